@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "StorageAccounting/Date.h"
+#include "StorageAccounting/RecoverableEstimate.h"
+
+namespace pelx {
+
+/// The size record of one item measured outside a scan.
+struct Measurement {
+    int64_t logical = 0;          ///< content bytes (a folder: the sum over its files)
+    int64_t allocated = 0;        ///< allocated bytes (a folder: the sum over its files)
+    int64_t privateSize = -1;     ///< bytes shared with no clone or snapshot; -1 = not measured
+    int64_t files = 0;            ///< 1 for anything but a folder; a folder's file count
+    std::optional<Date> modified; ///< newest modification time found, whole seconds
+    bool isDirectory = false;
+    uint64_t fileID = 0;     ///< inode number of the item itself
+    bool incomplete = false; ///< totals may be short (scan failed or parts unreadable)
+
+    /// Removing this item frees from its private size (when measured and not above the
+    /// allocation) up to its allocated size.
+    [[nodiscard]] RecoverableEstimate recoverable() const;
+
+    friend bool operator==(const Measurement&, const Measurement&) = default;
+};
+
+} // namespace pelx

@@ -1,0 +1,11 @@
+# PELX_SANITIZE: "address" (AddressSanitizer with UBSan) or "thread".
+set(PELX_SANITIZE "" CACHE STRING "Sanitizer to build with: address or thread")
+if(PELX_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PELX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PELX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "PELX_SANITIZE must be empty, address or thread")
+endif()
