@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "StorageAccounting/Measurement.h"
+
+namespace pelx::Measure {
+
+/// Measures one item without following a final symbolic link: a file from its own metadata,
+/// a folder by a full two-thread scan of it. Nothing when the path cannot be examined at all;
+/// `incomplete` when a folder could be read only in part or not at all. Blocks for as long as
+/// the walk takes, so call it off the main thread; any number of calls may run at once.
+[[nodiscard]] std::optional<Measurement> item(const std::string& path);
+
+/// Bytes of the file that are shared with no clone, or nothing where the file system does
+/// not tell. Never follows a final symbolic link.
+[[nodiscard]] std::optional<int64_t> privateSize(const std::string& path);
+
+} // namespace pelx::Measure
