@@ -1,0 +1,128 @@
+#include "ImageSimilarity/SimilarImageFinder.h"
+
+#include <chrono>
+
+#include "ImageSimilarity/DifferenceHash.h"
+#include "ImageSimilarity/SimilarImageRun.h"
+#include "Platform/ConcurrentLoop.h"
+#include "Platform/FeaturePrint.h"
+#include "Platform/GreyBitmap.h"
+#include "Platform/ImageDecoder.h"
+
+namespace pelx {
+namespace {
+
+/// Per node, whether some ancestor (not the node itself) is a package. One pass: every parent
+/// index is smaller than its children's.
+std::vector<bool> packageMembership(const ScanTree& tree) {
+    const std::span<const ScanNode> nodes = tree.nodes();
+    std::vector<bool> inside(nodes.size(), false);
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const auto parent = static_cast<size_t>(nodes[i].parent);
+        inside[i] = inside[parent] || nodes[parent].flags.contains(NodeFlags::package);
+    }
+    return inside;
+}
+
+} // namespace
+
+SimilarImageFinder::SimilarImageFinder() : SimilarImageFinder(&SimilarImageFinder::fingerprint) {}
+
+SimilarImageFinder::SimilarImageFinder(Fingerprinter fingerprinter)
+    : fingerprinter_(std::move(fingerprinter)) {}
+
+void SimilarImageFinder::cancel() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    cancelledFlag_ = true;
+}
+
+SimilarProgress SimilarImageFinder::progress() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return state_;
+}
+
+bool SimilarImageFinder::isCancelled() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return cancelledFlag_;
+}
+
+void SimilarImageFinder::setState(int64_t done, int64_t total, const char* stage) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    state_ = SimilarProgress{done, total, stage};
+}
+
+void SimilarImageFinder::addDone() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    ++state_.done;
+}
+
+std::optional<SimilarImageFinder::Print> SimilarImageFinder::fingerprint(const std::string& path,
+                                                                         bool withVector) {
+    const std::optional<DecodedImage> decoded = ImageDecoder::decode(path);
+    if (!decoded) return std::nullopt;
+    Print print;
+    print.hash = differenceHash(GreyBitmap::render(decoded->thumbnail));
+    print.width = decoded->width;
+    print.height = decoded->height;
+    if (withVector) print.vector = FeaturePrint::make(decoded->thumbnail);
+    return print;
+}
+
+SimilarResult SimilarImageFinder::run(const ScanTree& tree, const SimilarImageOptions& options) {
+    Run run{tree, options, options.mode, std::chrono::steady_clock::now(), {}, {}, {}};
+    chooseCandidates(run);
+    const auto count = static_cast<int64_t>(run.candidates.size());
+    run.mode = options.mode == SimilarImageOptions::Mode::thorough && count <= options.thoroughLimit
+                   ? SimilarImageOptions::Mode::thorough
+                   : SimilarImageOptions::Mode::fast;
+
+    setState(0, count, "fingerprint");
+    fingerprintAll(run);
+    if (isCancelled()) return finish(run, {}, 0);
+
+    std::vector<AnchoredClusters::Pair> accepted = compare(run);
+    int64_t unreadable = 0;
+    for (const auto& print : run.prints) unreadable += print ? 0 : 1;
+    return finish(run, groups(run, std::move(accepted)), unreadable);
+}
+
+void SimilarImageFinder::chooseCandidates(Run& run) const {
+    const ScanTree& tree = run.tree;
+    const std::vector<bool> inPackage = packageMembership(tree);
+    const auto& extensions = SimilarImageOptions::extensions();
+    constexpr NodeFlags excluded{NodeFlags::hardLinkDuplicate, NodeFlags::dataless};
+    tree.forEachFile(run.options.under, [&](int32_t i, const ScanNode& node) {
+        if (node.logicalSize < run.options.minimumSize || node.flags.intersects(excluded) ||
+            inPackage[static_cast<size_t>(i)] || !extensions.contains(tree.fileExtension(i)))
+            return;
+        run.candidates.push_back(i);
+    });
+    run.paths.reserve(run.candidates.size());
+    for (int32_t i : run.candidates) run.paths.push_back(tree.path(i));
+}
+
+void SimilarImageFinder::fingerprintAll(Run& run) {
+    run.prints.assign(run.candidates.size(), std::nullopt);
+    const bool withVector = run.mode == SimilarImageOptions::Mode::thorough;
+    // Decoder start-up belongs on one thread, before the loop's threads exist.
+    ImageDecoder::start();
+    concurrentPerform(run.candidates.size(), [&](size_t i) {
+        if (isCancelled()) return;
+        run.prints[i] = fingerprinter_(run.paths[i], withVector);
+        addDone();
+    });
+}
+
+SimilarResult SimilarImageFinder::finish(const Run& run, std::vector<SimilarGroup> groups,
+                                         int64_t unreadable) const {
+    SimilarResult result;
+    if (!isCancelled()) result.groups = std::move(groups);
+    result.imagesExamined = static_cast<int64_t>(run.candidates.size());
+    result.unreadable = unreadable;
+    result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
+    result.cancelled = isCancelled();
+    result.mode = run.mode;
+    return result;
+}
+
+} // namespace pelx

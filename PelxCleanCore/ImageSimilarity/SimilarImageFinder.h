@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileScanner/ScanTree.h"
+#include "ImageSimilarity/AnchoredClusters.h"
+#include "ImageSimilarity/SimilarImageOptions.h"
+#include "ImageSimilarity/SimilarProgress.h"
+#include "ImageSimilarity/SimilarResult.h"
+
+namespace pelx {
+
+/// Finds pictures in a scanned tree that look alike although their bytes differ (re-encoded,
+/// recompressed, resized copies and, in thorough mode, crops), in two stages: fingerprints of
+/// every candidate in parallel, then pairs compared by difference hash and feature print and
+/// clustered around anchor images into groups.
+///
+/// One finder serves one search: its cancel flag, once set, stays set. Threading: `run` blocks
+/// its caller and spreads the fingerprints over a concurrent loop; `progress` and `cancel` may be
+/// called from any thread at any time. The one lock guards only the progress snapshot and the
+/// cancel flag and is never held while an image is read. The tree is only read, on the calling
+/// thread; it must not change while `run` works.
+class SimilarImageFinder {
+public:
+    /// The fingerprint of one image.
+    struct Print {
+        uint64_t hash = 0;  ///< difference hash
+        int64_t width = 0;  ///< displayed width, 0 when the size could not be read
+        int64_t height = 0; ///< displayed height, 0 when the size could not be read
+        /// Feature print: nothing = not computed yet; empty = none could be made.
+        std::optional<std::vector<float>> vector;
+
+        friend bool operator==(const Print&, const Print&) = default;
+    };
+
+    /// Makes the fingerprint of the file at a path, with the feature print when asked; nothing
+    /// when the file cannot be read as an image. Called from several threads at once.
+    using Fingerprinter = std::function<std::optional<Print>(const std::string& path, bool withVector)>;
+    /// Gives the two feature prints of a pair, computing them if needed.
+    using VectorPair = std::function<std::pair<std::span<const float>, std::span<const float>>()>;
+
+    /// A finder that fingerprints with `fingerprint`.
+    SimilarImageFinder();
+    /// A finder that fingerprints through `fingerprinter` (a seam for tests).
+    explicit SimilarImageFinder(Fingerprinter fingerprinter);
+    SimilarImageFinder(const SimilarImageFinder&) = delete;
+    SimilarImageFinder& operator=(const SimilarImageFinder&) = delete;
+
+    /// Sets the cancel flag for good. Any thread, any time, also before `run`.
+    void cancel();
+    /// A copy of the progress snapshot. Any thread.
+    [[nodiscard]] SimilarProgress progress() const;
+
+    /// Searches the tree's candidate images as `options` say and returns the groups found. Never
+    /// fails as a whole: unreadable images are counted, a cancelled search returns no groups.
+    /// Call once per finder.
+    [[nodiscard]] SimilarResult run(const ScanTree& tree, const SimilarImageOptions& options);
+
+    /// The fingerprint of the image file at `path` (difference hash, displayed size and, when
+    /// `withVector`, the feature print, empty when none could be made); nothing when the file
+    /// cannot be read as an image. Any thread, any number at once.
+    [[nodiscard]] static std::optional<Print> fingerprint(const std::string& path, bool withVector);
+
+    /// The score of a pair with hash distance `bits` (nothing = rejected), in 32-bit floats:
+    /// accepted on the hash alone at or below the strong threshold, unless both hashes are 0
+    /// (pictures of one flat colour all hash to 0, so for them only the feature prints count);
+    /// otherwise by feature-print distance as the options and the effective `mode` say. `vectors`
+    /// is called at most once, only when the feature prints are needed. Empty or unequal feature
+    /// prints, and a distance that is not a number, reject. Pure apart from `vectors`.
+    [[nodiscard]] static std::optional<float> judge(int64_t bits, bool bothHashesZero,
+                                                    const VectorPair& vectors,
+                                                    const SimilarImageOptions& options,
+                                                    SimilarImageOptions::Mode mode);
+
+private:
+    struct Run;
+
+    [[nodiscard]] bool isCancelled() const;
+    void setState(int64_t done, int64_t total, const char* stage);
+    void addDone();
+
+    void chooseCandidates(Run& run) const;
+    void fingerprintAll(Run& run);
+    /// Judges the pairs row by row; the accepted pairs in judging order.
+    [[nodiscard]] std::vector<AnchoredClusters::Pair> compare(Run& run);
+    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid) const;
+    [[nodiscard]] std::span<const float> vector(Run& run, int32_t position) const;
+    [[nodiscard]] std::vector<SimilarGroup> groups(const Run& run,
+                                                   std::vector<AnchoredClusters::Pair> accepted) const;
+    [[nodiscard]] SimilarResult finish(const Run& run, std::vector<SimilarGroup> groups,
+                                       int64_t unreadable) const;
+
+    mutable std::mutex lock_;
+    SimilarProgress state_;
+    bool cancelledFlag_ = false;
+    Fingerprinter fingerprinter_;
+};
+
+} // namespace pelx
