@@ -12,14 +12,22 @@ namespace {
 
 constexpr int32_t side = 64;
 
-// Block weights, set by the calibration against the photographs of the calibration test: the
-// layouts separate unrelated pictures, the histograms keep copies together when the layout
-// shifts (crops).
+// Block weights and the layout floor, set by the calibration against the photographs of the
+// calibration test (copies at most 0.03 apart, 5 % crops at most 0.22, unrelated photographs at
+// least 0.45): the luminance layout separates unrelated pictures; the quadrant histograms, which
+// a small crop barely moves, keep crops together.
+constexpr float wholeWeight = 1.0f;
+constexpr float quadrantWeight = 1.5f;
 constexpr float luminanceWeight = 1.0f;
 constexpr float colourWeight = 1.0f;
 constexpr float gradientWeight = 1.0f;
-constexpr float layoutWeight = 1.0f;
+constexpr float layoutWeight = 2.5f;
 constexpr float colourLayoutWeight = 1.0f;
+constexpr int32_t layoutCells = 4;
+// A layout is scaled to unit length, but no more than this would take: a fine texture (brick,
+// grass) has almost no layout, and blowing its noise up to full weight would make its crops look
+// unrelated.
+constexpr float layoutFloor = 0.1f;
 
 struct Planes {
     std::vector<float> luminance, redGreen, yellowBlue; // 0..1 each
@@ -84,8 +92,8 @@ void normaliseSum(float* values, size_t count, float weight) {
     for (size_t i = 0; i < count; ++i) values[i] = values[i] / sum * weight;
 }
 
-/// Cell means of a plane over a grid of `cells` × `cells`, made zero-mean and unit length, then
-/// scaled by `weight`.
+/// Cell means of a plane over a grid of `cells` × `cells`, made zero-mean and unit length (see
+/// `layoutFloor`), then scaled by `weight`.
 void layout(const std::vector<float>& plane, int32_t cells, float weight, float* out) {
     const int32_t step = side / cells;
     const auto count = static_cast<size_t>(cells) * cells;
@@ -105,8 +113,8 @@ void layout(const std::vector<float>& plane, int32_t cells, float weight, float*
         out[i] -= mean;
         norm += out[i] * out[i];
     }
-    norm = std::sqrt(norm);
-    for (size_t i = 0; i < count; ++i) out[i] = norm > 1e-6f ? out[i] / norm * weight : 0.0f;
+    norm = std::max(std::sqrt(norm), layoutFloor);
+    for (size_t i = 0; i < count; ++i) out[i] = out[i] / norm * weight;
 }
 
 } // namespace
@@ -123,6 +131,7 @@ std::vector<float> FeaturePrint::make(const Thumbnail& thumbnail) {
                                         Region{half, 0, side, half}, Region{0, half, half, side},
                                         Region{half, half, side, side}};
     for (const Region& region : regions) {
+        const float regionWeight = &region == &regions[0] ? wholeWeight : quadrantWeight;
         float* luminance = out;
         float* redGreen = out + 8;
         float* yellowBlue = out + 12;
@@ -135,17 +144,16 @@ std::vector<float> FeaturePrint::make(const Thumbnail& thumbnail) {
                 addSoft(yellowBlue, 4, p.yellowBlue[i], 1.0f, 1.0f, false);
                 addSoft(gradient, 8, p.orientation[i], std::numbers::pi_v<float>, p.magnitude[i], true);
             }
-        normaliseSum(luminance, 8, luminanceWeight);
-        normaliseSum(redGreen, 4, colourWeight);
-        normaliseSum(yellowBlue, 4, colourWeight);
-        normaliseSum(gradient, 8, gradientWeight);
+        normaliseSum(luminance, 8, luminanceWeight * regionWeight);
+        normaliseSum(redGreen, 4, colourWeight * regionWeight);
+        normaliseSum(yellowBlue, 4, colourWeight * regionWeight);
+        normaliseSum(gradient, 8, gradientWeight * regionWeight);
         out += 24;
     }
-    layout(p.luminance, 8, layoutWeight, out);
-    out += 64;
-    layout(p.redGreen, 4, colourLayoutWeight, out);
-    out += 16;
-    layout(p.yellowBlue, 4, colourLayoutWeight, out);
+    constexpr int32_t cells = layoutCells * layoutCells;
+    layout(p.luminance, layoutCells, layoutWeight, out);
+    layout(p.redGreen, layoutCells, colourLayoutWeight, out + cells);
+    layout(p.yellowBlue, layoutCells, colourLayoutWeight, out + 2 * cells);
 
     float norm = 0;
     for (float v : print) norm += v * v;

@@ -16,13 +16,13 @@ namespace pelx {
 ///
 /// The picture is stretched to a 64 × 64 grid, then described over the whole image and each of
 /// its four quadrants by a luminance histogram, two opponent-colour histograms and a
-/// gradient-orientation histogram (soft-binned, each normalised to sum 1), plus a zero-mean
-/// luminance layout of 8 × 8 cells and opponent-colour layouts of 4 × 4 cells over the whole
-/// image; each block is weighted and the whole vector L2-normalised.
+/// gradient-orientation histogram (soft-binned, each normalised to sum 1), plus zero-mean
+/// layouts of 4 × 4 cells of luminance and of both opponent colours over the whole image; each
+/// block is weighted and the whole vector L2-normalised.
 class FeaturePrint {
 public:
     /// Length of every feature print.
-    static constexpr size_t length = 5 * (8 + 4 + 4 + 8) + 64 + 2 * 16;
+    static constexpr size_t length = 5 * (8 + 4 + 4 + 8) + 3 * 16;
 
     /// The feature print of `thumbnail`; empty when the thumbnail is empty. Pure; any thread.
     [[nodiscard]] static std::vector<float> make(const Thumbnail& thumbnail);
