@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ImageSimilarity/SimilarImageFinder.h"
+#include "ImageSimilarity/TreeFixture.h"
+
+namespace pelx {
+namespace {
+
+using test::buildTree;
+using test::file;
+using test::folder;
+using Mode = SimilarImageOptions::Mode;
+using Print = SimilarImageFinder::Print;
+
+constexpr const char* root = "/pictures";
+
+/// Fingerprints from a table instead of files; counts the calls that asked for a feature print.
+struct FakePrints {
+    std::map<std::string, Print> prints; ///< by path; a missing path is unreadable
+    std::mutex lock;
+    std::vector<std::string> vectorCalls;
+    std::atomic<int> calls{0};
+    std::function<void()> onCall;
+
+    SimilarImageFinder::Fingerprinter fingerprinter() {
+        return [this](const std::string& path, bool withVector) -> std::optional<Print> {
+            ++calls;
+            if (onCall) onCall();
+            if (withVector) {
+                const std::lock_guard<std::mutex> guard(lock);
+                vectorCalls.push_back(path);
+            }
+            const auto found = prints.find(path);
+            if (found == prints.end()) return std::nullopt;
+            Print print = found->second;
+            if (!withVector) print.vector.reset();
+            return print;
+        };
+    }
+};
+
+Print print(uint64_t hash, std::vector<float> vector = {1, 0}, int64_t width = 100, int64_t height = 100) {
+    return Print{hash, width, height, std::move(vector)};
+}
+
+std::string at(const std::string& name) { return std::string(root) + "/" + name; }
+
+std::vector<std::string> pathsOf(const SimilarResult& result) {
+    std::vector<std::string> paths;
+    for (const auto& group : result.groups)
+        for (const auto& image : group.images) paths.push_back(image.path);
+    return paths;
+}
+
+TEST(SimilarImageFinder, ChoosesCandidatesBySizeExtensionFlagsAndPlace) {
+    const auto tree = buildTree(
+        root,
+        {file("exact.png", 8192), file("small.png", 8191), file("IMG_1.JPG", 9000), file("photo.jpe", 9000),
+         file("scan.svg", 9000), file("noextension", 9000),
+         file("second.jpg", 9000, NodeFlags::hardLinkDuplicate), file("cloud.jpg", 9000, NodeFlags::dataless),
+         folder("Viewer.app", {file("icon.png", 9000)}, NodeFlags{NodeFlags::directory, NodeFlags::package}),
+         folder("sub",
+                {file("deep.webp", 9000), folder("Inner.bundle", {folder("x", {file("in.gif", 9000)})},
+                                                 NodeFlags{NodeFlags::directory, NodeFlags::package})})});
+    FakePrints fake;
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    EXPECT_EQ(result.imagesExamined, 3); // exact.png, IMG_1.JPG, sub/deep.webp; cloud.jpg is never opened
+    EXPECT_EQ(result.unreadable, 3);
+    EXPECT_EQ(fake.calls.load(), 3);
+}
+
+TEST(SimilarImageFinder, UnderLimitsTheSearchToASubtreeAndPackagesStayOut) {
+    const auto tree = buildTree(
+        root,
+        {file("top.png", 9000), folder("sub", {file("a.png", 9000), file("b.png", 9000)}),
+         folder("Pkg.app", {file("c.png", 9000)}, NodeFlags{NodeFlags::directory, NodeFlags::package})});
+    FakePrints fake;
+    fake.prints = {{at("top.png"), print(0x1)}, {at("sub/a.png"), print(0x1)}, {at("sub/b.png"), print(0x1)}};
+    const int32_t sub = *tree->index(at("sub"));
+    const int32_t package = *tree->index(at("Pkg.app"));
+    SimilarImageOptions options;
+    options.under = sub;
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, options);
+    EXPECT_EQ(result.imagesExamined, 2);
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(result.groups[0].id, at("sub/a.png"));
+
+    options.under = package;
+    SimilarImageFinder inside(fake.fingerprinter());
+    EXPECT_EQ(inside.run(*tree, options).imagesExamined, 0);
+}
+
+TEST(SimilarImageFinder, ThoroughFallsBackToFastAboveTheLimit) {
+    for (const int count : {3000, 3001}) {
+        std::vector<test::Entry> files;
+        for (int i = 0; i < count; ++i) files.push_back(file("p" + std::to_string(i) + ".png", 9000));
+        const auto tree = buildTree(root, files);
+        FakePrints fake; // every file unreadable: the mode is decided before any is read
+        SimilarImageOptions options;
+        options.mode = Mode::thorough;
+        SimilarImageFinder finder(fake.fingerprinter());
+        const SimilarResult result = finder.run(*tree, options);
+        EXPECT_EQ(result.mode, count == 3000 ? Mode::thorough : Mode::fast) << count;
+        EXPECT_EQ(result.imagesExamined, count);
+        EXPECT_EQ(result.unreadable, count);
+        EXPECT_TRUE(result.groups.empty());
+        EXPECT_EQ(finder.progress(), (SimilarProgress{0, 0, "compare"}));
+    }
+}
+
+TEST(SimilarImageFinder, FastModeComputesFeaturePrintsOnlyForHashClosePairsAndOnce) {
+    const auto tree = buildTree(root, {file("a.png", 9000), file("b.png", 9000), file("c.png", 9000),
+                                       file("d.png", 9000), file("e.png", 9000)});
+    FakePrints fake;
+    fake.prints = {{at("a.png"), print(0x0F)},                   // b and c within 12 bits of a
+                   {at("b.png"), print(0xFF, {1, 0})},           // 4 bits from a: hash alone
+                   {at("c.png"), print(0x0FFF, {1, 0})},         // 8 bits from a: feature prints
+                   {at("d.png"), print(~uint64_t{0} << 20)},     // far from everything
+                   {at("e.png"), print(0xF0F0F0F0F0F0F0F0ULL)}}; // far from everything
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
+    std::sort(fake.vectorCalls.begin(), fake.vectorCalls.end());
+    // b is within 4 bits of both a and c, so its pairs are decided on the hash alone.
+    EXPECT_EQ(fake.vectorCalls, (std::vector<std::string>{at("a.png"), at("c.png")}));
+    EXPECT_EQ(result.mode, Mode::fast);
+}
+
+TEST(SimilarImageFinder, FlatPicturesOfDifferentColoursAreNotSimilar) {
+    const auto tree =
+        buildTree(root, {file("black.png", 9000), file("white.png", 9000), file("white2.png", 9000)});
+    FakePrints fake;
+    fake.prints = {{at("black.png"), print(0, {1, 0})},
+                   {at("white.png"), print(0, {0, 1})},
+                   {at("white2.png"), print(0, {0, 1})}};
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("white.png"), at("white2.png")}));
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(result.groups[0].confidence, 1.0);
+}
+
+TEST(SimilarImageFinder, OrdersImagesByAreaThenPathAndGroupsByAllocatedBytes) {
+    auto big = file("z-big.jpg", 9000);
+    big.allocated = 1'000'000;
+    const auto tree = buildTree(
+        root, {file("b.png", 9000), file("a.png", 9000), file("small.png", 9000), big, file("y.jpg", 9000)});
+    FakePrints fake;
+    fake.prints = {{at("b.png"), print(0x1, {1, 0}, 4000, 3000)},
+                   {at("a.png"), print(0x1, {1, 0}, 3000, 4000)},
+                   {at("small.png"), print(0x1, {1, 0}, 1000, 1000)},
+                   {at("z-big.jpg"), print(0xFFFF0000, {1, 0}, 10, 10)},
+                   {at("y.jpg"), print(0xFFFF0000, {1, 0}, 20, 10)}};
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    ASSERT_EQ(result.groups.size(), 2u);
+    EXPECT_EQ(result.groups[0].id, at("y.jpg"));
+    EXPECT_EQ(result.groups[0].images[0].path, at("y.jpg"));
+    EXPECT_EQ(result.groups[0].images[1].allocatedSize, 1'000'000);
+    EXPECT_EQ(result.groups[1].id, at("a.png"));
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("y.jpg"), at("z-big.jpg"), at("a.png"),
+                                                         at("b.png"), at("small.png")}));
+    const SimilarImage& first = result.groups[1].images[0];
+    EXPECT_EQ(first.pixelWidth, 3000);
+    EXPECT_EQ(first.pixelHeight, 4000);
+    EXPECT_EQ(first.logicalSize, 9000);
+    EXPECT_EQ(first.modified, Date(std::chrono::seconds(1'700'000'000)));
+    EXPECT_EQ(first.node, *tree->index(at("a.png")));
+}
+
+TEST(SimilarImageFinder, EdgeCountsWithNothingToCompare) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> readable;
+        int64_t unreadable;
+    };
+    for (const Case& c : {Case{"all unreadable", {}, 3}, Case{"one readable", {"a.png"}, 2}}) {
+        const auto tree = buildTree(root, {file("a.png", 9000), file("b.png", 9000), file("c.png", 9000)});
+        FakePrints fake;
+        for (const auto& name : c.readable) fake.prints[at(name)] = print(0);
+        SimilarImageFinder finder(fake.fingerprinter());
+        const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+        EXPECT_TRUE(result.groups.empty()) << c.name;
+        EXPECT_EQ(result.imagesExamined, 3) << c.name;
+        EXPECT_EQ(result.unreadable, c.unreadable) << c.name;
+        EXPECT_FALSE(result.cancelled) << c.name;
+    }
+}
+
+TEST(SimilarImageFinder, CancelBeforeRunReadsNothing) {
+    const auto tree = buildTree(root, {file("a.png", 9000), file("b.png", 9000)});
+    FakePrints fake;
+    fake.prints = {{at("a.png"), print(1)}, {at("b.png"), print(1)}};
+    SimilarImageFinder finder(fake.fingerprinter());
+    finder.cancel();
+    finder.cancel();
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.groups.empty());
+    EXPECT_EQ(result.imagesExamined, 2);
+    EXPECT_EQ(result.unreadable, 0);
+    EXPECT_EQ(fake.calls.load(), 0);
+}
+
+TEST(SimilarImageFinder, CancelWhileComparingStopsWithinARowAndReturnsNoGroups) {
+    // Every image hashes to 0, so every pair needs feature prints: cancel from the on-demand
+    // feature print of the 3rd image, while judging pair 1 of row 0.
+    std::vector<test::Entry> files;
+    for (int i = 0; i < 200; ++i) files.push_back(file("p" + std::to_string(1000 + i) + ".png", 9000));
+    const auto tree = buildTree(root, files);
+    FakePrints fake;
+    for (int i = 0; i < 200; ++i) fake.prints[at("p" + std::to_string(1000 + i) + ".png")] = print(0);
+    SimilarImageFinder finder(fake.fingerprinter());
+    std::atomic<int> vectorsMade{0};
+    fake.onCall = [&] {
+        if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
+    };
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.groups.empty());
+    EXPECT_EQ(result.unreadable, 0);
+    const SimilarProgress progress = finder.progress();
+    EXPECT_EQ(progress.stage, "compare");
+    EXPECT_EQ(progress.total, 200 * 199 / 2);
+    EXPECT_EQ(progress.done, 0);
+    EXPECT_EQ(fake.vectorCalls.size(), 65u); // pairs 0 to 63 judged, stopped before pair 64
+}
+
+TEST(SimilarImageFinder, ProgressDuringFingerprintsOnlyGrows) {
+    std::vector<test::Entry> files;
+    for (int i = 0; i < 64; ++i) files.push_back(file("p" + std::to_string(i) + ".png", 9000));
+    const auto tree = buildTree(root, files);
+    FakePrints fake;
+    SimilarImageFinder finder(fake.fingerprinter());
+    std::mutex seenLock;
+    std::vector<SimilarProgress> seen;
+    fake.onCall = [&] {
+        const SimilarProgress p = finder.progress();
+        const std::lock_guard<std::mutex> guard(seenLock);
+        seen.push_back(p);
+    };
+    std::atomic<bool> running{true};
+    std::vector<int64_t> polled;
+    std::thread poller([&] {
+        while (running) {
+            const SimilarProgress p = finder.progress();
+            if (p.stage == "fingerprint" && p.total == 64) polled.push_back(p.done);
+        }
+    });
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    running = false;
+    poller.join();
+    EXPECT_EQ(result.unreadable, 64);
+    for (const SimilarProgress& p : seen) {
+        EXPECT_EQ(p.stage, "fingerprint");
+        EXPECT_EQ(p.total, 64);
+    }
+    EXPECT_TRUE(std::is_sorted(polled.begin(), polled.end()));
+}
+
+} // namespace
+} // namespace pelx
