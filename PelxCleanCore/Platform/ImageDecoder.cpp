@@ -159,6 +159,11 @@ void ImageDecoder::start() {
     static std::once_flag started;
     std::call_once(started, [] {
         if (VIPS_INIT("pelxclean")) return;
+        // A damaged or odd file is simply unreadable to the search; libvips's warnings about it
+        // would only fill the terminal.
+        g_log_set_handler(
+            "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_cache_set_max_files(0);

@@ -13,6 +13,7 @@
 #include "Platform/FeaturePrint.h"
 #include "Support/TempDir.h"
 #include "Support/TestImages.h"
+#include "Support/VipsTsanSuppressions.h"
 
 namespace pelx {
 namespace {

@@ -9,6 +9,7 @@
 #include "Platform/ImageDecoder.h"
 #include "Support/TempDir.h"
 #include "Support/TestImages.h"
+#include "Support/VipsTsanSuppressions.h"
 
 namespace pelx {
 namespace {
