@@ -90,7 +90,15 @@ private:
     void fingerprintAll(Run& run);
     /// Judges the pairs row by row; the accepted pairs in judging order.
     [[nodiscard]] std::vector<AnchoredClusters::Pair> compare(Run& run);
-    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid) const;
+    /// The number of pairs to judge; in fast mode also marks the images whose feature prints
+    /// judging will ask for.
+    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid,
+                                     std::vector<bool>& needsVector) const;
+    /// Computes, in parallel, the marked feature prints that fast mode would otherwise compute
+    /// one at a time while judging; the judgements are the same.
+    void prepareVectors(Run& run, const std::vector<bool>& needsVector);
+    /// The feature print of a position, computed and stored first when absent; empty when none.
+    /// Each position is written by one caller at a time.
     [[nodiscard]] std::span<const float> vector(Run& run, int32_t position) const;
     [[nodiscard]] std::vector<SimilarGroup> groups(const Run& run,
                                                    std::vector<AnchoredClusters::Pair> accepted) const;

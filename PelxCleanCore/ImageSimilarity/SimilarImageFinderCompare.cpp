@@ -6,6 +6,7 @@
 
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "ImageSimilarity/SimilarImageRun.h"
+#include "Platform/ConcurrentLoop.h"
 #include "Platform/FeaturePrint.h"
 
 namespace pelx {
@@ -48,18 +49,35 @@ std::span<const float> SimilarImageFinder::vector(Run& run, int32_t position) co
     return *print.vector;
 }
 
-int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t>& valid) const {
+int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t>& valid,
+                                       std::vector<bool>& needsVector) const {
     const auto n = static_cast<int64_t>(valid.size());
     if (run.mode == SimilarImageOptions::Mode::thorough) return n * (n - 1) / 2;
     int64_t pairs = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
         if (isCancelled()) return pairs;
         const uint64_t hashA = run.prints[static_cast<size_t>(valid[ai])]->hash;
-        for (size_t bi = ai + 1; bi < valid.size(); ++bi)
-            pairs += std::popcount(hashA ^ run.prints[static_cast<size_t>(valid[bi])]->hash) <=
-                     run.options.hashThreshold;
+        for (size_t bi = ai + 1; bi < valid.size(); ++bi) {
+            const uint64_t hashB = run.prints[static_cast<size_t>(valid[bi])]->hash;
+            const int bits = std::popcount(hashA ^ hashB);
+            if (bits > run.options.hashThreshold) continue;
+            ++pairs;
+            if (bits > run.options.strongHashThreshold || (hashA == 0 && hashB == 0))
+                needsVector[static_cast<size_t>(valid[ai])] = needsVector[static_cast<size_t>(valid[bi])] =
+                    true;
+        }
     }
     return pairs;
+}
+
+void SimilarImageFinder::prepareVectors(Run& run, const std::vector<bool>& needsVector) {
+    std::vector<int32_t> positions;
+    for (size_t p = 0; p < needsVector.size(); ++p)
+        if (needsVector[p] && !run.prints[p]->vector) positions.push_back(static_cast<int32_t>(p));
+    concurrentPerform(positions.size(), [&](size_t i) {
+        if (isCancelled()) return;
+        (void)vector(run, positions[i]);
+    });
 }
 
 std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(Run& run) {
@@ -67,8 +85,10 @@ std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(Run& run) {
     // list would give, so memory does not grow with the number of pairs (thousands of blank
     // scans all hash alike) and cancel is seen at least once a row.
     const std::vector<int32_t> valid = validPositions(run.prints);
-    const int64_t total = countPairs(run, valid);
+    std::vector<bool> needsVector(run.prints.size(), false);
+    const int64_t total = countPairs(run, valid, needsVector);
     setState(0, total, "compare");
+    prepareVectors(run, needsVector);
 
     std::vector<AnchoredClusters::Pair> accepted;
     const bool fast = run.mode == SimilarImageOptions::Mode::fast;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@ struct FakePrints {
     std::vector<std::string> vectorCalls;
     std::atomic<int> calls{0};
     std::function<void()> onCall;
+    std::function<bool()> withholdVector; ///< when true, a print asked with its vector comes without
 
     SimilarImageFinder::Fingerprinter fingerprinter() {
         return [this](const std::string& path, bool withVector) -> std::optional<Print> {
@@ -40,7 +42,7 @@ struct FakePrints {
             const auto found = prints.find(path);
             if (found == prints.end()) return std::nullopt;
             Print print = found->second;
-            if (!withVector) print.vector.reset();
+            if (!withVector || (withholdVector && withholdVector())) print.vector.reset();
             return print;
         };
     }
@@ -212,28 +214,55 @@ TEST(SimilarImageFinder, CancelBeforeRunReadsNothing) {
     EXPECT_EQ(fake.calls.load(), 0);
 }
 
-TEST(SimilarImageFinder, CancelWhileComparingStopsWithinARowAndReturnsNoGroups) {
-    // Every image hashes to 0, so every pair needs feature prints: cancel from the on-demand
-    // feature print of the 3rd image, while judging pair 1 of row 0.
-    std::vector<test::Entry> files;
-    for (int i = 0; i < 200; ++i) files.push_back(file("p" + std::to_string(1000 + i) + ".png", 9000));
-    const auto tree = buildTree(root, files);
+/// 200 images that all hash to 0, so every pair needs feature prints.
+struct BlankScans {
+    std::unique_ptr<ScanTree> tree;
     FakePrints fake;
-    for (int i = 0; i < 200; ++i) fake.prints[at("p" + std::to_string(1000 + i) + ".png")] = print(0);
-    SimilarImageFinder finder(fake.fingerprinter());
+
+    BlankScans() {
+        std::vector<test::Entry> files;
+        for (int i = 0; i < 200; ++i) {
+            const std::string name = "p" + std::to_string(1000 + i) + ".png";
+            files.push_back(file(name, 9000));
+            fake.prints[at(name)] = print(0);
+        }
+        tree = buildTree(root, files);
+    }
+};
+
+TEST(SimilarImageFinder, CancelWhilePreparingFeaturePrintsStopsTheSearch) {
+    BlankScans scans;
+    SimilarImageFinder finder(scans.fake.fingerprinter());
     std::atomic<int> vectorsMade{0};
-    fake.onCall = [&] {
+    scans.fake.onCall = [&] {
         if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
     };
-    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    const SimilarResult result = finder.run(*scans.tree, SimilarImageOptions{});
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.groups.empty());
     EXPECT_EQ(result.unreadable, 0);
-    const SimilarProgress progress = finder.progress();
-    EXPECT_EQ(progress.stage, "compare");
-    EXPECT_EQ(progress.total, 200 * 199 / 2);
-    EXPECT_EQ(progress.done, 0);
-    EXPECT_EQ(fake.vectorCalls.size(), 65u); // pairs 0 to 63 judged, stopped before pair 64
+    EXPECT_EQ(finder.progress(), (SimilarProgress{0, 200 * 199 / 2, "compare"}));
+    EXPECT_LT(scans.fake.vectorCalls.size(), 100u); // the loop stopped taking images
+}
+
+TEST(SimilarImageFinder, CancelWhileJudgingStopsAtTheNextSixtyFourthPair) {
+    // Thorough mode whose first feature prints were not made: judging computes them one by one
+    // and is cancelled from the 3rd, while judging pair 1 of row 0.
+    BlankScans scans;
+    SimilarImageFinder finder(scans.fake.fingerprinter());
+    std::atomic<int> vectorsMade{0};
+    scans.fake.withholdVector = [&] { return finder.progress().stage == "fingerprint"; };
+    scans.fake.onCall = [&] {
+        if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
+    };
+    SimilarImageOptions options;
+    options.mode = Mode::thorough;
+    const SimilarResult result = finder.run(*scans.tree, options);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.groups.empty());
+    EXPECT_EQ(result.mode, Mode::thorough);
+    EXPECT_EQ(finder.progress(), (SimilarProgress{0, 200 * 199 / 2, "compare"}));
+    EXPECT_EQ(vectorsMade.load(), 65); // pairs 0 to 63 judged, stopped before pair 64
 }
 
 TEST(SimilarImageFinder, ProgressDuringFingerprintsOnlyGrows) {

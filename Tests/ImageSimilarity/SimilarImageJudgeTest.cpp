@@ -39,7 +39,9 @@ TEST_P(SimilarImageJudge, ScoresOrRejectsAPair) {
     const std::optional<float> score =
         SimilarImageFinder::judge(c.bits, c.bothHashesZero, vectors, SimilarImageOptions{}, c.mode);
     ASSERT_EQ(score.has_value(), c.score.has_value());
-    if (score) EXPECT_NEAR(*score, *c.score, 1e-4f);
+    if (score) {
+        EXPECT_NEAR(*score, *c.score, 1e-4f);
+    }
     EXPECT_EQ(fetched, c.needsVectors ? 1 : 0);
 }
 
