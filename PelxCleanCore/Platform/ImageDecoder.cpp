@@ -75,8 +75,44 @@ bool readAll(int fd, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-/// The upright thumbnail as 8-bit sRGB with 3 bands, flattened on white.
+/// The pixels of an 8-bit image of 1 to 4 bands (grey, grey and alpha, RGB, RGB and alpha) as
+/// 3-band RGB flattened on white. Computed on this thread through one region rather than
+/// libvips's sink, which would hand every tile to a worker thread and back.
+std::optional<Thumbnail> readFlattened(VipsImage* image) {
+    const int width = image->Xsize, height = image->Ysize, bands = image->Bands;
+    Ref<VipsRegion> region(vips_region_new(image));
+    VipsRect all{0, 0, width, height};
+    if (!region || vips_region_prepare(region.get(), &all)) return std::nullopt;
+    Thumbnail result;
+    result.width = width;
+    result.height = height;
+    result.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    const bool grey = bands <= 2, alpha = bands == 2 || bands == 4;
+    uint8_t* out = result.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
+        for (int x = 0; x < width; ++x, in += bands, out += 3) {
+            const unsigned a = alpha ? in[bands - 1] : 255u;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = in[grey ? 0 : c];
+                out[c] = static_cast<uint8_t>((v * a + 255u * (255u - a) + 127u) / 255u);
+            }
+        }
+    }
+    return result;
+}
+
+/// The upright thumbnail as 8-bit sRGB with 3 bands, flattened on white. Plain 8-bit grey and
+/// sRGB thumbnails, by far the most common, are converted here without further libvips
+/// operations: every operation takes libvips's global locks, on which the search's threads
+/// would otherwise queue.
 std::optional<Thumbnail> toThumbnail(VipsImage* thumb) {
+    const VipsInterpretation type = thumb->Type;
+    const bool plain = thumb->BandFmt == VIPS_FORMAT_UCHAR && thumb->Bands >= 1 && thumb->Bands <= 4 &&
+                       (thumb->Bands <= 2 ? type == VIPS_INTERPRETATION_B_W
+                                          : type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB);
+    if (plain) return readFlattened(thumb);
+
     Ref<VipsImage> srgb, flat, three, bytes;
     if (vips_colourspace(thumb, srgb.out(), VIPS_INTERPRETATION_sRGB, nullptr)) return std::nullopt;
     VipsImage* current = srgb.get();
@@ -93,19 +129,7 @@ std::optional<Thumbnail> toThumbnail(VipsImage* thumb) {
     }
     if (current->Bands != 3) return std::nullopt;
     if (vips_cast_uchar(current, bytes.out(), nullptr)) return std::nullopt;
-
-    size_t size = 0;
-    void* memory = vips_image_write_to_memory(bytes.get(), &size);
-    if (!memory) return std::nullopt;
-    Thumbnail result;
-    result.width = bytes.get()->Xsize;
-    result.height = bytes.get()->Ysize;
-    const auto* begin = static_cast<const uint8_t*>(memory);
-    if (size == static_cast<size_t>(result.width) * result.height * 3)
-        result.pixels.assign(begin, begin + size);
-    g_free(memory);
-    if (result.pixels.empty()) return std::nullopt;
-    return result;
+    return readFlattened(bytes.get());
 }
 
 std::optional<DecodedImage> decodeBmp(int fd, off_t length, int32_t maximumSide) {

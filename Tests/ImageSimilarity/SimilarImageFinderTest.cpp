@@ -26,7 +26,7 @@ constexpr const char* root = "/pictures";
 struct FakePrints {
     std::map<std::string, Print> prints; ///< by path; a missing path is unreadable
     std::mutex lock;
-    std::vector<std::string> vectorCalls;
+    std::vector<std::string> vectorCalls; ///< paths whose feature print was handed out
     std::atomic<int> calls{0};
     std::function<void()> onCall;
     std::function<bool()> withholdVector; ///< when true, a print asked with its vector comes without
@@ -35,14 +35,15 @@ struct FakePrints {
         return [this](const std::string& path, bool withVector) -> std::optional<Print> {
             ++calls;
             if (onCall) onCall();
-            if (withVector) {
+            const bool giveVector = withVector && !(withholdVector && withholdVector());
+            if (giveVector) {
                 const std::lock_guard<std::mutex> guard(lock);
                 vectorCalls.push_back(path);
             }
             const auto found = prints.find(path);
             if (found == prints.end()) return std::nullopt;
             Print print = found->second;
-            if (!withVector || (withholdVector && withholdVector())) print.vector.reset();
+            if (!giveVector) print.vector.reset();
             return print;
         };
     }
@@ -119,23 +120,41 @@ TEST(SimilarImageFinder, ThoroughFallsBackToFastAboveTheLimit) {
     }
 }
 
-TEST(SimilarImageFinder, FastModeComputesFeaturePrintsOnlyForHashClosePairsAndOnce) {
-    const auto tree = buildTree(root, {file("a.png", 9000), file("b.png", 9000), file("c.png", 9000),
-                                       file("d.png", 9000), file("e.png", 9000)});
+/// a–b and b–c are within 4 bits (hash alone), a–c 8 bits (feature prints); d and e are far
+/// from everything.
+struct HashCloseImages {
+    std::unique_ptr<ScanTree> tree =
+        buildTree(root, {file("a.png", 9000), file("b.png", 9000), file("c.png", 9000), file("d.png", 9000),
+                         file("e.png", 9000)});
     FakePrints fake;
-    fake.prints = {{at("a.png"), print(0x0F)},                   // b and c within 12 bits of a
-                   {at("b.png"), print(0xFF, {1, 0})},           // 4 bits from a: hash alone
-                   {at("c.png"), print(0x0FFF, {1, 0})},         // 8 bits from a: feature prints
-                   {at("d.png"), print(~uint64_t{0} << 20)},     // far from everything
-                   {at("e.png"), print(0xF0F0F0F0F0F0F0F0ULL)}}; // far from everything
-    SimilarImageFinder finder(fake.fingerprinter());
-    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
-    ASSERT_EQ(result.groups.size(), 1u);
-    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
-    std::sort(fake.vectorCalls.begin(), fake.vectorCalls.end());
-    // b is within 4 bits of both a and c, so its pairs are decided on the hash alone.
-    EXPECT_EQ(fake.vectorCalls, (std::vector<std::string>{at("a.png"), at("c.png")}));
+
+    HashCloseImages() {
+        fake.prints = {{at("a.png"), print(0x0F)},
+                       {at("b.png"), print(0xFF)},
+                       {at("c.png"), print(0x0FFF)},
+                       {at("d.png"), print(~uint64_t{0} << 20)},
+                       {at("e.png"), print(0xF0F0F0F0F0F0F0F0ULL)}};
+    }
+};
+
+TEST(SimilarImageFinder, FastModeReadsEveryImageOnce) {
+    HashCloseImages images;
+    SimilarImageFinder finder(images.fake.fingerprinter());
+    const SimilarResult result = finder.run(*images.tree, SimilarImageOptions{});
     EXPECT_EQ(result.mode, Mode::fast);
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
+    EXPECT_EQ(images.fake.calls.load(), 5);
+}
+
+TEST(SimilarImageFinder, MissingFeaturePrintsAreMadeOnlyForHashClosePairs) {
+    HashCloseImages images;
+    SimilarImageFinder finder(images.fake.fingerprinter());
+    images.fake.withholdVector = [&] { return finder.progress().stage == "fingerprint"; };
+    const SimilarResult result = finder.run(*images.tree, SimilarImageOptions{});
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
+    std::sort(images.fake.vectorCalls.begin(), images.fake.vectorCalls.end());
+    // b is within 4 bits of both a and c, so its pairs are decided on the hash alone.
+    EXPECT_EQ(images.fake.vectorCalls, (std::vector<std::string>{at("a.png"), at("c.png")}));
 }
 
 TEST(SimilarImageFinder, FlatPicturesOfDifferentColoursAreNotSimilar) {
@@ -234,6 +253,7 @@ TEST(SimilarImageFinder, CancelWhilePreparingFeaturePrintsStopsTheSearch) {
     BlankScans scans;
     SimilarImageFinder finder(scans.fake.fingerprinter());
     std::atomic<int> vectorsMade{0};
+    scans.fake.withholdVector = [&] { return finder.progress().stage == "fingerprint"; };
     scans.fake.onCall = [&] {
         if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
     };
