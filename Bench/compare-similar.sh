@@ -5,11 +5,14 @@
 # (recompressed, resized, cropped by 5 and 10 %, re-encoded as WebP, TIFF and GIF, turned with an
 # EXIF orientation). Two images are a true pair exactly when they come from the same photograph.
 # Each tool reports groups; every two images of one group count as one reported pair.
-# Prints wall time, true pairs found (recall) and false pairs reported per tool.
+# Prints the best wall time of 3 runs, true pairs found (recall) and false pairs reported per tool.
 #
-# Usage: Bench/compare-similar.sh            (builds the release preset first)
+# Usage: Bench/compare-similar.sh [scale]    (builds the release preset first)
+#   scale: enlarge the photographs this many times before copying them (default 1, their own
+#   size of about 0.25 megapixels); 5 gives originals of about 6 megapixels, like a camera's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scale=${1:-1}
 
 photos=(astronaut.png brick.png camera.png cell.png chelsea.png clock_motion.png coffee.png coins.png
         grass.png gravel.png hubble_deep_field.jpg ihc.png moon.png motorcycle_left.png page.png
@@ -30,17 +33,20 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get download python3-skimage >/dev/null 2>&1 && dpkg -x python3-skimage_*.deb root)
 mkdir "$work/photos" "$work/corpus"
 for p in "${photos[@]}"; do cp "$work/root/usr/lib/python3/dist-packages/skimage/data/$p" "$work/photos/"; done
-"$tool" corpus "$work/photos" "$work/corpus"
+"$tool" corpus "$work/photos" "$work/corpus" "$scale"
 
 now() { date +%s.%N; }
-run() { # name, output file, command...
-    local name=$1 out=$2
+run() { # name, output file, command...: the best wall time of 3 runs
+    local name=$1 out=$2 best="" start end took
     shift 2
-    local start end
-    start=$(now)
-    "$@" >"$out" 2>"$out.err" || { cat "$out.err" >&2; return 1; }
-    end=$(now)
-    echo "$name $(echo "$end - $start" | bc)" >>"$work/times"
+    for _ in 1 2 3; do
+        start=$(now)
+        "$@" >"$out" 2>"$out.err" || { cat "$out.err" >&2; return 1; }
+        end=$(now)
+        took=$(echo "$end - $start" | bc)
+        if [[ -z "$best" ]] || (($(echo "$took < $best" | bc))); then best=$took; fi
+    done
+    echo "$name $best" >>"$work/times"
 }
 
 sync
@@ -48,14 +54,14 @@ run "pelx-fast" "$work/fast.txt" "$tool" find "$work/corpus" fast
 run "pelx-thorough" "$work/thorough.txt" "$tool" find "$work/corpus" thorough
 run "findimagedupes" "$work/fid.txt" findimagedupes -q -t 90% "$work/corpus"
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$scale" <<'PY'
 import itertools, os, sys
 work = sys.argv[1]
 files = sorted(os.listdir(os.path.join(work, "corpus")))
 source = lambda path: os.path.basename(path).split("__")[0]
 truth = {frozenset(p) for p in itertools.combinations(files, 2) if source(p[0]) == source(p[1])}
 times = dict(line.split() for line in open(os.path.join(work, "times")))
-print(f"corpus: {len(files)} images from {len({source(f) for f in files})} photographs, {len(truth)} true pairs")
+print(f"corpus: {len(files)} images (scale {sys.argv[2]}) from {len({source(f) for f in files})} photographs, {len(truth)} true pairs")
 print(f"{'tool':<16}{'wall s':>9}{'groups':>8}{'true pairs':>12}{'recall':>8}{'false pairs':>13}")
 for name, out in (("pelx-fast", "fast.txt"), ("pelx-thorough", "thorough.txt"), ("findimagedupes", "fid.txt")):
     groups = [line.split() for line in open(os.path.join(work, out)) if line.strip()]

@@ -1,7 +1,8 @@
 // Similar-image benchmark helper, driven by Bench/compare-similar.sh.
 //
-//   similar_images corpus <photos folder> <corpus folder>
-//       Makes 12 copies of every photograph (PNG or JPEG) in the photos folder: recompressed,
+//   similar_images corpus <photos folder> <corpus folder> [scale]
+//       Makes 12 copies of every photograph (PNG or JPEG) in the photos folder, first enlarged
+//       `scale` times (1 by default) to stand in for camera-sized originals: recompressed,
 //       resized, cropped, re-encoded and re-oriented, named <photo>__<variant>.<ext>, so the
 //       photograph each file comes from is the part of its name before "__".
 //   similar_images find <folder> fast|thorough
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -71,7 +73,7 @@ VipsImage* turned(VipsImage* in) {
     return out;
 }
 
-int makeCorpus(const std::string& photos, const std::string& corpus) {
+int makeCorpus(const std::string& photos, const std::string& corpus, double scale) {
     pelx::ImageDecoder::start();
     const std::vector<std::pair<const char*, Change>> variants = {
         {"orig.png", same},
@@ -92,6 +94,12 @@ int makeCorpus(const std::string& photos, const std::string& corpus) {
         const std::string stem = name.substr(0, name.find('.'));
         VipsImage* in = vips_image_new_from_file((photos + "/" + name).c_str(), nullptr);
         if (!in) continue;
+        if (scale != 1.0) {
+            VipsImage* large = resized(in, scale);
+            g_object_unref(in);
+            if (!large) continue;
+            in = large;
+        }
         for (const auto& [suffix, change] : variants) {
             VipsImage* out = change(in);
             if (!out) continue;
@@ -149,11 +157,13 @@ int find(const std::string& folder, pelx::SimilarImageOptions::Mode mode) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "corpus") == 0) return makeCorpus(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "corpus") == 0)
+        return makeCorpus(argv[2], argv[3], argc == 5 ? std::atof(argv[4]) : 1.0);
     if (argc == 4 && std::strcmp(argv[1], "find") == 0) {
         const auto mode = pelx::similarImageModeFromRawValue(argv[3]);
         if (mode) return find(argv[2], *mode);
     }
-    std::fprintf(stderr, "usage: similar_images corpus <photos> <corpus> | find <folder> fast|thorough\n");
+    std::fprintf(stderr,
+                 "usage: similar_images corpus <photos> <corpus> [scale] | find <folder> fast|thorough\n");
     return 2;
 }
