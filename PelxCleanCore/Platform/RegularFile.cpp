@@ -1,0 +1,101 @@
+#include "Platform/RegularFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+namespace pelx {
+
+namespace {
+
+// cachestat(2), Linux 6.5 and later; glibc has no wrapper yet. Same number on every
+// architecture that uses the generic system-call table.
+constexpr long cachestatSyscall = 451;
+
+struct CachestatRange {
+    uint64_t offset;
+    uint64_t length;
+};
+
+struct Cachestat {
+    uint64_t cached;
+    uint64_t dirty;
+    uint64_t writeback;
+    uint64_t evicted;
+    uint64_t recentlyEvicted;
+};
+
+int openReadOnly(const std::string& path) {
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    // O_NOATIME is refused (EPERM) on files the caller does not own; then open without it.
+    const int descriptor = ::open(path.c_str(), flags | O_NOATIME);
+    if (descriptor >= 0 || errno != EPERM) return descriptor;
+    return ::open(path.c_str(), flags);
+}
+
+} // namespace
+
+std::optional<RegularFile> RegularFile::open(const std::string& path) {
+    const int descriptor = openReadOnly(path);
+    if (descriptor < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISREG(status.st_mode) ? errno : EINVAL;
+        ::close(descriptor);
+        errno = error;
+        return std::nullopt;
+    }
+    return RegularFile(descriptor, status.st_size, status.st_dev, status.st_ino);
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_), device_(other.device_),
+      inode_(other.inode_) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        size_ = other.size_;
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void RegularFile::advise(Access access) const {
+    const int advice = access == Access::random ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL;
+    (void)::posix_fadvise(descriptor_, 0, 0, advice);
+}
+
+bool RegularFile::isCached(int64_t offset, int64_t length) const {
+    const int64_t end = std::min(offset + length, size_);
+    if (end <= offset) return true;
+    static const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const auto pages = static_cast<uint64_t>((end + page - 1) / page - offset / page);
+    CachestatRange range{static_cast<uint64_t>(offset), static_cast<uint64_t>(end - offset)};
+    Cachestat stat{};
+    if (::syscall(cachestatSyscall, descriptor_, &range, &stat, 0) != 0) return false;
+    return stat.cached >= pages;
+}
+
+ssize_t RegularFile::readAt(std::span<std::byte> into, int64_t offset) const {
+    const bool wasCached = isCached(offset, static_cast<int64_t>(into.size()));
+    const ssize_t count = ::pread(descriptor_, into.data(), into.size(), offset);
+    if (count > 0 && !wasCached) {
+        const int error = errno;
+        (void)::posix_fadvise(descriptor_, offset, count, POSIX_FADV_DONTNEED);
+        errno = error;
+    }
+    return count;
+}
+
+} // namespace pelx
