@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "DuplicateDetection/DuplicateFinder.h"
@@ -314,6 +315,29 @@ TEST_F(DuplicateFinderTest, CancelBeforeRunReadsNoFile) {
     EXPECT_EQ(*counting.calls, 0);
     EXPECT_EQ(result.bytesHashed, 0);
     EXPECT_EQ(result.candidates, 2);
+}
+
+TEST_F(DuplicateFinderTest, ProgressReadFromAnotherThreadMovesForward) {
+    const std::string contents = randomBytes(3 << 20, 14);
+    for (int i = 0; i < 6; ++i) dir.writeFile("big" + std::to_string(i), contents);
+    for (int i = 0; i < 6; ++i) dir.writeFile("small" + std::to_string(i), "small");
+    const auto tree = handTree(dir.path());
+    DuplicateFinder finder;
+    std::jthread poller([&] {
+        DuplicateProgress last;
+        while (last.stage != DuplicateProgress::Stage::done) {
+            const DuplicateProgress now = finder.progress();
+            EXPECT_GE(now.stage, last.stage);
+            EXPECT_GE(now.bytesHashed, last.bytesHashed);
+            EXPECT_LE(now.filesDone, now.filesTotal);
+            last = now;
+        }
+    });
+    const DuplicateResult result = finder.run(*tree, {.workers = 4});
+    poller.join();
+    EXPECT_EQ(result.groups.size(), 2u);
+    EXPECT_EQ(result.bytesHashed, 6 * (3 << 20) + 6 * 5);
+    EXPECT_EQ(finder.progress().bytesHashed, result.bytesHashed);
 }
 
 TEST_F(DuplicateFinderTest, SampleDigestsTheThreeWindows) {
