@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -85,8 +86,15 @@ private:
     void readAndCommit(const Pending& item, std::vector<uint8_t>& buffer, DirectoryBatch& batch);
     [[nodiscard]] bool isOtherMount(int fd) const;
     void stopAtBoundary(int32_t node);
-    void commit(const Pending& item, const DirectoryBatch& batch, int failure);
-    void classify(const Pending& item, const DirectoryBatch& batch, const RawEntry& entry, ScanNode& node);
+    /// Records the folder's entries (and its reading error, worded as `failureKind`) under the
+    /// lock, ends the thread's hold on it and wakes every thread.
+    void commit(const Pending& item, const DirectoryBatch& batch, int failure, ScanIssue::Kind failureKind);
+    // Under the lock:
+    void appendChildren(const Pending& item, const DirectoryBatch& batch);
+    void classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
+                  ScanNode& node);
+    void classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
+                        ScanNode& node);
     void aggregate();
 
     const std::string rootPath_;
