@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
     std::printf("issues          %zu\n", result.issues.size());
     std::printf("wall time       %.3f s\n", seconds);
     std::printf("peak memory     %.1f MiB (%.1f MiB before the scan)\n", peak / 1024.0, before / 1024.0);
+    const auto treeBytes =
+        static_cast<double>(result.tree->nodes().size_bytes() + result.tree->names().size());
+    std::printf("tree bytes      %.1f MiB (%.1f per entry)\n", treeBytes / 1048576,
+                entries > 0 ? treeBytes / entries : 0.0);
     std::printf("bytes per entry %.1f\n", entries > 0 ? (peak - before) * 1024.0 / entries : 0.0);
     return 0;
 }

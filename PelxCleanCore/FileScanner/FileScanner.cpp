@@ -84,7 +84,8 @@ size_t FileScanner::FileKeyHash::operator()(const FileKey& key) const noexcept {
 
 FileScanner::FileScanner(const std::string& root, ScanOptions options, ScanSeams seams)
     : rootPath_(standardized(root)), options_(std::move(options)), seams_(std::move(seams)),
-      startTime_(Clock::now()), startDate_(std::chrono::system_clock::now()) {}
+      startTime_(Clock::now()), startDate_(std::chrono::system_clock::now()),
+      tracksFolders_(!options_.stayOnDevice || !options_.allowedDevices.empty()) {}
 
 FileScanner::~FileScanner() {
     if (rootFd_ >= 0) ::close(rootFd_);
@@ -175,7 +176,10 @@ ScanResult FileScanner::run() {
 }
 
 void FileScanner::worker() {
-    std::vector<uint8_t> buffer(BulkAttributes::bufferSize);
+    // Left uninitialised: only the part a folder's records fill is ever touched, so small
+    // folders keep the buffer's resident cost to a few pages.
+    const std::unique_ptr<uint8_t[]> storage(new uint8_t[BulkAttributes::bufferSize]);
+    const std::span<uint8_t> buffer(storage.get(), BulkAttributes::bufferSize);
     DirectoryBatch batch;
     for (;;) {
         Pending item;
@@ -208,7 +212,7 @@ void FileScanner::worker() {
     }
 }
 
-void FileScanner::readAndCommit(const Pending& item, std::vector<uint8_t>& buffer, DirectoryBatch& batch) {
+void FileScanner::readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch) {
     batch.clear();
     const bool isRoot = item.node == ScanTree::root;
     const std::string_view relative =

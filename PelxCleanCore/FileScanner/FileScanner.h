@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -83,7 +84,7 @@ private:
 
     [[nodiscard]] RootStatus validateRoot();
     void worker();
-    void readAndCommit(const Pending& item, std::vector<uint8_t>& buffer, DirectoryBatch& batch);
+    void readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch);
     [[nodiscard]] bool isOtherMount(int fd) const;
     void stopAtBoundary(int32_t node);
     /// Records the folder's entries (and its reading error, worded as `failureKind`) under the
@@ -119,6 +120,12 @@ private:
     bool sawPrivate_ = false;
     Clock::time_point startTime_;
     Date startDate_;
+
+    // Set at creation, then only read.
+    /// Folders can be met twice only through another mount (Linux has no folder hard links),
+    /// so the seen-set is kept only when the walk may enter other mounts; this saves about
+    /// 40 bytes a folder.
+    const bool tracksFolders_;
 
     // Written by run() before any thread starts, then only read.
     int rootFd_ = -1;

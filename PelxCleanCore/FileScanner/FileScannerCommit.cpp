@@ -129,7 +129,10 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
     }
     if (entry.error != 0) return;
     // A folder met again under another path (a bind mount entered) is read once.
-    if (!seenDirectories_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second) return;
+    if (tracksFolders_ &&
+        !seenDirectories_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second) {
+        return;
+    }
     queue_.push_back({index, std::move(path)});
 }
 
