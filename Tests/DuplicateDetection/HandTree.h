@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,15 @@
 
 namespace pelx::test {
 
+/// Device numbers as the scanner records them: (major << 20) | minor.
+inline int32_t deviceNumber(dev_t device) {
+    return static_cast<int32_t>((major(device) << 20) | minor(device));
+}
+
 inline std::unique_ptr<ScanTree> handTree(const std::string& root) {
     struct stat rootStatus {};
     ::lstat(root.c_str(), &rootStatus);
-    auto tree = std::make_unique<ScanTree>(root, static_cast<int32_t>(rootStatus.st_dev), 1 << 16, 1 << 22);
+    auto tree = std::make_unique<ScanTree>(root, deviceNumber(rootStatus.st_dev), 1 << 16, 1 << 22);
     (void)tree->reserve(1, 0);
     ScanNode rootNode;
     rootNode.flags = NodeFlags::directory;
@@ -74,7 +80,7 @@ inline std::unique_ptr<ScanTree> handTree(const std::string& root) {
             const int32_t index = tree->appendNode(node);
             if (S_ISDIR(status.st_mode)) {
                 if (status.st_dev != folderDevice)
-                    tree->setDevice(index, static_cast<int32_t>(status.st_dev));
+                    tree->setDevice(index, deviceNumber(status.st_dev));
                 folders.emplace_back(index, childPath, status.st_dev);
             }
         }
