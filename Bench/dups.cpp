@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     try {
         scan = pelx::FileScanner(root, scanOptions).run();
     } catch (const pelx::ScanError& error) {
-        std::fprintf(stderr, "dups: %s: %s (%s)\n", error.path().c_str(), error.what(), std::strerror(error.code()));
+        std::fprintf(stderr, "dups: %s: %s (%s)\n", error.path().c_str(), error.what(),
+                     std::strerror(error.code()));
         return 1;
     }
     const double scanSeconds = secondsSince(start);

@@ -12,6 +12,7 @@
 
 #include "DuplicateDetection/PathOrder.h"
 #include "FileScanner/ScanTree.h"
+#include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
 
@@ -86,15 +87,6 @@ flattenShared(const std::unordered_map<Key, std::vector<int32_t>, Hash>& map, au
     for (const auto* entry : kept)
         for (const int32_t node : entry->second) items.emplace_back(sizeOf(entry->first), node);
     return items;
-}
-
-std::vector<bool> packageMembership(const ScanTree& tree) {
-    std::vector<bool> inside(static_cast<size_t>(tree.count()), false);
-    for (int32_t i = 1; i < tree.count(); ++i) {
-        const int32_t parent = tree[i].parent;
-        inside[i] = inside[parent] || tree[parent].flags.contains(NodeFlags::package);
-    }
-    return inside;
 }
 
 DuplicateFile makeFile(const ScanTree& tree, int32_t index, std::vector<std::string> hardLinkPaths) {
@@ -179,7 +171,7 @@ DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOption
 std::vector<DuplicateFinder::WorkItem>
 DuplicateFinder::groupBySize(const ScanTree& tree, const DuplicateOptions& options, Links& links) const {
     std::vector<bool> insidePackage;
-    if (!options.includePackageContents) insidePackage = packageMembership(tree);
+    if (!options.includePackageContents) insidePackage = TreeQuery::packageMembership(tree);
     const int64_t minimumSize = std::max<int64_t>(options.minimumSize, 1);
 
     std::unordered_map<int64_t, std::vector<int32_t>> bySize;

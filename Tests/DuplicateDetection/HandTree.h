@@ -79,8 +79,7 @@ inline std::unique_ptr<ScanTree> handTree(const std::string& root) {
             }
             const int32_t index = tree->appendNode(node);
             if (S_ISDIR(status.st_mode)) {
-                if (status.st_dev != folderDevice)
-                    tree->setDevice(index, deviceNumber(status.st_dev));
+                if (status.st_dev != folderDevice) tree->setDevice(index, deviceNumber(status.st_dev));
                 folders.emplace_back(index, childPath, status.st_dev);
             }
         }
