@@ -5,7 +5,7 @@
 #include <chrono>
 #include <map>
 #include <sched.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -22,6 +22,9 @@ using Stage = DuplicateProgress::Stage;
 
 /// A file's identity on the machine: inode numbers repeat across devices.
 using FileKey = std::pair<int32_t, uint64_t>;
+/// Further hard-link names (`hardLinkDuplicate` nodes) by the identity of their file, in the
+/// order met.
+using LinkMap = std::map<FileKey, std::vector<int32_t>>;
 
 /// Size plus sample or full digest: the key that keeps candidates together.
 struct SampleKey {
@@ -49,14 +52,15 @@ int automaticWorkerCount() {
     return 2;
 }
 
-/// Background work yields to the desktop: the worker thread's nice value is raised to 10 (never
-/// lowered, which would need privilege).
-void lowerThreadPriority() {
-    constexpr int backgroundNice = 10;
-    const auto thread = static_cast<id_t>(::gettid());
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0 && current < backgroundNice) (void)::setpriority(PRIO_PROCESS, thread, backgroundNice);
+/// Workers read in the background while the user works: their disk reads yield to everyone
+/// else's (best-effort class, lowest level). Their CPU priority is left alone: they are at most
+/// half the processors, and a lower nice value would let any busy process stall the search.
+void lowerThreadIoPriority() {
+    constexpr int whoProcess = 1; // IOPRIO_WHO_PROCESS; a thread id names one thread
+    constexpr int classBestEffort = 2;
+    constexpr int classShift = 13;
+    constexpr int lowestLevel = 7;
+    (void)::syscall(SYS_ioprio_set, whoProcess, ::gettid(), (classBestEffort << classShift) | lowestLevel);
 }
 
 std::string hexDigits(const std::string& bytes) {
@@ -105,10 +109,34 @@ DuplicateFile makeFile(const ScanTree& tree, int32_t index, std::vector<std::str
     };
 }
 
+/// The group of `nodes`, whose size and full digest are `key`: files in path order, each
+/// counted hard link naming its further names met by the search.
+DuplicateGroup makeGroup(const ScanTree& tree, const SampleKey& key, const std::vector<int32_t>& nodes,
+                         const LinkMap& furtherNames) {
+    std::vector<std::pair<std::string, DuplicateFile>> keyed;
+    for (const int32_t node : nodes) {
+        std::vector<std::string> linkPaths;
+        if (tree[node].flags.contains(NodeFlags::hardLinked)) {
+            const auto further = furtherNames.find({tree.device(node), tree[node].fileID});
+            if (further != furtherNames.end())
+                for (const int32_t link : further->second) linkPaths.push_back(tree.path(link));
+        }
+        DuplicateFile file = makeFile(tree, node, std::move(linkPaths));
+        keyed.emplace_back(pathOrderKey(file.path), std::move(file));
+    }
+    std::ranges::sort(keyed, [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second.path < b.second.path;
+    });
+    DuplicateGroup group{.digest = hexDigits(key.digest), .logicalSize = key.size, .files = {}};
+    for (auto& entry : keyed) group.files.push_back(std::move(entry.second));
+    return group;
+}
+
 } // namespace
 
 struct DuplicateFinder::Links {
-    std::map<FileKey, std::vector<int32_t>> furtherNames;
+    LinkMap furtherNames;
 };
 
 DuplicateFinder::DuplicateFinder(Sampler sampler) : sampler_(std::move(sampler)) {}
@@ -231,30 +259,8 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
         if (digests[i]) byDigest[{items[i].size, *digests[i]}].push_back(items[i].node);
 
     std::vector<DuplicateGroup> groups;
-    for (const auto& [key, nodes] : byDigest) {
-        if (nodes.size() < 2) continue;
-        DuplicateGroup group{.digest = hexDigits(key.digest), .logicalSize = key.size, .files = {}};
-        for (const int32_t node : nodes) {
-            std::vector<std::string> linkPaths;
-            if (tree[node].flags.contains(NodeFlags::hardLinked)) {
-                const auto further = links.furtherNames.find({tree.device(node), tree[node].fileID});
-                if (further != links.furtherNames.end())
-                    for (const int32_t link : further->second) linkPaths.push_back(tree.path(link));
-            }
-            group.files.push_back(makeFile(tree, node, std::move(linkPaths)));
-        }
-        std::vector<std::pair<std::string, size_t>> keys;
-        for (size_t i = 0; i < group.files.size(); ++i)
-            keys.emplace_back(pathOrderKey(group.files[i].path), i);
-        std::ranges::sort(keys, [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return group.files[a.second].path < group.files[b.second].path;
-        });
-        std::vector<DuplicateFile> ordered;
-        for (const auto& entry : keys) ordered.push_back(std::move(group.files[entry.second]));
-        group.files = std::move(ordered);
-        groups.push_back(std::move(group));
-    }
+    for (const auto& [key, nodes] : byDigest)
+        if (nodes.size() >= 2) groups.push_back(makeGroup(tree, key, nodes, links.furtherNames));
     return groups;
 }
 
@@ -265,7 +271,7 @@ DuplicateFinder::parallelMap(const std::vector<WorkItem>& items, int workers, co
 
     std::atomic<size_t> next{0};
     auto loop = [&] {
-        lowerThreadPriority();
+        lowerThreadIoPriority();
         while (true) {
             const size_t index = next.fetch_add(1, std::memory_order_relaxed);
             if (index >= items.size() || isCancelled()) return;

@@ -1,4 +1,5 @@
 // The finder's file reading: the three-window sample and the full digest.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
