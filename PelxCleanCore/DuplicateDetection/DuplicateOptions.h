@@ -13,7 +13,7 @@ struct DuplicateOptions {
     bool includePackageContents = false;
     /// Node index of the folder to search; 0, the root, searches the whole tree.
     int32_t under = 0;
-    /// Worker threads per stage; 0 or less chooses from the processor count.
+    /// Worker threads per stage; 0 or less chooses half the processors, from 2 to 6.
     int workers = 0;
 };
 
