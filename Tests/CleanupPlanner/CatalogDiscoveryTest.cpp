@@ -181,7 +181,8 @@ protected:
     }
 
     std::string tmp = home.makeDir("tmp");
-    TemporaryFolderOverride override{tmp};
+    // Written with a trailing "/", as the platform often reports it; items never show it doubled.
+    TemporaryFolderOverride override{tmp + "/"};
     const time_t then = 1'700'000'000;
 };
 
@@ -197,6 +198,7 @@ TEST_F(TemporaryItemsTest, AgeOfExactlySevenDaysPassesAndMissingDatesPass) {
     };
     const std::vector<CleanupItem> items = discover(Section::caches);
     ASSERT_EQ(relativePaths(items), (Names{"tmp/nodate", "tmp/old"}));
+    EXPECT_EQ(items[1].path, tmp + "/old");
     EXPECT_EQ(items[0].risk, Risk::review);
     EXPECT_EQ(items[0].category, CleanupCategory::temporary);
     EXPECT_EQ(items[0].owner, "Temporary items");
