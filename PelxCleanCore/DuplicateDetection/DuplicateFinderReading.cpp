@@ -7,7 +7,7 @@
 
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "DuplicateDetection/Sha256Stream.h"
-#include "Platform/RegularFile.h"
+#include "Platform/ContentFile.h"
 
 namespace pelx {
 
@@ -43,9 +43,9 @@ std::string bytesOf(const Sha256Stream::Digest& digest) {
 } // namespace
 
 std::optional<std::string> DuplicateFinder::sampleHash(const std::string& path, int64_t size) {
-    const std::optional<RegularFile> file = RegularFile::open(path);
+    const std::optional<ContentFile> file = ContentFile::open(path);
     if (!file || file->size() != size) return std::nullopt;
-    file->advise(RegularFile::Access::random);
+    file->advise(ContentFile::Access::random);
 
     const int64_t middle = size < sampleWindow ? 0 : size / 2 - sampleWindow / 2;
     const int64_t end = std::max<int64_t>(size - sampleWindow, 0);
@@ -63,11 +63,11 @@ std::optional<std::string> DuplicateFinder::fullHash(const std::string& path,
                                                      std::optional<int64_t> expectedSize,
                                                      const std::function<bool()>& isCancelled,
                                                      const std::function<void(int)>& onBytes) {
-    const std::optional<RegularFile> file = RegularFile::open(path);
+    const std::optional<ContentFile> file = ContentFile::open(path);
     if (!file || (expectedSize && file->size() != *expectedSize)) return std::nullopt;
     const std::span<std::byte> buffer = chunkBuffer();
     if (buffer.empty() || isCancelled()) return std::nullopt;
-    file->advise(RegularFile::Access::sequential);
+    file->advise(ContentFile::Access::sequential);
 
     Sha256Stream& digest = threadDigest();
     int64_t total = 0;

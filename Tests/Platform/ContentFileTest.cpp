@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Platform/RegularFile.h"
+#include "Platform/ContentFile.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -37,19 +37,19 @@ void evict(const std::string& path) {
     ::close(descriptor);
 }
 
-class RegularFileTest : public ::testing::Test {
+class ContentFileTest : public ::testing::Test {
 protected:
     test::TempDir dir;
 };
 
-TEST_F(RegularFileTest, OpensOnlyRegularFilesWithoutFollowingLinks) {
+TEST_F(ContentFileTest, OpensOnlyContentFilesWithoutFollowingLinks) {
     const std::string file = dir.writeFile("file", "12345");
     const std::string link = dir / "link";
     const std::string fifo = dir / "fifo";
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
-    const auto opened = RegularFile::open(file);
+    const auto opened = ContentFile::open(file);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->size(), 5);
     std::array<std::byte, 8> buffer{};
@@ -64,19 +64,19 @@ TEST_F(RegularFileTest, OpensOnlyRegularFilesWithoutFollowingLinks) {
     for (const Case& c :
          {Case{link, ELOOP}, Case{fifo, EINVAL}, Case{dir.path(), EINVAL}, Case{dir / "no", ENOENT}}) {
         errno = 0;
-        EXPECT_FALSE(RegularFile::open(c.path)) << c.path;
+        EXPECT_FALSE(ContentFile::open(c.path)) << c.path;
         EXPECT_EQ(errno, c.error) << c.path;
     }
 }
 
-TEST_F(RegularFileTest, ReadsLeaveThePageCacheAsTheyFoundIt) {
+TEST_F(ContentFileTest, ReadsLeaveThePageCacheAsTheyFoundIt) {
     const std::string path = dir.writeFile("data", std::string(256 * 1024, 'x'));
     std::vector<std::byte> buffer(256 * 1024);
 
     evict(path);
     if (residentPages(path) != 0) GTEST_SKIP() << "the file system keeps the pages";
     {
-        const auto file = RegularFile::open(path);
+        const auto file = ContentFile::open(path);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->readAt(buffer, 0), 256 * 1024);
     }
@@ -91,7 +91,7 @@ TEST_F(RegularFileTest, ReadsLeaveThePageCacheAsTheyFoundIt) {
     const size_t warm = residentPages(path);
     ASSERT_GT(warm, 0u);
     {
-        const auto file = RegularFile::open(path);
+        const auto file = ContentFile::open(path);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->readAt(buffer, 0), 256 * 1024);
     }

@@ -1,4 +1,4 @@
-#include "Platform/RegularFile.h"
+#include "Platform/ContentFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +39,7 @@ int openReadOnly(const std::string& path) {
 
 } // namespace
 
-std::optional<RegularFile> RegularFile::open(const std::string& path) {
+std::optional<ContentFile> ContentFile::open(const std::string& path) {
     const int descriptor = openReadOnly(path);
     if (descriptor < 0) return std::nullopt;
     struct stat status {};
@@ -49,14 +49,14 @@ std::optional<RegularFile> RegularFile::open(const std::string& path) {
         errno = error;
         return std::nullopt;
     }
-    return RegularFile(descriptor, status.st_size, status.st_dev, status.st_ino);
+    return ContentFile(descriptor, status.st_size, status.st_dev, status.st_ino);
 }
 
-RegularFile::RegularFile(RegularFile&& other) noexcept
+ContentFile::ContentFile(ContentFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_), device_(other.device_),
       inode_(other.inode_) {}
 
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+ContentFile& ContentFile::operator=(ContentFile&& other) noexcept {
     if (this != &other) {
         if (descriptor_ >= 0) ::close(descriptor_);
         descriptor_ = std::exchange(other.descriptor_, -1);
@@ -67,16 +67,16 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     return *this;
 }
 
-RegularFile::~RegularFile() {
+ContentFile::~ContentFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-void RegularFile::advise(Access access) const {
+void ContentFile::advise(Access access) const {
     const int advice = access == Access::random ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL;
     (void)::posix_fadvise(descriptor_, 0, 0, advice);
 }
 
-bool RegularFile::isCached(int64_t offset, int64_t length) const {
+bool ContentFile::isCached(int64_t offset, int64_t length) const {
     const int64_t end = std::min(offset + length, size_);
     if (end <= offset) return true;
     static const int64_t page = ::sysconf(_SC_PAGESIZE);
@@ -87,7 +87,7 @@ bool RegularFile::isCached(int64_t offset, int64_t length) const {
     return stat.cached >= pages;
 }
 
-ssize_t RegularFile::readAt(std::span<std::byte> into, int64_t offset) const {
+ssize_t ContentFile::readAt(std::span<std::byte> into, int64_t offset) const {
     const bool wasCached = isCached(offset, static_cast<int64_t>(into.size()));
     const ssize_t count = ::pread(descriptor_, into.data(), into.size(), offset);
     if (count > 0 && !wasCached) {

@@ -19,19 +19,19 @@ namespace pelx {
 /// neither evicts the user's working set nor slows a warm second search.
 ///
 /// Move-only; the descriptor is closed with the object. One object is used by one thread.
-class RegularFile {
+class ContentFile {
 public:
     enum class Access { random, sequential };
 
     /// The open file, or nothing with `errno` set: the path cannot be opened (ELOOP for a final
     /// symbolic link), `fstat` failed, or it is not a regular file (EINVAL).
-    [[nodiscard]] static std::optional<RegularFile> open(const std::string& path);
+    [[nodiscard]] static std::optional<ContentFile> open(const std::string& path);
 
-    RegularFile(RegularFile&& other) noexcept;
-    RegularFile& operator=(RegularFile&& other) noexcept;
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-    ~RegularFile();
+    ContentFile(ContentFile&& other) noexcept;
+    ContentFile& operator=(ContentFile&& other) noexcept;
+    ContentFile(const ContentFile&) = delete;
+    ContentFile& operator=(const ContentFile&) = delete;
+    ~ContentFile();
 
     /// The size `fstat` reported at opening.
     [[nodiscard]] int64_t size() const { return size_; }
@@ -47,7 +47,7 @@ public:
     [[nodiscard]] ssize_t readAt(std::span<std::byte> into, int64_t offset) const;
 
 private:
-    RegularFile(int descriptor, int64_t size, dev_t device, ino_t inode)
+    ContentFile(int descriptor, int64_t size, dev_t device, ino_t inode)
         : descriptor_(descriptor), size_(size), device_(device), inode_(inode) {}
     /// True when every page of the range is known to be cached; unknown counts as not cached.
     [[nodiscard]] bool isCached(int64_t offset, int64_t length) const;
