@@ -31,8 +31,7 @@ if ((${#missing[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake --preset release -S "$repo" >/dev/null
-cmake --build --preset release -j 4 --target bench_dups >/dev/null
+(cd "$repo" && cmake --preset release >/dev/null && cmake --build --preset release -j 4 --target bench_dups >/dev/null)
 dups=$repo/build/release/Bench/dups
 
 corpus=$work/corpus
