@@ -6,6 +6,7 @@
 #include <map>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -139,7 +140,8 @@ struct DuplicateFinder::Links {
     LinkMap furtherNames;
 };
 
-DuplicateFinder::DuplicateFinder(Sampler sampler) : sampler_(std::move(sampler)) {}
+DuplicateFinder::DuplicateFinder(Sampler sampler)
+    : sampler_(sampler ? std::move(sampler) : Sampler(sampleHash)) {}
 
 void DuplicateFinder::cancel() {
     const std::lock_guard guard(lock_);
@@ -271,7 +273,6 @@ DuplicateFinder::parallelMap(const std::vector<WorkItem>& items, int workers, co
 
     std::atomic<size_t> next{0};
     auto loop = [&] {
-        lowerThreadIoPriority();
         while (true) {
             const size_t index = next.fetch_add(1, std::memory_order_relaxed);
             if (index >= items.size() || isCancelled()) return;
@@ -282,7 +283,17 @@ DuplicateFinder::parallelMap(const std::vector<WorkItem>& items, int workers, co
     };
     std::vector<std::jthread> threads;
     const size_t count = std::min(items.size(), static_cast<size_t>(std::max(workers, 1)));
-    for (size_t i = 0; i < count; ++i) threads.emplace_back(loop);
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            threads.emplace_back([&] {
+                lowerThreadIoPriority();
+                loop();
+            });
+        } catch (const std::system_error&) {
+            break; // out of threads: the ones started finish the work
+        }
+    }
+    if (threads.empty()) loop();
     threads.clear(); // joins
     return results;
 }

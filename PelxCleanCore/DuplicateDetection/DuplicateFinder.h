@@ -34,6 +34,7 @@ public:
     /// contents, or nothing when the file cannot be sampled. Called from several threads at once.
     using Sampler = std::function<std::optional<std::string>(const std::string& path, int64_t size)>;
 
+    /// An empty `sampler` means the default.
     explicit DuplicateFinder(Sampler sampler = sampleHash);
     DuplicateFinder(const DuplicateFinder&) = delete;
     DuplicateFinder& operator=(const DuplicateFinder&) = delete;

@@ -29,6 +29,11 @@ struct Cachestat {
     uint64_t recentlyEvicted;
 };
 
+int64_t pageSize() {
+    static const int64_t size = ::sysconf(_SC_PAGESIZE);
+    return size;
+}
+
 int openReadOnly(const std::string& path) {
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     // O_NOATIME is refused (EPERM) on files the caller does not own; then open without it.
@@ -43,8 +48,9 @@ std::optional<ContentFile> ContentFile::open(const std::string& path) {
     const int descriptor = openReadOnly(path);
     if (descriptor < 0) return std::nullopt;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISREG(status.st_mode) ? errno : EINVAL;
+    const bool examined = ::fstat(descriptor, &status) == 0;
+    if (!examined || !S_ISREG(status.st_mode)) {
+        const int error = examined ? EINVAL : errno;
         ::close(descriptor);
         errno = error;
         return std::nullopt;
@@ -79,7 +85,7 @@ void ContentFile::advise(Access access) const {
 bool ContentFile::isCached(int64_t offset, int64_t length) const {
     const int64_t end = std::min(offset + length, size_);
     if (end <= offset) return true;
-    static const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t page = pageSize();
     const auto pages = static_cast<uint64_t>((end + page - 1) / page - offset / page);
     CachestatRange range{static_cast<uint64_t>(offset), static_cast<uint64_t>(end - offset)};
     Cachestat stat{};
@@ -91,9 +97,11 @@ ssize_t ContentFile::readAt(std::span<std::byte> into, int64_t offset) const {
     const bool wasCached = isCached(offset, static_cast<int64_t>(into.size()));
     const ssize_t count = ::pread(descriptor_, into.data(), into.size(), offset);
     if (count > 0 && !wasCached) {
-        const int error = errno;
-        (void)::posix_fadvise(descriptor_, offset, count, POSIX_FADV_DONTNEED);
-        errno = error;
+        // Every page the read touched, partial ones at both ends included (the kernel would
+        // keep those of an unaligned range).
+        const int64_t first = offset / pageSize() * pageSize();
+        const int64_t end = (offset + count + pageSize() - 1) / pageSize() * pageSize();
+        (void)::posix_fadvise(descriptor_, first, end - first, POSIX_FADV_DONTNEED);
     }
     return count;
 }

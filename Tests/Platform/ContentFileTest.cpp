@@ -81,6 +81,12 @@ TEST_F(ContentFileTest, ReadsLeaveThePageCacheAsTheyFoundIt) {
         EXPECT_EQ(file->readAt(buffer, 0), 256 * 1024);
     }
     EXPECT_EQ(residentPages(path), 0u) << "pages brought in by the read stay cached";
+    {
+        const auto file = ContentFile::open(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->readAt(std::span(buffer).first(16'384), 5'000), 16'384);
+    }
+    EXPECT_EQ(residentPages(path), 0u) << "the partial pages of an unaligned read stay cached";
 
     // Pages that were cached before stay cached.
     {
