@@ -43,7 +43,7 @@ std::string bytesOf(const Sha256Stream::Digest& digest) {
 } // namespace
 
 std::optional<std::string> DuplicateFinder::sampleHash(const std::string& path, int64_t size) {
-    const std::optional<ContentFile> file = ContentFile::open(path);
+    std::optional<ContentFile> file = ContentFile::open(path);
     if (!file || file->size() != size) return std::nullopt;
     file->advise(ContentFile::Access::random);
 
@@ -63,7 +63,7 @@ std::optional<std::string> DuplicateFinder::fullHash(const std::string& path,
                                                      std::optional<int64_t> expectedSize,
                                                      const std::function<bool()>& isCancelled,
                                                      const std::function<void(int)>& onBytes) {
-    const std::optional<ContentFile> file = ContentFile::open(path);
+    std::optional<ContentFile> file = ContentFile::open(path);
     if (!file || (expectedSize && file->size() != *expectedSize)) return std::nullopt;
     const std::span<std::byte> buffer = chunkBuffer();
     if (buffer.empty() || isCancelled()) return std::nullopt;

@@ -60,7 +60,7 @@ std::optional<ContentFile> ContentFile::open(const std::string& path) {
 
 ContentFile::ContentFile(ContentFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_), device_(other.device_),
-      inode_(other.inode_) {}
+      inode_(other.inode_), access_(other.access_), cachedWhenAdvised_(other.cachedWhenAdvised_) {}
 
 ContentFile& ContentFile::operator=(ContentFile&& other) noexcept {
     if (this != &other) {
@@ -69,6 +69,8 @@ ContentFile& ContentFile::operator=(ContentFile&& other) noexcept {
         size_ = other.size_;
         device_ = other.device_;
         inode_ = other.inode_;
+        access_ = other.access_;
+        cachedWhenAdvised_ = other.cachedWhenAdvised_;
     }
     return *this;
 }
@@ -77,7 +79,9 @@ ContentFile::~ContentFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-void ContentFile::advise(Access access) const {
+void ContentFile::advise(Access access) {
+    access_ = access;
+    if (access == Access::sequential) cachedWhenAdvised_ = isCached(0, size_);
     const int advice = access == Access::random ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL;
     (void)::posix_fadvise(descriptor_, 0, 0, advice);
 }
@@ -94,7 +98,9 @@ bool ContentFile::isCached(int64_t offset, int64_t length) const {
 }
 
 ssize_t ContentFile::readAt(std::span<std::byte> into, int64_t offset) const {
-    const bool wasCached = isCached(offset, static_cast<int64_t>(into.size()));
+    const bool wasCached = access_ == Access::sequential
+                               ? cachedWhenAdvised_
+                               : isCached(offset, static_cast<int64_t>(into.size()));
     const ssize_t count = ::pread(descriptor_, into.data(), into.size(), offset);
     if (count > 0 && !wasCached) {
         // Every page the read touched, partial ones at both ends included (the kernel would

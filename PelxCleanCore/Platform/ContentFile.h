@@ -38,9 +38,11 @@ public:
     [[nodiscard]] dev_t device() const { return device_; }
     [[nodiscard]] ino_t inode() const { return inode_; }
 
-    /// Tells the kernel how the file will be read (read-ahead off for random, doubled for
-    /// sequential). Advice only: failures are ignored.
-    void advise(Access access) const;
+    /// Tells the kernel how the file will be read: read-ahead off for random (the default),
+    /// doubled for sequential. Sequential reads bring in pages ahead of the one asked for, so
+    /// from here on whether pages are kept is decided once for the whole file: kept when every
+    /// page was cached now, else dropped behind each read. Call before reading.
+    void advise(Access access);
 
     /// One `pread` of up to `into.size()` bytes at `offset`: the number of bytes read (0 at end
     /// of file), or -1 with `errno` set. Not retried on EINTR.
@@ -53,6 +55,8 @@ private:
     [[nodiscard]] bool isCached(int64_t offset, int64_t length) const;
 
     int descriptor_ = -1;
+    Access access_ = Access::random;
+    bool cachedWhenAdvised_ = false;
     int64_t size_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;

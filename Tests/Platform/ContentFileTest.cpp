@@ -42,7 +42,7 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(ContentFileTest, OpensOnlyContentFilesWithoutFollowingLinks) {
+TEST_F(ContentFileTest, OpensOnlyRegularFilesWithoutFollowingLinks) {
     const std::string file = dir.writeFile("file", "12345");
     const std::string link = dir / "link";
     const std::string fifo = dir / "fifo";
@@ -100,6 +100,39 @@ TEST_F(ContentFileTest, ReadsLeaveThePageCacheAsTheyFoundIt) {
         const auto file = ContentFile::open(path);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->readAt(buffer, 0), 256 * 1024);
+    }
+    EXPECT_EQ(residentPages(path), warm);
+}
+
+TEST_F(ContentFileTest, SequentialReadsLeaveNoReadAheadBehind) {
+    const std::string path = dir.writeFile("large", std::string(6 << 20, 'y'));
+    std::vector<std::byte> chunk(1 << 20);
+
+    evict(path);
+    if (residentPages(path) != 0) GTEST_SKIP() << "the file system keeps the pages";
+    {
+        auto file = ContentFile::open(path);
+        ASSERT_TRUE(file);
+        file->advise(ContentFile::Access::sequential);
+        int64_t offset = 0;
+        ssize_t count;
+        while ((count = file->readAt(chunk, offset)) > 0) offset += count;
+        EXPECT_EQ(offset, 6 << 20);
+    }
+    EXPECT_EQ(residentPages(path), 0u);
+
+    // A file cached whole before stays cached whole.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (int64_t offset = 0; offset < (6 << 20); offset += 1 << 20)
+        ASSERT_EQ(::pread(descriptor, chunk.data(), chunk.size(), offset), 1 << 20);
+    ::close(descriptor);
+    const size_t warm = residentPages(path);
+    ASSERT_EQ(warm, static_cast<size_t>((6 << 20) / ::sysconf(_SC_PAGESIZE)));
+    {
+        auto file = ContentFile::open(path);
+        ASSERT_TRUE(file);
+        file->advise(ContentFile::Access::sequential);
+        for (int64_t offset = 0; file->readAt(chunk, offset) > 0;) offset += 1 << 20;
     }
     EXPECT_EQ(residentPages(path), warm);
 }
