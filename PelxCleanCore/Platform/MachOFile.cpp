@@ -119,25 +119,28 @@ std::optional<std::vector<uint8_t>> signatureOfThin(const File& file, uint64_t b
     std::vector<uint8_t> commands(commandBytes);
     if (!file.read(base + headerSize, commands.data(), commandBytes)) return std::nullopt;
 
+    // Every command must fit, not only those before the signature: a count that runs past the
+    // commands is a damaged header.
+    std::optional<std::pair<uint64_t, uint64_t>> range;
     uint64_t at = 0;
     for (uint32_t i = 0; i < commandCount; ++i) {
         if (at + 8 > commandBytes) return std::nullopt;
         const uint32_t command = word(&commands[at]);
         const uint32_t commandSize = word(&commands[at + 4]);
         if (commandSize < 8 || commandSize > commandBytes - at) return std::nullopt;
-        if (command == loadCommandCodeSignature) {
+        if (command == loadCommandCodeSignature && !range) {
             if (commandSize < 16) return std::nullopt;
-            const uint64_t offset = word(&commands[at + 8]);
-            const uint64_t length = word(&commands[at + 12]);
-            if (length == 0 || length > maximumSignatureBytes || offset > size || length > size - offset)
-                return std::nullopt;
-            std::vector<uint8_t> signature(length);
-            if (!file.read(base + offset, signature.data(), length)) return std::nullopt;
-            return signature;
+            range = {word(&commands[at + 8]), word(&commands[at + 12])};
         }
         at += commandSize;
     }
-    return std::nullopt;
+    if (!range) return std::nullopt;
+    const auto [offset, length] = *range;
+    if (length == 0 || length > maximumSignatureBytes || offset > size || length > size - offset)
+        return std::nullopt;
+    std::vector<uint8_t> signature(length);
+    if (!file.read(base + offset, signature.data(), length)) return std::nullopt;
+    return signature;
 }
 
 } // namespace
