@@ -5,6 +5,9 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <string>
+
+#include "StorageAccounting/Localizer.h"
 
 namespace pelx::NameOrder {
 namespace {
@@ -37,15 +40,17 @@ bool textLess(std::string_view a, std::string_view b) {
 }
 
 bool localizedCaseInsensitiveLess(std::string_view a, std::string_view b) {
-    // A collator is not safe to share between threads; each thread keeps its own, made for the
-    // locale current when it was first needed on that thread.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
+    // A collator is not safe to share between threads: each thread keeps its own, remade
+    // when the localiser's locale changes.
+    thread_local std::string collatorLocale;
+    thread_local std::unique_ptr<icu::Collator> collator;
+    if (const std::string locale = Localizer::locale(); !collator || locale != collatorLocale) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
-        made->setStrength(icu::Collator::SECONDARY);
-        return made;
-    }();
+        collator.reset(icu::Collator::createInstance(icu::Locale::createFromName(locale.c_str()), status));
+        if (U_FAILURE(status)) collator.reset();
+        if (collator) collator->setStrength(icu::Collator::SECONDARY);
+        collatorLocale = locale;
+    }
     if (!collator) return unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT) < 0;
     UErrorCode status = U_ZERO_ERROR;
     return collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),

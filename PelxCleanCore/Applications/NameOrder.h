@@ -9,7 +9,7 @@ namespace pelx::NameOrder {
 /// UTF-8 compare after repair, and equal repairs fall back to byte order. Pure.
 [[nodiscard]] bool textLess(std::string_view a, std::string_view b);
 
-/// Case-insensitive comparison under the current locale's collation (accents still count):
+/// Case-insensitive comparison under the collation of `Localizer::locale()` (accents still count):
 /// true only when `a` sorts strictly before `b`. Callable from any thread.
 [[nodiscard]] bool localizedCaseInsensitiveLess(std::string_view a, std::string_view b);
 
