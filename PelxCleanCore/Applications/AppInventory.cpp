@@ -85,8 +85,12 @@ std::optional<InstalledApp> read(const std::string& path) {
         app.name = baseName(path);
     app.version = bundle->string("CFBundleShortVersionString").value_or("");
     app.build = bundle->string("CFBundleVersion").value_or("");
-    app.isSystem = path.starts_with("/System/") || path.starts_with("/Library/Apple/");
+    app.isSystem = isSystemPath(path);
     return app;
+}
+
+bool isSystemPath(const std::string& path) {
+    return path.starts_with("/System/") || path.starts_with("/Library/Apple/");
 }
 
 InstalledApp measure(const InstalledApp& app) {

@@ -31,6 +31,10 @@ namespace pelx::AppInventory {
 /// The application at `path`; nothing when it is no readable bundle with a bundle identifier.
 [[nodiscard]] std::optional<InstalledApp> read(const std::string& path);
 
+/// True when `path` lies under "/System/" or "/Library/Apple/" (plain, case-sensitive prefixes):
+/// the bundle belongs to the operating system.
+[[nodiscard]] bool isSystemPath(const std::string& path);
+
 /// `app` with measurement, signature and last use replaced by fresh values.
 [[nodiscard]] InstalledApp measure(const InstalledApp& app);
 
