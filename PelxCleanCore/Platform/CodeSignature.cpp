@@ -241,7 +241,7 @@ struct CertificatesDeleter {
     void operator()(STACK_OF(X509) * certificates) const { sk_X509_pop_free(certificates, X509_free); }
 };
 struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { BIO_free_all(bio); }
 };
 
 std::optional<std::string> commonName(X509* certificate) {
@@ -283,11 +283,18 @@ std::optional<bool> readCms(Bytes der, const CodeDirectory& primary, CodeSignatu
             }
         }
     }
-    const std::unique_ptr<BIO, BioDeleter> content(
-        BIO_new_mem_buf(primary.bytes.data(), static_cast<int>(primary.bytes.size())));
-    const bool verified = content && CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
-                                                CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1;
-    return verified;
+    // The content is read through a pass-through filter: handed a memory BIO directly, CMS_verify
+    // makes a private copy of it that it leaks when a damaged signature fails early.
+    BIO* memory = BIO_new_mem_buf(primary.bytes.data(), static_cast<int>(primary.bytes.size()));
+    BIO* filter = BIO_new(BIO_f_null());
+    if (!memory || !filter) {
+        BIO_free(memory);
+        BIO_free(filter);
+        return false;
+    }
+    const std::unique_ptr<BIO, BioDeleter> content(BIO_push(filter, memory));
+    return CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
+                      CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1;
 }
 
 } // namespace
