@@ -121,6 +121,28 @@ TEST_F(CodeSignatureTest, EveryHashTypeChecksOut) {
     }
 }
 
+// Signatures made for older systems carry a SHA-1 directory first and a SHA-256 one beside it.
+TEST_F(CodeSignatureTest, AlternateCodeDirectoriesAreCheckedToo) {
+    test::SignOptions options;
+    options.hashType = 1;
+    options.alternateSha256 = true;
+    options.infoPlist = "plist";
+    options.signer = &developer;
+    const std::string exe = signedCopy(Arch::x86_64, options);
+    const std::string plist = dir.writeFile("Info.plist", "plist");
+    const auto signature = CodeSignature::read(exe, {plist, ""});
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(signature->valid);
+
+    std::string bytes = fixture::readAll(exe);
+    const uint64_t super = fixture::signatureLocation(bytes)->dataOffset;
+    ASSERT_EQ(be32(bytes, super + 8), 4u);
+    ASSERT_EQ(be32(bytes, super + 28), 0x1000u);
+    const uint64_t alternate = super + be32(bytes, super + 32);
+    setBE32(bytes, alternate + 24, 0xffff); // its special slots reach before its header
+    EXPECT_FALSE(CodeSignature::read(fixture::writeAll(dir / "damaged", bytes), {plist, ""}));
+}
+
 TEST_F(CodeSignatureTest, BoundFilesMustMatchTheirSlots) {
     struct Case {
         const char* what;
@@ -255,6 +277,7 @@ TEST_F(CodeSignatureTest, OutOfBoundsFieldsAreUnsigned) {
         {"index offset", super + 16, 0xfffffff0, true},
         {"index offset inside index", super + 16, 4, true},
         {"code directory length", cd + 4, 0xfffffff0, true},
+        {"code directory cut short", cd + 4, 60, true},
         {"code directory version", cd + 8, 0x10000, true},
         {"hash offset", cd + 16, 0xffffff00, true},
         {"identifier offset", cd + 20, static_cast<uint32_t>(cdLength), true},

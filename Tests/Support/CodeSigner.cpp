@@ -118,27 +118,25 @@ std::string signMachO(const std::string& input, const std::string& output, const
     const uint32_t codeLimit = location->dataOffset;
     file.resize(codeLimit);
 
-    const uint8_t type = options.hashType;
-    const uint32_t size = hashSize(type);
     constexpr uint32_t pageShift = 12;
     const uint32_t codeSlots = (codeLimit + (1u << pageShift) - 1) >> pageShift;
     constexpr uint32_t specialSlots = 3;
-    const std::string requirements = [] {
-        std::string r;
-        putBE32(r, 0xfade0c01);
-        putBE32(r, 12);
-        putBE32(r, 0);
-        return r;
-    }();
+    std::string requirements;
+    putBE32(requirements, 0xfade0c01);
+    putBE32(requirements, 12);
+    putBE32(requirements, 0);
     const uint32_t identOffset = 88;
     const uint32_t teamOffset =
         options.teamID ? identOffset + static_cast<uint32_t>(options.identifier.size()) + 1 : 0;
     const uint32_t stringsEnd = identOffset + static_cast<uint32_t>(options.identifier.size()) + 1 +
                                 (options.teamID ? static_cast<uint32_t>(options.teamID->size()) + 1 : 0);
-    const uint32_t hashOffset = stringsEnd + specialSlots * size;
-    const uint32_t cdLength = hashOffset + codeSlots * size;
+    const auto cdLength = [&](uint8_t type) {
+        return stringsEnd + (specialSlots + codeSlots) * hashSize(type);
+    };
     constexpr uint32_t cmsReserve = 16384;
-    const uint32_t dataSize = (12 + 3 * 8 + cdLength + 12 + 8 + cmsReserve + 15) & ~15u;
+    const uint32_t alternateBytes = options.alternateSha256 ? cdLength(2) + 8 : 0;
+    const uint32_t dataSize =
+        (12 + 4 * 8 + cdLength(options.hashType) + alternateBytes + 12 + 8 + cmsReserve + 15) & ~15u;
 
     // The header covers the final signature size before the code pages are hashed.
     setLE32(file, location->commandOffset + 12, dataSize);
@@ -154,53 +152,61 @@ std::string signMachO(const std::string& input, const std::string& output, const
         at += le32(file, at + 4);
     }
 
-    std::string cd;
-    putBE32(cd, 0xfade0c02);
-    putBE32(cd, cdLength);
-    putBE32(cd, 0x20400);
-    putBE32(cd, options.signer ? 0 : 0x2);
-    putBE32(cd, hashOffset);
-    putBE32(cd, identOffset);
-    putBE32(cd, specialSlots);
-    putBE32(cd, codeSlots);
-    putBE32(cd, codeLimit);
-    cd += static_cast<char>(size);
-    cd += static_cast<char>(type);
-    cd += '\0';
-    cd += static_cast<char>(pageShift);
-    putBE32(cd, 0); // spare2
-    putBE32(cd, 0); // scatterOffset
-    putBE32(cd, teamOffset);
-    putBE32(cd, 0);         // spare3
-    putBE64(cd, 0);         // codeLimit64
-    putBE64(cd, 0);         // execSegBase
-    putBE64(cd, codeLimit); // execSegLimit
-    putBE64(cd, 0);         // execSegFlags
-    cd += options.identifier + '\0';
-    if (options.teamID) cd += *options.teamID + '\0';
-    // Special slots lie below hashOffset in reverse order: slot 3, slot 2, slot 1.
-    const std::string zeros(size, '\0');
-    cd += options.codeResources ? hash(type, *options.codeResources) : zeros;
-    cd += hash(type, requirements);
-    cd += options.infoPlist ? hash(type, *options.infoPlist) : zeros;
-    for (uint32_t page = 0; page < codeSlots; ++page)
-        cd += hash(type, file.substr(uint64_t{page} << pageShift, 1u << pageShift));
+    const auto codeDirectory = [&](uint8_t type) {
+        const uint32_t size = hashSize(type);
+        std::string cd;
+        putBE32(cd, 0xfade0c02);
+        putBE32(cd, cdLength(type));
+        putBE32(cd, 0x20400);
+        putBE32(cd, options.signer ? 0 : 0x2);
+        putBE32(cd, stringsEnd + specialSlots * size); // hashOffset
+        putBE32(cd, identOffset);
+        putBE32(cd, specialSlots);
+        putBE32(cd, codeSlots);
+        putBE32(cd, codeLimit);
+        cd += static_cast<char>(size);
+        cd += static_cast<char>(type);
+        cd += '\0';
+        cd += static_cast<char>(pageShift);
+        putBE32(cd, 0); // spare2
+        putBE32(cd, 0); // scatterOffset
+        putBE32(cd, teamOffset);
+        putBE32(cd, 0);         // spare3
+        putBE64(cd, 0);         // codeLimit64
+        putBE64(cd, 0);         // execSegBase
+        putBE64(cd, codeLimit); // execSegLimit
+        putBE64(cd, 0);         // execSegFlags
+        cd += options.identifier + '\0';
+        if (options.teamID) cd += *options.teamID + '\0';
+        // Special slots lie below hashOffset in reverse order: slot 3, slot 2, slot 1.
+        const std::string zeros(size, '\0');
+        cd += options.codeResources ? hash(type, *options.codeResources) : zeros;
+        cd += hash(type, requirements);
+        cd += options.infoPlist ? hash(type, *options.infoPlist) : zeros;
+        for (uint32_t page = 0; page < codeSlots; ++page)
+            cd += hash(type, file.substr(uint64_t{page} << pageShift, 1u << pageShift));
+        return cd;
+    };
 
+    const std::string cd = codeDirectory(options.hashType);
     const std::string cms = blob(0xfade0b01, cmsSignature(options, options.signOtherBytes ? cd + "x" : cd));
     if (cms.size() > 8 + cmsReserve) throw std::runtime_error("CMS signature larger than reserved");
+    std::vector<std::pair<uint32_t, std::string>> blobs{{0, cd}, {2, requirements}};
+    if (options.alternateSha256) blobs.emplace_back(0x1000, codeDirectory(2));
+    blobs.emplace_back(0x10000, cms);
+
+    std::string index, body;
+    const uint32_t first = 12 + static_cast<uint32_t>(blobs.size()) * 8;
+    for (const auto& [type, bytes] : blobs) {
+        putBE32(index, type);
+        putBE32(index, first + static_cast<uint32_t>(body.size()));
+        body += bytes;
+    }
     std::string super;
-    const uint32_t count = 3;
-    const uint32_t first = 12 + count * 8;
     putBE32(super, 0xfade0cc0);
-    putBE32(super, first + static_cast<uint32_t>(cd.size() + requirements.size() + cms.size()));
-    putBE32(super, count);
-    putBE32(super, 0);
-    putBE32(super, first);
-    putBE32(super, 2);
-    putBE32(super, first + static_cast<uint32_t>(cd.size()));
-    putBE32(super, 0x10000);
-    putBE32(super, first + static_cast<uint32_t>(cd.size() + requirements.size()));
-    super += cd + requirements + cms;
+    putBE32(super, first + static_cast<uint32_t>(body.size()));
+    putBE32(super, static_cast<uint32_t>(blobs.size()));
+    super += index + body;
     super.resize(dataSize, '\0');
     return MachOFixture::writeAll(output, file + super);
 }

@@ -29,8 +29,9 @@ struct SignOptions {
     const TestCertificate* signer = nullptr;               ///< null: ad hoc (no CMS content)
     std::vector<const TestCertificate*> extraCertificates; ///< carried before the signer's own
     bool carryCertificates = true;                         ///< false: the CMS carries no certificate at all
-    bool signOtherBytes = false; ///< the CMS signs something other than the CodeDirectory
-    uint8_t hashType = 2;        ///< 1 SHA-1, 2 SHA-256, 3 SHA-256/20, 4 SHA-384
+    bool signOtherBytes = false;  ///< the CMS signs something other than the CodeDirectory
+    uint8_t hashType = 2;         ///< 1 SHA-1, 2 SHA-256, 3 SHA-256/20, 4 SHA-384
+    bool alternateSha256 = false; ///< adds a SHA-256 CodeDirectory beside the primary one
 };
 
 /// Re-signs the thin 64-bit Mach-O file `input` (one that already has an LC_CODE_SIGNATURE,
