@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Applications/AppInventory.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/TempDir.h"
 
@@ -50,6 +51,10 @@ TEST(AssociatedFilesTest, ConfidenceTitlesAndValues) {
     EXPECT_EQ(title(Confidence::sharedGroup), "Shared by the developer's apps");
     EXPECT_EQ(title(Confidence::identifier), "Matches the bundle identifier");
     for (const Confidence c : allConfidences) EXPECT_EQ(confidenceFromRawValue(static_cast<int>(c)), c);
+    const std::string previous = Localizer::locale();
+    Localizer::setLocale("fr_CA");
+    EXPECT_EQ(title(Confidence::nameMatch), "Correspondance par nom seulement");
+    Localizer::setLocale(previous);
     EXPECT_FALSE(confidenceFromRawValue(3));
     EXPECT_FALSE(confidenceFromRawValue(-1));
     EXPECT_LT(Confidence::nameMatch, Confidence::sharedGroup);
