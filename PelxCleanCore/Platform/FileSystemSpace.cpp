@@ -17,11 +17,15 @@ struct PendingQuery {
     std::optional<FileSystemSpace> result;
 };
 
-// Paths whose query has not returned yet, process-wide.
-std::mutex inFlightLock;
-std::set<std::string>& inFlight() {
-    static std::set<std::string> paths;
-    return paths;
+// Paths whose query has not returned yet, process-wide. Never destroyed: a detached query may
+// still return while the process exits.
+struct InFlight {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+InFlight& inFlight() {
+    static auto* registry = new InFlight;
+    return *registry;
 }
 
 } // namespace
@@ -40,8 +44,8 @@ std::optional<FileSystemSpace> FileSystemSpace::of(const std::string& path) {
 std::optional<FileSystemSpace>
 FileSystemSpace::within(const std::string& path, std::chrono::milliseconds timeout, const Query& query) {
     {
-        const std::lock_guard<std::mutex> registryGuard(inFlightLock);
-        if (!inFlight().insert(path).second) return std::nullopt;
+        const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
+        if (!inFlight().paths.insert(path).second) return std::nullopt;
     }
     auto pending = std::make_shared<PendingQuery>();
     // Detached: a query stuck in the kernel cannot be interrupted, and the caller must not wait.
@@ -53,8 +57,8 @@ FileSystemSpace::within(const std::string& path, std::chrono::milliseconds timeo
             pending->done = true;
         }
         pending->answered.notify_all();
-        const std::lock_guard<std::mutex> registryGuard(inFlightLock);
-        inFlight().erase(path);
+        const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
+        inFlight().paths.erase(path);
     }).detach();
     std::unique_lock<std::mutex> pendingGuard(pending->lock);
     if (!pending->answered.wait_for(pendingGuard, timeout, [&] { return pending->done; }))

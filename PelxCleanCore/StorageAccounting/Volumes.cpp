@@ -66,7 +66,7 @@ bool isSubfolderBind(const Entry& e) {
 std::pair<uint32_t, uint32_t> fileSystemOf(const Entry& e) { return {e.major, e.minor}; }
 
 // The table with each mount marked reachable or not: a mount is unreachable when a later mount
-// sits on the same mount point or when the mount it sits on is unreachable.
+// sits on the same mount point, or when one of the mounts below it (at another mount point) is.
 struct Mounts {
     MountTable table;
     std::vector<bool> reachable;
