@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Platform/PlistNesting.h"
 #include "Platform/RegularFile.h"
 
 namespace pelx {
@@ -37,7 +38,7 @@ std::optional<BundleInfo> BundleInfo::read(const std::string& path) {
         bundle.infoPlist = path + "/Info.plist";
         contents = RegularFile::read(bundle.infoPlist, maximumInfoPlistBytes);
     }
-    if (!contents || contents->empty()) return std::nullopt;
+    if (!contents || contents->empty() || !PlistNesting::isShallow(*contents)) return std::nullopt;
 
     plist_t parsed = nullptr;
     plist_from_memory(contents->data(), static_cast<uint32_t>(contents->size()), &parsed);
