@@ -1,6 +1,6 @@
-// Scans one folder, then times the queries the screens run on the main thread over its tree,
-// each on one core: the largest 500 files, the largest 300 folders and the category totals of
-// the root. Goal: each under 100 ms for a million entries.
+// Scans one folder, then times what the screens compute on the main thread over its tree, each
+// on one core: the treemap of the root at 1600 x 1000, the largest 500 files, the largest 300
+// folders and the category totals of the root. Goal: each under 100 ms for a million entries.
 //
 //   tree-queries [--runs N] FOLDER
 //
@@ -18,6 +18,7 @@
 
 #include "FileScanner/FileScanner.h"
 #include "StorageAccounting/TreeQuery.h"
+#include "StorageAccounting/Treemap.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
     sched_setaffinity(0, sizeof one, &one);
 
+    time("treemap layout (1600 x 1000)", runs, [&] {
+        return pelx::Treemap::layout(tree, pelx::ScanTree::root, pelx::Rect{0, 0, 1600, 1000}).size();
+    });
     time("largestFiles (limit 500)", runs,
          [&] { return pelx::TreeQuery::largestFiles(tree, pelx::FileFilter(), 500).size(); });
     time("largestFolders (limit 300)", runs,
