@@ -359,7 +359,7 @@ TEST_F(FileScannerTest, AFolderFailingPartWayKeepsWhatWasRead) {
 
 TEST_F(FileScannerTest, AnEntryErrorUnderSlashHasOneLeadingSlash) {
     // The bulk call is faked: "/" is opened for real, but only this one entry is "read".
-    test::RecordSpec ghost;
+    test::RecordFields ghost;
     ghost.error = EACCES;
     ghost.name = "ghost";
     ghost.type = BulkAttributes::typeDirectory;
