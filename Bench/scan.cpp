@@ -1,6 +1,6 @@
 // Scans one folder and prints the root's totals, the wall time and the memory the scan took.
 //
-//   scan [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER
+//   scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER
 //
 // Memory is the peak resident size minus the resident size just before the scan, so it counts
 // the tree, the scanner's sets and the threads' buffers, not the program itself.
@@ -34,7 +34,9 @@ long peakResidentKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: scan [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER\n");
+    std::fprintf(
+        stderr,
+        "usage: scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER\n");
     return 2;
 }
 
@@ -46,7 +48,11 @@ int main(int argc, char** argv) {
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--workers" && i + 1 < argc) {
+        if (arg == "--startup-volume") {
+            const int workers = options.workers;
+            options = pelx::ScanOptions::startupVolume();
+            options.workers = workers;
+        } else if (arg == "--workers" && i + 1 < argc) {
             options.workers = std::atoi(argv[++i]);
         } else if (arg == "--no-sharing") {
             options.measureSharing = false;
@@ -87,6 +93,11 @@ int main(int argc, char** argv) {
     std::printf("logical bytes   %lld\n", static_cast<long long>(total.logicalSize));
     std::printf("allocated bytes %lld\n", static_cast<long long>(total.allocatedSize));
     std::printf("issues          %zu\n", result.issues.size());
+    for (size_t i = 0; i < result.issues.size() && i < 5; ++i) {
+        const pelx::ScanIssue& issue = result.issues[i];
+        std::printf("  %s: %s (%s)\n", issue.path.c_str(), std::string(rawValue(issue.kind)).c_str(),
+                    issue.message().c_str());
+    }
     std::printf("wall time       %.3f s\n", seconds);
     std::printf("peak memory     %.1f MiB (%.1f MiB before the scan)\n", peak / 1024.0, before / 1024.0);
     const auto treeBytes =

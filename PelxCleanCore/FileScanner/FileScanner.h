@@ -62,10 +62,12 @@ public:
     [[nodiscard]] int threadCount() const;
 
 private:
+    /// A folder still to read: its node and absolute byte path.
     struct Pending {
         int32_t node;
         std::string path;
     };
+    /// Exact (device, inode) pair: a packed key can collide and silently drop a subtree.
     struct FileKey {
         uint64_t device;
         uint64_t fileID;
@@ -82,8 +84,11 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
+    /// Throws `ScanError` for an unusable root; else keeps it open in `rootFd_`.
     [[nodiscard]] RootStatus validateRoot();
+    /// The body of each scanning thread: take the last queued folder, read it, commit it.
     void worker();
+    /// Opens the folder below the root without following any link, reads it outside the lock.
     void readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch);
     [[nodiscard]] bool isOtherMount(int fd) const;
     void stopAtBoundary(int32_t node);
@@ -96,6 +101,7 @@ private:
                   ScanNode& node);
     void classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
                         ScanNode& node);
+    /// Adds every node into its parent, last to first, once all threads have ended.
     void aggregate();
 
     const std::string rootPath_;

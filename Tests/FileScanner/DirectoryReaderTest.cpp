@@ -17,10 +17,10 @@ namespace {
 
 using test::BulkAnswer;
 using test::FakeBulk;
-using test::RecordSpec;
+using test::RecordFields;
 
-RawEntry decodeOne(const RecordSpec& spec, DirectoryBatch& batch) {
-    const auto record = test::buildRecord(spec);
+RawEntry decodeOne(const RecordFields& fields, DirectoryBatch& batch) {
+    const auto record = test::buildRecord(fields);
     DirectoryReader::parse(record.data(), record.size(), batch);
     return batch.entries.back();
 }
@@ -28,21 +28,21 @@ RawEntry decodeOne(const RecordSpec& spec, DirectoryBatch& batch) {
 TEST(DirectoryReaderParse, DecodesEveryAttributeInOrder) {
     DirectoryBatch batch;
     batch.names = {'x', 'y'}; // a name already in the batch: offsets continue after it
-    RecordSpec spec;
-    spec.name = "report.pdf";
-    spec.device = (8 << 20) | 3;
-    spec.type = BulkAttributes::typeRegular;
-    spec.seconds = 1'700'000'123;
-    spec.flags = BulkAttributes::flagCompressed;
-    spec.fileID = 0x1234'5678'9abc'def0ULL;
-    spec.linkCount = 3;
-    spec.logicalSize = 5'000'000'000;
-    spec.allocatedSize = 4'096;
-    spec.privateSize = 2'048;
-    spec.cloneID = 77;
-    spec.extFlags = BulkAttributes::extendedMayShareBlocks | BulkAttributes::extendedSparse;
+    RecordFields fields;
+    fields.name = "report.pdf";
+    fields.device = (8 << 20) | 3;
+    fields.type = BulkAttributes::typeRegular;
+    fields.seconds = 1'700'000'123;
+    fields.flags = BulkAttributes::flagCompressed;
+    fields.fileID = 0x1234'5678'9abc'def0ULL;
+    fields.linkCount = 3;
+    fields.logicalSize = 5'000'000'000;
+    fields.allocatedSize = 4'096;
+    fields.privateSize = 2'048;
+    fields.cloneID = 77;
+    fields.extFlags = BulkAttributes::extendedMayShareBlocks | BulkAttributes::extendedSparse;
 
-    const RawEntry entry = decodeOne(spec, batch);
+    const RawEntry entry = decodeOne(fields, batch);
     EXPECT_EQ(entry.nameOffset, 2);
     EXPECT_EQ(entry.nameLength, 10);
     EXPECT_EQ(batch.name(entry), "report.pdf");
@@ -62,12 +62,12 @@ TEST(DirectoryReaderParse, DecodesEveryAttributeInOrder) {
 
 struct DefaultCase {
     const char* what;
-    RecordSpec spec;
+    RecordFields fields;
     RawEntry expected;
 };
 
 TEST(DirectoryReaderParse, AbsentAttributesTakeTheirDefaults) {
-    RecordSpec folder;
+    RecordFields folder;
     folder.name = "Photos";
     folder.type = BulkAttributes::typeDirectory;
     folder.fileID = 9;
@@ -78,7 +78,7 @@ TEST(DirectoryReaderParse, AbsentAttributesTakeTheirDefaults) {
     folderEntry.fileID = 9;
     folderEntry.mountStatus = BulkAttributes::mountPoint;
 
-    RecordSpec noPrivate;
+    RecordFields noPrivate;
     noPrivate.name = "a";
     noPrivate.type = BulkAttributes::typeRegular;
     noPrivate.logicalSize = 10;
@@ -90,7 +90,7 @@ TEST(DirectoryReaderParse, AbsentAttributesTakeTheirDefaults) {
     noPrivateEntry.allocatedSize = 4096;
 
     // The error comes first, ahead of the name, and the rest still decodes.
-    RecordSpec failed;
+    RecordFields failed;
     failed.error = EACCES;
     failed.name = "secret";
     failed.type = BulkAttributes::typeDirectory;
@@ -101,7 +101,7 @@ TEST(DirectoryReaderParse, AbsentAttributesTakeTheirDefaults) {
     failedEntry.fileID = 42;
     failedEntry.error = EACCES;
 
-    RecordSpec emptyName;
+    RecordFields emptyName;
     emptyName.zeroLengthName = true;
     emptyName.type = BulkAttributes::typeRegular;
     RawEntry emptyNameEntry;
@@ -115,26 +115,26 @@ TEST(DirectoryReaderParse, AbsentAttributesTakeTheirDefaults) {
     };
     for (const auto& c : cases) {
         DirectoryBatch batch;
-        EXPECT_EQ(decodeOne(c.spec, batch), c.expected) << c.what;
+        EXPECT_EQ(decodeOne(c.fields, batch), c.expected) << c.what;
     }
 }
 
 TEST(DirectoryReaderParse, NonUtf8NameBytesAreKeptExactly) {
     DirectoryBatch batch;
-    RecordSpec spec;
-    spec.name = std::string("caf\xe9\xff", 5);
-    const RawEntry entry = decodeOne(spec, batch);
+    RecordFields fields;
+    fields.name = std::string("caf\xe9\xff", 5);
+    const RawEntry entry = decodeOne(fields, batch);
     EXPECT_EQ(batch.name(entry), std::string("caf\xe9\xff", 5));
 }
 
-RecordSpec file(const std::string& name, std::optional<int64_t> privateSize = std::nullopt) {
-    RecordSpec spec;
-    spec.name = name;
-    spec.type = BulkAttributes::typeRegular;
-    spec.logicalSize = 100;
-    spec.allocatedSize = 4096;
-    spec.privateSize = privateSize;
-    return spec;
+RecordFields file(const std::string& name, std::optional<int64_t> privateSize = std::nullopt) {
+    RecordFields fields;
+    fields.name = name;
+    fields.type = BulkAttributes::typeRegular;
+    fields.logicalSize = 100;
+    fields.allocatedSize = 4096;
+    fields.privateSize = privateSize;
+    return fields;
 }
 
 TEST(DirectoryReaderRead, ExtendedRefusedOnFirstCallGivesTheSameEntriesWithoutSharing) {

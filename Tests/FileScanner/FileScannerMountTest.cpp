@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "FileScanner/ScanFixtures.h"
 #include "Support/TempDir.h"
@@ -105,6 +110,65 @@ TEST_F(FileScannerMounts, ABindMountIsABoundaryWhicheverPathIsMetFirst) {
     const ScanResult result = FileScanner(dir / "root", everywhere).run();
     EXPECT_EQ(result.files, 2);
     EXPECT_EQ(node(result, dir / "root/real").childCount + node(result, bind).childCount, 2);
+}
+
+TEST_F(FileScannerMounts, SharedBlocksAreMeasuredOnAFileSystemThatClones) {
+    // A small btrfs image, loop-mounted: where mkfs.btrfs or loop devices are missing, skipped.
+    const std::string image = dir / "btrfs.img";
+    const std::string mountPoint = dir.makeDir("btrfs");
+    {
+        const int fd = ::open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_EQ(::ftruncate(fd, 200 << 20), 0);
+        ::close(fd);
+    }
+    if (std::system(("mkfs.btrfs -q '" + image + "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no mkfs.btrfs";
+    if (std::system(("mount -o loop '" + image + "' '" + mountPoint + "' >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "cannot loop-mount";
+    }
+    mounted.push_back(mountPoint);
+
+    const std::string root = mountPoint + "/root";
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    std::string content(300'000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7919 % 251);
+    auto write = [](const std::string& path, const std::string& bytes, off_t size) {
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), size / 2), static_cast<ssize_t>(bytes.size()));
+        if (size > 0) {
+            EXPECT_EQ(::ftruncate(fd, size), 0);
+        }
+        return fd;
+    };
+    ::close(write(root + "/original", content, 0));
+    ::close(write(root + "/unique", content.substr(0, 100'000), 0));
+    ::close(write(root + "/sparse", "x", 8 << 20));
+    {
+        const int source = ::open((root + "/original").c_str(), O_RDONLY | O_CLOEXEC);
+        const int clone = ::open((root + "/clone").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_EQ(::ioctl(clone, FICLONE, source), 0) << std::strerror(errno);
+        ::syncfs(clone);
+        ::close(clone);
+        ::close(source);
+    }
+
+    const ScanResult result = FileScanner(root).run();
+    EXPECT_TRUE(result.sharingMeasured);
+    const ScanNode original = node(result, root + "/original");
+    const ScanNode clone = node(result, root + "/clone");
+    const ScanNode unique = node(result, root + "/unique");
+    EXPECT_TRUE(original.flags.contains(NodeFlags::mayShareBlocks));
+    EXPECT_TRUE(clone.flags.contains(NodeFlags::mayShareBlocks));
+    EXPECT_EQ(original.privateSize, 0);
+    const auto& clones = result.tree->cloneIDs();
+    const int32_t originalIndex = *result.tree->index(root + "/original");
+    const int32_t cloneIndex = *result.tree->index(root + "/clone");
+    ASSERT_TRUE(clones.contains(originalIndex) && clones.contains(cloneIndex));
+    EXPECT_EQ(clones.at(originalIndex), clones.at(cloneIndex));
+    EXPECT_FALSE(unique.flags.contains(NodeFlags::mayShareBlocks));
+    EXPECT_GE(unique.privateSize, 100'000);
+    EXPECT_TRUE(node(result, root + "/sparse").flags.contains(NodeFlags::sparse));
+    EXPECT_FALSE(unique.flags.contains(NodeFlags::sparse));
 }
 
 } // namespace

@@ -66,6 +66,8 @@ TEST_F(FileScannerTest, AnUnusableRootIsThrown) {
     dir.writeFile("file");
     dir.makeDir("folder");
     ASSERT_EQ(::symlink("folder", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-b", (dir / "loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", (dir / "loop-b").c_str()), 0);
     const std::string tooLong = dir.path() + "/" + std::string(PATH_MAX, 'x');
     struct Case {
         std::string root;
@@ -78,6 +80,7 @@ TEST_F(FileScannerTest, AnUnusableRootIsThrown) {
         {dir / "link", ScanError::rootNotDirectory(dir / "link")},
         // Neither missing nor a file: the status call itself failed.
         {tooLong, ScanError::rootUnreadable(tooLong, ENAMETOOLONG)},
+        {dir / "loop-a/x", ScanError::rootUnreadable(dir / "loop-a/x", ELOOP)},
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf(c.root), c.expected) << c.root.substr(0, 120);
 
@@ -359,7 +362,7 @@ TEST_F(FileScannerTest, AFolderFailingPartWayKeepsWhatWasRead) {
 
 TEST_F(FileScannerTest, AnEntryErrorUnderSlashHasOneLeadingSlash) {
     // The bulk call is faked: "/" is opened for real, but only this one entry is "read".
-    test::RecordSpec ghost;
+    test::RecordFields ghost;
     ghost.error = EACCES;
     ghost.name = "ghost";
     ghost.type = BulkAttributes::typeDirectory;

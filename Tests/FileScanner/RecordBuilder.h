@@ -14,7 +14,7 @@
 
 namespace pelx::test {
 
-struct RecordSpec {
+struct RecordFields {
     std::optional<int32_t> error;
     std::optional<std::string> name; ///< nothing: no name attribute
     bool zeroLengthName = false;     ///< a name reference whose length is 0
@@ -33,7 +33,7 @@ struct RecordSpec {
     std::optional<uint64_t> extFlags;
 };
 
-inline std::vector<uint8_t> buildRecord(const RecordSpec& spec) {
+inline std::vector<uint8_t> buildRecord(const RecordFields& fields) {
     using namespace BulkAttributes;
     std::vector<uint8_t> out(24, 0);
     uint32_t sets[5] = {commonReturnedAttributes, 0, 0, 0, 0};
@@ -43,72 +43,72 @@ inline std::vector<uint8_t> buildRecord(const RecordSpec& spec) {
     };
     auto put32 = [&](uint32_t v) { put(&v, 4); };
     auto put64 = [&](uint64_t v) { put(&v, 8); };
-    if (spec.error) {
+    if (fields.error) {
         sets[0] |= commonError;
-        put32(static_cast<uint32_t>(*spec.error));
+        put32(static_cast<uint32_t>(*fields.error));
     }
     size_t reference = 0;
-    if (spec.name || spec.zeroLengthName) {
+    if (fields.name || fields.zeroLengthName) {
         sets[0] |= commonName;
         reference = out.size();
         out.resize(out.size() + 8, 0);
     }
-    if (spec.device) {
+    if (fields.device) {
         sets[0] |= commonDevice;
-        put32(static_cast<uint32_t>(*spec.device));
+        put32(static_cast<uint32_t>(*fields.device));
     }
-    if (spec.type) {
+    if (fields.type) {
         sets[0] |= commonObjectType;
-        put32(*spec.type);
+        put32(*fields.type);
     }
-    if (spec.seconds) {
+    if (fields.seconds) {
         sets[0] |= commonModified;
-        put64(static_cast<uint64_t>(*spec.seconds));
-        put64(static_cast<uint64_t>(spec.nanoseconds));
+        put64(static_cast<uint64_t>(*fields.seconds));
+        put64(static_cast<uint64_t>(fields.nanoseconds));
     }
-    if (spec.flags) {
+    if (fields.flags) {
         sets[0] |= commonFlags;
-        put32(*spec.flags);
+        put32(*fields.flags);
     }
-    if (spec.fileID) {
+    if (fields.fileID) {
         sets[0] |= commonFileID;
-        put64(*spec.fileID);
+        put64(*fields.fileID);
     }
-    if (spec.mountStatus) {
+    if (fields.mountStatus) {
         sets[2] |= directoryMountStatus;
-        put32(*spec.mountStatus);
+        put32(*fields.mountStatus);
     }
-    if (spec.linkCount) {
+    if (fields.linkCount) {
         sets[3] |= fileLinkCount;
-        put32(*spec.linkCount);
+        put32(*fields.linkCount);
     }
-    if (spec.logicalSize) {
+    if (fields.logicalSize) {
         sets[3] |= fileTotalSize;
-        put64(static_cast<uint64_t>(*spec.logicalSize));
+        put64(static_cast<uint64_t>(*fields.logicalSize));
     }
-    if (spec.allocatedSize) {
+    if (fields.allocatedSize) {
         sets[3] |= fileAllocatedSize;
-        put64(static_cast<uint64_t>(*spec.allocatedSize));
+        put64(static_cast<uint64_t>(*fields.allocatedSize));
     }
-    if (spec.privateSize) {
+    if (fields.privateSize) {
         sets[4] |= extendedPrivateSize;
-        put64(static_cast<uint64_t>(*spec.privateSize));
+        put64(static_cast<uint64_t>(*fields.privateSize));
     }
-    if (spec.cloneID) {
+    if (fields.cloneID) {
         sets[4] |= extendedCloneID;
-        put64(*spec.cloneID);
+        put64(*fields.cloneID);
     }
-    if (spec.extFlags) {
+    if (fields.extFlags) {
         sets[4] |= BulkAttributes::extendedFlags;
-        put64(*spec.extFlags);
+        put64(*fields.extFlags);
     }
     if (sets[0] & commonName) {
         const auto offset = static_cast<int32_t>(out.size() - reference);
-        const uint32_t length = spec.zeroLengthName ? 0 : static_cast<uint32_t>(spec.name->size() + 1);
+        const uint32_t length = fields.zeroLengthName ? 0 : static_cast<uint32_t>(fields.name->size() + 1);
         std::memcpy(out.data() + reference, &offset, 4);
         std::memcpy(out.data() + reference + 4, &length, 4);
-        if (spec.name) {
-            out.insert(out.end(), spec.name->begin(), spec.name->end());
+        if (fields.name) {
+            out.insert(out.end(), fields.name->begin(), fields.name->end());
             out.push_back(0);
         }
     }
@@ -121,7 +121,7 @@ inline std::vector<uint8_t> buildRecord(const RecordSpec& spec) {
 
 /// One answer of a fake bulk call: records, or an error number.
 struct BulkAnswer {
-    std::vector<RecordSpec> records;
+    std::vector<RecordFields> records;
     int error = 0;
     bool onlyWithoutExtended = false; ///< refuse (ENOTSUP) when the extended group is asked
 };
@@ -145,8 +145,8 @@ public:
             return -1;
         }
         size_t used = 0;
-        for (const RecordSpec& spec : answer.records) {
-            const auto record = buildRecord(spec);
+        for (const RecordFields& fields : answer.records) {
+            const auto record = buildRecord(fields);
             if (used + record.size() > size) {
                 errno = EINVAL;
                 return -1;
