@@ -59,8 +59,9 @@ std::optional<ContentFile> ContentFile::open(const std::string& path) {
 }
 
 ContentFile::ContentFile(ContentFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_), device_(other.device_),
-      inode_(other.inode_), access_(other.access_), cachedWhenAdvised_(other.cachedWhenAdvised_) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)), access_(other.access_),
+      cachedWhenAdvised_(other.cachedWhenAdvised_), size_(other.size_), device_(other.device_),
+      inode_(other.inode_) {}
 
 ContentFile& ContentFile::operator=(ContentFile&& other) noexcept {
     if (this != &other) {

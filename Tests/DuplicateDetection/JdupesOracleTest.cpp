@@ -70,7 +70,9 @@ TEST(JdupesOracle, SameGroupsOnAGeneratedTree) {
         const int copies = 2 + static_cast<int>(generator() % 3);
         std::string first;
         for (int c = 0; c < copies; ++c) first = put(data);
-        if (g % 5 == 0) ASSERT_EQ(::link(first.c_str(), (first + ".link").c_str()), 0);
+        if (g % 5 == 0) {
+            ASSERT_EQ(::link(first.c_str(), (first + ".link").c_str()), 0);
+        }
         std::string middle = data;
         middle[size / 3] ^= 1; // same head and tail
         put(middle);
