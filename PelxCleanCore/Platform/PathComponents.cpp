@@ -19,7 +19,7 @@ std::string parentPath(std::string_view path) {
     return std::string(withoutTrailingSlashes(path.substr(0, slash)));
 }
 
-std::string lastPathComponent(std::string_view path) {
+std::string finalPathComponent(std::string_view path) {
     path = withoutTrailingSlashes(path);
     if (path == "/") return "/";
     const size_t slash = path.rfind('/');

@@ -11,7 +11,7 @@ namespace pelx {
 [[nodiscard]] std::string parentPath(std::string_view path);
 
 /// The last component: "/a/b" and "/a/b/" give "b", "/" gives "/", a name without "/" is itself.
-[[nodiscard]] std::string lastPathComponent(std::string_view path);
+[[nodiscard]] std::string finalPathComponent(std::string_view path);
 
 /// The pieces of `path` between "/" characters, empty pieces left out ("/" gives none).
 [[nodiscard]] std::vector<std::string> pathComponents(std::string_view path);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "Platform/PathComponents.h"
+#include "Platform/ProcessFolders.h"
 
 namespace pelx {
 
@@ -23,9 +24,9 @@ bool isDecimal(const std::string& text) {
 } // namespace
 
 std::string TrashFolder::homeTrashPath(const std::string& home) {
-    const char* ownHome = std::getenv("HOME");
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (ownHome && home == ownHome && dataHome && dataHome[0] == '/') return std::string(dataHome) + "/Trash";
+    if (home == platform::homeDirectory() && dataHome && dataHome[0] == '/')
+        return std::string(dataHome) + "/Trash";
     return home + "/.local/share/Trash";
 }
 
@@ -48,10 +49,10 @@ std::vector<TrashFolder> TrashFolder::existingVolumeFolders(const std::string& t
 }
 
 TrashFolder TrashFolder::fromPath(const std::string& path) {
-    const std::string name = lastPathComponent(path);
+    const std::string name = finalPathComponent(path);
     if (name.starts_with(".Trash-") && isDecimal(name.substr(7))) return {path, parentPath(path)};
     const std::string parent = parentPath(path);
-    if (isDecimal(name) && lastPathComponent(parent) == ".Trash") return {path, parentPath(parent)};
+    if (isDecimal(name) && finalPathComponent(parent) == ".Trash") return {path, parentPath(parent)};
     return {path, {}};
 }
 

@@ -18,7 +18,7 @@ struct TrashFolder {
     [[nodiscard]] std::string filesPath() const { return path + "/files"; }
     [[nodiscard]] std::string infoPath() const { return path + "/info"; }
 
-    /// The home trash of `home`. For the process's own home (equal to $HOME) an absolute
+    /// The home trash of `home`. For the process's own home (`platform::homeDirectory()`) an absolute
     /// $XDG_DATA_HOME is honoured; for any other home (an override) it is always
     /// `<home>/.local/share/Trash`.
     [[nodiscard]] static std::string homeTrashPath(const std::string& home);

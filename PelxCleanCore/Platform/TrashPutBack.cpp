@@ -8,7 +8,7 @@
 #include "Platform/NoReplaceRename.h"
 #include "Platform/OwnedDescriptor.h"
 #include "Platform/PathComponents.h"
-#include "Platform/SmallFileReader.h"
+#include "Platform/SmallFileAt.h"
 #include "Platform/Trash.h"
 #include "Platform/TrashInfo.h"
 
@@ -30,8 +30,8 @@ Trash::PutBack failedWith(int code) {
 Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& originalPath) {
     const PutBack notInTrash{PutBackStatus::notInTrash, {}};
     const std::string filesPath = parentPath(trashPath);
-    const std::string slot = lastPathComponent(trashPath);
-    if (lastPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == "..")
+    const std::string slot = finalPathComponent(trashPath);
+    if (finalPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == "..")
         return notInTrash;
     const TrashFolder folder = TrashFolder::fromPath(parentPath(filesPath));
 
@@ -44,12 +44,12 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     if (::fstatat(files.get(), slot.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return notInTrash;
     // The slot may have been emptied and reused by another item since this one was trashed.
     const std::string infoName = slot + ".trashinfo";
-    const std::optional<std::string> contents = readSmallFile(info.get(), infoName, infoLimit);
+    const std::optional<std::string> contents = readSmallFileAt(info.get(), infoName, infoLimit);
     if (!contents) return notInTrash;
     const std::optional<std::string> value = TrashInfo::pathValue(*contents);
     if (!value || folder.originalPath(*value) != originalPath) return notInTrash;
 
-    const std::string name = lastPathComponent(originalPath);
+    const std::string name = finalPathComponent(originalPath);
     if (!originalPath.starts_with("/") || name == "/" || name == "." || name == "..") return notInTrash;
     struct stat occupant {};
     if (::lstat(originalPath.c_str(), &occupant) == 0) return {PutBackStatus::destinationOccupied, {}};

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/SmallFileReader.h"
+#include "Platform/SmallFileAt.h"
 #include "Platform/TrashInfo.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"
@@ -37,7 +37,7 @@ std::string contentsOf(const std::string& path) {
 }
 
 std::optional<std::string> recordedPath(const std::string& infoFile) {
-    const std::optional<std::string> text = readSmallFile(AT_FDCWD, infoFile, 65536);
+    const std::optional<std::string> text = readSmallFileAt(AT_FDCWD, infoFile, 65536);
     return text ? TrashInfo::pathValue(*text) : std::nullopt;
 }
 
@@ -240,7 +240,7 @@ TEST_F(TrashTest, AnItemOnAnotherDeviceNeverLandsInTheHomeTrash) {
     EXPECT_EQ(move.location, own + "/files/on-other-device.txt");
     // Paths in a volume trash are relative to the volume top.
     const std::optional<std::string> info =
-        readSmallFile(AT_FDCWD, own + "/info/on-other-device.txt.trashinfo", 4096);
+        readSmallFileAt(AT_FDCWD, own + "/info/on-other-device.txt.trashinfo", 4096);
     ASSERT_TRUE(info);
     EXPECT_NE(info->find("Path=on-other-device.txt\n"), std::string::npos);
     EXPECT_EQ(Trash::putBack(*move.location, item).status, Trash::PutBackStatus::restored);

@@ -11,6 +11,6 @@ namespace pelx {
 /// so a FIFO, device or symbolic link never blocks or redirects the read. Reads to the end
 /// (files under /proc report size 0). Nothing when the file cannot be opened, is not regular,
 /// a read fails, or it holds more than `limit` bytes. Callable from any thread.
-[[nodiscard]] std::optional<std::string> readSmallFile(int folder, const std::string& name, size_t limit);
+[[nodiscard]] std::optional<std::string> readSmallFileAt(int folder, const std::string& name, size_t limit);
 
 } // namespace pelx

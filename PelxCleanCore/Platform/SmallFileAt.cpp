@@ -1,4 +1,4 @@
-#include "Platform/SmallFileReader.h"
+#include "Platform/SmallFileAt.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 
 namespace pelx {
 
-std::optional<std::string> readSmallFile(int folder, const std::string& name, size_t limit) {
+std::optional<std::string> readSmallFileAt(int folder, const std::string& name, size_t limit) {
     OwnedDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) return std::nullopt;
     struct stat status {};
