@@ -254,7 +254,9 @@ TEST_F(DeletionEngineTest, CancellingInsideTheThirdOfFiveFinishesItAndSkipsTheRe
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(report.records[i].path, items[i].path);
         EXPECT_EQ(report.records[i].status, i < 3 ? DeletionStatus::movedToTrash : DeletionStatus::skipped);
-        if (i >= 3) EXPECT_EQ(report.records[i].detail, L("Cancelled before this item."));
+        if (i >= 3) {
+            EXPECT_EQ(report.records[i].detail, L("Cancelled before this item."));
+        }
     }
     EXPECT_EQ(fake->calls().size(), 3u);
     EXPECT_EQ(e.completed(), 5);
