@@ -217,6 +217,28 @@ TEST_F(DeletionRoundTripTest, AParentSwappedForALinkAfterTheChecksIsNotFollowed)
     EXPECT_EQ(contentsOf(victim), "thesis");
 }
 
+TEST_F(DeletionRoundTripTest, AnItemOnAVolumeWithoutATrashAsksForManualActionAndStays) {
+    // The home trash lives on another device than the item, and no volume trash is allowed.
+    struct stat here {
+    }, shm{};
+    ASSERT_EQ(::stat(dir.path().c_str(), &here), 0);
+    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == here.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable device";
+    char pattern[] = "/dev/shm/pelx-engine-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string farTrash = std::string(pattern) + "/Trash";
+    trasher = std::make_shared<SystemTrasher>(farTrash, std::vector<std::string>{});
+    const std::string item = dir.writeFile("home/near.bin", "near");
+    const DeletionRecord record = recordOf(run({item}), item);
+    EXPECT_EQ(record.status, DeletionStatus::requiresManualAction);
+    EXPECT_EQ(record.detail,
+              L("This volume has no Trash. Remove the item in Finder if you accept permanent deletion."));
+    EXPECT_EQ(contentsOf(item), "near");
+    EXPECT_FALSE(exists(farTrash + "/files/near.bin"));
+    EXPECT_FALSE(exists(farTrash + "/info/near.bin.trashinfo"));
+    test::removeTree(pattern);
+}
+
 class TrashCliTest : public DeletionRoundTripTest {
 protected:
     void SetUp() override {
