@@ -175,6 +175,35 @@ ScanResult FileScanner::run() {
     return result;
 }
 
+void FileScanner::cancel() {
+    const std::lock_guard guard(lock_);
+    cancelledFlag_ = true;
+    wake_.notify_all();
+}
+
+void FileScanner::pause() {
+    const std::lock_guard guard(lock_);
+    pausedFlag_ = true;
+}
+
+void FileScanner::resume() {
+    const std::lock_guard guard(lock_);
+    pausedFlag_ = false;
+    wake_.notify_all();
+}
+
+bool FileScanner::isPaused() const {
+    const std::lock_guard guard(lock_);
+    return pausedFlag_;
+}
+
+ScanProgress FileScanner::progress() const {
+    const std::lock_guard guard(lock_);
+    return {fileCount_, dirCount_,
+            bytes_,     static_cast<int64_t>(issues_.size()),
+            current_,   std::chrono::duration<double>(Clock::now() - startTime_).count()};
+}
+
 void FileScanner::worker() {
     // Left uninitialised: only the part a folder's records fill is ever touched, so small
     // folders keep the buffer's resident cost to a few pages.

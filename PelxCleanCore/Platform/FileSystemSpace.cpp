@@ -5,23 +5,31 @@
 #include <mutex>
 #include <set>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <thread>
 
 namespace pelx {
 namespace {
 
-struct PendingQuery {
+// The answers of one call, shared with its query threads, which may outlive it.
+struct PendingQueries {
+    explicit PendingQueries(size_t count) : done(count, false), results(count) {}
     std::mutex lock;
     std::condition_variable answered;
-    bool done = false;
-    std::optional<FileSystemSpace> result;
+    size_t remaining = 0;
+    std::vector<bool> done;
+    std::vector<std::optional<FileSystemSpace>> results;
 };
 
-// Paths whose query has not returned yet, process-wide.
-std::mutex inFlightLock;
-std::set<std::string>& inFlight() {
-    static std::set<std::string> paths;
-    return paths;
+// Paths whose query has not returned yet, process-wide. Never destroyed: a detached query may
+// still return while the process exits.
+struct InFlight {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+InFlight& inFlight() {
+    static auto* registry = new InFlight;
+    return *registry;
 }
 
 } // namespace
@@ -37,29 +45,54 @@ std::optional<FileSystemSpace> FileSystemSpace::of(const std::string& path) {
     return space;
 }
 
-std::optional<FileSystemSpace>
-FileSystemSpace::within(const std::string& path, std::chrono::milliseconds timeout, const Query& query) {
-    {
-        const std::lock_guard<std::mutex> registryGuard(inFlightLock);
-        if (!inFlight().insert(path).second) return std::nullopt;
-    }
-    auto pending = std::make_shared<PendingQuery>();
-    // Detached: a query stuck in the kernel cannot be interrupted, and the caller must not wait.
-    std::thread([pending, path, query] {
-        std::optional<FileSystemSpace> result = query(path);
+std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::vector<std::string>& paths,
+                                                                    std::chrono::milliseconds timeout,
+                                                                    const Query& query) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto pending = std::make_shared<PendingQueries>(paths.size());
+    for (size_t k = 0; k < paths.size(); ++k) {
+        {
+            const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
+            if (!inFlight().paths.insert(paths[k]).second) continue;
+        }
         {
             const std::lock_guard<std::mutex> pendingGuard(pending->lock);
-            pending->result = result;
-            pending->done = true;
+            ++pending->remaining;
         }
-        pending->answered.notify_all();
-        const std::lock_guard<std::mutex> registryGuard(inFlightLock);
-        inFlight().erase(path);
-    }).detach();
+        // Detached: a query stuck in the kernel cannot be interrupted, and the caller must not wait.
+        const auto run = [pending, k, path = paths[k], query] {
+            std::optional<FileSystemSpace> result = query(path);
+            {
+                const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
+                inFlight().paths.erase(path);
+            }
+            {
+                const std::lock_guard<std::mutex> pendingGuard(pending->lock);
+                pending->results[k] = result;
+                pending->done[k] = true;
+                --pending->remaining;
+            }
+            pending->answered.notify_all();
+        };
+        try {
+            std::thread(run).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: this path goes unanswered.
+            {
+                const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
+                inFlight().paths.erase(paths[k]);
+            }
+            const std::lock_guard<std::mutex> pendingGuard(pending->lock);
+            --pending->remaining;
+        }
+    }
     std::unique_lock<std::mutex> pendingGuard(pending->lock);
-    if (!pending->answered.wait_for(pendingGuard, timeout, [&] { return pending->done; }))
-        return std::nullopt;
-    return pending->result;
+    pending->answered.wait_until(pendingGuard, deadline, [&] { return pending->remaining == 0; });
+    std::vector<std::optional<FileSystemSpace>> answers(paths.size());
+    for (size_t k = 0; k < paths.size(); ++k) {
+        if (pending->done[k]) answers[k] = pending->results[k];
+    }
+    return answers;
 }
 
 } // namespace pelx

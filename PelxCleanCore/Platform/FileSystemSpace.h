@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelx {
 
@@ -20,12 +21,12 @@ struct FileSystemSpace {
 
     using Query = std::function<std::optional<FileSystemSpace>(const std::string&)>;
 
-    /// `query(path)` run on a thread of its own; nothing when it has not answered within
-    /// `timeout`. A query that never returns keeps its thread, so while one for `path` is still
-    /// running no second one is started for the same path: the answer is nothing at once.
-    /// Callable from any thread.
-    [[nodiscard]] static std::optional<FileSystemSpace>
-    within(const std::string& path, std::chrono::milliseconds timeout, const Query& query);
+    /// `query` of each path, each run on a thread of its own and all at once; for each path its
+    /// answer, or nothing when it has not answered within `timeout` of the call. A query that
+    /// never returns keeps its thread, so while one for a path is still running no second one is
+    /// started for that path: its answer is nothing at once. Callable from any thread.
+    [[nodiscard]] static std::vector<std::optional<FileSystemSpace>>
+    within(const std::vector<std::string>& paths, std::chrono::milliseconds timeout, const Query& query);
 };
 
 } // namespace pelx

@@ -66,7 +66,7 @@ bool isSubfolderBind(const Entry& e) {
 std::pair<uint32_t, uint32_t> fileSystemOf(const Entry& e) { return {e.major, e.minor}; }
 
 // The table with each mount marked reachable or not: a mount is unreachable when a later mount
-// sits on the same mount point or when the mount it sits on is unreachable.
+// sits on the same mount point, or when one of the mounts below it (at another mount point) is.
 struct Mounts {
     MountTable table;
     std::vector<bool> reachable;
@@ -130,12 +130,29 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<VolumeInfo> describe(const Entry& e, const BlockDevices& devices,
-                                   const VolumeSources& sources) {
-    const bool isNetwork = isOneOf(networkTypes, e.fsType);
-    const std::optional<FileSystemSpace> space =
-        isNetwork ? FileSystemSpace::within(e.mountPoint, sources.networkTimeout, sources.space)
-                  : sources.space(e.mountPoint);
+bool isNetwork(const Entry& e) { return isOneOf(networkTypes, e.fsType); }
+
+// The capacity of each mount: local ones asked here, network ones all at once off this thread.
+std::vector<std::optional<FileSystemSpace>> spacesOf(const std::vector<const Entry*>& mounts,
+                                                     const VolumeSources& sources) {
+    std::vector<std::optional<FileSystemSpace>> spaces(mounts.size());
+    std::vector<std::string> networkPaths;
+    for (size_t k = 0; k < mounts.size(); ++k) {
+        if (isNetwork(*mounts[k]))
+            networkPaths.push_back(mounts[k]->mountPoint);
+        else
+            spaces[k] = sources.space(mounts[k]->mountPoint);
+    }
+    const std::vector<std::optional<FileSystemSpace>> answers =
+        FileSystemSpace::within(networkPaths, sources.networkTimeout, sources.space);
+    for (size_t k = 0, n = 0; k < mounts.size(); ++k) {
+        if (isNetwork(*mounts[k])) spaces[k] = answers[n++];
+    }
+    return spaces;
+}
+
+std::optional<VolumeInfo> describe(const Entry& e, const std::optional<FileSystemSpace>& space,
+                                   const BlockDevices& devices) {
     if (!space || space->total < 1) return std::nullopt;
     const BlockDevices::Description device = devices.describe(e.source);
     VolumeInfo v;
@@ -150,18 +167,26 @@ std::optional<VolumeInfo> describe(const Entry& e, const BlockDevices& devices,
     v.isRemovable = device.isRemovable;
     v.isReadOnly = space->isReadOnly || e.hasOption("ro");
     v.isStartup = e.mountPoint == "/";
-    v.isNetwork = isNetwork;
+    v.isNetwork = isNetwork(e);
     return v;
+}
+
+// The volume of one mount, its capacity asked as for the list.
+std::optional<VolumeInfo> describeOne(const Entry& e, const VolumeSources& sources) {
+    return describe(e, spacesOf({&e}, sources).front(), BlockDevices(sources.devDiskRoot, sources.sysRoot));
 }
 
 } // namespace
 
 std::vector<VolumeInfo> mounted(const VolumeSources& sources) {
     const Mounts mounts(MountTable::read(sources.procRoot));
+    std::vector<const Entry*> chosen;
+    for (size_t i : mounts.volumeMounts()) chosen.push_back(&mounts.table.entries()[i]);
+    const std::vector<std::optional<FileSystemSpace>> spaces = spacesOf(chosen, sources);
     const BlockDevices devices(sources.devDiskRoot, sources.sysRoot);
     std::vector<VolumeInfo> volumes;
-    for (size_t i : mounts.volumeMounts()) {
-        if (auto v = describe(mounts.table.entries()[i], devices, sources)) volumes.push_back(std::move(*v));
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        if (auto v = describe(*chosen[k], spaces[k], devices)) volumes.push_back(std::move(*v));
     }
     std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
         if (a.isStartup != b.isStartup) return a.isStartup;
@@ -176,8 +201,7 @@ std::optional<VolumeInfo> info(const std::string& mountPoint, const VolumeSource
     const Mounts mounts(MountTable::read(sources.procRoot));
     const auto& entries = mounts.table.entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (mounts.reachable[i] && entries[i].mountPoint == wanted)
-            return describe(entries[i], BlockDevices(sources.devDiskRoot, sources.sysRoot), sources);
+        if (mounts.reachable[i] && entries[i].mountPoint == wanted) return describeOne(entries[i], sources);
     }
     return std::nullopt;
 }
@@ -198,7 +222,7 @@ std::optional<VolumeInfo> containing(const std::string& path, const VolumeSource
     for (size_t i : mounts.volumeMounts()) {
         if (fileSystemOf(entries[i]) == fileSystemOf(entries[*best])) chosen = i;
     }
-    return describe(entries[chosen], BlockDevices(sources.devDiskRoot, sources.sysRoot), sources);
+    return describeOne(entries[chosen], sources);
 }
 
 } // namespace pelx::Volumes

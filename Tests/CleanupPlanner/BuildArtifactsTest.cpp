@@ -3,7 +3,9 @@
 #include <deque>
 
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanTree.h"
+#include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
@@ -160,6 +162,28 @@ TEST(BuildArtifactsTest, WholeDiskScanLeavesOutTheSystemLibrary) {
         makeTree("/", {dir("Library", {dir("Developer", {dir("DerivedData", {}, 30 * MiB)})}),
                        dir("home", {dir("p", {file("Cargo.toml"), dir("target", {}, 25 * MiB)})})});
     EXPECT_EQ(pathsOf(CleanupCatalog::buildArtifacts(*tree, minimum)), Paths{"/home/p/target"});
+}
+
+TEST(BuildArtifactsTest, RealScanOfProjectsBesideAndWithoutManifests) {
+    test::TempDir root;
+    root.writeFile("web/package.json", "{}");
+    root.writeFile("web/node_modules/left-pad/index.js", std::string(20000, 'x'));
+    root.writeFile("loose/node_modules/dep/package.json", "{}");
+    root.writeFile("loose/node_modules/dep/node_modules/inner/index.js", std::string(9000, 'x'));
+    root.writeFile("Library/app/package.json", "{}");
+    root.writeFile("Library/app/node_modules/x.js", std::string(9000, 'x'));
+    root.writeFile("Tool.app/Contents/DerivedData/x", std::string(9000, 'x'));
+    root.writeFile("rust/Cargo.toml", "");
+    root.writeFile("rust/target/debug/app", std::string(50000, 'x'));
+
+    const ScanResult scan = FileScanner(root.path()).run();
+    const std::vector<CleanupItem> items = CleanupCatalog::buildArtifacts(*scan.tree, 1);
+    EXPECT_EQ(pathsOf(items), (Paths{root / "rust/target", root / "web/node_modules",
+                                     root / "loose/node_modules/dep/node_modules"}));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].owner, "Cargo / Maven");
+    EXPECT_GE(items[0].measurement.allocated, 50000);
+    EXPECT_EQ(items[0].measurement.files, 1);
 }
 
 } // namespace

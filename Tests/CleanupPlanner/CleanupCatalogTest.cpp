@@ -6,6 +6,9 @@
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "Platform/ProcessFolders.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/MoFile.h"
+#include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
@@ -96,6 +99,53 @@ TEST(CleanupCatalogRulesTest, ExcludedCacheNamesAreTheSixteenServiceFolders) {
     EXPECT_TRUE(names.contains("com.apple.nsurlsessiond"));
     EXPECT_FALSE(names.contains("cloudkit"));
     EXPECT_EQ(&names, &CleanupCatalog::excludedCacheNames());
+}
+
+class CatalogLocaleTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Localizer::setBundle(savedBundle_);
+        Localizer::setLocale(savedLocale_);
+    }
+
+private:
+    std::string savedBundle_ = Localizer::bundle();
+    std::string savedLocale_ = Localizer::locale();
+};
+
+TEST_F(CatalogLocaleTest, TablesFollowTheLocaleInForceWhenRead) {
+    test::TempDir bundle;
+    bundle.writeFile(
+        "fr_CA/LC_MESSAGES/pelxclean.mo",
+        test::moFile({{"Crash reports", "Rapports de plantage"},
+                      {"Web cache of %@: copies of pages, images and scripts already downloaded. History, "
+                       "bookmarks, passwords and cookies are stored elsewhere and are not included.",
+                       "Cache Web de %@."},
+                      {"Go build cache.", "Cache de compilation Go."}}));
+    Localizer::setBundle(bundle.path());
+    Localizer::setLocale("en_US");
+    EXPECT_EQ(CleanupCatalog::cacheRules()[2].owner, "Crash reports");
+    EXPECT_EQ(CleanupCatalog::developerRules()[19].reason, "Go build cache.");
+
+    Localizer::setLocale("fr_CA");
+    const std::vector<CatalogRule> caches = CleanupCatalog::cacheRules();
+    EXPECT_EQ(caches[2].owner, "Rapports de plantage");
+    EXPECT_EQ(caches[4].reason, "Cache Web de Google Chrome.");
+    EXPECT_EQ(caches[4].owner, "Google Chrome");
+    EXPECT_EQ(CleanupCatalog::developerRules()[19].reason, "Cache de compilation Go.");
+    EXPECT_EQ(CleanupCatalog::developerRules()[19].owner, "Go");
+}
+
+TEST_F(CatalogLocaleTest, EnglishTextsThatNameAnotherPlatformGetTheLinuxWording) {
+    Localizer::setBundle(PELX_LOCALE_DIR);
+    Localizer::setLocale("en_US");
+    const std::vector<CatalogRule> caches = CleanupCatalog::cacheRules();
+    EXPECT_EQ(caches[0].reason,
+              "Cache folder of an application in ~/Library/Caches, a location kept for recreatable data.");
+    EXPECT_EQ(caches[11].consequence,
+              "An application that still expects this file would have to recreate it. The "
+              "system clears this folder by itself over time.");
+    EXPECT_TRUE(CleanupCatalog::developerRules()[1].consequence.ends_with("from this computer."));
 }
 
 } // namespace
