@@ -88,8 +88,9 @@ std::optional<TrashFolder> Trash::folderForDevice(uint64_t device, const std::st
     }
     const std::string own = (top == "/" ? "" : top) + "/.Trash-" + uid;
     if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+        // Only a read-only volume is worth naming; otherwise the volume simply has no Trash for us.
         error = TrashError::fromErrno(errno, "create", own);
-        if (error->kind == TrashError::Kind::other) error->kind = TrashError::Kind::noTrash;
+        if (error->kind != TrashError::Kind::readOnly) error->kind = TrashError::Kind::noTrash;
         return std::nullopt;
     }
     if (!TrashFolder::isUsableDirectory(own, uid_)) {

@@ -84,7 +84,11 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
     const std::optional<TrashFolder> folder = folderForDevice(device, path, error);
     if (!folder) return failure(std::move(*error));
     OwnedDescriptor trash(::open(folder->path.c_str(), directoryFlags));
-    if (!trash.valid()) return failure(TrashError::fromErrno(errno, "open", folder->path));
+    if (!trash.valid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return failure(TrashError::Kind::noTrash, "open", folder->path, errno);
+        return failure(TrashError::fromErrno(errno, "open", folder->path));
+    }
     struct stat trashStatus {};
     if (::fstat(trash.get(), &trashStatus) != 0 || trashStatus.st_uid != uid_ ||
         static_cast<uint64_t>(trashStatus.st_dev) != device)

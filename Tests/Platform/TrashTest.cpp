@@ -280,6 +280,19 @@ TEST_F(TrashTest, VolumeTrashFoldersFollowTheStickyAndSymbolicLinkRules) {
     EXPECT_EQ(Trash::putBack(*used.location, item).status, Trash::PutBackStatus::restored);
 }
 
+TEST_F(TrashTest, AHomeTrashThatIsALinkIsNoTrash) {
+    const std::string elsewhere = dir.makeDir("elsewhere");
+    dir.makeDir("data");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), homeTrash.c_str()), 0);
+    const std::string item = dir.writeFile("work/file", "x");
+    const Trash::Move move = trash.moveToTrash(item, identity(item));
+    ASSERT_TRUE(move.error);
+    EXPECT_EQ(move.error->kind, TrashError::Kind::noTrash);
+    EXPECT_TRUE(exists(item));
+    EXPECT_FALSE(exists(elsewhere + "/files"));
+    EXPECT_TRUE(trash.existingFolders().empty());
+}
+
 class TrashRemovalTest : public TrashTest {};
 
 TEST_F(TrashRemovalTest, RemovesAFolderButNeverWhatItsLinksPointTo) {
