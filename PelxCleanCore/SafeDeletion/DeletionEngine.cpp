@@ -46,12 +46,13 @@ std::pair<DeletionStatus, std::string> outcomeOf(const TrashError& error) {
     return {DeletionStatus::failed, error.description()};
 }
 
-/// True when removing the plan also removes `keep`: it is an item itself or lies in a folder item.
-bool planRemoves(const std::string& keep, const CleanupPlan& plan, const std::set<std::string>& planPaths) {
-    if (planPaths.contains(keep)) return true;
-    return std::any_of(plan.items().begin(), plan.items().end(), [&](const CleanupItem& other) {
-        return other.measurement.isDirectory && keep.starts_with(other.path + "/");
-    });
+/// True when removing the plan also removes `keep`: it is an item itself, or some folder item's
+/// path followed by "/" begins it (checked at each "/" of `keep`, so large plans stay linear).
+bool planRemoves(const std::string& keep, const DeletionEngine::PlanPaths& paths) {
+    if (paths.items.contains(keep)) return true;
+    for (size_t slash = keep.find('/', 1); slash != std::string::npos; slash = keep.find('/', slash + 1))
+        if (paths.folders.contains(keep.substr(0, slash))) return true;
+    return false;
 }
 
 } // namespace
@@ -84,10 +85,13 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     const std::string firstFolder = items.empty() ? std::string() : parentPath(items.front().path);
     if (!items.empty()) report.freeBefore = freeSpaceOf(firstFolder);
 
-    std::set<std::string> planPaths;
-    for (const CleanupItem& item : items) planPaths.insert(item.path);
+    PlanPaths planPaths;
     for (const CleanupItem& item : items) {
-        report.records.push_back(recordFor(item, plan, planPaths, authorization, mode, runningBundleIDs));
+        planPaths.items.insert(item.path);
+        if (item.measurement.isDirectory) planPaths.folders.insert(item.path);
+    }
+    for (const CleanupItem& item : items) {
+        report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs));
         const std::lock_guard<std::mutex> guard(lock_);
         ++done_;
     }
@@ -98,8 +102,7 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     return report;
 }
 
-DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const CleanupPlan& plan,
-                                         const std::set<std::string>& planPaths,
+DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPaths& planPaths,
                                          const CleanupAuthorization& authorization, DeletionMode mode,
                                          const std::set<std::string>& runningBundleIDs) {
     DeletionRecord record;
@@ -142,7 +145,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const CleanupP
 
     if (item.verifyAgainst) {
         const std::string& keep = *item.verifyAgainst;
-        if (planRemoves(keep, plan, planPaths))
+        if (planRemoves(keep, planPaths))
             return skipped(L("The copy to keep is also selected; nothing would remain."));
         struct stat kept {};
         if (::lstat(keep.c_str(), &kept) != 0) return skipped(L("The copy to keep no longer exists."));

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
@@ -55,9 +56,14 @@ public:
     /// any thread.
     [[nodiscard]] static RestoreOutcome restore(const DeletionRecord& record);
 
+    /// The paths of a plan's items, and of those of them that are folders.
+    struct PlanPaths {
+        std::unordered_set<std::string> items;
+        std::unordered_set<std::string> folders;
+    };
+
 private:
-    [[nodiscard]] DeletionRecord recordFor(const CleanupItem& item, const CleanupPlan& plan,
-                                           const std::set<std::string>& planPaths,
+    [[nodiscard]] DeletionRecord recordFor(const CleanupItem& item, const PlanPaths& planPaths,
                                            const CleanupAuthorization& authorization, DeletionMode mode,
                                            const std::set<std::string>& runningBundleIDs);
     [[nodiscard]] bool isCancelled() const;

@@ -239,6 +239,24 @@ TEST_F(DeletionRoundTripTest, AnItemOnAVolumeWithoutATrashAsksForManualActionAnd
     test::removeTree(pattern);
 }
 
+TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
+    VolumeInfo other;
+    other.path = dir.makeDir("volume");
+    SystemTrasher system = SystemTrasher::forHome(home, {other});
+    const std::string item = dir.writeFile("home/file", "x");
+    struct stat status {};
+    ASSERT_EQ(::lstat(item.c_str(), &status), 0);
+    const Trash::Move move = system.trash(item, FileIdentity::of(status));
+    // The test home is not the process's own home, so its trash is <home>/.local/share/Trash.
+    ASSERT_EQ(move.location, home + "/.local/share/Trash/files/file");
+    EXPECT_TRUE(system.holdsInTrash(*move.location));
+    EXPECT_FALSE(system.holdsInTrash(home + "/.local/share/Trash/files"));
+    EXPECT_FALSE(system.holdsInTrash(homeTrash + "/files/file"));
+    ASSERT_EQ(::lstat(move.location->c_str(), &status), 0);
+    EXPECT_FALSE(system.remove(*move.location, FileIdentity::of(status)));
+    EXPECT_FALSE(exists(*move.location));
+}
+
 class TrashCliTest : public DeletionRoundTripTest {
 protected:
     void SetUp() override {
