@@ -329,9 +329,10 @@ namespace pelx {
 namespace {
 
 TEST(DeletionTextsTest, TheEnglishTableGivesLinuxWording) {
-    for (const char* key : {"Permission denied by macOS.",
-                            "This volume has no Trash. Remove the item in Finder if you accept permanent deletion.",
-                            "Part of macOS or of a system-managed area."}) {
+    for (const char* key :
+         {"Permission denied by macOS.",
+          "This volume has no Trash. Remove the item in Finder if you accept permanent deletion.",
+          "Part of macOS or of a system-managed area."}) {
         const std::string text = L(key);
         EXPECT_EQ(text.find("macOS"), std::string::npos) << text;
         EXPECT_EQ(text.find("Finder"), std::string::npos) << text;
