@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CleanupPlanner/TrashAnalyzer.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
@@ -261,6 +262,10 @@ class TrashCliTest : public DeletionRoundTripTest {
 protected:
     void SetUp() override {
         if (::access("/usr/bin/trash-put", X_OK) != 0) GTEST_SKIP() << "trash-cli is not installed";
+        // The test home's own trash, so our Trash listing of that home sees what trash-cli put there.
+        data = dir.makeDir("home/.local/share");
+        homeTrash = data + "/Trash";
+        trasher = std::make_shared<SystemTrasher>(homeTrash, std::vector<std::string>{});
     }
     std::string cli(const std::string& arguments) {
         return output("export XDG_DATA_HOME='" + data + "'; " + arguments + " 2>&1");
@@ -281,11 +286,14 @@ TEST_F(TrashCliTest, OurRestorePutsBackWhatTrashPutTrashed) {
     const std::string item = dir.writeFile("home/theirs/notes.md", "theirs");
     cli("trash-put '" + item + "'");
     ASSERT_FALSE(exists(item));
+    const std::vector<TrashLocation> locations = TrashAnalyzer::locations(home, {});
+    ASSERT_EQ(locations.size(), 1u);
+    ASSERT_EQ(locations[0].items.size(), 1u);
+    EXPECT_EQ(locations[0].items[0].path, homeTrash + "/files/notes.md");
     DeletionRecord record;
     record.path = item;
     record.status = DeletionStatus::movedToTrash;
-    record.trashPath = homeTrash + "/files/notes.md";
-    ASSERT_TRUE(exists(*record.trashPath));
+    record.trashPath = locations[0].items[0].path;
     EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::restored);
     EXPECT_EQ(contentsOf(item), "theirs");
     EXPECT_EQ(cli("trash-list").find(item), std::string::npos);
