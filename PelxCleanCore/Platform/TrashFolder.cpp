@@ -24,10 +24,12 @@ bool isDecimal(const std::string& text) {
 } // namespace
 
 std::string TrashFolder::homeTrashPath(const std::string& home) {
+    std::string folder = home;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (home == platform::homeDirectory() && dataHome && dataHome[0] == '/')
+    if (folder == platform::homeDirectory() && dataHome && dataHome[0] == '/')
         return std::string(dataHome) + "/Trash";
-    return home + "/.local/share/Trash";
+    return (folder == "/" ? "" : folder) + "/.local/share/Trash";
 }
 
 bool TrashFolder::isUsableDirectory(const std::string& path, uid_t uid) {

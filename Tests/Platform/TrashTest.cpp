@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -394,6 +395,26 @@ TEST_F(TrashTest, PermissionAndReadOnlyErrorsKeepTheirKind) {
     EXPECT_FALSE(exists(homeTrash + "/info/file.trashinfo"));
     EXPECT_EQ(TrashError::fromErrno(EROFS, "move", item).kind, TrashError::Kind::readOnly);
     EXPECT_EQ(TrashError::fromErrno(EPERM, "move", item).kind, TrashError::Kind::permissionDenied);
+}
+
+TEST(TrashFolderTest, TheHomeTrashFollowsTheDataFolderOnlyForTheOwnHome) {
+    const std::string own = std::getenv("HOME");
+    const std::string data = std::getenv("XDG_DATA_HOME");
+    EXPECT_EQ(TrashFolder::homeTrashPath(own), data + "/Trash");
+    EXPECT_EQ(TrashFolder::homeTrashPath(own + "/"), data + "/Trash");
+    EXPECT_EQ(TrashFolder::homeTrashPath("/home/other"), "/home/other/.local/share/Trash");
+    EXPECT_EQ(TrashFolder::homeTrashPath("/home/other/"), "/home/other/.local/share/Trash");
+
+    const TrashFolder volume = TrashFolder::fromPath("/media/me/USB/.Trash-1000");
+    EXPECT_EQ(volume.top, "/media/me/USB");
+    EXPECT_EQ(volume.pathValue("/media/me/USB/dir/file"), "dir/file");
+    EXPECT_EQ(volume.originalPath("dir/file"), "/media/me/USB/dir/file");
+    EXPECT_EQ(TrashFolder::fromPath("/mnt/x/.Trash/1000").top, "/mnt/x");
+    EXPECT_EQ(TrashFolder::fromPath("/.Trash-0").originalPath("etc/x"), "/etc/x");
+    const TrashFolder home = TrashFolder::fromPath("/home/me/.local/share/Trash");
+    EXPECT_EQ(home.top, "");
+    EXPECT_EQ(home.pathValue("/home/me/file"), "/home/me/file");
+    EXPECT_EQ(home.originalPath("relative"), std::nullopt);
 }
 
 TEST(TrashInfoTest, PathsSurviveEncodingByteForByte) {
