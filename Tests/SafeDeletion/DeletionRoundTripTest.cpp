@@ -144,6 +144,17 @@ TEST_F(DeletionRoundTripTest, RestoreNeverOverwritesAndRecreatesMissingFolders) 
     EXPECT_EQ(DeletionEngine::restore(unknown).kind, Outcome::Kind::notInTrash);
 }
 
+TEST_F(DeletionRoundTripTest, ANameThatIsNotUtf8ComesBackFromAStoredReport) {
+    const std::string item = dir.writeFile("home/raw/\xFF\xFE caf\xE9.bin", "raw");
+    const DeletionReport report = run({item});
+    ASSERT_EQ(recordOf(report, item).status, DeletionStatus::movedToTrash);
+    const std::optional<DeletionReport> stored = DeletionReport::fromJson(report.json());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, report);
+    EXPECT_EQ(DeletionEngine::restore(stored->records.at(0)).kind, Outcome::Kind::restored);
+    EXPECT_EQ(contentsOf(item), "raw");
+}
+
 TEST_F(DeletionRoundTripTest, AReusedTrashSlotIsNotPutBackForTheOldRecord) {
     const std::string old = dir.writeFile("home/old/data", "old");
     const DeletionRecord oldRecord = recordOf(run({old}), old);
