@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,6 +308,32 @@ TEST_F(TrashRemovalTest, RemovesAFolderButNeverWhatItsLinksPointTo) {
     EXPECT_FALSE(trash.removePermanently(location, identity(location)));
     EXPECT_FALSE(exists(location));
     EXPECT_FALSE(exists(homeTrash + "/info/junk.trashinfo"));
+    EXPECT_EQ(contentsOf(outside), "precious");
+}
+
+TEST_F(TrashRemovalTest, NeverEntersAMountInsideTheTrash) {
+    const std::string outside = dir.writeFile("outside/precious", "precious");
+    dir.writeFile("junk/plain", "x");
+    dir.makeDir("junk/tmpfs");
+    dir.makeDir("junk/bind");
+    const std::string location = moved(dir / "junk");
+    const std::string result = test::runInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "skip";
+        // Another file system, and a bind mount of a folder of this very file system.
+        if (::mount("tmpfs", (location + "/tmpfs").c_str(), "tmpfs", 0, nullptr) != 0 ||
+            ::mount((dir / "outside").c_str(), (location + "/bind").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "skip";
+        std::ofstream(location + "/tmpfs/inside") << "other device";
+        const std::optional<TrashError> error = trash.removePermanently(location, identity(location));
+        if (!error || error->code != EXDEV) return "expected a cross-device refusal";
+        if (contentsOf(location + "/tmpfs/inside") != "other device") return "entered the tmpfs";
+        if (contentsOf(outside) != "precious") return "entered the bind mount";
+        if (exists(location + "/plain")) return "the rest was not removed";
+        return "";
+    });
+    if (result == "skip") GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(result, "");
     EXPECT_EQ(contentsOf(outside), "precious");
 }
 

@@ -30,19 +30,14 @@ void giveToUnprivileged(const std::string& path) {
         (void)::lchown(it->path().c_str(), unprivilegedUid(), unprivilegedGid());
 }
 
-std::string runUnprivileged(const std::function<std::string()>& body) {
+std::string runInChild(const std::function<std::string()>& body) {
     int channel[2];
     if (::pipe(channel) != 0) return "pipe failed";
     const pid_t child = ::fork();
     if (child < 0) return "fork failed";
     if (child == 0) {
         ::close(channel[0]);
-        std::string message;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedGid()) != 0 ||
-                                 ::setuid(unprivilegedUid()) != 0))
-            message = "could not drop privileges";
-        else
-            message = body();
+        const std::string message = body();
         (void)!::write(channel[1], message.data(), message.size());
         ::_exit(0);
     }
@@ -56,6 +51,15 @@ std::string runUnprivileged(const std::function<std::string()>& body) {
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status)) return "child did not finish normally: " + message;
     return message;
+}
+
+std::string runUnprivileged(const std::function<std::string()>& body) {
+    return runInChild([&]() -> std::string {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedGid()) != 0 ||
+                                 ::setuid(unprivilegedUid()) != 0))
+            return "could not drop privileges";
+        return body();
+    });
 }
 
 } // namespace pelx::test

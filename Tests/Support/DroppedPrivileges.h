@@ -18,6 +18,11 @@ void allowSearchUpTo(const std::string& path);
 /// Gives `path` and everything below it (links not followed) to the unprivileged user.
 void giveToUnprivileged(const std::string& path);
 
+/// Runs `body` in a forked child (so process-wide changes such as a private mount namespace end
+/// with it). Returns what `body` returned, "" meaning success, or a message when the child did
+/// not finish normally.
+[[nodiscard]] std::string runInChild(const std::function<std::string()>& body);
+
 /// Runs `body` in a forked child whose root privileges are dropped (permission checks then
 /// apply, as they do for an ordinary user). Returns what `body` returned, "" meaning success,
 /// or a message when the child did not finish normally.
