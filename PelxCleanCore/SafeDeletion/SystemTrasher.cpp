@@ -7,7 +7,8 @@ SystemTrasher::SystemTrasher(std::string homeTrash, std::vector<std::string> vol
 
 SystemTrasher SystemTrasher::forHome(const std::string& home, const std::vector<VolumeInfo>& volumes) {
     std::vector<std::string> tops;
-    for (const VolumeInfo& volume : volumes) tops.push_back(volume.path);
+    for (const VolumeInfo& volume : volumes)
+        if (!volume.isStartup) tops.push_back(volume.path);
     return SystemTrasher(TrashFolder::homeTrashPath(home), std::move(tops));
 }
 

@@ -18,7 +18,9 @@ public:
     /// folders may be used for items on their devices.
     SystemTrasher(std::string homeTrash, std::vector<std::string> volumeTops);
 
-    /// The Trash of `home` (`TrashFolder::homeTrashPath`) and of every volume in `volumes`.
+    /// The Trash of `home` (`TrashFolder::homeTrashPath`) and of every volume in `volumes` that is
+    /// not the startup volume: the same trash folders the Trash listing shows, so whatever goes to
+    /// the Trash can be found there again.
     [[nodiscard]] static SystemTrasher forHome(const std::string& home,
                                                const std::vector<VolumeInfo>& volumes);
 

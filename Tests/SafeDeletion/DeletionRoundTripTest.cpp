@@ -252,9 +252,27 @@ TEST_F(DeletionRoundTripTest, AnItemOnAVolumeWithoutATrashAsksForManualActionAnd
 }
 
 TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
+    VolumeInfo startup;
+    startup.path = dir.path();
+    startup.isStartup = true;
     VolumeInfo other;
     other.path = dir.makeDir("volume");
-    SystemTrasher system = SystemTrasher::forHome(home, {other});
+    SystemTrasher system = SystemTrasher::forHome(home, {startup, other});
+    {
+        // With the home trash on another device, the startup volume's own trash is never used,
+        // as the Trash listing never shows it; another volume's is.
+        SystemTrasher farHome = SystemTrasher::forHome("/proc/no-home", {startup, other});
+        const std::string loose = dir.writeFile("loose", "x");
+        const std::string onVolume = dir.writeFile("volume/kept", "x");
+        struct stat status {};
+        ASSERT_EQ(::lstat(loose.c_str(), &status), 0);
+        const Trash::Move refused = farHome.trash(loose, FileIdentity::of(status));
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->kind, TrashError::Kind::noTrash);
+        ASSERT_EQ(::lstat(onVolume.c_str(), &status), 0);
+        EXPECT_EQ(farHome.trash(onVolume, FileIdentity::of(status)).location,
+                  other.path + "/.Trash-" + std::to_string(::getuid()) + "/files/kept");
+    }
     const std::string item = dir.writeFile("home/file", "x");
     struct stat status {};
     ASSERT_EQ(::lstat(item.c_str(), &status), 0);
