@@ -1,10 +1,9 @@
 #include "Platform/RunningApplications.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <plist/plist.h>
 #include <unistd.h>
 
+#include "Platform/BundleInfo.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/PathComponents.h"
 #include "Platform/SmallFile.h"
@@ -13,8 +12,6 @@ namespace pelx::RunningApplications {
 
 namespace {
 
-// Information property lists are a few KiB; a much larger file is not one worth parsing here.
-constexpr size_t plistLimit = 4 << 20;
 constexpr size_t cgroupLimit = 64 << 10;
 
 int hexValue(char c) {
@@ -38,17 +35,6 @@ std::string unescaped(std::string_view text) {
         i += 3;
     }
     return out;
-}
-
-std::optional<std::string> stringValue(plist_t dictionary, const char* key) {
-    const plist_t node = plist_dict_get_item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    if (!value) return std::nullopt;
-    std::string text = value;
-    std::free(value);
-    return text;
 }
 
 std::optional<std::string> readLink(const std::string& path) {
@@ -95,18 +81,8 @@ std::optional<std::string> bundleIdentifier(const std::string& executable) {
     for (size_t i = 0; i + 1 < pieces.size(); ++i) {
         bundle += "/" + pieces[i];
         if (!pieces[i].ends_with(".app")) continue;
-        for (const char* info : {"/Contents/Info.plist", "/Info.plist"}) {
-            const std::optional<std::string> text = readSmallFile(bundle + info, plistLimit);
-            if (!text) continue;
-            plist_t root = nullptr;
-            plist_from_memory(text->data(), static_cast<uint32_t>(text->size()), &root);
-            if (!root) continue;
-            std::optional<std::string> identifier;
-            if (plist_get_node_type(root) == PLIST_DICT) identifier = stringValue(root, "CFBundleIdentifier");
-            plist_free(root);
-            if (identifier) return identifier;
-        }
-        return std::nullopt;
+        const std::optional<BundleInfo> info = BundleInfo::read(bundle);
+        return info ? info->string("CFBundleIdentifier") : std::nullopt;
     }
     return std::nullopt;
 }
