@@ -7,8 +7,8 @@
 
 /// The identifiers of the applications running now, read from /proc: the bundle identifier of
 /// every process whose executable lies inside an application bundle (a folder ending in ".app"
-/// whose Info.plist `BundleInfo` reads), and the desktop-file id of every process whose cgroup is a systemd
-/// unit of an application ("app-[<launcher>-]<id>-<random>.scope" or
+/// whose Info.plist `BundleInfo` reads), and the desktop-file id of every process whose cgroup is
+/// a systemd unit of an application ("app-[<launcher>-]<id>-<random>.scope" or
 /// "app-[<launcher>-]<id>[@<random>].service"). Processes that cannot be read are passed over;
 /// an unreadable /proc gives an empty set.
 namespace pelx::RunningApplications {
