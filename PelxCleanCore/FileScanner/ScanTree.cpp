@@ -32,6 +32,15 @@ uint32_t ScanTree::appendName(std::string_view bytes) {
     return offset;
 }
 
+int32_t ScanTree::device(int32_t i) const {
+    if (devices_.empty()) return rootDevice_;
+    for (int32_t n = i; n >= 0; n = nodeData()[n].parent) {
+        const auto found = devices_.find(n);
+        if (found != devices_.end()) return found->second;
+    }
+    return rootDevice_;
+}
+
 std::ranges::iota_view<int32_t, int32_t> ScanTree::children(int32_t i) const {
     const ScanNode& n = nodeData()[i];
     if (n.childCount <= 0) return {0, 0};

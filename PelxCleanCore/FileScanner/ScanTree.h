@@ -52,6 +52,10 @@ public:
     [[nodiscard]] const std::unordered_map<int32_t, uint64_t>& cloneIDs() const { return cloneIDs_; }
     [[nodiscard]] const std::string& rootPath() const { return rootPath_; }
     [[nodiscard]] int32_t rootDevice() const { return rootDevice_; }
+    /// The device number of the file system holding node `i`: the device recorded for the
+    /// nearest folder at or above it (see `setDevice`), else `rootDevice`. A file's identity is
+    /// (device, fileID): inode numbers repeat across devices (every btrfs subvolume has its own).
+    [[nodiscard]] int32_t device(int32_t i) const;
 
     /// A copy of node `i`.
     [[nodiscard]] ScanNode operator[](int32_t i) const { return nodeData()[i]; }
@@ -102,6 +106,9 @@ public:
     uint32_t appendName(std::string_view bytes);
     [[nodiscard]] ScanNode& mutableNode(int32_t i) { return nodeData()[i]; }
     void setCloneID(int32_t i, uint64_t cloneID) { cloneIDs_[i] = cloneID; }
+    /// Records the device of a folder that was entered although its device differs from its
+    /// parent's; everything below it inherits that device.
+    void setDevice(int32_t folder, int32_t device) { devices_[folder] = device; }
 
 private:
     [[nodiscard]] ScanNode* nodeData() const { return static_cast<ScanNode*>(nodeMemory_.base()); }
@@ -116,6 +123,7 @@ private:
     size_t nodeCount_ = 0;
     size_t nameCount_ = 0;
     std::unordered_map<int32_t, uint64_t> cloneIDs_;
+    std::unordered_map<int32_t, int32_t> devices_;
 };
 
 } // namespace pelx

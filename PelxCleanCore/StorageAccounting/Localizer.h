@@ -26,6 +26,38 @@ private:
     std::variant<std::string, long long> value_;
 };
 
+/// Where texts are looked up and which locale formats them. Both values are created on first
+/// use and may be set at any time from any thread; a change applies to every later call.
+namespace Localizer {
+
+/// The folder of compiled catalogs, laid out as <bundle>/<language>/LC_MESSAGES/pelxclean.mo.
+/// Initially the build's own catalog folder.
+[[nodiscard]] std::string bundle();
+void setBundle(std::string directory);
+
+/// The locale of texts, numbers, byte counts and dates, as a name such as "fr_CA". Initially
+/// `environmentLocale()`, read once.
+[[nodiscard]] std::string locale();
+/// Sets the locale; the name is normalised as `localeName` does.
+void setLocale(std::string_view name);
+
+/// A POSIX locale value ("fr_CA.UTF-8@euro", "fr-CA", "C") reduced to the name used here:
+/// codeset and modifier dropped, "-" read as "_". "C", "POSIX", an empty value and any name
+/// with characters other than ASCII letters, digits and "_" give "en_US", so a locale name can
+/// never reach outside the bundle folder.
+[[nodiscard]] std::string localeName(std::string_view posixValue);
+
+/// The locale named by the first non-empty one of LC_ALL, LC_MESSAGES and LANG, through
+/// `localeName`; "en_US" when none is set. Reads the environment at every call.
+[[nodiscard]] std::string environmentLocale();
+
+/// The catalog text of `key` for the current locale, or `key` itself when no catalog has it.
+/// Catalogs are tried from the most specific name down ("fr_CA", then "fr") and then "en",
+/// which holds the Linux wording of English keys. Each catalog is read once and cached.
+[[nodiscard]] std::string text(std::string_view key);
+
+} // namespace Localizer
+
 /// The localised text of `key`, the English text that is both key and fallback. Without
 /// arguments the text is returned as the table has it: a "%" in it is not interpreted.
 /// Callable from any thread.

@@ -1,0 +1,106 @@
+#include "Applications/AppInventory.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "Applications/NameOrder.h"
+#include "Platform/BundleInfo.h"
+#include "Platform/FolderListing.h"
+#include "Platform/RecentlyUsed.h"
+#include "StorageAccounting/Measure.h"
+
+namespace pelx::AppInventory {
+namespace {
+
+std::string processHome() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+/// The last path component without its extension, as a file name is shown for a bundle
+/// without a name of its own: "/Applications/Tool.app" gives "Tool".
+std::string baseName(std::string_view path) {
+    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+    if (const size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
+        path.remove_prefix(slash + 1);
+    if (const size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0)
+        path = path.substr(0, dot);
+    return std::string(path);
+}
+
+} // namespace
+
+const std::vector<std::string>& defaultDirectories() {
+    static const std::vector<std::string> directories = [] {
+        const std::string home = processHome();
+        return std::vector<std::string>{"/Applications", "/Applications/Utilities",
+                                        (home == "/" ? std::string() : home) + "/Applications",
+                                        "/System/Applications", "/System/Applications/Utilities"};
+    }();
+    return directories;
+}
+
+std::vector<InstalledApp> discover(const std::vector<std::string>& directories) {
+    std::vector<InstalledApp> apps;
+    std::set<std::string> seen;
+    for (const std::string& folder : directories) {
+        auto names = FolderListing::names(folder).value_or(std::vector<std::string>{});
+        std::sort(names.begin(), names.end(), NameOrder::textLess);
+        for (const std::string& name : names) {
+            if (!name.ends_with(".app")) continue;
+            std::string path = folder + "/" + name;
+            if (!seen.insert(path).second) continue;
+            if (auto app = read(path)) apps.push_back(std::move(*app));
+        }
+    }
+    std::stable_sort(apps.begin(), apps.end(), [](const InstalledApp& a, const InstalledApp& b) {
+        return NameOrder::localizedCaseInsensitiveLess(a.name, b.name);
+    });
+    return apps;
+}
+
+std::optional<InstalledApp> read(const std::string& path) {
+    const auto bundle = BundleInfo::read(path);
+    if (!bundle) return std::nullopt;
+    auto bundleID = bundle->string("CFBundleIdentifier");
+    if (!bundleID || bundleID->empty()) return std::nullopt;
+
+    InstalledApp app;
+    app.path = path;
+    app.bundleID = std::move(*bundleID);
+    if (auto name = bundle->string("CFBundleDisplayName"))
+        app.name = std::move(*name);
+    else if (auto shortName = bundle->string("CFBundleName"))
+        app.name = std::move(*shortName);
+    else
+        app.name = baseName(path);
+    app.version = bundle->string("CFBundleShortVersionString").value_or("");
+    app.build = bundle->string("CFBundleVersion").value_or("");
+    app.isSystem = isSystemPath(path);
+    return app;
+}
+
+bool isSystemPath(const std::string& path) {
+    return path.starts_with("/System/") || path.starts_with("/Library/Apple/");
+}
+
+InstalledApp measure(const InstalledApp& app) {
+    InstalledApp measured = app;
+    measured.measurement = Measure::item(app.path);
+    measured.signature = signature(app.path);
+    measured.lastUsed = lastUsed(app.path);
+    return measured;
+}
+
+std::optional<Date> lastUsed(const std::string& path) { return RecentlyUsed::lastUse(path); }
+
+} // namespace pelx::AppInventory

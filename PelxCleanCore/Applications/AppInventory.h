@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Applications/AssociatedFile.h"
+#include "Applications/InstalledApp.h"
+#include "Applications/LibraryLocation.h"
+#include "Applications/SignatureInfo.h"
+#include "CleanupPlanner/CleanupItem.h"
+#include "StorageAccounting/Date.h"
+
+/// Installed applications: listing, reading and measuring bundles, their code signatures, the
+/// files they keep in the home Library and the candidates for uninstalling them. Every
+/// function is synchronous, keeps no state between calls and may be called from any thread;
+/// those that measure walk folders and belong off the main thread.
+namespace pelx::AppInventory {
+
+/// "/Applications", "/Applications/Utilities", home + "/Applications", "/System/Applications",
+/// "/System/Applications/Utilities", where home is the process's own home folder ($HOME,
+/// else the password database), never a home folder chosen at launch. Fixed on first use.
+[[nodiscard]] const std::vector<std::string>& defaultDirectories();
+
+/// The applications at the top level of `directories`: entries ending in ".app" (case-
+/// sensitive) that `read` accepts, each path once, sorted by name case-insensitively under the
+/// current locale with ties kept in folder order, then name order. Folders that cannot be
+/// listed contribute nothing. Signature, measurement and last use are absent.
+[[nodiscard]] std::vector<InstalledApp> discover(const std::vector<std::string>& directories);
+
+/// The application at `path`; nothing when it is no readable bundle with a bundle identifier.
+[[nodiscard]] std::optional<InstalledApp> read(const std::string& path);
+
+/// True when `path` lies under "/System/" or "/Library/Apple/" (plain, case-sensitive prefixes):
+/// the bundle belongs to the operating system.
+[[nodiscard]] bool isSystemPath(const std::string& path);
+
+/// `app` with measurement, signature and last use replaced by fresh values.
+[[nodiscard]] InstalledApp measure(const InstalledApp& app);
+
+/// When the file at `path` was last used, from the desktop's recently-used list; nothing
+/// when the list does not name it.
+[[nodiscard]] std::optional<Date> lastUsed(const std::string& path);
+
+/// The code signature of a bundle (its CFBundleExecutable) or of any Mach-O file. Never
+/// fails: whatever cannot be read gives kind unsigned, no team, no authority, not valid.
+[[nodiscard]] SignatureInfo signature(const std::string& path);
+
+/// The twelve Library folders searched by bundle identifier, in search order.
+[[nodiscard]] const std::vector<LibraryLocation>& locations();
+
+/// The files `app` keeps under `home`'s Library folders and, when its signature has a team
+/// identifier, the developer's shared group containers; largest allocated size first, equal
+/// sizes in the order found. Entries that cannot be measured are left out.
+[[nodiscard]] std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home);
+
+/// The cleanup candidates for uninstalling `app`: its bundle first (when it can be measured),
+/// then one item per file of `files` in the order given. Empty for a system application.
+/// Touches the file system only to measure a bundle that has no measurement yet.
+[[nodiscard]] std::vector<CleanupItem> uninstallItems(const InstalledApp& app,
+                                                      const std::vector<AssociatedFile>& files);
+
+} // namespace pelx::AppInventory

@@ -1,0 +1,135 @@
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "Applications/AppInventory.h"
+#include "Platform/FolderListing.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Measure.h"
+
+namespace pelx::AppInventory {
+namespace {
+
+constexpr std::string_view applicationSupport = "Library/Application Support";
+constexpr std::string_view groupContainers = "Library/Group Containers";
+// Shorter names ("Tex", "Go") are too likely to be some other program's folder.
+constexpr size_t minimumNameMatchCharacters = 4;
+
+/// User-perceived characters (grapheme clusters): "Tëx" with a combining accent is three.
+size_t characterCount(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text.size();
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (U_FAILURE(status)) return static_cast<size_t>(unicode.countChar32());
+    characters->setText(unicode);
+    size_t count = 0;
+    for (int32_t at = characters->next(); at != icu::BreakIterator::DONE; at = characters->next()) ++count;
+    return count;
+}
+
+std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const LibraryLocation& row,
+                                                std::string_view name) {
+    const std::string_view stem = row.stem(name);
+    if (stem == app.bundleID) return AssociatedFile::Confidence::identifier;
+    if (row.dir != applicationSupport && stem.size() > app.bundleID.size() &&
+        stem.starts_with(app.bundleID) && stem[app.bundleID.size()] == '.')
+        return AssociatedFile::Confidence::identifier;
+    const bool searchedByName =
+        row.dir == applicationSupport || row.dir == "Library/Caches" || row.dir == "Library/Logs";
+    if (searchedByName && name == app.name && characterCount(app.name) >= minimumNameMatchCharacters)
+        return AssociatedFile::Confidence::nameMatch;
+    return std::nullopt;
+}
+
+} // namespace
+
+const std::vector<LibraryLocation>& locations() {
+    static const std::vector<LibraryLocation> rows{
+        {"Library/Application Support", {""}},
+        {"Library/Caches", {""}},
+        {"Library/Preferences", {".plist"}},
+        {"Library/Preferences/ByHost", {".plist"}},
+        {"Library/Containers", {""}},
+        {"Library/Application Scripts", {""}},
+        {"Library/Saved Application State", {".savedState"}},
+        {"Library/HTTPStorages", {"", ".binarycookies"}},
+        {"Library/WebKit", {""}},
+        {"Library/Logs", {""}},
+        {"Library/Cookies", {".binarycookies"}},
+        {"Library/LaunchAgents", {".plist"}},
+    };
+    return rows;
+}
+
+std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home) {
+    std::vector<AssociatedFile> files;
+    std::set<std::string> seen;
+    const auto add = [&](const std::string& location, const std::string& name,
+                         AssociatedFile::Confidence confidence) {
+        std::string path = home + "/" + location + "/" + name;
+        if (!seen.insert(path).second) return;
+        if (auto measurement = Measure::item(path))
+            files.push_back({std::move(path), location, confidence, std::move(*measurement)});
+    };
+    for (const LibraryLocation& row : locations()) {
+        const auto names = FolderListing::names(home + "/" + row.dir);
+        if (!names) continue;
+        for (const std::string& name : *names)
+            if (const auto confidence = match(app, row, name)) add(row.dir, name, *confidence);
+    }
+    if (app.signature && app.signature->teamID && !app.signature->teamID->empty()) {
+        const std::string prefix = *app.signature->teamID + ".";
+        const std::string location(groupContainers);
+        for (const std::string& name :
+             FolderListing::names(home + "/" + location).value_or(std::vector<std::string>{}))
+            if (name.starts_with(prefix)) add(location, name, AssociatedFile::Confidence::sharedGroup);
+    }
+    std::stable_sort(files.begin(), files.end(), [](const AssociatedFile& a, const AssociatedFile& b) {
+        return a.measurement.allocated > b.measurement.allocated;
+    });
+    return files;
+}
+
+std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vector<AssociatedFile>& files) {
+    std::vector<CleanupItem> items;
+    if (app.isSystem) return items;
+    const auto bundleMeasurement = app.measurement ? app.measurement : Measure::item(app.path);
+    if (bundleMeasurement) {
+        CleanupItem bundle;
+        bundle.path = app.path;
+        bundle.category = CleanupCategory::application;
+        bundle.risk = Risk::review;
+        bundle.reason = L("Application bundle of %@ (%@).", app.name, app.bundleID);
+        bundle.consequence = L("The application is no longer installed. Your documents are not touched.");
+        bundle.measurement = *bundleMeasurement;
+        bundle.owner = app.name;
+        bundle.regeneration = L("Reinstall from its original source");
+        bundle.closeFirst = {app.bundleID};
+        items.push_back(std::move(bundle));
+    }
+    for (const AssociatedFile& file : files) {
+        CleanupItem item;
+        item.path = file.path;
+        item.category = CleanupCategory::appSupportFile;
+        item.risk = file.confidence == AssociatedFile::Confidence::identifier ? Risk::review : Risk::high;
+        item.reason = L("Found in %@ for %@.", file.location, app.name);
+        item.consequence = L("Settings and local data of the application stored here are lost. A later "
+                             "reinstall starts fresh.");
+        item.measurement = file.measurement;
+        item.owner = app.name;
+        item.regeneration = L("Not regenerated");
+        item.closeFirst = {app.bundleID};
+        item.confidenceNote = title(file.confidence);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+} // namespace pelx::AppInventory

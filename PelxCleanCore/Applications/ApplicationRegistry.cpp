@@ -1,0 +1,82 @@
+#include "Applications/ApplicationRegistry.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "Applications/AppInventory.h"
+#include "Platform/FolderListing.h"
+#include "StorageAccounting/Utf8.h"
+
+namespace pelx {
+namespace {
+
+// Menu folders nest one or two levels ("applications/kde4/"); the bound only stops a loop
+// of links or a hostile tree.
+constexpr int maximumDesktopFolderDepth = 4;
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void addDesktopIds(const std::string& folder, const std::string& idPrefix, int depth,
+                   std::set<std::string>& ids) {
+    constexpr std::string_view extension = ".desktop";
+    for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
+        const std::string path = folder + "/" + name;
+        if (name.ends_with(extension) && name.size() > extension.size())
+            ids.insert(lowercased(idPrefix + name.substr(0, name.size() - extension.size())));
+        else if (depth < maximumDesktopFolderDepth && isFolder(path))
+            addDesktopIds(path, idPrefix + name + "-", depth + 1, ids);
+    }
+}
+
+std::string dataHome() {
+    if (const char* value = std::getenv("XDG_DATA_HOME"); value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share";
+}
+
+} // namespace
+
+ApplicationRegistry::Sources ApplicationRegistry::defaultSources() {
+    Sources sources;
+    sources.desktopFileFolders.push_back(dataHome() + "/applications");
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string dataDirs = dirs && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
+    size_t start = 0;
+    while (start <= dataDirs.size()) {
+        size_t colon = dataDirs.find(':', start);
+        if (colon == std::string::npos) colon = dataDirs.size();
+        const std::string dir = dataDirs.substr(start, colon - start);
+        if (!dir.empty() && dir[0] == '/') sources.desktopFileFolders.push_back(dir + "/applications");
+        start = colon + 1;
+    }
+    sources.flatpakFolders = {dataHome() + "/flatpak/app", "/var/lib/flatpak/app"};
+    sources.bundleFolders = AppInventory::defaultDirectories();
+    return sources;
+}
+
+ApplicationRegistry::ApplicationRegistry(const Sources& sources) {
+    std::set<std::string> ids;
+    for (const std::string& folder : sources.desktopFileFolders) addDesktopIds(folder, "", 0, ids);
+    for (const std::string& folder : sources.flatpakFolders)
+        for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{}))
+            ids.insert(lowercased(name));
+    for (const InstalledApp& app : AppInventory::discover(sources.bundleFolders))
+        ids.insert(lowercased(app.bundleID));
+    identifiers_ = std::make_shared<const std::set<std::string>>(std::move(ids));
+}
+
+bool ApplicationRegistry::answers(std::string_view identifier) const {
+    return identifiers_->contains(lowercased(identifier));
+}
+
+LeftoverFinder::Resolver ApplicationRegistry::resolver() const {
+    return [identifiers = identifiers_](const std::string& identifier) {
+        return identifiers->contains(lowercased(identifier));
+    };
+}
+
+} // namespace pelx

@@ -1,0 +1,95 @@
+#include "Applications/LeftoverFinder.h"
+
+#include <algorithm>
+
+#include "Applications/AppInventory.h"
+#include "Applications/NameOrder.h"
+#include "Platform/FolderListing.h"
+#include "StorageAccounting/Measure.h"
+#include "StorageAccounting/Utf8.h"
+
+namespace pelx::LeftoverFinder {
+namespace {
+
+std::vector<std::string_view> pieces(std::string_view text) {
+    std::vector<std::string_view> result;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t dot = text.find('.', start);
+        if (dot == std::string_view::npos) dot = text.size();
+        if (dot > start) result.push_back(text.substr(start, dot - start));
+        start = dot + 1;
+    }
+    return result;
+}
+
+std::string joined(const std::vector<std::string_view>& parts, size_t count) {
+    std::string result;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) result += '.';
+        result += parts[i];
+    }
+    return result;
+}
+
+bool dotPrefixed(std::string_view text, std::string_view prefix) {
+    return text.size() > prefix.size() && text.starts_with(prefix) && text[prefix.size()] == '.';
+}
+
+bool isKnown(const std::string& identifier, const std::vector<std::string>& installed,
+             const Resolver& resolver) {
+    const std::string lower = lowercased(identifier);
+    if (lower.starts_with("com.apple.")) return true;
+    for (const std::string& bundleID : installed)
+        if (lower == bundleID || dotPrefixed(lower, bundleID) || dotPrefixed(bundleID, lower)) return true;
+
+    const auto lowerPieces = pieces(lower);
+    const std::string vendor = joined(lowerPieces, std::min<size_t>(2, lowerPieces.size()));
+    for (const std::string& bundleID : installed)
+        if (dotPrefixed(bundleID, vendor)) return true;
+
+    if (!resolver) return false;
+    const auto asFound = pieces(identifier);
+    for (size_t count = asFound.size(); count >= 3; --count) {
+        // The first question uses the name exactly as found, empty pieces included.
+        if (resolver(count == asFound.size() ? identifier : joined(asFound, count))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool looksLikeIdentifier(std::string_view name) {
+    const std::string lower = lowercased(name);
+    const bool prefixed = std::any_of(prefixes.begin(), prefixes.end(),
+                                      [&](std::string_view prefix) { return lower.starts_with(prefix); });
+    return prefixed && pieces(name).size() >= 3 && name.find(' ') == std::string_view::npos;
+}
+
+std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std::string& home,
+                           int64_t minimumSize, const Resolver& resolver) {
+    std::vector<std::string> installedIDs;
+    for (const InstalledApp& app : installed) installedIDs.push_back(lowercased(app.bundleID));
+
+    std::vector<Leftover> leftovers;
+    for (const LibraryLocation& row : AppInventory::locations()) {
+        if (row.dir == "Library/LaunchAgents" || row.dir == "Library/Preferences/ByHost") continue;
+        auto names = FolderListing::names(home + "/" + row.dir);
+        if (!names) continue;
+        std::sort(names->begin(), names->end(), NameOrder::textLess);
+        for (const std::string& name : *names) {
+            const std::string stem(row.stem(name));
+            if (!looksLikeIdentifier(stem) || isKnown(stem, installedIDs, resolver)) continue;
+            std::string path = home + "/" + row.dir + "/" + name;
+            const auto measurement = Measure::item(path);
+            if (!measurement || measurement->allocated < minimumSize) continue;
+            leftovers.push_back({std::move(path), stem, row.dir, *measurement});
+        }
+    }
+    std::stable_sort(leftovers.begin(), leftovers.end(), [](const Leftover& a, const Leftover& b) {
+        return a.measurement.allocated > b.measurement.allocated;
+    });
+    return leftovers;
+}
+
+} // namespace pelx::LeftoverFinder

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Applications/InstalledApp.h"
+#include "Applications/Leftover.h"
+
+/// Finds Library entries named after reverse-domain identifiers that no installed
+/// application answers to. Stateless; never deletes or changes anything.
+namespace pelx::LeftoverFinder {
+
+/// Answers whether some installed application answers to an identifier. Called on the
+/// finder's thread, possibly several times per entry.
+using Resolver = std::function<bool(const std::string& identifier)>;
+
+/// The lower-case reverse-domain prefixes an identifier must begin with, in test order.
+inline constexpr std::array<std::string_view, 29> prefixes{
+    "com.", "org.", "io.", "net.", "app.",  "dev.", "co.",  "me.",   "ai.",      "us.",
+    "de.",  "fr.",  "ca.", "uk.",  "jp.",   "se.",  "ch.",  "at.",   "nl.",      "it.",
+    "tv.",  "ru.",  "cn.", "eu.",  "info.", "pro.", "xyz.", "tech.", "company.",
+};
+
+/// True when `name`, lower-cased, begins with one of `prefixes`, splits at "." into at least
+/// three non-empty pieces, and contains no space.
+[[nodiscard]] bool looksLikeIdentifier(std::string_view name);
+
+/// The entries of `home`'s Library folders (all rows of `AppInventory::locations` except
+/// LaunchAgents and Preferences/ByHost) whose stem looks like an identifier that is not known:
+/// not "com.apple.", not related by dots to an installed bundle identifier, not of an
+/// installed application's vendor, and not claimed through `resolver` (asked about the stem as
+/// found, then with its last piece dropped while three pieces remain). Only entries of at
+/// least `minimumSize` allocated bytes are kept; largest first, equal sizes in row order, then
+/// name order. Unlistable folders and unmeasurable entries are skipped. Blocks while it
+/// measures; call it off the main thread.
+[[nodiscard]] std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std::string& home,
+                                         int64_t minimumSize, const Resolver& resolver);
+
+} // namespace pelx::LeftoverFinder

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "CleanupPlanner/CatalogRule.h"
+#include "CleanupPlanner/CleanupItem.h"
+#include "CleanupPlanner/ManualHint.h"
+#include "StorageAccounting/Date.h"
+#include "StorageAccounting/Measurement.h"
+
+namespace pelx {
+
+class ScanTree;
+
+/// The system's fixed knowledge of where recreatable data lives under a home folder, and the
+/// searches over it. No state: the rule tables are rebuilt at every call, so their texts follow
+/// the current localisation. Every function runs on its caller's thread; any number may run at once.
+namespace CleanupCatalog {
+
+/// The caches section: application caches and logs, crash reports, eight browser caches and
+/// the old items of the process's temporary folder (12 rules, fixed order).
+[[nodiscard]] std::vector<CatalogRule> cacheRules();
+/// The developer section: build products, device support, simulator and package-manager
+/// caches (23 rules, fixed order, all home-relative).
+[[nodiscard]] std::vector<CatalogRule> developerRules();
+/// The table of `section`.
+[[nodiscard]] std::vector<CatalogRule> rules(Section section);
+/// The 16 children of the user caches folder that belong to system and sync services and are
+/// never proposed; compared whole and case-sensitively. Built once, never changed.
+[[nodiscard]] const std::unordered_set<std::string>& excludedCacheNames();
+
+/// What discovery reads from outside its arguments. `system()` is the real machine; tests
+/// replace single members.
+struct DiscoveryEnvironment {
+    std::function<std::optional<Measurement>(const std::string&)> measure; ///< one item's measurement
+    std::function<Date()> now;                                             ///< read once per discovery
+    std::function<std::string()> processHome; ///< the running process's own home folder
+    unsigned ownerID = 0;                     ///< the user whose temporary items may be proposed
+
+    [[nodiscard]] static DiscoveryEnvironment system();
+};
+
+/// Applies the rules of `section` to `home` (an absolute path; home-relative rule paths are
+/// joined to it as text): measures every location that exists, keeps those of at least
+/// `minimumSize` allocated bytes (and old enough where the rule asks), and returns them as items,
+/// largest first, equal sizes in discovery order. `appNames` maps bundle identifiers to
+/// application names for the owner of per-application cache and log folders. `isCancelled` is
+/// asked before every rule and every candidate; once true, the items found so far are returned.
+/// Never fails: a location that is missing or unreadable only contributes nothing. The
+/// temporary-items rule runs only when `home` is the process's own home folder, and proposes
+/// only the current user's entries that are no socket or FIFO and hold none at their top level.
+/// Blocks while it measures; call it off the main thread.
+[[nodiscard]] std::vector<CleanupItem>
+discover(Section section, const std::string& home, int64_t minimumSize,
+         const std::unordered_map<std::string, std::string>& appNames,
+         const std::function<bool()>& isCancelled = {},
+         const DiscoveryEnvironment& environment = DiscoveryEnvironment::system());
+
+/// The build and dependency folders of a finished scan ("node_modules", ".build", "target",
+/// "DerivedData", ".gradle", "__pycache__") that stand beside their project manifest, have at
+/// least `minimumSize` allocated bytes and lie outside any "/Library/"; largest first (equal
+/// sizes in no set order). Reads only the tree, never the disk; the tree must not change
+/// (no `markRemoved`) while it runs.
+[[nodiscard]] std::vector<CleanupItem> buildArtifacts(const ScanTree& tree, int64_t minimumSize);
+
+/// The developer locations that only their own tools may reduce (simulator devices, the Docker
+/// disk image folder, simulator runtime volumes), each that exists with at least one allocated
+/// byte, in table order. `measure` defaults to the real item measurement. Blocks while it measures.
+[[nodiscard]] std::vector<ManualHint>
+manualHints(const std::string& home,
+            const std::function<std::optional<Measurement>(const std::string&)>& measure = {});
+
+} // namespace CleanupCatalog
+
+} // namespace pelx

@@ -1,0 +1,301 @@
+#include "DuplicateDetection/DuplicateFinder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "DuplicateDetection/PathOrder.h"
+#include "FileScanner/ScanTree.h"
+#include "StorageAccounting/TreeQuery.h"
+
+namespace pelx {
+
+namespace {
+
+using Stage = DuplicateProgress::Stage;
+
+/// A file's identity on the machine: inode numbers repeat across devices.
+using FileKey = std::pair<int32_t, uint64_t>;
+/// Further hard-link names (`hardLinkDuplicate` nodes) by the identity of their file, in the
+/// order met.
+using LinkMap = std::map<FileKey, std::vector<int32_t>>;
+
+/// Size plus sample or full digest: the key that keeps candidates together.
+struct SampleKey {
+    int64_t size;
+    std::string digest;
+    friend bool operator==(const SampleKey&, const SampleKey&) = default;
+};
+
+struct SampleKeyHash {
+    size_t operator()(const SampleKey& key) const noexcept {
+        return std::hash<std::string>{}(key.digest) ^
+               (std::hash<int64_t>{}(key.size) * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
+/// Reading is I/O-bound and a few readers already saturate a disk; more threads only make the
+/// heads seek. Half the processors, between 2 and 6.
+int automaticWorkerCount() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    int processors = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    if (processors <= 0) processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (processors >= 12) return 6;
+    if (processors >= 4) return processors / 2;
+    return 2;
+}
+
+/// Workers read in the background while the user works: their disk reads yield to everyone
+/// else's (best-effort class, lowest level). Their CPU priority is left alone: they are at most
+/// half the processors, and a lower nice value would let any busy process stall the search.
+void lowerThreadIoPriority() {
+    constexpr int whoProcess = 1; // IOPRIO_WHO_PROCESS; a thread id names one thread
+    constexpr int classBestEffort = 2;
+    constexpr int classShift = 13;
+    constexpr int lowestLevel = 7;
+    (void)::syscall(SYS_ioprio_set, whoProcess, ::gettid(), (classBestEffort << classShift) | lowestLevel);
+}
+
+std::string hexDigits(const std::string& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += digits[byte >> 4];
+        text += digits[byte & 0xf];
+    }
+    return text;
+}
+
+/// Keeps the groups of two or more and lists their members as work, largest size first so the
+/// longest reads start early and no worker is left with a big file at the end.
+template <typename Key, typename Hash>
+std::vector<std::pair<int64_t, int32_t>>
+flattenShared(const std::unordered_map<Key, std::vector<int32_t>, Hash>& map, auto sizeOf) {
+    std::vector<const std::pair<const Key, std::vector<int32_t>>*> kept;
+    for (const auto& entry : map)
+        if (entry.second.size() >= 2) kept.push_back(&entry);
+    std::ranges::stable_sort(kept, [&](const auto* a, const auto* b) {
+        if (sizeOf(a->first) != sizeOf(b->first)) return sizeOf(a->first) > sizeOf(b->first);
+        return a->second.front() < b->second.front();
+    });
+    std::vector<std::pair<int64_t, int32_t>> items;
+    for (const auto* entry : kept)
+        for (const int32_t node : entry->second) items.emplace_back(sizeOf(entry->first), node);
+    return items;
+}
+
+DuplicateFile makeFile(const ScanTree& tree, int32_t index, std::vector<std::string> hardLinkPaths) {
+    const ScanNode node = tree[index];
+    const auto clone = tree.cloneIDs().find(index);
+    return DuplicateFile{
+        .node = index,
+        .path = tree.path(index),
+        .modified = Date(std::chrono::seconds(node.modified)),
+        .allocatedSize = node.allocatedSize,
+        .privateSize = node.privateSize,
+        .fileID = node.fileID,
+        .mayShareBlocks = node.flags.contains(NodeFlags::mayShareBlocks),
+        .cloneID = clone == tree.cloneIDs().end() ? 0 : clone->second,
+        .hardLinkPaths = std::move(hardLinkPaths),
+    };
+}
+
+/// The group of `nodes`, whose size and full digest are `key`: files in path order, each
+/// counted hard link naming its further names met by the search.
+DuplicateGroup makeGroup(const ScanTree& tree, const SampleKey& key, const std::vector<int32_t>& nodes,
+                         const LinkMap& furtherNames) {
+    std::vector<std::pair<std::string, DuplicateFile>> keyed;
+    for (const int32_t node : nodes) {
+        std::vector<std::string> linkPaths;
+        if (tree[node].flags.contains(NodeFlags::hardLinked)) {
+            const auto further = furtherNames.find({tree.device(node), tree[node].fileID});
+            if (further != furtherNames.end())
+                for (const int32_t link : further->second) linkPaths.push_back(tree.path(link));
+        }
+        DuplicateFile file = makeFile(tree, node, std::move(linkPaths));
+        keyed.emplace_back(pathOrderKey(file.path), std::move(file));
+    }
+    std::ranges::sort(keyed, [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second.path < b.second.path;
+    });
+    DuplicateGroup group{.digest = hexDigits(key.digest), .logicalSize = key.size, .files = {}};
+    for (auto& entry : keyed) group.files.push_back(std::move(entry.second));
+    return group;
+}
+
+} // namespace
+
+struct DuplicateFinder::Links {
+    LinkMap furtherNames;
+};
+
+DuplicateFinder::DuplicateFinder(Sampler sampler)
+    : sampler_(sampler ? std::move(sampler) : Sampler(sampleHash)) {}
+
+void DuplicateFinder::cancel() {
+    const std::lock_guard guard(lock_);
+    cancelled_ = true;
+}
+
+DuplicateProgress DuplicateFinder::progress() const {
+    const std::lock_guard guard(lock_);
+    return state_;
+}
+
+bool DuplicateFinder::isCancelled() const {
+    const std::lock_guard guard(lock_);
+    return cancelled_;
+}
+
+void DuplicateFinder::enterStage(Stage stage, int filesTotal) {
+    const std::lock_guard guard(lock_);
+    state_.stage = stage;
+    state_.filesTotal = filesTotal;
+    state_.filesDone = 0;
+}
+
+void DuplicateFinder::recordUnreadable(const std::string& path) {
+    const std::lock_guard guard(lock_);
+    if (!cancelled_) unreadable_.push_back(path);
+}
+
+DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOptions& options) {
+    const auto start = std::chrono::steady_clock::now();
+    DuplicateResult result;
+
+    Links links;
+    const std::vector<WorkItem> candidates = groupBySize(tree, options, links);
+    result.candidates = static_cast<int>(candidates.size());
+    const int workers = options.workers > 0 ? options.workers : automaticWorkerCount();
+
+    enterStage(Stage::sampling, result.candidates);
+    const std::vector<WorkItem> sampled = sample(tree, candidates, workers);
+
+    enterStage(Stage::hashing, static_cast<int>(sampled.size()));
+    std::vector<DuplicateGroup> groups = hash(tree, sampled, workers, links);
+    std::ranges::sort(groups, DuplicateGroup::precedes);
+
+    {
+        const std::lock_guard guard(lock_);
+        state_.stage = Stage::done;
+        result.unreadable = unreadable_;
+        result.bytesHashed = state_.bytesHashed;
+        result.cancelled = cancelled_;
+    }
+    if (!result.cancelled) result.groups = std::move(groups);
+    result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+std::vector<DuplicateFinder::WorkItem>
+DuplicateFinder::groupBySize(const ScanTree& tree, const DuplicateOptions& options, Links& links) const {
+    std::vector<bool> insidePackage;
+    if (!options.includePackageContents) insidePackage = TreeQuery::packageMembership(tree);
+    const int64_t minimumSize = std::max<int64_t>(options.minimumSize, 1);
+
+    std::unordered_map<int64_t, std::vector<int32_t>> bySize;
+    tree.forEachFile(options.under, [&](int32_t index, const ScanNode& node) {
+        if (node.logicalSize < minimumSize) return;
+        if (node.flags.contains(NodeFlags::dataless)) return;
+        if (!insidePackage.empty() && insidePackage[static_cast<size_t>(index)]) return;
+        if (node.flags.contains(NodeFlags::hardLinkDuplicate)) {
+            links.furtherNames[{tree.device(index), node.fileID}].push_back(index);
+            return;
+        }
+        bySize[node.logicalSize].push_back(index);
+    });
+
+    std::vector<WorkItem> items;
+    for (const auto& [size, node] : flattenShared(bySize, [](int64_t size) { return size; }))
+        items.push_back({size, node});
+    return items;
+}
+
+std::vector<DuplicateFinder::WorkItem>
+DuplicateFinder::sample(const ScanTree& tree, const std::vector<WorkItem>& items, int workers) {
+    const auto samples = parallelMap(items, workers, [&](const WorkItem& item) -> std::optional<std::string> {
+        if (item.size <= unsampledSize) return std::string();
+        const std::string path = tree.path(item.node);
+        std::optional<std::string> sampled = sampler_(path, item.size);
+        if (!sampled) recordUnreadable(path);
+        return sampled;
+    });
+
+    std::unordered_map<SampleKey, std::vector<int32_t>, SampleKeyHash> bySample;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (samples[i]) bySample[{items[i].size, *samples[i]}].push_back(items[i].node);
+
+    std::vector<WorkItem> survivors;
+    for (const auto& [size, node] : flattenShared(bySample, [](const SampleKey& key) { return key.size; }))
+        survivors.push_back({size, node});
+    return survivors;
+}
+
+std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const std::vector<WorkItem>& items,
+                                                  int workers, const Links& links) {
+    const auto digests = parallelMap(items, workers, [&](const WorkItem& item) -> std::optional<std::string> {
+        const std::string path = tree.path(item.node);
+        std::optional<std::string> digest = fullHash(
+            path, item.size, [this] { return isCancelled(); },
+            [this](int bytes) {
+                const std::lock_guard guard(lock_);
+                state_.bytesHashed += bytes;
+            });
+        if (!digest) recordUnreadable(path);
+        return digest;
+    });
+
+    std::unordered_map<SampleKey, std::vector<int32_t>, SampleKeyHash> byDigest;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (digests[i]) byDigest[{items[i].size, *digests[i]}].push_back(items[i].node);
+
+    std::vector<DuplicateGroup> groups;
+    for (const auto& [key, nodes] : byDigest)
+        if (nodes.size() >= 2) groups.push_back(makeGroup(tree, key, nodes, links.furtherNames));
+    return groups;
+}
+
+std::vector<std::optional<std::string>>
+DuplicateFinder::parallelMap(const std::vector<WorkItem>& items, int workers, const Transform& transform) {
+    std::vector<std::optional<std::string>> results(items.size());
+    if (items.empty()) return results;
+
+    std::atomic<size_t> next{0};
+    auto loop = [&] {
+        while (true) {
+            const size_t index = next.fetch_add(1, std::memory_order_relaxed);
+            if (index >= items.size() || isCancelled()) return;
+            results[index] = transform(items[index]);
+            const std::lock_guard guard(lock_);
+            ++state_.filesDone;
+        }
+    };
+    std::vector<std::jthread> threads;
+    const size_t count = std::min(items.size(), static_cast<size_t>(std::max(workers, 1)));
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            threads.emplace_back([&] {
+                lowerThreadIoPriority();
+                loop();
+            });
+        } catch (const std::system_error&) {
+            break; // out of threads: the ones started finish the work
+        }
+    }
+    if (threads.empty()) loop();
+    threads.clear(); // joins
+    return results;
+}
+
+} // namespace pelx

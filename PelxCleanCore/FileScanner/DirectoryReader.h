@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "FileScanner/DirectoryBatch.h"
+#include "Platform/BulkAttributes.h"
+
+namespace pelx::DirectoryReader {
+
+/// Opens a folder for reading, close-on-exec, refusing a symbolic link or a non-folder as the
+/// last component (intermediate links are followed). A path too long for one call is opened
+/// component by component from "/". Returns the descriptor, which the caller closes, or -1 with
+/// errno set to the failing call's error. Any thread.
+[[nodiscard]] int open(const std::string& path);
+
+/// Opens the folder `relative` (components joined by "/") below the open folder `baseFd`
+/// without following a symbolic link on any component and without leaving `baseFd`'s tree, so
+/// a folder swapped for a link after it was listed is refused (ELOOP, ENOTDIR or EXDEV) rather
+/// than followed. Works for relative paths of any length. -1 with errno on failure.
+[[nodiscard]] int openBeneath(int baseFd, std::string_view relative);
+
+/// Decodes the record at `entry` (its `length` is not needed: fields are found through the
+/// record's returned sets) and appends one entry and its name bytes to `batch`.
+void parse(const uint8_t* entry, size_t length, DirectoryBatch& batch);
+
+/// Reads every entry of the open folder `fd` into `batch` (appending) through `bulk`, using
+/// `buffer`. When `extended` is refused with ENOTSUP or EINVAL, goes on without it, keeping
+/// what was decoded. Returns 0 when the folder was read to its end, else the error number that
+/// stopped it, the entries decoded before it kept. Does not close `fd`.
+[[nodiscard]] int read(int fd, bool extended, std::span<uint8_t> buffer, DirectoryBatch& batch,
+                       const BulkAttributes::Function& bulk);
+
+} // namespace pelx::DirectoryReader

@@ -1,0 +1,298 @@
+#include "FileScanner/FileScanner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileScanner/DirectoryReader.h"
+#include "Platform/StatxMount.h"
+
+namespace pelx {
+namespace {
+
+constexpr size_t threadStackBytes = 1'048'576;
+constexpr size_t initialNodeRoom = 65'536;
+constexpr int automaticThreadLimit = 3;
+
+// Absolute, with "." and ".." components and doubled or trailing slashes dropped; the bytes
+// of every remaining component are kept as they are.
+std::string standardized(const std::string& root) {
+    if (root.empty()) return root;
+    std::string path = root;
+    if (path.front() != '/') {
+        std::string cwd(PATH_MAX, '\0');
+        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE) return root;
+            cwd.resize(cwd.size() * 2);
+        }
+        cwd.resize(std::strlen(cwd.c_str()));
+        path = cwd + "/" + path;
+    }
+    std::vector<std::string_view> parts;
+    const std::string_view text(path);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('/', at);
+        if (end == std::string_view::npos) end = text.size();
+        const auto part = text.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    if (parts.empty()) return "/";
+    std::string result;
+    for (const auto part : parts) {
+        result += '/';
+        result += part;
+    }
+    return result;
+}
+
+int32_t deviceNumber(const struct statx& status) {
+    return static_cast<int32_t>((status.stx_dev_major << 20) | status.stx_dev_minor);
+}
+
+// Closes a descriptor on every road out of a scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+size_t FileScanner::FileKeyHash::operator()(const FileKey& key) const noexcept {
+    uint64_t h = key.fileID * 0x9e3779b97f4a7c15ULL ^ key.device;
+    h ^= h >> 29;
+    return static_cast<size_t>(h * 0xbf58476d1ce4e5b9ULL);
+}
+
+FileScanner::FileScanner(const std::string& root, ScanOptions options, ScanSeams seams)
+    : rootPath_(standardized(root)), options_(std::move(options)), seams_(std::move(seams)),
+      startTime_(Clock::now()), startDate_(std::chrono::system_clock::now()),
+      tracksFolders_(!options_.stayOnDevice || !options_.allowedDevices.empty()) {}
+
+FileScanner::~FileScanner() {
+    if (rootFd_ >= 0) ::close(rootFd_);
+}
+
+int FileScanner::threadCount() const {
+    if (options_.workers > 0) return options_.workers;
+    const auto processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1, automaticThreadLimit);
+}
+
+FileScanner::RootStatus FileScanner::validateRoot() {
+    struct statx status {};
+    if (::statx(AT_FDCWD, rootPath_.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MODE,
+                &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) throw ScanError::rootNotFound(rootPath_);
+        throw ScanError::rootUnreadable(rootPath_, error);
+    }
+    if (!S_ISDIR(status.stx_mode)) throw ScanError::rootNotDirectory(rootPath_);
+    const int fault = seams_.openFault ? seams_.openFault(rootPath_) : 0;
+    const int fd = fault != 0 ? (errno = fault, -1) : DirectoryReader::open(rootPath_);
+    if (fd < 0) throw ScanError::rootUnreadable(rootPath_, errno);
+    // Everything else comes from the open folder, so it describes what is read.
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MTIME | STATX_MNT_ID, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw ScanError::rootUnreadable(rootPath_, error);
+    }
+    rootFd_ = fd;
+    return {deviceNumber(status), (status.stx_mask & STATX_MNT_ID) ? statxMountID(status) : 0, status.stx_ino,
+            status.stx_mtime.tv_sec};
+}
+
+ScanResult FileScanner::run() {
+    const RootStatus root = validateRoot();
+    rootDevice_ = root.device;
+    rootMountID_ = root.mountID;
+    {
+        const std::lock_guard guard(lock_);
+        startTime_ = Clock::now();
+        startDate_ = std::chrono::system_clock::now();
+        tree_ = std::make_shared<ScanTree>(rootPath_, rootDevice_, seams_.nodeReservation,
+                                           seams_.nameReservation);
+        if (!tree_->reserve(std::min(initialNodeRoom, seams_.nodeReservation), 0)) (void)tree_->reserve(1, 0);
+        ScanNode rootNode;
+        rootNode.flags = NodeFlags::directory;
+        rootNode.modified = root.modified;
+        rootNode.fileID = root.fileID;
+        tree_->appendNode(rootNode);
+        seenDirectories_.insert({static_cast<uint32_t>(rootDevice_), root.fileID});
+        queue_.push_back({ScanTree::root, rootPath_});
+        dirCount_ = 1;
+    }
+
+    const int threads = threadCount();
+    std::vector<pthread_t> handles;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, threadStackBytes);
+    for (int i = 0; i < threads; ++i) {
+        pthread_t handle;
+        const auto body = [](void* self) -> void* {
+            static_cast<FileScanner*>(self)->worker();
+            return nullptr;
+        };
+        if (pthread_create(&handle, &attributes, body, this) == 0) handles.push_back(handle);
+    }
+    pthread_attr_destroy(&attributes);
+    // Without even one thread the walk still happens, on the caller's.
+    if (handles.empty()) worker();
+    for (const pthread_t handle : handles) pthread_join(handle, nullptr);
+
+    ::close(rootFd_);
+    rootFd_ = -1;
+    aggregate();
+    const std::lock_guard guard(lock_);
+    ScanResult result;
+    result.tree = tree_;
+    result.issues = issues_;
+    result.started = startDate_;
+    result.duration = std::chrono::duration<double>(Clock::now() - startTime_).count();
+    result.files = fileCount_;
+    result.directories = dirCount_;
+    result.cancelled = cancelledFlag_;
+    result.sharingMeasured = sawPrivate_;
+    return result;
+}
+
+void FileScanner::cancel() {
+    const std::lock_guard guard(lock_);
+    cancelledFlag_ = true;
+    wake_.notify_all();
+}
+
+void FileScanner::pause() {
+    const std::lock_guard guard(lock_);
+    pausedFlag_ = true;
+}
+
+void FileScanner::resume() {
+    const std::lock_guard guard(lock_);
+    pausedFlag_ = false;
+    wake_.notify_all();
+}
+
+bool FileScanner::isPaused() const {
+    const std::lock_guard guard(lock_);
+    return pausedFlag_;
+}
+
+ScanProgress FileScanner::progress() const {
+    const std::lock_guard guard(lock_);
+    return {fileCount_, dirCount_,
+            bytes_,     static_cast<int64_t>(issues_.size()),
+            current_,   std::chrono::duration<double>(Clock::now() - startTime_).count()};
+}
+
+void FileScanner::worker() {
+    // Left uninitialised: only the part a folder's records fill is ever touched, so small
+    // folders keep the buffer's resident cost to a few pages.
+    const std::unique_ptr<uint8_t[]> storage(new uint8_t[BulkAttributes::bufferSize]);
+    const std::span<uint8_t> buffer(storage.get(), BulkAttributes::bufferSize);
+    DirectoryBatch batch;
+    for (;;) {
+        Pending item;
+        bool took = false;
+        {
+            std::unique_lock guard(lock_);
+            for (;;) {
+                if ((queue_.empty() && active_ > 0) || pausedFlag_) {
+                    if (cancelledFlag_) break;
+                    wake_.wait(guard);
+                    continue;
+                }
+                if (!queue_.empty() && !cancelledFlag_) {
+                    item = std::move(queue_.back());
+                    queue_.pop_back();
+                    ++active_;
+                    current_ = item.path;
+                    took = true;
+                }
+                break;
+            }
+            if (!took) {
+                // Leaving: let every other thread re-test the state.
+                wake_.notify_all();
+                return;
+            }
+        }
+        if (seams_.folderTaken) seams_.folderTaken(item.path);
+        readAndCommit(item, buffer, batch);
+    }
+}
+
+void FileScanner::readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch) {
+    batch.clear();
+    const bool isRoot = item.node == ScanTree::root;
+    const std::string_view relative =
+        isRoot ? std::string_view(".")
+               : std::string_view(item.path).substr(rootPath_ == "/" ? 1 : rootPath_.size() + 1);
+    const int fault = seams_.openFault ? seams_.openFault(item.path) : 0;
+    const Descriptor folder(fault != 0 ? (errno = fault, -1)
+                                       : DirectoryReader::openBeneath(rootFd_, relative));
+    if (folder.get() < 0) {
+        const int error = errno;
+        // A folder replaced by a link or a file since it was listed is gone as a folder.
+        const bool swapped = error == ELOOP || error == ENOTDIR || error == EXDEV;
+        commit(item, batch, error, swapped ? ScanIssue::Kind::vanished : ScanIssue::kindForError(error));
+        return;
+    }
+    if (options_.stayOnDevice && !isRoot && isOtherMount(folder.get())) {
+        stopAtBoundary(item.node);
+        return;
+    }
+    const int failure =
+        DirectoryReader::read(folder.get(), options_.measureSharing, buffer, batch, seams_.readEntries);
+    commit(item, batch, failure, ScanIssue::kindForError(failure));
+}
+
+bool FileScanner::isOtherMount(int fd) const {
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &status) != 0) return false;
+    const int32_t device = deviceNumber(status);
+    if (options_.allowedDevices.contains(device)) return false;
+    if ((status.stx_mask & STATX_MNT_ID) && rootMountID_ != 0) return statxMountID(status) != rootMountID_;
+    return device != rootDevice_;
+}
+
+void FileScanner::stopAtBoundary(int32_t node) {
+    const std::lock_guard guard(lock_);
+    tree_->mutableNode(node).flags.insert(NodeFlags::boundary);
+    --active_;
+    wake_.notify_all();
+}
+
+void FileScanner::aggregate() {
+    const std::lock_guard guard(lock_);
+    for (int32_t i = tree_->count() - 1; i >= 1; --i) {
+        const ScanNode& node = tree_->nodes()[i];
+        ScanNode& parent = tree_->mutableNode(node.parent);
+        parent.fileCount += node.fileCount;
+        if (node.flags.contains(NodeFlags::hardLinkDuplicate)) continue;
+        parent.logicalSize += node.logicalSize;
+        parent.allocatedSize += node.allocatedSize;
+        if (node.privateSize > 0) parent.privateSize += node.privateSize;
+    }
+}
+
+} // namespace pelx

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "FileScanner/DirectoryBatch.h"
+#include "FileScanner/ScanError.h"
+#include "FileScanner/ScanIssue.h"
+#include "FileScanner/ScanOptions.h"
+#include "FileScanner/ScanProgress.h"
+#include "FileScanner/ScanResult.h"
+#include "FileScanner/ScanSeams.h"
+#include "FileScanner/ScanTree.h"
+
+namespace pelx {
+
+/// Walks one folder tree with a few threads into a `ScanTree`. Made for one root and one set of
+/// options, run once, then dropped: its cancel flag stays set and its counters are never reset.
+///
+/// Threading: `run` blocks its caller while its own threads (1 MiB stacks) take folders from
+/// one shared stack, read each without a lock and commit it under the scanner's one lock.
+/// `cancel`, `pause`, `resume`, `isPaused` and `progress` may be called from any thread at any
+/// time, also before or after `run`.
+class FileScanner {
+public:
+    /// `root` is made absolute (against the working folder), "." and ".." components and
+    /// doubled or trailing slashes are dropped ("/" stays "/"); the bytes are kept otherwise.
+    explicit FileScanner(const std::string& root, ScanOptions options = {}, ScanSeams seams = {});
+    ~FileScanner();
+    FileScanner(const FileScanner&) = delete;
+    FileScanner& operator=(const FileScanner&) = delete;
+
+    /// Walks the tree and returns it rolled up. Throws `ScanError` when the root does not exist
+    /// (rootNotFound), is not a folder or is a symbolic link (rootNotDirectory), or cannot be
+    /// examined or opened (rootUnreadable, with the error number). A cancelled walk returns
+    /// normally with `cancelled` set and the tree as far as it was read. Call once.
+    [[nodiscard]] ScanResult run();
+
+    /// Stops the walk: folders in hand are finished, nothing more is taken. Also ends a pause.
+    void cancel();
+    /// Holds the walk after the folders in hand; `run` does not return while paused.
+    void pause();
+    void resume();
+    [[nodiscard]] bool isPaused() const;
+    /// A consistent snapshot of the counters.
+    [[nodiscard]] ScanProgress progress() const;
+
+    [[nodiscard]] const std::string& rootPath() const { return rootPath_; }
+    [[nodiscard]] const ScanOptions& options() const { return options_; }
+
+    /// The thread count `run` uses: `options.workers` when above 0, else the processor count
+    /// limited to 1 to 3.
+    [[nodiscard]] int threadCount() const;
+
+private:
+    /// A folder still to read: its node and absolute byte path.
+    struct Pending {
+        int32_t node;
+        std::string path;
+    };
+    /// Exact (device, inode) pair: a packed key can collide and silently drop a subtree.
+    struct FileKey {
+        uint64_t device;
+        uint64_t fileID;
+        friend bool operator==(const FileKey&, const FileKey&) = default;
+    };
+    struct FileKeyHash {
+        size_t operator()(const FileKey& key) const noexcept;
+    };
+    struct RootStatus {
+        int32_t device;
+        uint64_t mountID;
+        uint64_t fileID;
+        int64_t modified;
+    };
+    using Clock = std::chrono::steady_clock;
+
+    /// Throws `ScanError` for an unusable root; else keeps it open in `rootFd_`.
+    [[nodiscard]] RootStatus validateRoot();
+    /// The body of each scanning thread: take the last queued folder, read it, commit it.
+    void worker();
+    /// Opens the folder below the root without following any link, reads it outside the lock.
+    void readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch);
+    [[nodiscard]] bool isOtherMount(int fd) const;
+    void stopAtBoundary(int32_t node);
+    /// Records the folder's entries (and its reading error, worded as `failureKind`) under the
+    /// lock, ends the thread's hold on it and wakes every thread.
+    void commit(const Pending& item, const DirectoryBatch& batch, int failure, ScanIssue::Kind failureKind);
+    // Under the lock:
+    void appendChildren(const Pending& item, const DirectoryBatch& batch);
+    void classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
+                  ScanNode& node);
+    void classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
+                        ScanNode& node);
+    /// Adds every node into its parent, last to first, once all threads have ended.
+    void aggregate();
+
+    const std::string rootPath_;
+    const ScanOptions options_;
+    const ScanSeams seams_;
+
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    // Guarded by lock_.
+    std::vector<Pending> queue_;
+    int active_ = 0;
+    bool cancelledFlag_ = false;
+    bool pausedFlag_ = false;
+    std::shared_ptr<ScanTree> tree_;
+    std::vector<ScanIssue> issues_;
+    std::unordered_set<FileKey, FileKeyHash> seenDirectories_;
+    std::unordered_set<FileKey, FileKeyHash> seenHardLinks_;
+    int64_t fileCount_ = 0;
+    int64_t dirCount_ = 0;
+    int64_t bytes_ = 0;
+    std::string current_;
+    bool sawPrivate_ = false;
+    Clock::time_point startTime_;
+    Date startDate_;
+
+    // Set at creation, then only read.
+    /// Folders can be met twice only through another mount (Linux has no folder hard links),
+    /// so the seen-set is kept only when the walk may enter other mounts; this saves about
+    /// 40 bytes a folder.
+    const bool tracksFolders_;
+
+    // Written by run() before any thread starts, then only read.
+    int rootFd_ = -1;
+    int32_t rootDevice_ = 0;
+    uint64_t rootMountID_ = 0;
+};
+
+} // namespace pelx

@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "FileScanner/FileScanner.h"
+#include "FileScanner/PackageTypes.h"
+
+namespace pelx {
+namespace {
+
+std::string childPath(const std::string& folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path += folder;
+    if (folder != "/") path += '/';
+    path += name;
+    return path;
+}
+
+} // namespace
+
+void FileScanner::commit(const Pending& item, const DirectoryBatch& batch, int failure,
+                         ScanIssue::Kind failureKind) {
+    const std::lock_guard guard(lock_);
+    if (failure != 0) {
+        issues_.push_back({item.path, failureKind, failure});
+        if (failure == EPERM || failure == EACCES)
+            tree_->mutableNode(item.node).flags.insert(NodeFlags::unreadable);
+    }
+    // A folder whose reading failed part way keeps the entries read before the failure.
+    if (!batch.entries.empty()) appendChildren(item, batch);
+    --active_;
+    wake_.notify_all();
+}
+
+void FileScanner::appendChildren(const Pending& item, const DirectoryBatch& batch) {
+    if (!tree_->reserve(batch.entries.size(), batch.names.size())) {
+        issues_.push_back({item.path, ScanIssue::Kind::ioError, EOVERFLOW});
+        return;
+    }
+    const int32_t base = tree_->count();
+    const uint32_t nameBase = tree_->appendName(
+        std::string_view(reinterpret_cast<const char*>(batch.names.data()), batch.names.size()));
+    ScanNode& folder = tree_->mutableNode(item.node);
+    folder.childStart = base;
+    folder.childCount = static_cast<int32_t>(batch.entries.size());
+    int32_t index = base;
+    for (const RawEntry& entry : batch.entries) {
+        const std::string_view name = batch.name(entry);
+        ScanNode node;
+        node.nameOffset = nameBase + static_cast<uint32_t>(entry.nameOffset);
+        node.nameLength =
+            static_cast<uint16_t>(std::min<int64_t>(entry.nameLength, std::numeric_limits<uint16_t>::max()));
+        node.parent = item.node;
+        node.modified = entry.modified;
+        node.fileID = entry.fileID;
+        if (entry.error != 0) {
+            issues_.push_back(
+                {childPath(item.path, name), ScanIssue::kindForError(entry.error), entry.error});
+        }
+        classify(item, name, entry, index, node);
+        tree_->appendNode(node);
+        ++index;
+    }
+}
+
+void FileScanner::classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
+                           ScanNode& node) {
+    using namespace BulkAttributes;
+    switch (entry.objType) {
+    case typeRegular: {
+        ++fileCount_;
+        if (entry.privateSize >= 0) sawPrivate_ = true;
+        if (entry.bsdFlags & flagDataless) node.flags.insert(NodeFlags::dataless);
+        if (entry.bsdFlags & flagCompressed) node.flags.insert(NodeFlags::compressed);
+        if (entry.extFlags & extendedMayShareBlocks) node.flags.insert(NodeFlags::mayShareBlocks);
+        if (entry.extFlags & extendedSparse) node.flags.insert(NodeFlags::sparse);
+        if (node.flags.contains(NodeFlags::mayShareBlocks) && entry.cloneID != 0)
+            tree_->setCloneID(index, entry.cloneID);
+        if (entry.linkCount >= 2) {
+            node.flags.insert(NodeFlags::hardLinked);
+            // Exact (device, inode) pairs: a packed key collides once inode numbers pass 2^40.
+            if (!seenHardLinks_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second) {
+                node.flags.insert(NodeFlags::hardLinkDuplicate);
+            }
+        }
+        if (!node.flags.contains(NodeFlags::hardLinkDuplicate)) bytes_ += entry.allocatedSize;
+        node.fileCount = 1;
+        node.logicalSize = entry.logicalSize;
+        node.allocatedSize = entry.allocatedSize;
+        node.privateSize = entry.privateSize;
+        return;
+    }
+    case typeSymlink:
+        node.flags = NodeFlags::symlink;
+        node.logicalSize = entry.logicalSize;
+        node.allocatedSize = entry.allocatedSize;
+        return;
+    case typeDirectory:
+        classifyFolder(item, name, entry, index, node);
+        return;
+    default:
+        node.flags = NodeFlags::special;
+        return;
+    }
+}
+
+void FileScanner::classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry,
+                                 int32_t index, ScanNode& node) {
+    ++dirCount_;
+    node.flags = NodeFlags::directory;
+    if (PackageTypes::isPackageName(name)) node.flags.insert(NodeFlags::package);
+    if (entry.bsdFlags & BulkAttributes::flagDataless) {
+        node.flags.insert(NodeFlags::dataless);
+        return;
+    }
+    std::string path = childPath(item.path, name);
+    if (options_.excludedPaths.contains(path)) {
+        node.flags.insert(NodeFlags::skipped);
+        return;
+    }
+    // Another mount is a boundary even on the same device (a bind mount), so it is treated
+    // the same whichever of its paths is met first.
+    const bool otherMount =
+        entry.device != rootDevice_ || (entry.mountStatus & BulkAttributes::mountPoint) != 0;
+    if (options_.stayOnDevice && otherMount && !options_.allowedDevices.contains(entry.device)) {
+        node.flags.insert(NodeFlags::boundary);
+        return;
+    }
+    if (entry.error != 0) return;
+    // A folder met again under another path (a bind mount entered) is read once.
+    if (tracksFolders_ &&
+        !seenDirectories_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second) {
+        return;
+    }
+    // Inode numbers repeat across devices: readers of the tree key files by (device, inode).
+    if (static_cast<int32_t>(entry.device) != tree_->device(item.node))
+        tree_->setDevice(index, static_cast<int32_t>(entry.device));
+    queue_.push_back({index, std::move(path)});
+}
+
+} // namespace pelx

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "FileScanner/ScanTree.h"
+#include "Platform/BulkAttributes.h"
+
+namespace pelx {
+
+/// The points where a scanner touches the machine or its own timing, each with the real
+/// behaviour as default; tests replace them to fake faults and to order threads.
+struct ScanSeams {
+    /// Reads packed entry records of an open folder.
+    BulkAttributes::Function readEntries = BulkAttributes::read;
+    /// Called on a scanning thread right after it took a folder (byte path), before reading
+    /// it, outside the scanner's lock. Empty: nothing is called.
+    std::function<void(const std::string& path)> folderTaken;
+    /// An error number to fail the opening of a folder below the root with (as if the system
+    /// had refused it), or 0 to open it. Empty: every folder is opened.
+    std::function<int(const std::string& path)> openFault;
+    /// Address space reserved for the tree; smaller values lower its limits.
+    size_t nodeReservation = ScanTree::defaultNodeReservation;
+    size_t nameReservation = ScanTree::defaultNameReservation;
+};
+
+} // namespace pelx

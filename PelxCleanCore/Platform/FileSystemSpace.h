@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelx {
+
+/// Capacity of the file system that holds a path, as `statvfs` reports it.
+struct FileSystemSpace {
+    int64_t total = 0;     ///< bytes
+    int64_t available = 0; ///< bytes available to an unprivileged user
+    bool isReadOnly = false;
+
+    /// `statvfs` of `path` (following links); nothing when the call fails. May block for as long
+    /// as the file system takes to answer: without end on a dead network mount. Any thread.
+    [[nodiscard]] static std::optional<FileSystemSpace> of(const std::string& path);
+
+    using Query = std::function<std::optional<FileSystemSpace>(const std::string&)>;
+
+    /// `query` of each path, each run on a thread of its own and all at once; for each path its
+    /// answer, or nothing when it has not answered within `timeout` of the call. A query that
+    /// never returns keeps its thread, so while one for a path is still running no second one is
+    /// started for that path: its answer is nothing at once. Callable from any thread.
+    [[nodiscard]] static std::vector<std::optional<FileSystemSpace>>
+    within(const std::vector<std::string>& paths, std::chrono::milliseconds timeout, const Query& query);
+};
+
+} // namespace pelx

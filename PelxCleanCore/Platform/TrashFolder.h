@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace pelx {
+
+/// One freedesktop.org trash directory: the home trash ("$XDG_DATA_HOME/Trash"), or a volume's
+/// "$top/.Trash/$uid" or "$top/.Trash-$uid". It holds `files/` (the trashed items) and
+/// `info/<name>.trashinfo` (where each came from). A plain value; examining the disk is left to
+/// the functions that say so.
+struct TrashFolder {
+    std::string path; ///< the trash directory itself
+    std::string top; ///< the volume top its relative `Path` values are read against; empty for the home trash
+
+    [[nodiscard]] std::string filesPath() const { return path + "/files"; }
+    [[nodiscard]] std::string infoPath() const { return path + "/info"; }
+
+    /// The home trash of `home`. For the process's own home (`platform::homeDirectory()`) an absolute
+    /// $XDG_DATA_HOME is honoured; for any other home (an override) it is always
+    /// `<home>/.local/share/Trash`.
+    [[nodiscard]] static std::string homeTrashPath(const std::string& home);
+
+    /// The trash folders of user `uid` on the volume mounted at `top` that exist now and may be
+    /// used: "$top/.Trash/$uid" when "$top/.Trash" is a real sticky directory, then
+    /// "$top/.Trash-$uid". Each must be a real directory (not a symbolic link) owned by `uid`.
+    [[nodiscard]] static std::vector<TrashFolder> existingVolumeFolders(const std::string& top, uid_t uid);
+
+    /// The trash folder of a trash directory's path, with the top deduced from its name
+    /// (".Trash-<uid>" or ".Trash/<uid>"); any other name is a home trash.
+    [[nodiscard]] static TrashFolder fromPath(const std::string& path);
+
+    /// True when `path` (examined with lstat) is a real directory owned by `uid`.
+    [[nodiscard]] static bool isUsableDirectory(const std::string& path, uid_t uid);
+
+    /// The `Path` value to record for an item: absolute for the home trash, relative to the top
+    /// for a volume trash when the item lies under it.
+    [[nodiscard]] std::string pathValue(const std::string& originalPath) const;
+    /// The original path a recorded `Path` value stands for; nothing when a relative value cannot
+    /// be resolved (a home trash has no top).
+    [[nodiscard]] std::optional<std::string> originalPath(const std::string& pathValue) const;
+};
+
+} // namespace pelx

@@ -1,0 +1,179 @@
+#include "SafeDeletion/DeletionEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+#include "DuplicateDetection/IdenticalContents.h"
+#include "Platform/PathComponents.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Volumes.h"
+
+namespace pelx {
+
+namespace {
+
+/// Now, to the microsecond: the precision a stored report keeps.
+Date now() {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+std::optional<int64_t> freeSpaceOf(const std::string& folder) {
+    if (const std::optional<VolumeInfo> volume = Volumes::containing(folder)) return volume->available;
+    return std::nullopt;
+}
+
+std::pair<DeletionStatus, std::string> outcomeOf(const TrashError& error) {
+    switch (error.kind) {
+    case TrashError::Kind::noTrash:
+        return {DeletionStatus::requiresManualAction,
+                L("This volume has no Trash. Remove the item in Finder if you accept permanent deletion.")};
+    case TrashError::Kind::readOnly:
+        return {DeletionStatus::failed, L("The volume is read-only.")};
+    case TrashError::Kind::permissionDenied:
+        return {DeletionStatus::failed, L("Permission denied by macOS.")};
+    case TrashError::Kind::vanished:
+        return {DeletionStatus::skipped, L("Already gone.")};
+    case TrashError::Kind::replaced:
+        return {DeletionStatus::skipped, L("Replaced by a different item since the scan.")};
+    case TrashError::Kind::notInTrash:
+        return {DeletionStatus::skipped, L("Permanent deletion is reserved for items already in the Trash.")};
+    case TrashError::Kind::other:
+        break;
+    }
+    return {DeletionStatus::failed, error.description()};
+}
+
+/// True when removing the plan also removes `keep`: it is an item itself, or some folder item's
+/// path followed by "/" begins it (checked at each "/" of `keep`, so large plans stay linear).
+bool planRemoves(const std::string& keep, const DeletionEngine::PlanPaths& paths) {
+    if (paths.items.contains(keep)) return true;
+    for (size_t slash = keep.find('/', 1); slash != std::string::npos; slash = keep.find('/', slash + 1))
+        if (paths.folders.contains(keep.substr(0, slash))) return true;
+    return false;
+}
+
+} // namespace
+
+DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher)
+    : policy_(std::move(policy)), trasher_(std::move(trasher)) {}
+
+void DeletionEngine::cancel() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    cancelledFlag_ = true;
+}
+
+int64_t DeletionEngine::completed() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return done_;
+}
+
+bool DeletionEngine::isCancelled() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return cancelledFlag_;
+}
+
+DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
+                                       DeletionMode mode, const std::set<std::string>& runningBundleIDs) {
+    DeletionReport report;
+    report.id = DeletionReport::newId();
+    report.started = now();
+    report.mode = mode;
+    const std::vector<CleanupItem>& items = plan.items();
+    const std::string firstFolder = items.empty() ? std::string() : parentPath(items.front().path);
+    if (!items.empty()) report.freeBefore = freeSpaceOf(firstFolder);
+
+    PlanPaths planPaths;
+    for (const CleanupItem& item : items) {
+        planPaths.items.insert(item.path);
+        if (item.measurement.isDirectory) planPaths.folders.insert(item.path);
+    }
+    for (const CleanupItem& item : items) {
+        report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs));
+        const std::lock_guard<std::mutex> guard(lock_);
+        ++done_;
+    }
+
+    if (!items.empty()) report.freeAfter = freeSpaceOf(firstFolder);
+    report.finished = now();
+    report.cancelled = isCancelled();
+    return report;
+}
+
+DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPaths& planPaths,
+                                         const CleanupAuthorization& authorization, DeletionMode mode,
+                                         const std::set<std::string>& runningBundleIDs) {
+    DeletionRecord record;
+    record.path = item.path;
+    record.logicalSize = item.measurement.logical;
+    record.allocatedSize = item.measurement.allocated;
+    record.category = item.category;
+    const auto finished = [&record](DeletionStatus status, std::string detail) {
+        record.status = status;
+        record.detail = std::move(detail);
+        return record;
+    };
+    const auto skipped = [&finished](std::string detail) {
+        return finished(DeletionStatus::skipped, std::move(detail));
+    };
+
+    if (isCancelled()) return skipped(L("Cancelled before this item."));
+    if (!authorization.covers(item.path)) return skipped(L("Not part of the confirmed selection."));
+    if (item.risk == Risk::high && !authorization.highRiskAcknowledged)
+        return skipped(L("High-risk item not explicitly acknowledged."));
+    const SafetyPolicy::Verdict verdict = policy_.evaluate(item.path);
+    if (!verdict.isAllowed()) return skipped(L("Protected: %@", verdict.reason));
+    if (mode == DeletionMode::permanent &&
+        (item.category != CleanupCategory::trash || !trasher_->holdsInTrash(item.path)))
+        return skipped(L("Permanent deletion is reserved for items already in the Trash."));
+
+    struct stat status {};
+    if (::lstat(item.path.c_str(), &status) != 0) return skipped(L("Already gone."));
+    if (item.measurement.fileID != 0 && item.measurement.fileID != static_cast<uint64_t>(status.st_ino))
+        return skipped(L("Replaced by a different item since the scan."));
+    if (!S_ISDIR(status.st_mode) && !item.measurement.isDirectory &&
+        item.measurement.logical != status.st_size)
+        return skipped(L("Changed since the scan (size differs)."));
+
+    std::string running;
+    for (const std::string& identifier : item.closeFirst)
+        if (runningBundleIDs.contains(identifier)) running += (running.empty() ? "" : ", ") + identifier;
+    if (!running.empty())
+        return finished(DeletionStatus::requiresManualAction, L("Quit %@ first, then try again.", running));
+
+    if (item.verifyAgainst) {
+        const std::string& keep = *item.verifyAgainst;
+        if (planRemoves(keep, planPaths))
+            return skipped(L("The copy to keep is also selected; nothing would remain."));
+        struct stat kept {};
+        if (::lstat(keep.c_str(), &kept) != 0) return skipped(L("The copy to keep no longer exists."));
+        if (kept.st_dev == status.st_dev && kept.st_ino == status.st_ino)
+            return skipped(L("Same file under another name (hard link); removing it frees nothing."));
+        if (!identicalContents(item.path, keep))
+            return skipped(L("No longer identical to the copy to keep."));
+    }
+
+    // The trasher acts only if the name still leads to the file examined above.
+    const FileIdentity checked = FileIdentity::of(status);
+    if (mode == DeletionMode::permanent) {
+        if (const std::optional<TrashError> error = trasher_->remove(item.path, checked)) {
+            auto [failure, detail] = outcomeOf(*error);
+            return finished(failure, std::move(detail));
+        }
+        return finished(DeletionStatus::permanentlyDeleted, L("Removed. This cannot be undone."));
+    }
+    Trash::Move move = trasher_->trash(item.path, checked);
+    if (move.error) {
+        auto [failure, detail] = outcomeOf(*move.error);
+        return finished(failure, std::move(detail));
+    }
+    if (!move.location)
+        return finished(DeletionStatus::movedToTrash,
+                        L("Moved to the Trash; its new location was not reported."));
+    record.trashPath = std::move(move.location);
+    return finished(DeletionStatus::movedToTrash, L("In the Trash until it is emptied."));
+}
+
+} // namespace pelx

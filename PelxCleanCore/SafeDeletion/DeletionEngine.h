@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "CleanupPlanner/CleanupAuthorization.h"
+#include "CleanupPlanner/CleanupPlan.h"
+#include "SafeDeletion/DeletionMode.h"
+#include "SafeDeletion/DeletionReport.h"
+#include "SafeDeletion/SafetyPolicy.h"
+#include "SafeDeletion/Trasher.h"
+
+namespace pelx {
+
+/// The only road by which the system removes anything. For every item of a confirmed plan,
+/// immediately before touching it, it checks the confirmation, the high-risk acknowledgement,
+/// the safety policy, that permanent removal stays inside a Trash, that the item on disk is the
+/// one measured, that no application to quit first is running and, for a duplicate, the copy to
+/// keep; only then does it hand the item to its trasher, which moves it only if it is still the
+/// file that was checked. Every item gets exactly one record; nothing is thrown.
+///
+/// Threads: `execute` runs on one thread; `cancel` and `completed` may be called from any thread
+/// meanwhile. One engine serves one run: the cancel flag, once set, stays set, and the done count
+/// is never reset.
+class DeletionEngine {
+public:
+    DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher);
+
+    /// Removes the plan's items in plan order as `mode` says and reports on each. Blocks until
+    /// every item has its record. `runningBundleIDs`: identifiers of the applications running now.
+    [[nodiscard]] DeletionReport execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
+                                         DeletionMode mode, const std::set<std::string>& runningBundleIDs);
+
+    /// Asks the run to stop before its next item. Any thread, any time.
+    void cancel();
+    /// The number of items processed so far. Any thread.
+    [[nodiscard]] int64_t completed() const;
+
+    struct RestoreOutcome {
+        enum class Kind { failed, restored, notInTrash, destinationOccupied };
+        Kind kind = Kind::failed;
+        std::string message; ///< the system's error text, for `failed` only
+
+        friend bool operator==(const RestoreOutcome&, const RestoreOutcome&) = default;
+    };
+
+    /// Puts the item of a movedToTrash record back at its path: `notInTrash` when the record was
+    /// not moved to the Trash, has no Trash location, nothing is there any more (a dangling link
+    /// still counts as there) or the Trash slot now belongs to another item; `destinationOccupied`
+    /// when anything, even a dangling link, is at the path (nothing is ever overwritten);
+    /// missing parent folders are created. Does not change the record. Uses no engine state;
+    /// any thread.
+    [[nodiscard]] static RestoreOutcome restore(const DeletionRecord& record);
+
+    /// The paths of a plan's items, and of those of them that are folders.
+    struct PlanPaths {
+        std::unordered_set<std::string> items;
+        std::unordered_set<std::string> folders;
+    };
+
+private:
+    [[nodiscard]] DeletionRecord recordFor(const CleanupItem& item, const PlanPaths& planPaths,
+                                           const CleanupAuthorization& authorization, DeletionMode mode,
+                                           const std::set<std::string>& runningBundleIDs);
+    [[nodiscard]] bool isCancelled() const;
+
+    SafetyPolicy policy_;
+    std::shared_ptr<Trasher> trasher_;
+    mutable std::mutex lock_;
+    bool cancelledFlag_ = false; // guarded by lock_
+    int64_t done_ = 0;           // guarded by lock_
+};
+
+} // namespace pelx

@@ -1,0 +1,29 @@
+// Putting an item of a report back from the Trash (part of DeletionEngine).
+#include <sys/stat.h>
+
+#include "Platform/Trash.h"
+#include "SafeDeletion/DeletionEngine.h"
+
+namespace pelx {
+
+DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& record) {
+    using Kind = RestoreOutcome::Kind;
+    if (record.status != DeletionStatus::movedToTrash || !record.trashPath) return {Kind::notInTrash, {}};
+    // lstat: a trashed dangling link is still there to put back.
+    struct stat status {};
+    if (::lstat(record.trashPath->c_str(), &status) != 0) return {Kind::notInTrash, {}};
+    const Trash::PutBack result = Trash::putBack(*record.trashPath, record.path);
+    switch (result.status) {
+    case Trash::PutBackStatus::restored:
+        return {Kind::restored, {}};
+    case Trash::PutBackStatus::notInTrash:
+        return {Kind::notInTrash, {}};
+    case Trash::PutBackStatus::destinationOccupied:
+        return {Kind::destinationOccupied, {}};
+    case Trash::PutBackStatus::failed:
+        break;
+    }
+    return {Kind::failed, result.message};
+}
+
+} // namespace pelx

@@ -1,0 +1,196 @@
+// The JSON form of a deletion report (part of DeletionReport).
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "SafeDeletion/DeletionReport.h"
+#include "StorageAccounting/Utf8.h"
+
+namespace pelx {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// 2001-01-01 00:00:00 UTC in Unix seconds: the reference date stored dates count from.
+constexpr double referenceDate = 978307200.0;
+
+double secondsSinceReference(Date date) {
+    return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDate;
+}
+
+Date dateFromReference(double seconds) {
+    const auto micros = std::llround((seconds + referenceDate) * 1e6);
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::microseconds(micros)));
+}
+
+std::string hexOf(const std::string& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> bytesOfHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexValue(hex[i]), low = hexValue(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
+/// A byte path as display text, with its exact bytes beside it when they are not UTF-8.
+void writePath(Json& object, const char* key, const std::string& path) {
+    object[key] = repairedUtf8(path);
+    if (!isValidUtf8(path)) object[std::string(key) + "Bytes"] = hexOf(path);
+}
+
+bool isUuid(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+// Readers of one field: false when the key is missing or holds the wrong type.
+bool read(const Json& object, const char* key, std::string& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool read(const Json& object, const char* key, bool& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+bool read(const Json& object, const char* key, int64_t& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer()) return false;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+        return false;
+    out = it->get<int64_t>();
+    return true;
+}
+
+bool read(const Json& object, const char* key, Date& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number() || !std::isfinite(it->get<double>())) return false;
+    out = dateFromReference(it->get<double>());
+    return true;
+}
+
+/// Missing or null is absent; anything else must read as `T`.
+template <typename T>
+bool readOptional(const Json& object, const char* key, std::optional<T>& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return true;
+    T value{};
+    if (!read(object, key, value)) return false;
+    out = value;
+    return true;
+}
+
+/// A path, taking its exact bytes when the writer kept them.
+bool readPath(const Json& object, const char* key, std::optional<std::string>& out) {
+    std::optional<std::string> hex;
+    if (!readOptional(object, key, out) || !readOptional(object, (std::string(key) + "Bytes").c_str(), hex))
+        return false;
+    if (!out || !hex) return true;
+    out = bytesOfHex(*hex);
+    return out.has_value();
+}
+
+std::optional<DeletionRecord> recordFrom(const Json& object) {
+    if (!object.is_object()) return std::nullopt;
+    DeletionRecord record;
+    std::optional<std::string> path;
+    std::string status, category;
+    if (!readPath(object, "path", path) || !path || !read(object, "status", status) ||
+        !read(object, "detail", record.detail) || !readPath(object, "trashPath", record.trashPath) ||
+        !read(object, "logicalSize", record.logicalSize) ||
+        !read(object, "allocatedSize", record.allocatedSize) || !read(object, "category", category) ||
+        !read(object, "restored", record.restored))
+        return std::nullopt;
+    const std::optional<DeletionStatus> knownStatus = deletionStatusFromRawValue(status);
+    const std::optional<CleanupCategory> knownCategory = cleanupCategoryFromRawValue(category);
+    if (!knownStatus || !knownCategory) return std::nullopt;
+    record.path = std::move(*path);
+    record.status = *knownStatus;
+    record.category = *knownCategory;
+    return record;
+}
+
+} // namespace
+
+std::string DeletionReport::json() const {
+    Json records = Json::array();
+    for (const DeletionRecord& record : this->records) {
+        Json object = Json::object();
+        writePath(object, "path", record.path);
+        object["status"] = std::string(rawValue(record.status));
+        object["detail"] = repairedUtf8(record.detail);
+        if (record.trashPath) writePath(object, "trashPath", *record.trashPath);
+        object["logicalSize"] = record.logicalSize;
+        object["allocatedSize"] = record.allocatedSize;
+        object["category"] = std::string(rawValue(record.category));
+        object["restored"] = record.restored;
+        records.push_back(std::move(object));
+    }
+    Json report = Json::object();
+    report["id"] = repairedUtf8(id);
+    report["started"] = secondsSinceReference(started);
+    report["finished"] = secondsSinceReference(finished);
+    report["mode"] = std::string(rawValue(mode));
+    report["records"] = std::move(records);
+    report["cancelled"] = cancelled;
+    if (freeBefore) report["freeBefore"] = *freeBefore;
+    if (freeAfter) report["freeAfter"] = *freeAfter;
+    // Every text above is valid UTF-8 already; replacing keeps the writer from ever throwing.
+    return report.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<DeletionReport> DeletionReport::fromJson(std::string_view text) {
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    DeletionReport report;
+    std::string mode;
+    if (!read(root, "id", report.id) || !isUuid(report.id) || !read(root, "started", report.started) ||
+        !read(root, "finished", report.finished) || !read(root, "mode", mode) ||
+        !read(root, "cancelled", report.cancelled) || !readOptional(root, "freeBefore", report.freeBefore) ||
+        !readOptional(root, "freeAfter", report.freeAfter))
+        return std::nullopt;
+    for (char& c : report.id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::optional<DeletionMode> knownMode = deletionModeFromRawValue(mode);
+    const auto records = root.find("records");
+    if (!knownMode || records == root.end() || !records->is_array()) return std::nullopt;
+    report.mode = *knownMode;
+    for (const Json& object : *records) {
+        std::optional<DeletionRecord> record = recordFrom(object);
+        if (!record) return std::nullopt;
+        report.records.push_back(std::move(*record));
+    }
+    return report;
+}
+
+} // namespace pelx

@@ -1,0 +1,192 @@
+#include "SafeDeletion/SafetyPolicy.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <pwd.h>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "Platform/PathComponents.h"
+#include "Platform/TrashFolder.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Utf8.h"
+
+namespace pelx {
+
+namespace {
+
+bool isUnder(const std::string& path, const std::string& folder) {
+    return path == folder ||
+           (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+bool isDecimal(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string expandedTilde(const std::string& path) {
+    if (!path.starts_with("~")) return path;
+    const size_t slash = path.find('/');
+    const std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash);
+    if (user.empty()) {
+        const char* home = std::getenv("HOME");
+        return home && *home ? home + rest : path;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return path;
+    return found->pw_dir + rest;
+}
+
+std::string standardized(const std::string& path) {
+    const std::string expanded = expandedTilde(path);
+    std::string out;
+    for (const std::string& piece : pathComponents(expanded)) {
+        if (piece == ".") continue;
+        if (!out.empty() || expanded.starts_with("/")) out += '/';
+        out += piece;
+    }
+    if (out.empty() && expanded.starts_with("/")) return "/";
+    return out;
+}
+
+std::string extensionOf(const std::string& component) {
+    const size_t dot = component.rfind('.');
+    return dot == std::string::npos ? std::string() : component.substr(dot + 1);
+}
+
+} // namespace
+
+const std::set<std::string>& SafetyPolicy::standardHomeFolders() {
+    static const std::set<std::string> names{"Desktop",  "Documents", "Downloads", "Movies",       "Music",
+                                             "Pictures", "Public",    "Library",   "Applications", ".Trash"};
+    return names;
+}
+
+const std::set<std::string>& SafetyPolicy::librariesWithPrivateStructure() {
+    static const std::set<std::string> extensions{
+        "photoslibrary", "musiclibrary", "tvlibrary", "aplibrary", "imovielibrary", "fcpbundle", "logicx",
+        "sparsebundle",  "pvm",          "vmwarevm",  "utm"};
+    return extensions;
+}
+
+SafetyPolicy::SafetyPolicy(const std::string& home)
+    : home_(normalize(home)), homeTrash_(normalize(TrashFolder::homeTrashPath(home))) {}
+
+std::string SafetyPolicy::normalize(const std::string& path) {
+    std::string n = standardized(path);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> aliases{{
+        {"/tmp", "/private/tmp"},
+        {"/var", "/private/var"},
+        {"/etc", "/private/etc"},
+    }};
+    for (const auto& [alias, real] : aliases)
+        if (isUnder(n, std::string(alias))) n = std::string(real) + n.substr(alias.size());
+    static constexpr std::string_view dataVolume = "/System/Volumes/Data";
+    if (n.starts_with(std::string(dataVolume) + "/")) n = n.substr(dataVolume.size());
+    return n;
+}
+
+bool SafetyPolicy::isTrashServiceFolder(const std::string& n) const {
+    // Every trash directory: the home trash, "<top>/.Trash-<uid>", "<top>/.Trash/<uid>" and the
+    // shared "<top>/.Trash" itself. Only what lies strictly inside a files/ folder may go.
+    std::vector<std::string> trashes{homeTrash_, home_ + "/.local/share/Trash"};
+    const std::vector<std::string> pieces = pathComponents(n);
+    std::string prefix;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        prefix += "/" + pieces[i];
+        const std::string& piece = pieces[i];
+        if (piece.starts_with(".Trash-") && isDecimal(std::string_view(piece).substr(7)))
+            trashes.push_back(prefix);
+        if (piece == ".Trash" && i + 1 == pieces.size()) return true;
+        if (piece == ".Trash" && i + 1 < pieces.size() && isDecimal(pieces[i + 1]))
+            trashes.push_back(prefix + "/" + pieces[i + 1]);
+    }
+    return std::any_of(trashes.begin(), trashes.end(), [&](const std::string& trash) {
+        return isUnder(n, trash) && !n.starts_with(trash + "/files/");
+    });
+}
+
+SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
+    if (!path.starts_with("/")) return Verdict::denied(L("Not an absolute path."));
+    const std::vector<std::string> raw = pathComponents(path);
+    if (std::find(raw.begin(), raw.end(), "..") != raw.end())
+        return Verdict::denied(L("The path contains a parent reference."));
+
+    const std::string n = normalize(path);
+    const std::vector<std::string> pieces = pathComponents(n);
+    const size_t count = pieces.size();
+    if (count == 0) return Verdict::denied(L("The root of the startup volume is protected."));
+    const std::string& first = pieces[0];
+    const std::string& last = pieces.back();
+    const auto third = [&]() -> std::string { return count >= 3 ? pieces[2] : std::string(); };
+
+    const std::string systemAreas[] = {"/System", "/usr", "/bin", "/sbin", "/private/etc", "/private/var/db",
+                                       "/private/var/root", "/Library/Apple", "/cores", "/dev", "/opt",
+                                       "/Library/Developer/CommandLineTools", home_ + "/Library/Keychains",
+                                       // The same roles on Linux.
+                                       "/boot", "/efi", "/proc", "/sys", "/run", "/root", "/srv", "/snap",
+                                       "/lost+found", "/nix", home_ + "/.local/share/keyrings"};
+    const bool inSystemArea = std::any_of(std::begin(systemAreas), std::end(systemAreas),
+                                          [&](const std::string& area) { return isUnder(n, area); });
+    if (inSystemArea || first.starts_with("lib"))
+        return Verdict::denied(L("Part of macOS or of a system-managed area."));
+    if (n.starts_with("/private/var") && !n.starts_with("/private/var/folders/") &&
+        !n.starts_with("/private/var/tmp/"))
+        return Verdict::denied(L("Part of macOS or of a system-managed area."));
+    if (n == "/private" || n == "/private/tmp")
+        return Verdict::denied(L("A system folder itself is never removed."));
+
+    const std::string topLevel[] = {"/Applications", "/Applications/Utilities", "/Library", "/Users",
+                                    "/Users/Shared", "/Volumes", home_, home_ + "/Library",
+                                    home_ + "/Applications",
+                                    // Linux
+                                    "/home", "/media", "/mnt"};
+    if (std::find(std::begin(topLevel), std::end(topLevel), n) != std::end(topLevel))
+        return Verdict::denied(L("A top-level folder itself is never removed."));
+
+    const std::string parent = parentPath(n);
+    for (const std::string& folder :
+         {std::string("/Library"), home_ + "/Library", home_, std::string("/Users"), std::string("/home")}) {
+        if (folder != parent) continue;
+        if (folder != home_)
+            return Verdict::denied(L("A standard folder itself is never removed; choose items inside it."));
+        if (last.starts_with(".") && last != ".Trash") continue;
+        if (standardHomeFolders().contains(last))
+            return Verdict::denied(L("A standard folder itself is never removed; choose items inside it."));
+    }
+
+    if (count == 4 && first == "Volumes" && third() == ".Trashes")
+        return Verdict::denied(L("A volume service folder is protected."));
+    if (isTrashServiceFolder(n)) return Verdict::denied(L("A volume service folder is protected."));
+    const bool volumeRoot = (count == 2 && (first == "Volumes" || first == "mnt" || first == "media")) ||
+                            (count == 3 && first == "media");
+    if (volumeRoot) return Verdict::denied(L("The root of a volume is protected."));
+    if (n.starts_with("/private/var/folders/") && count <= 6)
+        return Verdict::denied(L("A system folder itself is never removed."));
+
+    for (const char* secret : {".ssh", ".gnupg", ".aws", ".kube", ".config/gcloud", ".password-store"})
+        if (isUnder(n, home_ + "/" + secret))
+            return Verdict::denied(L("Holds keys or credentials; Pelx Clean never removes it."));
+
+    if (count == 3 && first == "Volumes" &&
+        (third() == ".Trashes" || third() == ".Spotlight-V100" || third() == ".fseventsd"))
+        return Verdict::denied(L("A volume service folder is protected."));
+
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const std::string extension = lowercased(extensionOf(pieces[i]));
+        if (extension == "app")
+            return Verdict::denied(L("Inside an application bundle. Remove the whole application instead."));
+        if (librariesWithPrivateStructure().contains(extension))
+            return Verdict::denied(L("Inside a library package (%@). Use the application that owns it.",
+                                     repairedUtf8(pieces[i])));
+    }
+    return Verdict::allowed();
+}
+
+} // namespace pelx

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace pelx {
+
+/// The fixed list of places the system never removes, whatever the user selected. `evaluate`
+/// answers, for one path, whether it may ever be deleted and if not why. It never touches the
+/// file system and never fails: a refusal is a value with a localised reason. Besides the rules
+/// written for the other platform's layout it protects the Linux system areas, /home, volume
+/// mount points under /media and /mnt, the login keyrings and every trash directory with its
+/// files/ and info/ folders (items strictly inside a files/ folder stay allowed).
+/// A plain value: copy it freely; `evaluate` may run on any thread.
+class SafetyPolicy {
+public:
+    struct Verdict {
+        enum class Kind { denied, allowed };
+        Kind kind = Kind::allowed;
+        std::string reason; ///< localised; empty when allowed
+
+        [[nodiscard]] static Verdict allowed() { return {}; }
+        [[nodiscard]] static Verdict denied(std::string reason) { return {Kind::denied, std::move(reason)}; }
+        [[nodiscard]] bool isAllowed() const { return kind == Kind::allowed; }
+        friend bool operator==(const Verdict&, const Verdict&) = default;
+    };
+
+    /// Protects `home` (stored normalised).
+    explicit SafetyPolicy(const std::string& home);
+
+    [[nodiscard]] const std::string& home() const { return home_; }
+
+    /// The first rule that refuses `path`, or allowed. Paths compare byte for byte.
+    [[nodiscard]] Verdict evaluate(const std::string& path) const;
+
+    /// A leading "~" expanded (with $HOME, or a user's home for "~name"), empty and "."
+    /// components and a trailing "/" dropped, "/tmp", "/var" and "/etc" mapped to their
+    /// "/private" forms, and a leading "/System/Volumes/Data/" reduced to "/".
+    [[nodiscard]] static std::string normalize(const std::string& path);
+
+    /// The ten folders directly in the home folder that are never removed themselves.
+    [[nodiscard]] static const std::set<std::string>& standardHomeFolders();
+    /// Lower-case extensions of packages whose insides belong to one application.
+    [[nodiscard]] static const std::set<std::string>& librariesWithPrivateStructure();
+
+private:
+    [[nodiscard]] bool isTrashServiceFolder(const std::string& normalized) const;
+
+    std::string home_;
+    std::string homeTrash_;
+};
+
+} // namespace pelx

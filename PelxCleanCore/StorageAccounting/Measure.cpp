@@ -1,0 +1,84 @@
+#include "StorageAccounting/Measure.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileScanner/FileScanner.h"
+#include "Platform/PrivateExtents.h"
+
+namespace pelx::Measure {
+namespace {
+
+Date fromSeconds(int64_t seconds) {
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(seconds)));
+}
+
+// Walks the folder with a scanner of its own and takes the totals at its root.
+void measureFolder(const std::string& path, int64_t ownModified, Measurement& m) {
+    ScanOptions options;
+    options.stayOnDevice = true;
+    options.measureSharing = true;
+    options.workers = 2;
+    FileScanner scanner(path, options);
+    ScanResult result;
+    try {
+        result = scanner.run();
+    } catch (const ScanError&) {
+        m.incomplete = true;
+        return;
+    }
+    const ScanTree& tree = *result.tree;
+    const ScanNode root = tree[ScanTree::root];
+    m.logical = root.logicalSize;
+    m.allocated = root.allocatedSize;
+    m.files = root.fileCount;
+    m.privateSize = result.sharingMeasured ? root.privateSize : -1;
+    m.incomplete = !result.issues.empty();
+    int64_t newest = ownModified;
+    for (const ScanNode& node : tree.nodes()) {
+        if (!node.flags.contains(NodeFlags::directory)) newest = std::max(newest, node.modified);
+    }
+    m.modified = fromSeconds(newest);
+}
+
+} // namespace
+
+std::optional<Measurement> item(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    Measurement m;
+    m.fileID = st.st_ino;
+    m.modified = fromSeconds(st.st_mtim.tv_sec);
+    if (S_ISDIR(st.st_mode)) {
+        m.isDirectory = true;
+        measureFolder(path, st.st_mtim.tv_sec, m);
+        return m;
+    }
+    m.logical = st.st_size;
+    m.allocated = static_cast<int64_t>(st.st_blocks) * 512;
+    m.files = 1;
+    // Links, FIFOs, sockets and device nodes are measured from their metadata alone: opening a
+    // FIFO can block and opening a device can act on it.
+    if (S_ISREG(st.st_mode)) m.privateSize = privateSize(path).value_or(-1);
+    return m;
+}
+
+std::optional<int64_t> privateSize(const std::string& path) {
+    struct stat before {};
+    if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat opened {};
+    std::optional<int64_t> size;
+    // The entry may have been replaced since it was examined: measure only the same regular file.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_ino == before.st_ino &&
+        opened.st_dev == before.st_dev)
+        size = PrivateExtents::privateBytes(fd);
+    ::close(fd);
+    return size;
+}
+
+} // namespace pelx::Measure

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "FileScanner/ScanTree.h"
+#include "StorageAccounting/CategoryTotal.h"
+#include "StorageAccounting/FileFilter.h"
+#include "StorageAccounting/FileHit.h"
+
+/// Read-only queries over a finished scan tree, fast enough for the main thread on trees of
+/// millions of nodes: a bounded heap keeps only the best candidates and the cheap integer tests
+/// run before any text is built. No state; any number of threads may query one tree at once,
+/// but never while `ScanTree::markRemoved` runs on it. Start nodes must exist in the tree.
+///
+/// The files of a subtree are its nodes that are not folders, links, special files or removed:
+/// for the root in index order, below another node depth first with later children first
+/// (which decides only which of several equally large files survive at a cut-off).
+namespace pelx::TreeQuery {
+
+/// The largest files under `filter.under` that pass the filter, at most max(limit, 1), by size
+/// descending and equal sizes by node ascending; among equal sizes at the cut-off the first
+/// visited are kept. Each hard link is a file of its own. Package insides are left out unless
+/// `includePackageContents`; a package folder itself is never a file. Empty when nothing matches.
+[[nodiscard]] std::vector<FileHit> largestFiles(const ScanTree& tree, const FileFilter& filter, int limit);
+
+/// The largest folders strictly below `under` with an allocated size of at least `minimumSize`,
+/// at most max(limit, 1), carrying their allocated size, in the same order as `largestFiles`.
+/// Packages can be results but are not descended into (so under a package: nothing); removed
+/// folders are passed over with everything below them.
+[[nodiscard]] std::vector<FileHit> largestFolders(const ScanTree& tree, int32_t under, int64_t minimumSize,
+                                                  int limit);
+
+/// One total per category having at least one file under `under`, by allocated size descending
+/// (equal totals in category declaration order). A file counts once however many links it has.
+/// A file inside an application bundle (at any depth, also inside a further package) counts as
+/// `application`; inside other packages as the innermost package's category; else by its own
+/// extension.
+[[nodiscard]] std::vector<CategoryTotal> categories(const ScanTree& tree, int32_t under);
+
+/// One entry per node: true when some strict ancestor is flagged `package`. Empty for an empty tree.
+[[nodiscard]] std::vector<bool> packageMembership(const ScanTree& tree);
+
+} // namespace pelx::TreeQuery

@@ -1,0 +1,228 @@
+#include "StorageAccounting/Volumes.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "Platform/BlockDevices.h"
+#include "Platform/MountTable.h"
+
+namespace pelx::Volumes {
+namespace {
+
+using Entry = MountTable::Entry;
+
+constexpr std::array<std::string_view, 31> pseudoTypes{
+    "autofs",      "binfmt_misc", "bpf",          "cgroup",   "cgroup2", "configfs",  "debugfs",
+    "devfs",       "devpts",      "devtmpfs",     "efivarfs", "fusectl", "hugetlbfs", "mqueue",
+    "nfsd",        "nsfs",        "overlay",      "proc",     "pstore",  "ramfs",     "rpc_pipefs",
+    "securityfs",  "selinuxfs",   "squashfs",     "sysfs",    "tmpfs",   "tracefs",   "fuse.gvfsd-fuse",
+    "fuse.portal", "fuse.lxcfs",  "fuse.snapfuse"};
+
+constexpr std::array<std::string_view, 17> networkTypes{
+    "nfs",         "nfs4",      "cifs",           "smb3",        "smbfs",         "ncpfs",
+    "afs",         "ceph",      "glusterfs",      "lustre",      "davfs",         "fuse.sshfs",
+    "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2", "fuse.curlftpfs"};
+
+constexpr std::array<std::string_view, 10> systemFolders{"/proc",
+                                                         "/sys",
+                                                         "/dev",
+                                                         "/run",
+                                                         "/boot",
+                                                         "/efi",
+                                                         "/snap",
+                                                         "/var/lib/docker",
+                                                         "/var/lib/containers",
+                                                         "/var/lib/snapd"};
+
+template <size_t N>
+bool isOneOf(const std::array<std::string_view, N>& list, std::string_view value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// True when `path` is `folder` or lies inside it.
+bool isWithin(std::string_view path, std::string_view folder) {
+    if (folder == "/") return path.starts_with('/');
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool isSystemMountPoint(const std::string& mountPoint) {
+    if (isWithin(mountPoint, "/run/media")) return false;
+    return std::any_of(systemFolders.begin(), systemFolders.end(),
+                       [&](std::string_view folder) { return isWithin(mountPoint, folder); });
+}
+
+// A bind mount of a folder inside a file system, not of all of it. A btrfs subvolume mount also
+// names a folder as its root, and is told apart by the subvolume it was mounted with.
+bool isSubfolderBind(const Entry& e) {
+    if (e.root == "/") return false;
+    return !(e.fsType == "btrfs" && e.superOption("subvol") == e.root);
+}
+
+std::pair<uint32_t, uint32_t> fileSystemOf(const Entry& e) { return {e.major, e.minor}; }
+
+// The table with each mount marked reachable or not: a mount is unreachable when a later mount
+// sits on the same mount point, or when one of the mounts below it (at another mount point) is.
+struct Mounts {
+    MountTable table;
+    std::vector<bool> reachable;
+
+    explicit Mounts(MountTable t) : table(std::move(t)) {
+        const auto& entries = table.entries();
+        std::map<int, size_t> byID;
+        std::map<std::string, size_t> topByMountPoint;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            byID[entries[i].mountID] = i;
+            topByMountPoint[entries[i].mountPoint] = i;
+        }
+        reachable.assign(entries.size(), false);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            // Walk up the mounts it sits on; one that a child is stacked on (same mount point)
+            // is covered by that child, which is fine.
+            bool ok = topByMountPoint[entries[i].mountPoint] == i;
+            size_t k = i;
+            for (size_t steps = 0; ok && steps <= entries.size(); ++steps) {
+                const auto parent = byID.find(entries[k].parentID);
+                if (parent == byID.end() || parent->second == k) break;
+                const size_t p = parent->second;
+                if (entries[p].mountPoint != entries[k].mountPoint &&
+                    topByMountPoint[entries[p].mountPoint] != p)
+                    ok = false;
+                k = p;
+            }
+            reachable[i] = ok;
+        }
+    }
+
+    [[nodiscard]] bool isShown(size_t i) const {
+        const Entry& e = table.entries()[i];
+        if (!reachable[i]) return false;
+        if (e.mountPoint == "/") return true;
+        return !isOneOf(pseudoTypes, e.fsType) && !isSystemMountPoint(e.mountPoint) && !isSubfolderBind(e);
+    }
+
+    // The shown mount of each file system: the one at "/" when there is one, else the first.
+    [[nodiscard]] std::vector<size_t> volumeMounts() const {
+        std::map<std::pair<uint32_t, uint32_t>, size_t> chosen;
+        std::vector<std::pair<uint32_t, uint32_t>> order;
+        for (size_t i = 0; i < table.entries().size(); ++i) {
+            if (!isShown(i)) continue;
+            const auto fs = fileSystemOf(table.entries()[i]);
+            const auto [it, inserted] = chosen.emplace(fs, i);
+            if (inserted)
+                order.push_back(fs);
+            else if (table.entries()[i].mountPoint == "/")
+                it->second = i;
+        }
+        std::vector<size_t> result;
+        for (const auto& fs : order) result.push_back(chosen[fs]);
+        return result;
+    }
+};
+
+std::string lastComponent(const std::string& path) {
+    if (path == "/") return path;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isNetwork(const Entry& e) { return isOneOf(networkTypes, e.fsType); }
+
+// The capacity of each mount: local ones asked here, network ones all at once off this thread.
+std::vector<std::optional<FileSystemSpace>> spacesOf(const std::vector<const Entry*>& mounts,
+                                                     const VolumeSources& sources) {
+    std::vector<std::optional<FileSystemSpace>> spaces(mounts.size());
+    std::vector<std::string> networkPaths;
+    for (size_t k = 0; k < mounts.size(); ++k) {
+        if (isNetwork(*mounts[k]))
+            networkPaths.push_back(mounts[k]->mountPoint);
+        else
+            spaces[k] = sources.space(mounts[k]->mountPoint);
+    }
+    const std::vector<std::optional<FileSystemSpace>> answers =
+        FileSystemSpace::within(networkPaths, sources.networkTimeout, sources.space);
+    for (size_t k = 0, n = 0; k < mounts.size(); ++k) {
+        if (isNetwork(*mounts[k])) spaces[k] = answers[n++];
+    }
+    return spaces;
+}
+
+std::optional<VolumeInfo> describe(const Entry& e, const std::optional<FileSystemSpace>& space,
+                                   const BlockDevices& devices) {
+    if (!space || space->total < 1) return std::nullopt;
+    const BlockDevices::Description device = devices.describe(e.source);
+    VolumeInfo v;
+    v.path = e.mountPoint;
+    v.name = device.label && !device.label->empty() ? *device.label : lastComponent(e.mountPoint);
+    v.uuid = device.uuid;
+    v.format = e.fsType;
+    v.total = space->total;
+    v.available = std::max<int64_t>(space->available, 0);
+    v.availableForImportantUsage = v.available;
+    v.isInternal = device.isInternal;
+    v.isRemovable = device.isRemovable;
+    v.isReadOnly = space->isReadOnly || e.hasOption("ro");
+    v.isStartup = e.mountPoint == "/";
+    v.isNetwork = isNetwork(e);
+    return v;
+}
+
+// The volume of one mount, its capacity asked as for the list.
+std::optional<VolumeInfo> describeOne(const Entry& e, const VolumeSources& sources) {
+    return describe(e, spacesOf({&e}, sources).front(), BlockDevices(sources.devDiskRoot, sources.sysRoot));
+}
+
+} // namespace
+
+std::vector<VolumeInfo> mounted(const VolumeSources& sources) {
+    const Mounts mounts(MountTable::read(sources.procRoot));
+    std::vector<const Entry*> chosen;
+    for (size_t i : mounts.volumeMounts()) chosen.push_back(&mounts.table.entries()[i]);
+    const std::vector<std::optional<FileSystemSpace>> spaces = spacesOf(chosen, sources);
+    const BlockDevices devices(sources.devDiskRoot, sources.sysRoot);
+    std::vector<VolumeInfo> volumes;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        if (auto v = describe(*chosen[k], spaces[k], devices)) volumes.push_back(std::move(*v));
+    }
+    std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
+        if (a.isStartup != b.isStartup) return a.isStartup;
+        return a.name < b.name;
+    });
+    return volumes;
+}
+
+std::optional<VolumeInfo> info(const std::string& mountPoint, const VolumeSources& sources) {
+    std::string wanted = mountPoint;
+    while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
+    const Mounts mounts(MountTable::read(sources.procRoot));
+    const auto& entries = mounts.table.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (mounts.reachable[i] && entries[i].mountPoint == wanted) return describeOne(entries[i], sources);
+    }
+    return std::nullopt;
+}
+
+std::optional<VolumeInfo> containing(const std::string& path, const VolumeSources& sources) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return std::nullopt;
+    const std::string real = buffer;
+    const Mounts mounts(MountTable::read(sources.procRoot));
+    const auto& entries = mounts.table.entries();
+    std::optional<size_t> best;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!mounts.reachable[i] || !isWithin(real, entries[i].mountPoint)) continue;
+        if (!best || entries[i].mountPoint.size() >= entries[*best].mountPoint.size()) best = i;
+    }
+    if (!best) return std::nullopt;
+    size_t chosen = *best;
+    for (size_t i : mounts.volumeMounts()) {
+        if (fileSystemOf(entries[i]) == fileSystemOf(entries[*best])) chosen = i;
+    }
+    return describeOne(entries[chosen], sources);
+}
+
+} // namespace pelx::Volumes

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StorageAccounting/VolumeInfo.h"
+#include "StorageAccounting/VolumeSources.h"
+
+/// The mounted volumes, read from mountinfo and `statvfs` at every call; no state is kept.
+/// Every function may be called from any thread. Local file systems are asked on the calling
+/// thread; network file systems on a thread of their own, and left out (or absent) when they
+/// do not answer within `VolumeSources::networkTimeout`.
+namespace pelx::Volumes {
+
+/// The volumes a user works with: one per file system (btrfs subvolumes and bind mounts of one
+/// file system are one volume, shown at "/" when it is mounted there, else at its first mount),
+/// leaving out pseudo and system file systems (proc, tmpfs, overlay other than "/", snaps, ...),
+/// mounts under /proc, /sys, /dev, /run (but /run/media), /boot, /efi and /snap, bind mounts of a
+/// subfolder, mounts hidden under a later mount, and any whose capacity cannot be read. The
+/// startup volume first, the others by name in byte order, equal names in mount order. Empty
+/// when nothing can be read.
+[[nodiscard]] std::vector<VolumeInfo> mounted(const VolumeSources& sources = {});
+
+/// The volume mounted at exactly `mountPoint` (the visible mount there), or absent when nothing
+/// is mounted there or its capacity cannot be read.
+[[nodiscard]] std::optional<VolumeInfo> info(const std::string& mountPoint,
+                                             const VolumeSources& sources = {});
+
+/// The volume that holds `path` (links followed): the listed volume of its file system, else the
+/// mount itself (a hidden one such as /boot/efi or a tmpfs). Absent when the path does not exist
+/// or the capacity cannot be read.
+[[nodiscard]] std::optional<VolumeInfo> containing(const std::string& path,
+                                                   const VolumeSources& sources = {});
+
+} // namespace pelx::Volumes

@@ -1,0 +1,222 @@
+#include "FileScanner/FileScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <tuple>
+
+#include <dirent.h>
+
+#include "FileScanner/ScanFixtures.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+using test::Gate;
+
+// What a tree says about each path, independent of the order folders were committed in.
+using Shape = std::map<std::string, std::tuple<uint16_t, int64_t, int64_t, uint32_t, int32_t>>;
+
+Shape shapeOf(const ScanTree& tree) {
+    Shape shape;
+    for (int32_t i = 0; i < tree.count(); ++i) {
+        const ScanNode node = tree[i];
+        shape[tree.path(i)] = {node.flags.rawValue, node.logicalSize, node.allocatedSize, node.fileCount,
+                               node.childCount};
+    }
+    return shape;
+}
+
+int entryCount(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+class FileScannerThreads : public ::testing::Test {
+protected:
+    // `folders` folders under the root, each with a few files and one subfolder.
+    void makeTree(int folders) {
+        for (int i = 0; i < folders; ++i) {
+            const std::string folder = "root/d" + std::to_string(i);
+            for (int f = 0; f < 4; ++f)
+                dir.writeFile(folder + "/f" + std::to_string(f), std::string(100 * f, 'x'));
+            dir.writeFile(folder + "/sub/leaf", "leaf");
+        }
+        dir.writeFile("root/top", "t");
+    }
+
+    Shape uninterrupted() {
+        FileScanner scanner(root());
+        return shapeOf(*scanner.run().tree);
+    }
+
+    [[nodiscard]] std::string root() const { return dir / "root"; }
+
+    test::TempDir dir;
+};
+
+TEST_F(FileScannerThreads, PauseHoldsTheWalkAndResumeFinishesIt) {
+    makeTree(5);
+    Gate rootTaken, release;
+    std::atomic<int> taken = 0;
+    ScanSeams seams;
+    seams.folderTaken = [&](const std::string& path) {
+        ++taken;
+        if (path != root()) return;
+        rootTaken.open();
+        release.wait();
+    };
+    ScanOptions options;
+    options.workers = 2;
+    FileScanner scanner(root(), options, seams);
+    ScanResult result;
+    std::atomic<bool> finished = false;
+    std::thread runner([&] {
+        result = scanner.run();
+        finished = true;
+    });
+    rootTaken.wait();
+    scanner.pause();
+    EXPECT_TRUE(scanner.isPaused());
+    release.open();
+    // The folder in hand is committed: its five subfolders are counted...
+    while (scanner.progress().directories < 6) std::this_thread::yield();
+    // ...but nothing more is taken and the walk does not end.
+    EXPECT_EQ(taken.load(), 1);
+    EXPECT_FALSE(finished.load());
+    scanner.resume();
+    EXPECT_FALSE(scanner.isPaused());
+    runner.join();
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(shapeOf(*result.tree), uninterrupted());
+}
+
+TEST_F(FileScannerThreads, APausedScanWithNothingLeftWaitsForResume) {
+    dir.writeFile("root/only", "o");
+    Gate taken, release;
+    ScanSeams seams;
+    seams.folderTaken = [&](const std::string&) {
+        taken.open();
+        release.wait();
+    };
+    FileScanner scanner(root(), {}, seams);
+    std::atomic<bool> finished = false;
+    std::thread runner([&] {
+        (void)scanner.run();
+        finished = true;
+    });
+    taken.wait();
+    scanner.pause();
+    release.open();
+    while (scanner.progress().files < 1) std::this_thread::yield();
+    EXPECT_FALSE(finished.load());
+    scanner.resume();
+    runner.join();
+    EXPECT_TRUE(finished.load());
+}
+
+TEST_F(FileScannerThreads, CancelWhilePausedEndsWithWhatWasCommitted) {
+    makeTree(3);
+    Gate rootTaken, release;
+    ScanSeams seams;
+    seams.folderTaken = [&](const std::string& path) {
+        if (path != root()) return;
+        rootTaken.open();
+        release.wait();
+    };
+    FileScanner scanner(root(), {}, seams);
+    ScanResult result;
+    std::thread runner([&] { result = scanner.run(); });
+    rootTaken.wait();
+    scanner.pause();
+    release.open();
+    while (scanner.progress().directories < 4) std::this_thread::yield();
+    scanner.cancel();
+    runner.join();
+    EXPECT_TRUE(result.cancelled);
+    test::expectConsistentTree(*result.tree);
+    EXPECT_EQ(result.tree->count(), 5); // the root and its four entries
+    EXPECT_EQ(result.files, 1);
+    for (int i = 0; i < 3; ++i) {
+        const auto folder = result.tree->index(root() + "/d" + std::to_string(i));
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ((*result.tree)[*folder].childCount, 0);
+        EXPECT_EQ((*result.tree)[*folder].flags, NodeFlags(NodeFlags::directory));
+    }
+}
+
+TEST_F(FileScannerThreads, CancelAtAnyPointLeavesAConsistentTree) {
+    makeTree(12);
+    for (const int stopAt : {1, 2, 5, 9, 17, 24}) {
+        std::atomic<int> taken = 0;
+        FileScanner* self = nullptr;
+        ScanSeams seams;
+        seams.folderTaken = [&](const std::string&) {
+            if (++taken == stopAt) self->cancel();
+        };
+        ScanOptions options;
+        options.workers = 4;
+        FileScanner scanner(root(), options, seams);
+        self = &scanner;
+        const ScanResult result = scanner.run();
+        EXPECT_TRUE(result.cancelled) << stopAt;
+        const ScanTree& tree = *result.tree;
+        test::expectConsistentTree(tree);
+        int64_t files = 0, folders = 0;
+        for (int32_t i = 0; i < tree.count(); ++i) {
+            const ScanNode node = tree[i];
+            if (node.flags.contains(NodeFlags::directory)) {
+                ++folders;
+                // A folder is either committed whole or not read at all.
+                if (node.childCount > 0) {
+                    EXPECT_EQ(node.childCount, entryCount(tree.path(i))) << tree.path(i);
+                }
+            } else if (node.fileCount == 1) {
+                ++files;
+            }
+        }
+        EXPECT_EQ(result.files, files) << stopAt;
+        EXPECT_EQ(result.directories, folders) << stopAt;
+        EXPECT_LE(taken.load(), stopAt + 3) << "threads kept taking folders after the cancel";
+    }
+}
+
+TEST_F(FileScannerThreads, ControlsAndProgressFromAnotherThreadDoNotChangeTheResult) {
+    makeTree(20);
+    const Shape expected = uninterrupted();
+    for (int round = 0; round < 5; ++round) {
+        ScanOptions options;
+        options.workers = 3;
+        FileScanner scanner(root(), options);
+        std::atomic<bool> done = false;
+        std::thread poller([&] {
+            int64_t lastFiles = 0;
+            while (!done) {
+                const ScanProgress progress = scanner.progress();
+                EXPECT_GE(progress.files, lastFiles);
+                lastFiles = progress.files;
+                scanner.pause();
+                (void)scanner.isPaused();
+                scanner.resume();
+            }
+        });
+        const ScanResult result = scanner.run();
+        done = true;
+        poller.join();
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(shapeOf(*result.tree), expected);
+        EXPECT_EQ(scanner.progress().files, result.files);
+    }
+}
+
+} // namespace
+} // namespace pelx

@@ -1,0 +1,343 @@
+#include "SafeDeletion/DeletionEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "SafeDeletion/FakeTrasher.h"
+#include "StorageAccounting/Localizer.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+using test::FakeTrasher;
+
+Measurement measured(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    Measurement m;
+    m.logical = status.st_size;
+    m.allocated = status.st_blocks * 512;
+    m.files = 1;
+    m.isDirectory = S_ISDIR(status.st_mode);
+    m.fileID = status.st_ino;
+    return m;
+}
+
+CleanupItem itemAt(const std::string& path, CleanupCategory category = CleanupCategory::appCache) {
+    CleanupItem item;
+    item.path = path;
+    item.category = category;
+    item.measurement = measured(path);
+    return item;
+}
+
+struct PlannedRun {
+    CleanupPlan plan;
+    CleanupAuthorization authorization{CleanupPlan(), false};
+    DeletionMode mode = DeletionMode::moveToTrash;
+    std::set<std::string> running;
+};
+
+class DeletionEngineTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string home = dir.makeDir("home");
+    std::shared_ptr<FakeTrasher> fake = std::make_shared<FakeTrasher>();
+
+    DeletionEngine engine() { return DeletionEngine(SafetyPolicy(home), fake); }
+};
+
+// Each row fails exactly one check (or none); nothing refused may reach the trasher.
+TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
+    struct Row {
+        const char* name;
+        std::function<PlannedRun(CleanupItem& item)> make; ///< adjusts the item, gives the run
+        DeletionStatus status;
+        std::string detail;
+        bool reachesTrasher = false;
+        bool cancelFirst = false;
+    };
+    const std::string file = dir.writeFile("work/cache.bin", "0123456789");
+    const std::string keep = dir.writeFile("work/keep.bin", "0123456789");
+    const std::string differs = dir.writeFile("work/differs.bin", "0123456780");
+    const std::string hardLink = dir / "work/hard.bin";
+    ASSERT_EQ(::link(file.c_str(), hardLink.c_str()), 0);
+    const std::string keepFolder = dir.makeDir("work/folder");
+    const std::string keepInFolder = dir.writeFile("work/folder/keep.bin", "0123456789");
+    const std::string trashed = dir.writeFile("FakeTrash/files/old.zip", "zip");
+    fake->trashPrefix = dir / "FakeTrash/files/";
+    fake->errors[dir.writeFile("err/notrash", "x")] = {TrashError::Kind::noTrash, 0, "find trash", ""};
+    fake->errors[dir.writeFile("err/readonly", "x")] = TrashError::fromErrno(EROFS, "move", "");
+    fake->errors[dir.writeFile("err/denied", "x")] = TrashError::fromErrno(EACCES, "move", "");
+    fake->errors[dir.writeFile("err/busy", "x")] = TrashError::fromErrno(EBUSY, "move", "");
+    fake->errors[dir.writeFile("err/swapped", "x")] = {TrashError::Kind::replaced, 0, "stat", ""};
+    fake->errors[dir.writeFile("err/vanished", "x")] = {TrashError::Kind::vanished, ENOENT, "stat", ""};
+
+    const auto confirmed = [](std::vector<CleanupItem> items, bool acknowledged = false) {
+        PlannedRun run;
+        run.plan = CleanupPlan(std::move(items));
+        run.authorization = CleanupAuthorization(run.plan, acknowledged);
+        return run;
+    };
+    const auto at = [&](const std::string& path, CleanupCategory category = CleanupCategory::appCache) {
+        return [=](CleanupItem& item) {
+            item = itemAt(path, category);
+            return confirmed({item});
+        };
+    };
+    const auto duplicateOf = [&](const std::string& kept, std::vector<std::string> alsoSelected = {}) {
+        return [=](CleanupItem& item) {
+            item = itemAt(file, CleanupCategory::duplicate);
+            item.verifyAgainst = kept;
+            std::vector<CleanupItem> items{item};
+            for (const std::string& path : alsoSelected) items.push_back(itemAt(path));
+            return confirmed(items);
+        };
+    };
+    const std::string protectedReason =
+        L("A standard folder itself is never removed; choose items inside it.");
+    const std::string permanentOnly = L("Permanent deletion is reserved for items already in the Trash.");
+
+    const Row rows[] = {
+        {"cancelled", at(file), DeletionStatus::skipped, L("Cancelled before this item."), false, true},
+        {"not confirmed",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             PlannedRun run = confirmed({item});
+             run.authorization.confirmedPaths.clear();
+             return run;
+         },
+         DeletionStatus::skipped, L("Not part of the confirmed selection.")},
+        {"high risk unacknowledged",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             item.risk = Risk::high;
+             return confirmed({item});
+         },
+         DeletionStatus::skipped, L("High-risk item not explicitly acknowledged.")},
+        {"protected", at(dir.makeDir("home/Desktop")), DeletionStatus::skipped,
+         L("Protected: %@", protectedReason)},
+        {"relative path",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             item.path = "work/cache.bin";
+             return confirmed({item});
+         },
+         DeletionStatus::skipped, L("Protected: %@", L("Not an absolute path."))},
+        {"permanent outside the Trash",
+         [&](CleanupItem& item) {
+             item = itemAt(file, CleanupCategory::trash);
+             PlannedRun run = confirmed({item});
+             run.mode = DeletionMode::permanent;
+             return run;
+         },
+         DeletionStatus::skipped, permanentOnly},
+        {"permanent for another category inside the Trash",
+         [&](CleanupItem& item) {
+             item = itemAt(trashed, CleanupCategory::download);
+             PlannedRun run = confirmed({item});
+             run.mode = DeletionMode::permanent;
+             return run;
+         },
+         DeletionStatus::skipped, permanentOnly},
+        {"gone",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             item.path = dir / "work/never-there";
+             return confirmed({item});
+         },
+         DeletionStatus::skipped, L("Already gone.")},
+        {"replaced",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             item.measurement.fileID += 1;
+             return confirmed({item});
+         },
+         DeletionStatus::skipped, L("Replaced by a different item since the scan.")},
+        {"size differs",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             item.measurement.logical = 11;
+             return confirmed({item});
+         },
+         DeletionStatus::skipped, L("Changed since the scan (size differs).")},
+        {"application running",
+         [&](CleanupItem& item) {
+             item = itemAt(file);
+             item.closeFirst = {"com.example.editor", "com.example.absent", "com.example.viewer"};
+             PlannedRun run = confirmed({item});
+             run.running = {"com.example.viewer", "com.example.editor", "org.other"};
+             return run;
+         },
+         DeletionStatus::requiresManualAction,
+         L("Quit %@ first, then try again.", "com.example.editor, com.example.viewer")},
+        {"copy to keep also selected", duplicateOf(keep, {keep}), DeletionStatus::skipped,
+         L("The copy to keep is also selected; nothing would remain.")},
+        {"copy to keep inside a selected folder", duplicateOf(keepInFolder, {keepFolder}),
+         DeletionStatus::skipped, L("The copy to keep is also selected; nothing would remain.")},
+        {"copy to keep gone", duplicateOf(dir / "work/nowhere"), DeletionStatus::skipped,
+         L("The copy to keep no longer exists.")},
+        {"hard link", duplicateOf(hardLink), DeletionStatus::skipped,
+         L("Same file under another name (hard link); removing it frees nothing.")},
+        {"no longer identical", duplicateOf(differs), DeletionStatus::skipped,
+         L("No longer identical to the copy to keep.")},
+        {"duplicate allowed", duplicateOf(keepInFolder, {dir.makeDir("work/fold")}),
+         DeletionStatus::movedToTrash, L("In the Trash until it is emptied."), true},
+        {"moved", at(file), DeletionStatus::movedToTrash, L("In the Trash until it is emptied."), true},
+        {"permanent inside the Trash",
+         [&](CleanupItem& item) {
+             item = itemAt(trashed, CleanupCategory::trash);
+             PlannedRun run = confirmed({item});
+             run.mode = DeletionMode::permanent;
+             return run;
+         },
+         DeletionStatus::permanentlyDeleted, L("Removed. This cannot be undone."), true},
+        {"no trash on the volume", at(dir / "err/notrash"), DeletionStatus::requiresManualAction,
+         L("This volume has no Trash. Remove the item in Finder if you accept permanent deletion."), true},
+        {"read-only volume", at(dir / "err/readonly"), DeletionStatus::failed, L("The volume is read-only."),
+         true},
+        {"permission denied", at(dir / "err/denied"), DeletionStatus::failed,
+         L("Permission denied by macOS."), true},
+        {"other error", at(dir / "err/busy"), DeletionStatus::failed,
+         TrashError::fromErrno(EBUSY, "", "").description(), true},
+        {"swapped before the move", at(dir / "err/swapped"), DeletionStatus::skipped,
+         L("Replaced by a different item since the scan."), true},
+        {"vanished before the move", at(dir / "err/vanished"), DeletionStatus::skipped, L("Already gone."),
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fresh = std::make_shared<FakeTrasher>(); // no calls yet, same answers
+        fresh->errors = fake->errors;
+        fresh->trashPrefix = fake->trashPrefix;
+        fake = fresh;
+        CleanupItem item;
+        const PlannedRun run = row.make(item);
+        DeletionEngine e = engine();
+        if (row.cancelFirst) e.cancel();
+        const DeletionReport report = e.execute(run.plan, run.authorization, run.mode, run.running);
+        const auto record = std::find_if(report.records.begin(), report.records.end(),
+                                         [&](const DeletionRecord& r) { return r.path == item.path; });
+        ASSERT_NE(record, report.records.end());
+        EXPECT_EQ(record->status, row.status);
+        EXPECT_EQ(record->detail, row.detail);
+        EXPECT_EQ(record->logicalSize, item.measurement.logical);
+        EXPECT_EQ(record->allocatedSize, item.measurement.allocated);
+        EXPECT_EQ(record->category, item.category);
+        EXPECT_FALSE(record->restored);
+        EXPECT_EQ(record->trashPath.has_value(), row.status == DeletionStatus::movedToTrash);
+        EXPECT_EQ(fake->wasCalledFor(item.path), row.reachesTrasher);
+        EXPECT_EQ(e.completed(), static_cast<int64_t>(run.plan.items().size()));
+    }
+}
+
+TEST_F(DeletionEngineTest, CancellingInsideTheThirdOfFiveFinishesItAndSkipsTheRest) {
+    std::vector<CleanupItem> items;
+    for (int i = 0; i < 5; ++i) {
+        items.push_back(itemAt(dir.writeFile("five/item" + std::to_string(i), std::string(100 - i, 'x'))));
+        items.back().measurement.allocated = 1000 - i; // keeps the given order in the plan
+    }
+    const CleanupPlan plan(items);
+    DeletionEngine e = engine();
+    fake->onCall = [&](size_t number) {
+        if (number == 3) e.cancel();
+    };
+    const DeletionReport report =
+        e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    ASSERT_EQ(report.records.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(report.records[i].path, items[i].path);
+        EXPECT_EQ(report.records[i].status, i < 3 ? DeletionStatus::movedToTrash : DeletionStatus::skipped);
+        if (i >= 3) {
+            EXPECT_EQ(report.records[i].detail, L("Cancelled before this item."));
+        }
+    }
+    EXPECT_EQ(fake->calls().size(), 3u);
+    EXPECT_EQ(e.completed(), 5);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_TRUE(report.freeBefore && report.freeAfter);
+    EXPECT_LE(report.started, report.finished);
+    EXPECT_EQ(report.id.size(), 36u);
+
+    // The engine serves one run: a second run continues the count and skips everything.
+    const DeletionReport again =
+        e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    EXPECT_EQ(again.count(DeletionStatus::skipped), 5);
+    EXPECT_EQ(e.completed(), 10);
+    EXPECT_NE(again.id, report.id);
+}
+
+TEST_F(DeletionEngineTest, AnEmptyPlanGivesAnEmptyReport) {
+    DeletionEngine e = engine();
+    const DeletionReport report =
+        e.execute(CleanupPlan(), CleanupAuthorization(CleanupPlan(), false), DeletionMode::permanent, {});
+    EXPECT_TRUE(report.records.empty());
+    EXPECT_FALSE(report.freeBefore);
+    EXPECT_FALSE(report.freeAfter);
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_EQ(report.mode, DeletionMode::permanent);
+    EXPECT_TRUE(fake->calls().empty());
+}
+
+TEST_F(DeletionEngineTest, AnUnreportedLocationIsSaidSo) {
+    fake->reportsLocation = false;
+    const CleanupPlan plan({itemAt(dir.writeFile("x/file", "x"))});
+    const DeletionReport report =
+        engine().execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    ASSERT_EQ(report.records.size(), 1u);
+    EXPECT_EQ(report.records[0].status, DeletionStatus::movedToTrash);
+    EXPECT_FALSE(report.records[0].trashPath);
+    EXPECT_EQ(report.records[0].detail, L("Moved to the Trash; its new location was not reported."));
+    EXPECT_TRUE(report.restorable().empty());
+}
+
+TEST_F(DeletionEngineTest, ManyThreadsPollAndCancelWhileARunGoesOn) {
+    std::vector<CleanupItem> items;
+    for (int i = 0; i < 200; ++i) items.push_back(itemAt(dir.writeFile("many/" + std::to_string(i), "x")));
+    const CleanupPlan plan(items);
+    DeletionEngine e = engine();
+    std::atomic<bool> running{true};
+    std::thread poller([&] {
+        int64_t last = 0;
+        while (running) {
+            const int64_t now = e.completed();
+            EXPECT_GE(now, last);
+            last = now;
+            if (now >= 100) e.cancel();
+        }
+    });
+    const DeletionReport report =
+        e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    running = false;
+    poller.join();
+    EXPECT_EQ(report.records.size(), 200u);
+    EXPECT_EQ(e.completed(), 200);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_GT(report.count(DeletionStatus::skipped), 0);
+}
+
+} // namespace
+} // namespace pelx
+
+namespace pelx {
+namespace {
+
+TEST(DeletionTextsTest, TheEnglishTableGivesLinuxWording) {
+    for (const char* key :
+         {"Permission denied by macOS.",
+          "This volume has no Trash. Remove the item in Finder if you accept permanent deletion.",
+          "Part of macOS or of a system-managed area."}) {
+        const std::string text = L(key);
+        EXPECT_EQ(text.find("macOS"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Finder"), std::string::npos) << text;
+    }
+}
+
+} // namespace
+} // namespace pelx

@@ -1,0 +1,332 @@
+// The engine over the real freedesktop Trash, inside a sandbox trash folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CleanupPlanner/TrashAnalyzer.h"
+#include "SafeDeletion/DeletionEngine.h"
+#include "SafeDeletion/SystemTrasher.h"
+#include "StorageAccounting/Localizer.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+using Outcome = DeletionEngine::RestoreOutcome;
+
+Measurement measured(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    Measurement m;
+    m.logical = status.st_size;
+    m.allocated = status.st_blocks * 512;
+    m.files = 1;
+    m.isDirectory = S_ISDIR(status.st_mode);
+    m.fileID = status.st_ino;
+    return m;
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string output(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char buffer[4096];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, count);
+    ::pclose(pipe);
+    return text;
+}
+
+/// Delegates to another trasher after running `before`: a change made between the checks and the move.
+class InterferingTrasher final : public Trasher {
+public:
+    InterferingTrasher(std::shared_ptr<Trasher> inner, std::function<void()> before)
+        : inner_(std::move(inner)), before_(std::move(before)) {}
+    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
+        before_();
+        return inner_->trash(path, expected);
+    }
+    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
+        before_();
+        return inner_->remove(path, expected);
+    }
+    bool holdsInTrash(const std::string& path) const override { return inner_->holdsInTrash(path); }
+
+private:
+    std::shared_ptr<Trasher> inner_;
+    std::function<void()> before_;
+};
+
+class DeletionRoundTripTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string data = dir.makeDir("data");
+    std::string homeTrash = data + "/Trash";
+    std::string home = dir.makeDir("home");
+    std::shared_ptr<Trasher> trasher = std::make_shared<SystemTrasher>(homeTrash, std::vector<std::string>{});
+
+    DeletionReport run(const std::vector<std::string>& paths, DeletionMode mode = DeletionMode::moveToTrash,
+                       CleanupCategory category = CleanupCategory::appCache) {
+        std::vector<CleanupItem> items;
+        for (const std::string& path : paths) {
+            CleanupItem item;
+            item.path = path;
+            item.category = category;
+            item.measurement = measured(path);
+            items.push_back(item);
+        }
+        const CleanupPlan plan(items);
+        DeletionEngine engine(SafetyPolicy(home), trasher);
+        return engine.execute(plan, CleanupAuthorization(plan, false), mode, {});
+    }
+
+    const DeletionRecord& recordOf(const DeletionReport& report, const std::string& path) {
+        for (const DeletionRecord& record : report.records)
+            if (record.path == path) return record;
+        throw std::runtime_error("no record for " + path);
+    }
+};
+
+TEST_F(DeletionRoundTripTest, SameNamesFromTwoFoldersGoAndComeBackSeparately) {
+    const std::string first = dir.writeFile("home/a/Cache.db", "first");
+    const std::string second = dir.writeFile("home/b/Cache.db", "second!");
+    const DeletionReport report = run({first, second});
+    const DeletionRecord& one = recordOf(report, first);
+    const DeletionRecord& two = recordOf(report, second);
+    ASSERT_EQ(one.status, DeletionStatus::movedToTrash) << one.detail;
+    ASSERT_EQ(two.status, DeletionStatus::movedToTrash) << two.detail;
+    EXPECT_NE(one.trashPath, two.trashPath);
+    EXPECT_FALSE(exists(first));
+    EXPECT_FALSE(exists(second));
+
+    EXPECT_EQ(DeletionEngine::restore(one).kind, Outcome::Kind::restored);
+    EXPECT_EQ(DeletionEngine::restore(two).kind, Outcome::Kind::restored);
+    EXPECT_EQ(contentsOf(first), "first");
+    EXPECT_EQ(contentsOf(second), "second!");
+    EXPECT_EQ(DeletionEngine::restore(one).kind, Outcome::Kind::notInTrash);
+}
+
+TEST_F(DeletionRoundTripTest, RestoreNeverOverwritesAndRecreatesMissingFolders) {
+    const std::string item = dir.writeFile("home/deep/folder/log.txt", "log");
+    const DeletionRecord record = recordOf(run({item}), item);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash);
+
+    dir.writeFile("home/deep/folder/log.txt", "newcomer");
+    EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::destinationOccupied);
+    EXPECT_EQ(contentsOf(item), "newcomer");
+    EXPECT_EQ(contentsOf(*record.trashPath), "log");
+
+    test::removeTree(dir / "home/deep");
+    EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::restored);
+    EXPECT_EQ(contentsOf(item), "log");
+
+    // Records that never went to the Trash are not put back.
+    DeletionRecord skipped = record;
+    skipped.status = DeletionStatus::skipped;
+    EXPECT_EQ(DeletionEngine::restore(skipped).kind, Outcome::Kind::notInTrash);
+    DeletionRecord unknown = record;
+    unknown.trashPath.reset();
+    EXPECT_EQ(DeletionEngine::restore(unknown).kind, Outcome::Kind::notInTrash);
+}
+
+TEST_F(DeletionRoundTripTest, ANameThatIsNotUtf8ComesBackFromAStoredReport) {
+    const std::string item = dir.writeFile("home/raw/\xFF\xFE caf\xE9.bin", "raw");
+    const DeletionReport report = run({item});
+    ASSERT_EQ(recordOf(report, item).status, DeletionStatus::movedToTrash);
+    const std::optional<DeletionReport> stored = DeletionReport::fromJson(report.json());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, report);
+    EXPECT_EQ(DeletionEngine::restore(stored->records.at(0)).kind, Outcome::Kind::restored);
+    EXPECT_EQ(contentsOf(item), "raw");
+}
+
+TEST_F(DeletionRoundTripTest, AReusedTrashSlotIsNotPutBackForTheOldRecord) {
+    const std::string old = dir.writeFile("home/old/data", "old");
+    const DeletionRecord oldRecord = recordOf(run({old}), old);
+    const std::vector<std::string> emptied{*oldRecord.trashPath};
+    ASSERT_EQ(recordOf(run(emptied, DeletionMode::permanent, CleanupCategory::trash), emptied[0]).status,
+              DeletionStatus::permanentlyDeleted);
+    const std::string newer = dir.writeFile("home/new/data", "new");
+    ASSERT_EQ(recordOf(run({newer}), newer).trashPath, oldRecord.trashPath);
+
+    EXPECT_EQ(DeletionEngine::restore(oldRecord).kind, Outcome::Kind::notInTrash);
+    EXPECT_FALSE(exists(old));
+    EXPECT_EQ(contentsOf(*oldRecord.trashPath), "new");
+}
+
+TEST_F(DeletionRoundTripTest, ALinkGoesAsItselfAndComesBack) {
+    const std::string target = dir.writeFile("home/keep/target", "target");
+    const std::string link = dir / "home/links/link";
+    dir.makeDir("home/links");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    const DeletionRecord record = recordOf(run({link}), link);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
+    EXPECT_FALSE(exists(link));
+    EXPECT_EQ(contentsOf(target), "target");
+    // Even once the target is gone, the dangling link is still in the Trash and comes back.
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::restored);
+    struct stat status {};
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+TEST_F(DeletionRoundTripTest, EmptyingTheTrashRemovesOnlyWhatIsInside) {
+    const std::string outside = dir.writeFile("home/outside/precious", "precious");
+    dir.writeFile("home/junk/sub/file", "junk");
+    ASSERT_EQ(::symlink((dir / "home/outside").c_str(), (dir / "home/junk/link").c_str()), 0);
+    const std::string junk = *recordOf(run({dir / "home/junk"}), dir / "home/junk").trashPath;
+    const std::string notTrash = dir.writeFile("home/not-trash", "x");
+
+    const DeletionReport report = run({junk, notTrash}, DeletionMode::permanent, CleanupCategory::trash);
+    EXPECT_EQ(recordOf(report, junk).status, DeletionStatus::permanentlyDeleted);
+    EXPECT_EQ(recordOf(report, junk).detail, L("Removed. This cannot be undone."));
+    EXPECT_EQ(recordOf(report, notTrash).detail,
+              L("Permanent deletion is reserved for items already in the Trash."));
+    EXPECT_FALSE(exists(junk));
+    EXPECT_FALSE(exists(homeTrash + "/info/junk.trashinfo"));
+    EXPECT_EQ(contentsOf(outside), "precious");
+    EXPECT_TRUE(exists(notTrash));
+}
+
+TEST_F(DeletionRoundTripTest, AnItemReplacedAfterTheChecksStaysWhereItIs) {
+    const std::string item = dir.writeFile("home/swap/item", "original");
+    const std::string impostor = dir.writeFile("home/swap/impostor", "impostor");
+    trasher = std::make_shared<InterferingTrasher>(
+        trasher, [&] { ASSERT_EQ(::rename(impostor.c_str(), item.c_str()), 0); });
+    const DeletionRecord record = recordOf(run({item}), item);
+    EXPECT_EQ(record.status, DeletionStatus::skipped);
+    EXPECT_EQ(record.detail, L("Replaced by a different item since the scan."));
+    EXPECT_EQ(contentsOf(item), "impostor");
+    EXPECT_FALSE(exists(homeTrash + "/files/item"));
+}
+
+TEST_F(DeletionRoundTripTest, AParentSwappedForALinkAfterTheChecksIsNotFollowed) {
+    const std::string item = dir.writeFile("home/cache/entry", "cache");
+    const std::string victim = dir.writeFile("home/Documents/entry", "thesis");
+    trasher = std::make_shared<InterferingTrasher>(trasher, [&] {
+        ASSERT_EQ(::rename((dir / "home/cache").c_str(), (dir / "home/cache-moved").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "home/Documents").c_str(), (dir / "home/cache").c_str()), 0);
+    });
+    const DeletionRecord record = recordOf(run({item}), item);
+    EXPECT_EQ(record.status, DeletionStatus::skipped);
+    EXPECT_EQ(record.detail, L("Replaced by a different item since the scan."));
+    EXPECT_EQ(contentsOf(victim), "thesis");
+}
+
+TEST_F(DeletionRoundTripTest, AnItemOnAVolumeWithoutATrashAsksForManualActionAndStays) {
+    // The home trash lives on another device than the item, and no volume trash is allowed.
+    struct stat here {
+    }, shm{};
+    ASSERT_EQ(::stat(dir.path().c_str(), &here), 0);
+    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == here.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable device";
+    char pattern[] = "/dev/shm/pelx-engine-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string farTrash = std::string(pattern) + "/Trash";
+    trasher = std::make_shared<SystemTrasher>(farTrash, std::vector<std::string>{});
+    const std::string item = dir.writeFile("home/near.bin", "near");
+    const DeletionRecord record = recordOf(run({item}), item);
+    EXPECT_EQ(record.status, DeletionStatus::requiresManualAction);
+    EXPECT_EQ(record.detail,
+              L("This volume has no Trash. Remove the item in Finder if you accept permanent deletion."));
+    EXPECT_EQ(contentsOf(item), "near");
+    EXPECT_FALSE(exists(farTrash + "/files/near.bin"));
+    EXPECT_FALSE(exists(farTrash + "/info/near.bin.trashinfo"));
+    test::removeTree(pattern);
+}
+
+TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
+    VolumeInfo startup;
+    startup.path = dir.path();
+    startup.isStartup = true;
+    VolumeInfo other;
+    other.path = dir.makeDir("volume");
+    SystemTrasher system = SystemTrasher::forHome(home, {startup, other});
+    {
+        // With the home trash on another device, the startup volume's own trash is never used,
+        // as the Trash listing never shows it; another volume's is.
+        SystemTrasher farHome = SystemTrasher::forHome("/proc/no-home", {startup, other});
+        const std::string loose = dir.writeFile("loose", "x");
+        const std::string onVolume = dir.writeFile("volume/kept", "x");
+        struct stat status {};
+        ASSERT_EQ(::lstat(loose.c_str(), &status), 0);
+        const Trash::Move refused = farHome.trash(loose, FileIdentity::of(status));
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->kind, TrashError::Kind::noTrash);
+        ASSERT_EQ(::lstat(onVolume.c_str(), &status), 0);
+        EXPECT_EQ(farHome.trash(onVolume, FileIdentity::of(status)).location,
+                  other.path + "/.Trash-" + std::to_string(::getuid()) + "/files/kept");
+    }
+    const std::string item = dir.writeFile("home/file", "x");
+    struct stat status {};
+    ASSERT_EQ(::lstat(item.c_str(), &status), 0);
+    const Trash::Move move = system.trash(item, FileIdentity::of(status));
+    // The test home is not the process's own home, so its trash is <home>/.local/share/Trash.
+    ASSERT_EQ(move.location, home + "/.local/share/Trash/files/file");
+    EXPECT_TRUE(system.holdsInTrash(*move.location));
+    EXPECT_FALSE(system.holdsInTrash(home + "/.local/share/Trash/files"));
+    EXPECT_FALSE(system.holdsInTrash(homeTrash + "/files/file"));
+    ASSERT_EQ(::lstat(move.location->c_str(), &status), 0);
+    EXPECT_FALSE(system.remove(*move.location, FileIdentity::of(status)));
+    EXPECT_FALSE(exists(*move.location));
+}
+
+class TrashCliTest : public DeletionRoundTripTest {
+protected:
+    void SetUp() override {
+        if (::access("/usr/bin/trash-put", X_OK) != 0) GTEST_SKIP() << "trash-cli is not installed";
+        // The test home's own trash, so our Trash listing of that home sees what trash-cli put there.
+        data = dir.makeDir("home/.local/share");
+        homeTrash = data + "/Trash";
+        trasher = std::make_shared<SystemTrasher>(homeTrash, std::vector<std::string>{});
+    }
+    std::string cli(const std::string& arguments) {
+        return output("export XDG_DATA_HOME='" + data + "'; " + arguments + " 2>&1");
+    }
+};
+
+TEST_F(TrashCliTest, TrashCliListsAndRestoresWhatTheEngineTrashed) {
+    const std::string item = dir.writeFile("home/ours/report final.txt", "ours");
+    const DeletionRecord record = recordOf(run({item}), item);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash);
+    EXPECT_NE(cli("trash-list").find(" " + item + "\n"), std::string::npos) << cli("trash-list");
+    cli("echo 0 | trash-restore '" + dir / "home/ours" + "'");
+    EXPECT_EQ(contentsOf(item), "ours");
+    EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::notInTrash);
+}
+
+TEST_F(TrashCliTest, OurRestorePutsBackWhatTrashPutTrashed) {
+    const std::string item = dir.writeFile("home/theirs/notes.md", "theirs");
+    cli("trash-put '" + item + "'");
+    ASSERT_FALSE(exists(item));
+    const std::vector<TrashLocation> locations = TrashAnalyzer::locations(home, {});
+    ASSERT_EQ(locations.size(), 1u);
+    ASSERT_EQ(locations[0].items.size(), 1u);
+    EXPECT_EQ(locations[0].items[0].path, homeTrash + "/files/notes.md");
+    DeletionRecord record;
+    record.path = item;
+    record.status = DeletionStatus::movedToTrash;
+    record.trashPath = locations[0].items[0].path;
+    EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::restored);
+    EXPECT_EQ(contentsOf(item), "theirs");
+    EXPECT_EQ(cli("trash-list").find(item), std::string::npos);
+}
+
+} // namespace
+} // namespace pelx

@@ -1,0 +1,184 @@
+#include "SafeDeletion/SafetyPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+namespace {
+
+constexpr const char* allowed = "";
+constexpr const char* notAbsolute = "Not an absolute path.";
+constexpr const char* parentReference = "The path contains a parent reference.";
+constexpr const char* startupRoot = "The root of the startup volume is protected.";
+constexpr const char* systemArea = "Part of macOS or of a system-managed area.";
+constexpr const char* systemFolder = "A system folder itself is never removed.";
+constexpr const char* topLevel = "A top-level folder itself is never removed.";
+constexpr const char* standardFolder = "A standard folder itself is never removed; choose items inside it.";
+constexpr const char* volumeService = "A volume service folder is protected.";
+constexpr const char* volumeRoot = "The root of a volume is protected.";
+constexpr const char* credentials = "Holds keys or credentials; Pelx Clean never removes it.";
+constexpr const char* bundle = "Inside an application bundle. Remove the whole application instead.";
+
+struct Case {
+    const char* path;
+    std::string reason; ///< English key; empty when allowed
+};
+
+void expectVerdicts(const SafetyPolicy& policy, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE("home " + policy.home());
+        const SafetyPolicy::Verdict verdict = policy.evaluate(c.path);
+        const SafetyPolicy::Verdict expected =
+            c.reason.empty() ? SafetyPolicy::Verdict::allowed() : SafetyPolicy::Verdict::denied(L(c.reason));
+        EXPECT_EQ(verdict, expected) << c.path << " gave \"" << verdict.reason << "\"";
+    }
+}
+
+// The documented examples (home /Users/me), then the Linux areas playing the same roles (home /home/me).
+TEST(SafetyPolicyTest, EveryRuleOnItsExamples) {
+    const std::string library =
+        L("Inside a library package (%@). Use the application that owns it.", "Photos Library.photoslibrary");
+    const std::pair<const char*, std::vector<Case>> table[] = {
+        {"/Users/me",
+         {
+             {"Users/me/file", notAbsolute},
+             {"/Users/me/Old/../file", parentReference},
+             {"/Users/me/..hidden", allowed},
+             {"/", startupRoot},
+             {"//", startupRoot},
+             {"/tmp", systemFolder},
+             {"/tmp/report.txt", allowed},
+             {"/var/log", systemArea},
+             {"/private/var/tmp", systemArea},
+             {"/private/var/tmp/x", allowed},
+             {"/private/var/folders/ab/cdef/T", systemFolder},
+             {"/private/var/folders/ab/cdef/T/cache", allowed},
+             {"/System/Volumes/Data/Users/me/Desktop", standardFolder},
+             {"/System/Volumes/Data", systemArea},
+             {"/Users/me/Library/Keychains/login.keychain-db", systemArea},
+             {"/Users/me/Library/Caches", standardFolder},
+             {"/Users/me/Library/Caches/com.example.app", allowed},
+             {"/Users/me/.Trash", standardFolder},
+             {"/Users/me/.Trash/old.zip", allowed},
+             {"/Users/me/.cache", allowed},
+             {"/Users/me/.ssh", credentials},
+             {"/Users/me/.ssh/id_ed25519", credentials},
+             {"/Users/me/.config", allowed},
+             {"/Users/me/.config/gcloud", credentials},
+             {"/Users/other", standardFolder},
+             {"/Library/Caches", standardFolder},
+             {"/Users/Shared", topLevel},
+             {"/Users/Shared/Downloads", allowed},
+             {"/Users/me", topLevel},
+             {"/Users/me/Desktop", standardFolder},
+             {"/Users/me/Desktop/", standardFolder},
+             {"/Users/me/./Desktop", standardFolder},
+             {"/Users/me/Desktop/old.txt", allowed},
+             {"/Volumes/Backup", volumeRoot},
+             {"/Volumes/Backup/.Spotlight-V100", volumeService},
+             {"/Volumes/Backup/.Trashes/501", volumeService},
+             {"/Volumes/Backup/.Spotlight-V100/Store-V2", allowed},
+             {"/Volumes/Backup/.Trashes/501/file", allowed},
+             {"/Applications/Editor.app", allowed},
+             {"/Applications/Editor.app/Contents/Resources", bundle},
+             {"/Applications/EDITOR.APP/Contents", bundle},
+             {"/Users/me/Pictures/Photos Library.photoslibrary", allowed},
+             {"/Users/me/Pictures/Photos Library.photoslibrary/resources/1.jpg", library},
+         }},
+        {"/home/me",
+         {
+             {"/boot/vmlinuz", systemArea},
+             {"/efi", systemArea},
+             {"/lib", systemArea},
+             {"/lib64/ld-linux-x86-64.so.2", systemArea},
+             {"/libx32", systemArea},
+             {"/proc/1", systemArea},
+             {"/sys/kernel", systemArea},
+             {"/run/user/1000", systemArea},
+             {"/root/.bashrc", systemArea},
+             {"/srv/www", systemArea},
+             {"/snap/core", systemArea},
+             {"/lost+found", systemArea},
+             {"/nix/store/abc", systemArea},
+             {"/etc/passwd", systemArea},
+             {"/usr/share/doc", systemArea},
+             {"/var/cache/apt", systemArea},
+             {"/var/tmp/build", allowed},
+             {"/home/me/.local/share/keyrings", systemArea},
+             {"/home/me/.local/share/keyrings/login.keyring", systemArea},
+             {"/home/me/.local/share/other", allowed},
+             {"/home", topLevel},
+             {"/media", topLevel},
+             {"/mnt", topLevel},
+             {"/home/me", topLevel},
+             {"/home/other", standardFolder},
+             {"/home/other/file", allowed},
+             {"/home/me/Documents", standardFolder},
+             {"/home/me/Documents/draft.odt", allowed},
+             {"/mnt/data", volumeRoot},
+             {"/mnt/data/folder", allowed},
+             {"/media/me", volumeRoot},
+             {"/media/me/USB", volumeRoot},
+             {"/media/me/USB/photo.jpg", allowed},
+             // Trash directories with their files/ and info/ folders are service folders.
+             {"/home/me/.local/share/Trash", volumeService},
+             {"/home/me/.local/share/Trash/files", volumeService},
+             {"/home/me/.local/share/Trash/info", volumeService},
+             {"/home/me/.local/share/Trash/info/a.txt.trashinfo", volumeService},
+             {"/home/me/.local/share/Trash/expunged", volumeService},
+             {"/home/me/.local/share/Trash/files/a.txt", allowed},
+             {"/home/me/.local/share/Trash/files/dir/inner", allowed},
+             {"/media/me/USB/.Trash-1000", volumeService},
+             {"/media/me/USB/.Trash-1000/files", volumeService},
+             {"/media/me/USB/.Trash-1000/info/x.trashinfo", volumeService},
+             {"/media/me/USB/.Trash-1000/files/x", allowed},
+             {"/mnt/data/.Trash", volumeService},
+             {"/mnt/data/.Trash/1000", volumeService},
+             {"/mnt/data/.Trash/1000/info", volumeService},
+             {"/mnt/data/.Trash/1000/files/x", allowed},
+             {"/mnt/data/.Trash-x", allowed},
+             {"/mnt/data/Trash", allowed},
+             {"/home/me/.ssh/config", credentials},
+             {"/home/me/.password-store/bank.gpg", credentials},
+             {"/home/me/Apps/Tool.app/Contents/MacOS/tool", bundle},
+         }},
+    };
+    for (const auto& [home, cases] : table) expectVerdicts(SafetyPolicy(home), cases);
+}
+
+TEST(SafetyPolicyTest, TheHomeTrashFollowsTheDataFolderOfTheOwnHome) {
+    const char* home = std::getenv("HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(home && data);
+    const SafetyPolicy policy(home);
+    EXPECT_FALSE(policy.evaluate(std::string(data) + "/Trash/files").isAllowed());
+    EXPECT_TRUE(policy.evaluate(std::string(data) + "/Trash/files/old").isAllowed());
+}
+
+TEST(SafetyPolicyTest, NormalizeStandardisesAndMapsAliases) {
+    const std::string home = std::getenv("HOME");
+    const std::pair<const char*, std::string> cases[] = {
+        {"/a//b/./c/", "/a/b/c"},
+        {"~/x", SafetyPolicy::normalize(home + "/x")},
+        {"~", SafetyPolicy::normalize(home)},
+        {"/tmp", "/private/tmp"},
+        {"/tmpx", "/tmpx"},
+        {"/etc/hosts", "/private/etc/hosts"},
+        {"/var", "/private/var"},
+        {"/System/Volumes/Data/Users", "/Users"},
+        {"/System/Volumes/Data", "/System/Volumes/Data"},
+        {"rel/./x/", "rel/x"},
+        {"/caf\xC3\xA9/\xFF", "/caf\xC3\xA9/\xFF"},
+    };
+    EXPECT_TRUE(SafetyPolicy::normalize("~/x").starts_with("/")) << "the tilde is expanded";
+    for (const auto& [path, expected] : cases) EXPECT_EQ(SafetyPolicy::normalize(path), expected) << path;
+    EXPECT_EQ(SafetyPolicy("/Users/me/").home(), "/Users/me");
+    EXPECT_EQ(SafetyPolicy::standardHomeFolders().size(), 10u);
+    EXPECT_EQ(SafetyPolicy::librariesWithPrivateStructure().size(), 11u);
+}
+
+} // namespace
+} // namespace pelx

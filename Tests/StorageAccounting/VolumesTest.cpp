@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "StorageAccounting/Volumes.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lets a fake capacity query hang like a dead network server until the test lets it go.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+        {
+            const std::lock_guard<std::mutex> gateGuard(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> gateGuard(lock);
+        opened.wait(gateGuard, [&] { return open; });
+    }
+};
+
+// A machine of fixtures: mountinfo, /sys and /dev/disk under a temporary folder, mount points
+// inside it (so paths can be resolved), and capacities from a table instead of statvfs.
+class VolumesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buffer[PATH_MAX];
+        ASSERT_NE(::realpath(dir.path().c_str(), buffer), nullptr);
+        t = buffer;
+        for (const char* folder : {"mnt/Data/sub", "mnt/Snapshots", "mnt/Bind", "mnt/Mount Point/inner/deep",
+                                   "mnt/nas", "mnt/dead"})
+            dir.makeDir(folder);
+        dir.writeFile("mnt/Mount Point/inner/deep/file.txt", "x");
+        dir.writeFile("mnt/Mount Point/top.txt", "x");
+
+        const std::string m = t + "/mnt";
+        dir.writeFile("proc/self/mountinfo",
+                      "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                      "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+                      "24 22 0:22 / /sys rw - sysfs sysfs rw\n"
+                      "25 22 0:24 / /dev/shm rw - tmpfs tmpfs rw\n"
+                      "26 22 8:3 / /boot rw - ext4 /dev/sda3 rw\n"
+                      "27 22 0:40 /@data " +
+                          m +
+                          "/Data ro,relatime - btrfs /dev/sdb1 rw,subvol=/@data\n"
+                          "28 22 0:40 /@snap " +
+                          m +
+                          "/Snapshots rw - btrfs /dev/sdb1 rw,subvol=/@snap\n"
+                          "29 22 8:2 /home/u/shared " +
+                          m +
+                          "/Bind rw - ext4 /dev/sda2 rw\n"
+                          "30 22 8:33 / " +
+                          m +
+                          "/Mount\\040Point rw - ext4 /dev/sdc1 rw\n"
+                          "31 30 8:49 / " +
+                          m +
+                          "/Mount\\040Point rw - vfat /dev/sdd1 rw\n"
+                          "32 31 253:0 / " +
+                          m +
+                          "/Mount\\040Point/inner rw - xfs /dev/dm-0 rw\n"
+                          "33 22 0:50 / " +
+                          m +
+                          "/nas rw - nfs4 server:/export rw\n"
+                          "34 22 0:51 / " +
+                          m +
+                          "/dead rw - cifs //server/dead rw\n"
+                          "35 22 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+                          "36 22 8:81 / /run/media/u/USB\\040Stick rw - exfat /dev/sdf1 rw\n"
+                          "37 22 0:70 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+                          "38 22 0:80 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                          "39 22 8:97 / /var/empty rw - ext4 /dev/sdg1 rw\n"
+                          "40 39 8:98 / /var/empty/covered rw - ext4 /dev/sdg2 rw\n"
+                          "41 22 8:99 / /var/empty rw - ext4 /dev/sdh1 rw\n");
+
+        link("dev/disk/by-uuid/1111-ROOT", "../../sda2");
+        link("dev/disk/by-uuid/2222-DATA", "../../sdb1");
+        link("dev/disk/by-uuid/3333-CRYPT", "../../dm-0");
+        link("dev/disk/by-uuid/4444-USB", "../../sdf1");
+        link("dev/disk/by-label/My\\x20Data", "../../sdb1");
+        link("dev/disk/by-label/USB\\x20Stick", "../../sdf1");
+
+        disk("devices/pci0000:00/ata1/block/sda", "0", {"sda2"});
+        disk("devices/pci0000:00/usb1/1-1/block/sdb", "0", {"sdb1"});
+        disk("devices/pci0000:00/ata2/block/sdc", "0", {"sdc1"});
+        disk("devices/pci0000:00/ata3/block/sdd", "0", {"sdd1"});
+        disk("devices/pci0000:00/ata4/block/sde", "0", {"sde2"});
+        disk("devices/pci0000:00/mmc0/block/sdf", "1", {"sdf1"});
+        dir.makeDir("sys/devices/virtual/block/dm-0/slaves");
+        link("sys/class/block/dm-0", "../../devices/virtual/block/dm-0");
+        link("sys/devices/virtual/block/dm-0/slaves/sde2", "../../../../pci0000:00/ata4/block/sde/sde2");
+
+        sources.procRoot = dir / "proc";
+        sources.sysRoot = dir / "sys";
+        sources.devDiskRoot = dir / "dev/disk";
+        sources.networkTimeout = std::chrono::milliseconds(100);
+        auto table = std::make_shared<std::map<std::string, FileSystemSpace>>(spaces());
+        auto gate = gate_;
+        const std::string dead = m + "/dead";
+        sources.space = [table, gate, dead](const std::string& path) -> std::optional<FileSystemSpace> {
+            if (path == dead) gate->wait();
+            const auto it = table->find(path);
+            if (it == table->end()) return std::nullopt;
+            return it->second;
+        };
+    }
+
+    void TearDown() override { gate_->release(); }
+
+    std::map<std::string, FileSystemSpace> spaces() const {
+        const std::string m = t + "/mnt";
+        return {{"/", {1000, 400, false}},
+                {"/boot", {100, 50, false}},
+                {"/dev/shm", {100, 100, false}},
+                {m + "/Data", {5000, 1000, false}},
+                {m + "/Snapshots", {5000, 1000, false}},
+                {m + "/Bind", {1000, 400, false}},
+                {m + "/Mount Point", {300, 30, false}},
+                {m + "/Mount Point/inner", {200, 20, false}},
+                {m + "/nas", {9000, 9000, false}},
+                {"/run/media/u/USB Stick", {64, 0, true}},
+                {"/var/empty", {0, 0, false}}};
+    }
+
+    void link(const std::string& relative, const std::string& target) {
+        const std::string full = dir / relative;
+        fs::create_directories(fs::path(full).parent_path());
+        fs::create_symlink(target, full);
+    }
+
+    // A disk folder with its partitions, and the /sys/class/block links to them.
+    void disk(const std::string& path, const std::string& removable,
+              std::initializer_list<const char*> parts) {
+        dir.writeFile("sys/" + path + "/removable", removable + "\n");
+        const std::string name = fs::path(path).filename();
+        for (const char* part : parts) {
+            dir.writeFile("sys/" + path + "/" + part + "/partition", "1\n");
+            link(std::string("sys/class/block/") + part, "../../" + path + "/" + part);
+        }
+        link("sys/class/block/" + name, "../../" + path);
+    }
+
+    test::TempDir dir;
+    std::string t;
+    VolumeSources sources;
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+TEST_F(VolumesTest, ListsOneVolumePerVisibleFileSystemStartupFirstThenByteOrderOfNames) {
+    const std::vector<VolumeInfo> volumes = Volumes::mounted(sources);
+    std::vector<std::string> paths;
+    for (const auto& v : volumes) paths.push_back(v.path);
+    const std::string m = t + "/mnt";
+    // Hidden: pseudo file systems, /boot, /snap, /run/user, the bind of a subfolder, the second
+    // btrfs subvolume, the mount stacked over, the nested mount under a stacked-over mount, the
+    // network mount that does not answer, and the file system reporting no capacity.
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", m + "/Mount Point", m + "/Data", "/run/media/u/USB Stick",
+                                               m + "/Mount Point/inner", m + "/nas"}));
+}
+
+TEST_F(VolumesTest, DescribesEachVolumeFromDevDiskSysAndCapacity) {
+    struct Expected {
+        std::string path;
+        std::string name;
+        std::optional<std::string> uuid;
+        std::string format;
+        int64_t total;
+        int64_t available;
+        bool internal, removable, readOnly, startup, network;
+    };
+    const std::string m = t + "/mnt";
+    const Expected table[] = {
+        {"/", "/", "1111-ROOT", "ext4", 1000, 400, true, false, false, true, false},
+        {m + "/Mount Point", "Mount Point", std::nullopt, "vfat", 300, 30, true, false, false, false, false},
+        {m + "/Data", "My Data", "2222-DATA", "btrfs", 5000, 1000, false, true, true, false, false},
+        {"/run/media/u/USB Stick", "USB Stick", "4444-USB", "exfat", 64, 0, false, true, true, false, false},
+        {m + "/Mount Point/inner", "inner", "3333-CRYPT", "xfs", 200, 20, true, false, false, false, false},
+        {m + "/nas", "nas", std::nullopt, "nfs4", 9000, 9000, false, false, false, false, true},
+    };
+    const std::vector<VolumeInfo> volumes = Volumes::mounted(sources);
+    ASSERT_EQ(volumes.size(), std::size(table));
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        const VolumeInfo& v = volumes[i];
+        const Expected& e = table[i];
+        SCOPED_TRACE(e.path);
+        EXPECT_EQ(v.path, e.path);
+        EXPECT_EQ(v.name, e.name);
+        EXPECT_EQ(v.uuid, e.uuid);
+        EXPECT_EQ(v.id(), e.uuid ? *e.uuid : e.path);
+        EXPECT_EQ(v.format, e.format);
+        EXPECT_EQ(v.total, e.total);
+        EXPECT_EQ(v.available, e.available);
+        EXPECT_EQ(v.availableForImportantUsage, e.available);
+        EXPECT_EQ(v.purgeable(), 0);
+        EXPECT_EQ(v.isInternal, e.internal);
+        EXPECT_EQ(v.isRemovable, e.removable);
+        EXPECT_EQ(v.isReadOnly, e.readOnly);
+        EXPECT_EQ(v.isStartup, e.startup);
+        EXPECT_EQ(v.isNetwork, e.network);
+    }
+}
+
+TEST_F(VolumesTest, ContainingFindsTheVolumeOfTheInnermostVisibleMount) {
+    const std::string m = t + "/mnt";
+    struct Case {
+        std::string path;
+        std::optional<std::string> volume;
+    };
+    const Case cases[] = {
+        {m + "/Mount Point/inner/deep/file.txt", m + "/Mount Point/inner"},
+        {m + "/Mount Point/top.txt", m + "/Mount Point"},
+        {m + "/Snapshots", m + "/Data"}, // another subvolume of the same btrfs
+        {m + "/Data/sub", m + "/Data"},
+        {m + "/Bind", "/"}, // a bind of a subfolder belongs to its file system's volume
+        {t + "/proc", "/"}, // the fixture's folders themselves lie on "/"
+        {m + "/missing", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<VolumeInfo> v = Volumes::containing(c.path, sources);
+        ASSERT_EQ(v.has_value(), c.volume.has_value()) << c.path;
+        if (v) {
+            EXPECT_EQ(v->path, *c.volume) << c.path;
+        }
+    }
+}
+
+TEST_F(VolumesTest, InfoDescribesTheVisibleMountAtExactlyThatPoint) {
+    const std::string m = t + "/mnt";
+    const std::optional<VolumeInfo> stacked = Volumes::info(m + "/Mount Point/", sources);
+    ASSERT_TRUE(stacked);
+    EXPECT_EQ(stacked->format, "vfat");
+    EXPECT_FALSE(Volumes::info(m + "/nowhere", sources));
+    EXPECT_FALSE(Volumes::info("/var/empty", sources)); // no capacity
+}
+
+TEST_F(VolumesTest, StartupVolumeIsReadOnlyOnlyWhenItReallyIs) {
+    for (const bool readOnly : {false, true}) {
+        auto table = spaces();
+        table["/"].isReadOnly = readOnly;
+        sources.space = [table](const std::string& path) -> std::optional<FileSystemSpace> {
+            const auto it = table.find(path);
+            return it == table.end() ? std::nullopt : std::optional<FileSystemSpace>(it->second);
+        };
+        const std::vector<VolumeInfo> volumes = Volumes::mounted(sources);
+        ASSERT_FALSE(volumes.empty());
+        EXPECT_TRUE(volumes[0].isStartup);
+        EXPECT_EQ(volumes[0].isReadOnly, readOnly);
+    }
+}
+
+TEST_F(VolumesTest, AStuckNetworkMountIsNotAskedAgainWhileItsQueryHangs) {
+    const std::string m = t + "/mnt";
+    for (int round = 0; round < 2; ++round) {
+        for (const VolumeInfo& v : Volumes::mounted(sources)) EXPECT_NE(v.path, m + "/dead");
+    }
+    gate_->release();
+}
+
+TEST_F(VolumesTest, EmptyWhenNothingCanBeRead) {
+    sources.procRoot = dir / "absent";
+    EXPECT_TRUE(Volumes::mounted(sources).empty());
+}
+
+TEST(VolumeInfoTest, DerivedValues) {
+    VolumeInfo v;
+    v.path = "/media/x";
+    v.total = 100;
+    v.available = 150;
+    v.availableForImportantUsage = 170;
+    EXPECT_EQ(v.used(), 0);
+    EXPECT_EQ(v.purgeable(), 20);
+    EXPECT_DOUBLE_EQ(v.freeFraction(), 1.5);
+    EXPECT_EQ(v.id(), "/media/x");
+    EXPECT_EQ(v.scanRoot(), "/media/x");
+    v.total = 0;
+    EXPECT_EQ(v.freeFraction(), 0.0);
+}
+
+TEST(VolumesLiveTest, TheRunningSystemHasAStartupVolumeHoldingTheTemporaryFolder) {
+    const std::vector<VolumeInfo> volumes = Volumes::mounted();
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_TRUE(volumes[0].isStartup);
+    EXPECT_GE(volumes[0].total, 1);
+    test::TempDir dir;
+    const std::optional<VolumeInfo> v = Volumes::containing(dir.path());
+    ASSERT_TRUE(v);
+    EXPECT_GE(v->total, 1);
+}
+
+} // namespace
+} // namespace pelx
