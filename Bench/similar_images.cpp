@@ -6,8 +6,8 @@
 //       resized, cropped, re-encoded and re-oriented, named <photo>__<variant>.<ext>, so the
 //       photograph each file comes from is the part of its name before "__".
 //   similar_images find <folder> fast|thorough
-//       Searches the files of one folder as a scan would present them and prints each group on
-//       one line, paths separated by tabs; the wall time goes to standard error.
+//       Scans the folder, searches it and prints each group on one line, paths separated by
+//       tabs; the wall time of the scan and of the search goes to standard error.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,17 +18,15 @@
 #include <vector>
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <vips/vips.h>
 
+#include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanTree.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "Platform/ImageDecoder.h"
 
 namespace {
 
-using pelx::NodeFlags;
-using pelx::ScanNode;
 using pelx::ScanTree;
 
 std::vector<std::string> filesIn(const std::string& folder) {
@@ -114,27 +112,10 @@ int makeCorpus(const std::string& photos, const std::string& corpus, double scal
 }
 
 int find(const std::string& folder, pelx::SimilarImageOptions::Mode mode) {
-    const std::vector<std::string> names = filesIn(folder);
-    ScanTree tree(folder, 1, names.size() + 1, size_t{1} << 24);
-    if (!tree.reserve(names.size() + 1, size_t{1} << 20)) return 1;
-    ScanNode root;
-    root.flags = NodeFlags::directory;
-    root.childStart = 1;
-    root.childCount = static_cast<int32_t>(names.size());
-    tree.appendNode(root);
-    for (const std::string& name : names) {
-        struct stat info {};
-        if (lstat((folder + "/" + name).c_str(), &info) != 0) continue;
-        ScanNode node;
-        node.nameOffset = tree.appendName(name);
-        node.nameLength = static_cast<uint16_t>(name.size());
-        node.parent = ScanTree::root;
-        node.fileCount = 1;
-        node.logicalSize = info.st_size;
-        node.allocatedSize = info.st_blocks * 512;
-        node.modified = info.st_mtime;
-        tree.appendNode(node);
-    }
+    pelx::ScanOptions scanOptions;
+    pelx::FileScanner scanner(folder, scanOptions);
+    const pelx::ScanResult scan = scanner.run();
+    const ScanTree& tree = *scan.tree;
 
     pelx::SimilarImageOptions options;
     options.mode = mode;
@@ -148,7 +129,7 @@ int find(const std::string& folder, pelx::SimilarImageOptions::Mode mode) {
             std::printf("%s%s", i ? "\t" : "", group.images[i].path.c_str());
         std::printf("\n");
     }
-    std::fprintf(stderr, "%s: %lld images, %lld unreadable, %zu groups, %.3f s\n",
+    std::fprintf(stderr, "scan %.3f s; %s: %lld images, %lld unreadable, %zu groups, %.3f s\n", scan.duration,
                  std::string(rawValue(result.mode)).c_str(), static_cast<long long>(result.imagesExamined),
                  static_cast<long long>(result.unreadable), result.groups.size(), seconds);
     return 0;

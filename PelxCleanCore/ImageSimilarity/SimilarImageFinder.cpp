@@ -8,24 +8,9 @@
 #include "Platform/FeaturePrint.h"
 #include "Platform/GreyBitmap.h"
 #include "Platform/ImageDecoder.h"
+#include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
-namespace {
-
-/// Per node, whether some ancestor (not the node itself) is a package. One pass: every parent
-/// index is smaller than its children's.
-std::vector<bool> packageMembership(const ScanTree& tree) {
-    const std::span<const ScanNode> nodes = tree.nodes();
-    std::vector<bool> inside(nodes.size(), false);
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        const auto parent = static_cast<size_t>(nodes[i].parent);
-        inside[i] = inside[parent] || nodes[parent].flags.contains(NodeFlags::package);
-    }
-    return inside;
-}
-
-} // namespace
-
 SimilarImageFinder::SimilarImageFinder() : SimilarImageFinder(&SimilarImageFinder::fingerprint) {}
 
 SimilarImageFinder::SimilarImageFinder(Fingerprinter fingerprinter)
@@ -88,7 +73,7 @@ SimilarResult SimilarImageFinder::run(const ScanTree& tree, const SimilarImageOp
 
 void SimilarImageFinder::chooseCandidates(Run& run) const {
     const ScanTree& tree = run.tree;
-    const std::vector<bool> inPackage = packageMembership(tree);
+    const std::vector<bool> inPackage = TreeQuery::packageMembership(tree);
     const auto& extensions = SimilarImageOptions::extensions();
     constexpr NodeFlags excluded{NodeFlags::hardLinkDuplicate, NodeFlags::dataless};
     tree.forEachFile(run.options.under, [&](int32_t i, const ScanNode& node) {

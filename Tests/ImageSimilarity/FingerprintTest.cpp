@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileScanner/FileScanner.h"
 #include "ImageSimilarity/DifferenceHash.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
-#include "ImageSimilarity/TreeFixture.h"
 #include "Platform/FeaturePrint.h"
 #include "Support/TempDir.h"
 #include "Support/TestImages.h"
@@ -115,7 +115,7 @@ TEST_F(FingerprintTest, FilesThatHoldNoPictureHaveNoFingerprint) {
     EXPECT_FALSE(SimilarImageFinder::fingerprint(dir / "missing.png", false));
 }
 
-/// End to end over real files: copies group, unrelated pictures do not, and a file swapped for a
+/// End to end over a real scan: copies group, unrelated pictures do not, and a file swapped for a
 /// pipe after the scan is skipped as unreadable instead of hanging a worker.
 TEST_F(FingerprintTest, FinderGroupsRealCopiesInBothModes) {
     const TestImage one = rings(640, 480, 0), two = rings(640, 480, 2);
@@ -126,24 +126,18 @@ TEST_F(FingerprintTest, FinderGroupsRealCopiesInBothModes) {
     ASSERT_TRUE(saveImage(flat(0, 0, 0), dir / "black.png"));
     ASSERT_TRUE(saveImage(flat(255, 255, 255), dir / "white.png"));
     ASSERT_TRUE(saveImage(one, dir / "swapped.png"));
-    const auto sizeOf = [&](const char* name) {
-        struct stat s {};
-        stat((dir / name).c_str(), &s);
-        return int64_t{s.st_size} < 8192 ? int64_t{8192} : int64_t{s.st_size};
-    };
-    std::vector<test::Entry> entries;
-    for (const char* name :
-         {"one.png", "one-copy.jpg", "one-turned.jpg", "two.png", "black.png", "white.png", "swapped.png"})
-        entries.push_back(test::file(name, sizeOf(name)));
-    const auto tree = test::buildTree(dir.path(), entries);
+    FileScanner scanner(dir.path());
+    const ScanResult scan = scanner.run();
+    ASSERT_TRUE(scan.tree);
     ASSERT_EQ(unlink((dir / "swapped.png").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "swapped.png").c_str(), 0600), 0);
 
     for (const auto mode : allSimilarImageModes) {
         SimilarImageOptions options;
         options.mode = mode;
+        options.minimumSize = 0; // flat pictures compress to a few hundred bytes
         SimilarImageFinder finder;
-        const SimilarResult result = finder.run(*tree, options);
+        const SimilarResult result = finder.run(*scan.tree, options);
         EXPECT_EQ(result.imagesExamined, 7);
         EXPECT_EQ(result.unreadable, 1);
         EXPECT_EQ(result.mode, mode);
