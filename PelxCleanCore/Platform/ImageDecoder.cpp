@@ -108,9 +108,10 @@ std::optional<Thumbnail> readFlattened(VipsImage* image) {
 /// would otherwise queue.
 std::optional<Thumbnail> toThumbnail(VipsImage* thumb) {
     const VipsInterpretation type = thumb->Type;
-    const bool plain = thumb->BandFmt == VIPS_FORMAT_UCHAR && thumb->Bands >= 1 && thumb->Bands <= 4 &&
-                       (thumb->Bands <= 2 ? type == VIPS_INTERPRETATION_B_W
-                                          : type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB);
+    const bool plain =
+        thumb->BandFmt == VIPS_FORMAT_UCHAR && thumb->Bands >= 1 && thumb->Bands <= 4 &&
+        (thumb->Bands <= 2 ? type == VIPS_INTERPRETATION_B_W
+                           : type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB);
     if (plain) return readFlattened(thumb);
 
     Ref<VipsImage> srgb, flat, three, bytes;
