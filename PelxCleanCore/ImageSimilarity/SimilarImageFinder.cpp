@@ -54,7 +54,7 @@ std::optional<SimilarImageFinder::Print> SimilarImageFinder::fingerprint(const s
 }
 
 SimilarResult SimilarImageFinder::run(const ScanTree& tree, const SimilarImageOptions& options) {
-    Run run{tree, options, options.mode, std::chrono::steady_clock::now(), {}, {}, {}, {}};
+    Run run{tree, options, options.mode, std::chrono::steady_clock::now(), {}, {}, {}};
     chooseCandidates(run);
     const auto count = static_cast<int64_t>(run.candidates.size());
     run.mode = options.mode == SimilarImageOptions::Mode::thorough && count <= options.thoroughLimit
@@ -88,18 +88,12 @@ void SimilarImageFinder::chooseCandidates(Run& run) const {
 
 void SimilarImageFinder::fingerprintAll(Run& run) {
     run.prints.assign(run.candidates.size(), std::nullopt);
-    run.spareVectors.assign(run.candidates.size(), std::nullopt);
-    const bool fast = run.mode == SimilarImageOptions::Mode::fast;
+    const bool withVector = run.mode == SimilarImageOptions::Mode::thorough;
     // Decoder start-up belongs on one thread, before the loop's threads exist.
     ImageDecoder::start();
     concurrentPerform(run.candidates.size(), [&](size_t i) {
         if (isCancelled()) return;
-        std::optional<Print> print = fingerprinter_(run.paths[i], true);
-        if (print && fast) {
-            run.spareVectors[i] = std::move(print->vector);
-            print->vector.reset();
-        }
-        run.prints[i] = std::move(print);
+        run.prints[i] = fingerprinter_(run.paths[i], withVector);
         addDone();
     });
 }

@@ -94,8 +94,8 @@ private:
     /// judging will ask for.
     [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid,
                                      std::vector<bool>& needsVector) const;
-    /// Computes, in parallel, the marked feature prints that are neither in the table nor spare,
-    /// which judging would otherwise compute one at a time; the judgements are the same.
+    /// Computes, in parallel, the marked feature prints that judging would otherwise compute one
+    /// at a time on this thread: the same images, the same judgements, in a fraction of the time.
     void prepareVectors(Run& run, const std::vector<bool>& needsVector);
     /// The feature print of a position, computed and stored first when absent; empty when none.
     /// Each position is written by one caller at a time.

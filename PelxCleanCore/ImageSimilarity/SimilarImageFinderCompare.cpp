@@ -42,11 +42,6 @@ std::optional<float> SimilarImageFinder::judge(int64_t bits, bool bothHashesZero
 
 std::span<const float> SimilarImageFinder::vector(Run& run, int32_t position) const {
     Print& print = *run.prints[static_cast<size_t>(position)];
-    std::optional<std::vector<float>>& spare = run.spareVectors[static_cast<size_t>(position)];
-    if (!print.vector && spare) {
-        print.vector = std::move(spare);
-        spare.reset();
-    }
     if (!print.vector) {
         const std::optional<Print> again = fingerprinter_(run.paths[static_cast<size_t>(position)], true);
         print.vector = again && again->vector ? *again->vector : std::vector<float>{};
@@ -78,8 +73,7 @@ int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t
 void SimilarImageFinder::prepareVectors(Run& run, const std::vector<bool>& needsVector) {
     std::vector<int32_t> positions;
     for (size_t p = 0; p < needsVector.size(); ++p)
-        if (needsVector[p] && !run.prints[p]->vector && !run.spareVectors[p])
-            positions.push_back(static_cast<int32_t>(p));
+        if (needsVector[p] && !run.prints[p]->vector) positions.push_back(static_cast<int32_t>(p));
     concurrentPerform(positions.size(), [&](size_t i) {
         if (isCancelled()) return;
         (void)vector(run, positions[i]);

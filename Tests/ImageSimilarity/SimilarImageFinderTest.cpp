@@ -137,24 +137,27 @@ struct HashCloseImages {
     }
 };
 
-TEST(SimilarImageFinder, FastModeReadsEveryImageOnce) {
+TEST(SimilarImageFinder, FastModeMakesFeaturePrintsOnlyForHashClosePairs) {
     HashCloseImages images;
     SimilarImageFinder finder(images.fake.fingerprinter());
     const SimilarResult result = finder.run(*images.tree, SimilarImageOptions{});
     EXPECT_EQ(result.mode, Mode::fast);
     EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
-    EXPECT_EQ(images.fake.calls.load(), 5);
-}
-
-TEST(SimilarImageFinder, MissingFeaturePrintsAreMadeOnlyForHashClosePairs) {
-    HashCloseImages images;
-    SimilarImageFinder finder(images.fake.fingerprinter());
-    images.fake.withholdVector = [&] { return finder.progress().stage == "fingerprint"; };
-    const SimilarResult result = finder.run(*images.tree, SimilarImageOptions{});
-    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
     std::sort(images.fake.vectorCalls.begin(), images.fake.vectorCalls.end());
     // b is within 4 bits of both a and c, so its pairs are decided on the hash alone.
     EXPECT_EQ(images.fake.vectorCalls, (std::vector<std::string>{at("a.png"), at("c.png")}));
+    EXPECT_EQ(images.fake.calls.load(), 7); // 5 hashes, then 2 feature prints
+}
+
+TEST(SimilarImageFinder, EqualHashesGroupWithoutAnyFeaturePrint) {
+    const auto tree = buildTree(root, {file("a.png", 9000), file("a.jpg", 9000)});
+    FakePrints fake;
+    fake.prints = {{at("a.png"), print(0xABCDEF)}, {at("a.jpg"), print(0xABCDEF)}};
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(result.groups[0].confidence, 1.0);
+    EXPECT_TRUE(fake.vectorCalls.empty());
 }
 
 TEST(SimilarImageFinder, FlatPicturesOfDifferentColoursAreNotSimilar) {
@@ -253,7 +256,6 @@ TEST(SimilarImageFinder, CancelWhilePreparingFeaturePrintsStopsTheSearch) {
     BlankScans scans;
     SimilarImageFinder finder(scans.fake.fingerprinter());
     std::atomic<int> vectorsMade{0};
-    scans.fake.withholdVector = [&] { return finder.progress().stage == "fingerprint"; };
     scans.fake.onCall = [&] {
         if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
     };
