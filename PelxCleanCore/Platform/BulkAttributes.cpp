@@ -13,6 +13,7 @@
 
 #include "Platform/OwnedDescriptor.h"
 #include "Platform/PrivateExtents.h"
+#include "Platform/RegularFile.h"
 #include "Platform/StatxMount.h"
 
 namespace pelx::BulkAttributes {

@@ -8,7 +8,7 @@
 #include "Platform/NoReplaceRename.h"
 #include "Platform/OwnedDescriptor.h"
 #include "Platform/PathComponents.h"
-#include "Platform/SmallFileAt.h"
+#include "Platform/SmallFile.h"
 #include "Platform/Trash.h"
 #include "Platform/TrashInfo.h"
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/SmallFileAt.h"
+#include "Platform/SmallFile.h"
 #include "Platform/TrashInfo.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"
