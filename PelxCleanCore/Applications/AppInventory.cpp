@@ -10,6 +10,7 @@
 #include "Applications/NameOrder.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
 #include "Platform/RecentlyUsed.h"
 #include "StorageAccounting/Measure.h"
 
@@ -29,12 +30,9 @@ std::string processHome() {
 /// The last path component without its extension, as a file name is shown for a bundle
 /// without a name of its own: "/Applications/Tool.app" gives "Tool".
 std::string baseName(std::string_view path) {
-    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-    if (const size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
-        path.remove_prefix(slash + 1);
-    if (const size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0)
-        path = path.substr(0, dot);
-    return std::string(path);
+    std::string name = lastPathComponent(path);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
 }
 
 } // namespace

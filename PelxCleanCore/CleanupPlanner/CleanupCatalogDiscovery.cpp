@@ -2,9 +2,9 @@
 #include <chrono>
 
 #include "CleanupPlanner/CleanupCatalog.h"
-#include "CleanupPlanner/PathText.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
 
 namespace pelx::CleanupCatalog {
 

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "CleanupPlanner/PathText.h"
 #include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/Utf8.h"
 
