@@ -13,6 +13,7 @@
 #include "Platform/PathComponents.h"
 #include "Platform/RecentlyUsed.h"
 #include "StorageAccounting/Measure.h"
+#include "StorageAccounting/TextOrder.h"
 
 namespace pelx::AppInventory {
 namespace {
@@ -52,7 +53,7 @@ std::vector<InstalledApp> discover(const std::vector<std::string>& directories) 
     std::set<std::string> seen;
     for (const std::string& folder : directories) {
         auto names = FolderListing::names(folder).value_or(std::vector<std::string>{});
-        std::sort(names.begin(), names.end(), NameOrder::textLess);
+        std::sort(names.begin(), names.end(), textLess);
         for (const std::string& name : names) {
             if (!name.ends_with(".app")) continue;
             std::string path = folder + "/" + name;
