@@ -1,8 +1,5 @@
 #include "Applications/AppInventory.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -11,6 +8,7 @@
 #include "Platform/BundleInfo.h"
 #include "Platform/FolderListing.h"
 #include "Platform/PathComponents.h"
+#include "Platform/ProcessFolders.h"
 #include "Platform/RecentlyUsed.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/TextOrder.h"
@@ -20,12 +18,7 @@ namespace {
 
 std::string processHome() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
+    return platform::accountHome().value_or("/");
 }
 
 /// The last path component without its extension, as a file name is shown for a bundle
