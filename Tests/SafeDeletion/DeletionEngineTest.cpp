@@ -10,24 +10,14 @@
 
 #include "SafeDeletion/FakeTrasher.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
 using test::FakeTrasher;
-
-Measurement measured(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    Measurement m;
-    m.logical = status.st_size;
-    m.allocated = status.st_blocks * 512;
-    m.files = 1;
-    m.isDirectory = S_ISDIR(status.st_mode);
-    m.fileID = status.st_ino;
-    return m;
-}
+using test::measured;
 
 CleanupItem itemAt(const std::string& path, CleanupCategory category = CleanupCategory::appCache) {
     CleanupItem item;
