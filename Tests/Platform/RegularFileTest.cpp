@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/ContentFile.h"
 #include "Platform/RegularFile.h"
 #include "Platform/SmallFile.h"
 #include "Support/TempDir.h"
@@ -30,6 +31,9 @@ TEST_F(RegularFileTest, EveryReaderRefusesWhatIsNoRegularFile) {
     EXPECT_EQ(RegularFile::read(file, 5), "12345");
     EXPECT_EQ(readSmallFile(file), "12345");
     EXPECT_EQ(readSmallFileAt(AT_FDCWD, file, 5), "12345");
+    const auto content = ContentFile::open(file);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->size(), 5);
 
     struct Case {
         std::string path;
@@ -44,6 +48,9 @@ TEST_F(RegularFileTest, EveryReaderRefusesWhatIsNoRegularFile) {
         EXPECT_FALSE(RegularFile::read(c.path, 100)) << c.path;
         EXPECT_FALSE(readSmallFile(c.path)) << c.path;
         EXPECT_FALSE(readSmallFileAt(AT_FDCWD, c.path, 100)) << c.path;
+        errno = 0;
+        EXPECT_FALSE(ContentFile::open(c.path)) << c.path;
+        EXPECT_EQ(errno, c.error) << c.path;
     }
 }
 
