@@ -1,8 +1,5 @@
 #include "Applications/AppInventory.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -10,31 +7,26 @@
 #include "Applications/NameOrder.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
+#include "Platform/ProcessFolders.h"
 #include "Platform/RecentlyUsed.h"
 #include "StorageAccounting/Measure.h"
+#include "StorageAccounting/TextOrder.h"
 
 namespace pelx::AppInventory {
 namespace {
 
 std::string processHome() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
+    return platform::accountHome().value_or("/");
 }
 
 /// The last path component without its extension, as a file name is shown for a bundle
 /// without a name of its own: "/Applications/Tool.app" gives "Tool".
 std::string baseName(std::string_view path) {
-    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-    if (const size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
-        path.remove_prefix(slash + 1);
-    if (const size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0)
-        path = path.substr(0, dot);
-    return std::string(path);
+    std::string name = lastPathComponent(path);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
 }
 
 } // namespace
@@ -54,7 +46,7 @@ std::vector<InstalledApp> discover(const std::vector<std::string>& directories) 
     std::set<std::string> seen;
     for (const std::string& folder : directories) {
         auto names = FolderListing::names(folder).value_or(std::vector<std::string>{});
-        std::sort(names.begin(), names.end(), NameOrder::textLess);
+        std::sort(names.begin(), names.end(), textLess);
         for (const std::string& name : names) {
             if (!name.ends_with(".app")) continue;
             std::string path = folder + "/" + name;

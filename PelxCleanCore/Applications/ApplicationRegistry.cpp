@@ -6,6 +6,7 @@
 
 #include "Applications/AppInventory.h"
 #include "Platform/FolderListing.h"
+#include "Platform/ProcessFolders.h"
 #include "StorageAccounting/Utf8.h"
 
 namespace pelx {
@@ -32,17 +33,11 @@ void addDesktopIds(const std::string& folder, const std::string& idPrefix, int d
     }
 }
 
-std::string dataHome() {
-    if (const char* value = std::getenv("XDG_DATA_HOME"); value && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
-}
-
 } // namespace
 
 ApplicationRegistry::Sources ApplicationRegistry::defaultSources() {
     Sources sources;
-    sources.desktopFileFolders.push_back(dataHome() + "/applications");
+    sources.desktopFileFolders.push_back(platform::dataHome() + "/applications");
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     const std::string dataDirs = dirs && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
     size_t start = 0;
@@ -53,7 +48,7 @@ ApplicationRegistry::Sources ApplicationRegistry::defaultSources() {
         if (!dir.empty() && dir[0] == '/') sources.desktopFileFolders.push_back(dir + "/applications");
         start = colon + 1;
     }
-    sources.flatpakFolders = {dataHome() + "/flatpak/app", "/var/lib/flatpak/app"};
+    sources.flatpakFolders = {platform::dataHome() + "/flatpak/app", "/var/lib/flatpak/app"};
     sources.bundleFolders = AppInventory::defaultDirectories();
     return sources;
 }

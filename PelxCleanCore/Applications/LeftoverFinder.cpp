@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Applications/AppInventory.h"
-#include "Applications/NameOrder.h"
 #include "Platform/FolderListing.h"
 #include "StorageAccounting/Measure.h"
+#include "StorageAccounting/TextOrder.h"
 #include "StorageAccounting/Utf8.h"
 
 namespace pelx::LeftoverFinder {
@@ -76,7 +76,7 @@ std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std
         if (row.dir == "Library/LaunchAgents" || row.dir == "Library/Preferences/ByHost") continue;
         auto names = FolderListing::names(home + "/" + row.dir);
         if (!names) continue;
-        std::sort(names->begin(), names->end(), NameOrder::textLess);
+        std::sort(names->begin(), names->end(), textLess);
         for (const std::string& name : *names) {
             const std::string stem(row.stem(name));
             if (!looksLikeIdentifier(stem) || isKnown(stem, installedIDs, resolver)) continue;

@@ -2,9 +2,9 @@
 #include <chrono>
 
 #include "CleanupPlanner/CleanupCatalog.h"
-#include "CleanupPlanner/PathText.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
-#include "Platform/DirectoryListing.h"
+#include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
 
 namespace pelx::CleanupCatalog {
 
@@ -51,7 +51,7 @@ std::vector<std::string> candidatesOf(const CatalogRule& rule, const std::string
     if (!rule.children) return {resolved};
     std::vector<std::string> candidates;
     // A folder that cannot be listed contributes nothing and is not reported.
-    for (const std::string& name : platform::directoryNames(resolved).value_or(std::vector<std::string>{})) {
+    for (const std::string& name : FolderListing::names(resolved).value_or(std::vector<std::string>{})) {
         std::string child = resolved + "/" + name;
         if (filter.accepts(rule, name, child)) candidates.push_back(std::move(child));
     }

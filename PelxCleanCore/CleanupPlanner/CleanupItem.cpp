@@ -1,6 +1,6 @@
 #include "CleanupPlanner/CleanupItem.h"
 
-#include "CleanupPlanner/PathText.h"
+#include "Platform/PathComponents.h"
 
 namespace pelx {
 

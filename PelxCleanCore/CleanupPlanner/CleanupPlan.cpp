@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "CleanupPlanner/PerceivedLength.h"
-#include "CleanupPlanner/TextOrder.h"
+#include "StorageAccounting/TextOrder.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "CleanupPlanner/PathText.h"
+#include "Platform/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

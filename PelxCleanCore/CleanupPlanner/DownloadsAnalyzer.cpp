@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "CleanupPlanner/PathText.h"
-#include "Platform/DirectoryListing.h"
+#include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/Utf8.h"
 
@@ -73,7 +73,7 @@ const std::unordered_set<std::string>& partialExtensions() {
 
 std::vector<DownloadEntry> analyze(const std::string& folder) {
     int error = 0;
-    std::optional<std::vector<std::string>> listed = platform::directoryNames(folder, &error);
+    std::optional<std::vector<std::string>> listed = FolderListing::names(folder, &error);
     if (!listed) throw std::system_error(error, std::generic_category(), folder);
 
     // Names in listing order, which is name-byte order, so lookups can bisect.

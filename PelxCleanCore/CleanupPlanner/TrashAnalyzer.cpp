@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/DirectoryListing.h"
+#include "Platform/FolderListing.h"
 #include "Platform/OwnedDescriptor.h"
 #include "Platform/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
@@ -31,7 +31,7 @@ std::optional<TrashLocation> locationOf(const Candidate& candidate) {
     const OwnedDescriptor folder(
         ::open(location.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) return location;
-    const std::optional<std::vector<std::string>> names = platform::directoryNames(location.path);
+    const std::optional<std::vector<std::string>> names = FolderListing::names(location.path);
     if (!names) return location;
     location.accessible = true;
     for (const std::string& name : *names) {

@@ -5,7 +5,7 @@
 
 namespace pelx {
 
-std::string TrashItem::name() const { return finalPathComponent(path); }
+std::string TrashItem::name() const { return lastPathComponent(path); }
 
 CleanupItem TrashItem::cleanupItem() const {
     CleanupItem item;

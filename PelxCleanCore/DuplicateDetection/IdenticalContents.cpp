@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Platform/OwnedDescriptor.h"
+#include "Platform/RegularFile.h"
 
 namespace pelx {
 
@@ -22,8 +23,8 @@ ssize_t readAt(int fd, char* buffer, size_t count, off_t offset) {
     }
 }
 
-OwnedDescriptor openForComparison(const std::string& path) {
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+OwnedDescriptor openForComparison(const std::string& path, struct stat& status) {
+    OwnedDescriptor file = RegularFile::openAt(AT_FDCWD, path, &status);
     if (file.valid()) (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
 }
@@ -31,15 +32,13 @@ OwnedDescriptor openForComparison(const std::string& path) {
 } // namespace
 
 bool identicalContents(const std::string& a, const std::string& b) {
-    const OwnedDescriptor first = openForComparison(a);
+    struct stat firstStatus {};
+    const OwnedDescriptor first = openForComparison(a, firstStatus);
     if (!first.valid()) return false;
-    const OwnedDescriptor second = openForComparison(b);
+    struct stat secondStatus {};
+    const OwnedDescriptor second = openForComparison(b, secondStatus);
     if (!second.valid()) return false;
-    struct stat firstStatus {
-    }, secondStatus{};
-    if (::fstat(first.get(), &firstStatus) != 0 || ::fstat(second.get(), &secondStatus) != 0) return false;
     if (firstStatus.st_size != secondStatus.st_size) return false;
-    if (!S_ISREG(firstStatus.st_mode) || !S_ISREG(secondStatus.st_mode)) return false;
     if (firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino) return true;
 
     const auto firstBlock = std::make_unique<char[]>(blockSize);

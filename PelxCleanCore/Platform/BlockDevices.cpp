@@ -2,19 +2,15 @@
 
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/FolderListing.h"
+#include "Platform/PathComponents.h"
 #include "Platform/SmallFile.h"
 
 namespace pelx {
 namespace {
-
-std::string lastComponent(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string resolved(const std::string& path) {
     char buffer[PATH_MAX];
@@ -22,15 +18,7 @@ std::string resolved(const std::string& path) {
 }
 
 std::vector<std::string> folderNames(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
+    return FolderListing::names(path).value_or(std::vector<std::string>{});
 }
 
 // Maps the kernel device name each link points at ("sda1" for "../../sda1") to the link name.
@@ -40,7 +28,7 @@ std::unordered_map<std::string, std::string> linksByDevice(const std::string& fo
         char target[PATH_MAX];
         const ssize_t n = ::readlink((folder + "/" + name).c_str(), target, sizeof target - 1);
         if (n <= 0) continue;
-        map.emplace(lastComponent(std::string(target, static_cast<size_t>(n))),
+        map.emplace(lastPathComponent(std::string(target, static_cast<size_t>(n))),
                     BlockDevices::decodeLinkName(name));
     }
     return map;
@@ -77,7 +65,7 @@ BlockDevices::Description BlockDevices::describe(const std::string& source) cons
     Description out;
     if (!source.starts_with("/dev/")) return out;
     const std::string real = resolved(source);
-    const std::string name = lastComponent(real.empty() ? source : real);
+    const std::string name = lastPathComponent(real.empty() ? source : real);
     if (name.empty()) return out;
     if (auto it = uuidByDevice_.find(name); it != uuidByDevice_.end()) out.uuid = it->second;
     if (auto it = labelByDevice_.find(name); it != labelByDevice_.end()) out.label = it->second;

@@ -3,36 +3,21 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fiemap.h>
-#include <linux/fs.h>
-#include <linux/magic.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
+#include "Platform/OwnedDescriptor.h"
+#include "Platform/PrivateExtents.h"
+#include "Platform/RegularFile.h"
 #include "Platform/StatxMount.h"
 
 namespace pelx::BulkAttributes {
 namespace {
-
-constexpr long bcachefsMagic = 0xca451a4e;
-constexpr uint32_t xfsGeometryReflink = 1u << 20;
-
-// The legacy XFS geometry call; its flags word tells whether reflink is on.
-struct XfsGeometryV1 {
-    uint32_t blocksize, rtextsize, agblocks, agcount, logblocks, sectsize, inodesize, imaxpct;
-    uint64_t datablocks, rtblocks, rtextents, logstart;
-    unsigned char uuid[16];
-    uint32_t sunit, swidth;
-    int32_t version;
-    uint32_t flags, logsectsize, rtsectsize, dirblocksize;
-};
-constexpr unsigned long xfsIocFsGeometryV1 = _IOR('X', 100, XfsGeometryV1);
 
 constexpr unsigned statxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 constexpr unsigned statxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS |
@@ -40,16 +25,6 @@ constexpr unsigned statxMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO
 
 // Fixed part of the largest record: length, five returned sets, every attribute.
 constexpr size_t maximumFixedRecord = 4 + 20 + 4 + 8 + 4 + 4 + 16 + 4 + 8 + 4 + 4 + 8 + 8 + 8 + 8 + 8;
-constexpr size_t fiemapExtents = 64;
-
-bool canShareBlocks(int fd) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0) return false;
-    if (fs.f_type == BTRFS_SUPER_MAGIC || fs.f_type == bcachefsMagic) return true;
-    if (fs.f_type != XFS_SUPER_MAGIC) return false;
-    XfsGeometryV1 geometry{};
-    return ::ioctl(fd, xfsIocFsGeometryV1, &geometry) == 0 && (geometry.flags & xfsGeometryReflink) != 0;
-}
 
 uint32_t objectType(uint16_t mode) {
     switch (mode & S_IFMT) {
@@ -109,44 +84,18 @@ uint64_t mix(uint64_t a, uint64_t b) {
 // Extent map of one regular file; false when it cannot be had (the entry then carries no
 // extended group, which reads as "not measured").
 bool measureSharing(int dirFd, const char* name, uint64_t size, int32_t device, Sharing& out) {
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    alignas(struct fiemap)
-        std::array<unsigned char, sizeof(struct fiemap) + fiemapExtents * sizeof(struct fiemap_extent)>
-            storage{};
-    auto* map = reinterpret_cast<struct fiemap*>(storage.data());
-    uint64_t start = 0;
-    uint64_t covered = 0; // logical end of the previous extent
-    bool ok = true;
-    bool last = false;
-    while (!last) {
-        std::memset(storage.data(), 0, storage.size());
-        map->fm_start = start;
-        map->fm_length = FIEMAP_MAX_OFFSET - start;
-        map->fm_extent_count = fiemapExtents;
-        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0) {
-            ok = false;
-            break;
-        }
-        if (map->fm_mapped_extents == 0) break;
-        for (uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
-            const auto& extent = map->fm_extents[i];
-            if (extent.fe_logical > covered) out.flags |= extendedSparse;
-            covered = extent.fe_logical + extent.fe_length;
-            if (extent.fe_flags & FIEMAP_EXTENT_SHARED) {
-                if (out.cloneID == 0)
-                    out.cloneID = mix(static_cast<uint32_t>(device), extent.fe_physical) | 1;
-                out.flags |= extendedMayShareBlocks;
-            } else {
-                out.privateSize += static_cast<int64_t>(extent.fe_length);
-            }
-            if (extent.fe_flags & FIEMAP_EXTENT_LAST) last = true;
-        }
-        start = covered;
+    const OwnedDescriptor file(
+        ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) return false;
+    const std::optional<PrivateExtents::Sharing> map = PrivateExtents::sharing(file.get());
+    if (!map) return false;
+    out.privateSize = map->privateBytes;
+    if (map->firstSharedPhysical) {
+        out.cloneID = mix(static_cast<uint32_t>(device), *map->firstSharedPhysical) | 1;
+        out.flags |= extendedMayShareBlocks;
     }
-    if (ok && covered < size) out.flags |= extendedSparse;
-    ::close(fd);
-    return ok;
+    if (map->hasHoles || map->mappedEnd < size) out.flags |= extendedSparse;
+    return true;
 }
 
 class RecordWriter {
@@ -243,7 +192,7 @@ bool isDotOrDotDot(const char* name) {
 } // namespace
 
 int read(int fd, bool extended, void* buffer, size_t size) {
-    if (extended && !canShareBlocks(fd)) {
+    if (extended && !PrivateExtents::canShareBlocks(fd)) {
         errno = ENOTSUP;
         return -1;
     }

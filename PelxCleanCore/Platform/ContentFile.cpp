@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "Platform/RegularFile.h"
+
 namespace pelx {
 
 namespace {
@@ -34,28 +36,15 @@ int64_t pageSize() {
     return size;
 }
 
-int openReadOnly(const std::string& path) {
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
-    // O_NOATIME is refused (EPERM) on files the caller does not own; then open without it.
-    const int descriptor = ::open(path.c_str(), flags | O_NOATIME);
-    if (descriptor >= 0 || errno != EPERM) return descriptor;
-    return ::open(path.c_str(), flags);
-}
-
 } // namespace
 
 std::optional<ContentFile> ContentFile::open(const std::string& path) {
-    const int descriptor = openReadOnly(path);
-    if (descriptor < 0) return std::nullopt;
     struct stat status {};
-    const bool examined = ::fstat(descriptor, &status) == 0;
-    if (!examined || !S_ISREG(status.st_mode)) {
-        const int error = examined ? EINVAL : errno;
-        ::close(descriptor);
-        errno = error;
-        return std::nullopt;
-    }
-    return ContentFile(descriptor, status.st_size, status.st_dev, status.st_ino);
+    // O_NOATIME is refused (EPERM) on files the caller does not own; then open without it.
+    OwnedDescriptor file = RegularFile::openAt(AT_FDCWD, path, &status, O_NOATIME);
+    if (!file.valid() && errno == EPERM) file = RegularFile::openAt(AT_FDCWD, path, &status);
+    if (!file.valid()) return std::nullopt;
+    return ContentFile(file.release(), status.st_size, status.st_dev, status.st_ino);
 }
 
 ContentFile::ContentFile(ContentFile&& other) noexcept

@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 
+#include "Platform/RegularFile.h"
+
 namespace pelx::MachOFile {
 namespace {
 
@@ -25,19 +27,15 @@ constexpr uint32_t maximumSignatureBytes = 64u << 20;
 
 class File {
 public:
-    explicit File(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)) {
+    explicit File(const std::string& path) {
         struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
-            size_ = static_cast<uint64_t>(st.st_size);
-        else
-            close();
+        fd_ = RegularFile::openAt(AT_FDCWD, path, &st);
+        if (fd_.valid()) size_ = static_cast<uint64_t>(st.st_size);
     }
-    ~File() { close(); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool isOpen() const { return fd_.valid(); }
     [[nodiscard]] uint64_t size() const { return size_; }
 
     /// Reads exactly `length` bytes at `offset`, or fails when they are not all in the file.
@@ -45,7 +43,7 @@ public:
         if (offset > size_ || length > size_ - offset) return false;
         auto* out = static_cast<uint8_t*>(into);
         while (length > 0) {
-            const ssize_t n = ::pread(fd_, out, length, static_cast<off_t>(offset));
+            const ssize_t n = ::pread(fd_.get(), out, length, static_cast<off_t>(offset));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             out += n;
@@ -56,11 +54,7 @@ public:
     }
 
 private:
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_;
+    OwnedDescriptor fd_;
     uint64_t size_ = 0;
 };
 

@@ -6,14 +6,29 @@
 
 namespace pelx {
 
+// Path texts as the platform's path utilities treat them. Pure text operations on byte paths:
+// nothing is resolved, no file is touched and bytes are kept as they are. Any thread.
+
 /// `path` without its last component, as the deleting-last-component rule has it: "/a/b" and
-/// "/a/b/" give "/a", "/a" and "/" give "/", a name without "/" gives "". Bytes are kept as they are.
+/// "/a/b/" give "/a", "/a" and "/" give "/", a name without "/" gives "".
 [[nodiscard]] std::string parentPath(std::string_view path);
 
-/// The last component: "/a/b" and "/a/b/" give "b", "/" gives "/", a name without "/" is itself.
-[[nodiscard]] std::string finalPathComponent(std::string_view path);
+/// The last component: "/a/b" and "/a/b/" give "b", "/" gives "/", a text without "/" is
+/// returned whole, "" gives "".
+[[nodiscard]] std::string lastPathComponent(std::string_view path);
 
 /// The pieces of `path` between "/" characters, empty pieces left out ("/" gives none).
 [[nodiscard]] std::vector<std::string> pathComponents(std::string_view path);
+
+/// The text after the last "." of the name, "" when the name has none (a name that is only a
+/// leading dot, such as ".profile", has none either, and neither has one ending in ".").
+[[nodiscard]] std::string pathExtension(std::string_view name);
+
+/// The name without its extension and that "."; a name without extension stays whole.
+[[nodiscard]] std::string deletingPathExtension(std::string_view name);
+
+/// An absolute path with doubled "/", "." and ".." components resolved as text and no trailing
+/// "/" ("/" stays "/").
+[[nodiscard]] std::string standardizedPath(std::string_view path);
 
 } // namespace pelx

@@ -27,6 +27,8 @@ constexpr unsigned long xfsIocFsGeometryV1 = _IOR('X', 100, XfsGeometryV1);
 
 constexpr uint32_t extentsPerCall = 64;
 
+} // namespace
+
 bool canShareBlocks(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0) return false;
@@ -36,31 +38,37 @@ bool canShareBlocks(int fd) {
     return ::ioctl(fd, xfsIocFsGeometryV1, &geometry) == 0 && (geometry.flags & xfsGeometryReflink) != 0;
 }
 
-} // namespace
-
-std::optional<int64_t> privateBytes(int fd) {
-    if (!canShareBlocks(fd)) return std::nullopt;
+std::optional<Sharing> sharing(int fd) {
     alignas(struct fiemap)
         std::array<unsigned char, sizeof(struct fiemap) + extentsPerCall * sizeof(struct fiemap_extent)>
             storage{};
     auto* map = reinterpret_cast<struct fiemap*>(storage.data());
-    int64_t own = 0;
-    uint64_t start = 0;
+    Sharing result;
     for (bool last = false; !last;) {
         std::memset(storage.data(), 0, storage.size());
-        map->fm_start = start;
-        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_start = result.mappedEnd;
+        map->fm_length = FIEMAP_MAX_OFFSET - result.mappedEnd;
         map->fm_extent_count = extentsPerCall;
         if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0) return std::nullopt;
         if (map->fm_mapped_extents == 0) break;
         for (uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
             const struct fiemap_extent& extent = map->fm_extents[i];
-            if (!(extent.fe_flags & FIEMAP_EXTENT_SHARED)) own += static_cast<int64_t>(extent.fe_length);
+            if (extent.fe_logical > result.mappedEnd) result.hasHoles = true;
+            result.mappedEnd = extent.fe_logical + extent.fe_length;
+            if (!(extent.fe_flags & FIEMAP_EXTENT_SHARED))
+                result.privateBytes += static_cast<int64_t>(extent.fe_length);
+            else if (!result.firstSharedPhysical)
+                result.firstSharedPhysical = extent.fe_physical;
             if (extent.fe_flags & FIEMAP_EXTENT_LAST) last = true;
-            start = extent.fe_logical + extent.fe_length;
         }
     }
-    return own;
+    return result;
+}
+
+std::optional<int64_t> privateBytes(int fd) {
+    if (!canShareBlocks(fd)) return std::nullopt;
+    const std::optional<Sharing> map = sharing(fd);
+    return map ? std::optional<int64_t>(map->privateBytes) : std::nullopt;
 }
 
 } // namespace pelx::PrivateExtents

@@ -9,14 +9,24 @@ namespace pelx::platform {
 
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    return accountHome().value_or("/");
+}
+
+std::optional<std::string> accountHome() {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
         found->pw_dir)
         return found->pw_dir;
-    return "/";
+    return std::nullopt;
+}
+
+std::string dataHome() {
+    if (const char* value = std::getenv("XDG_DATA_HOME"); value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share";
 }
 
 std::string temporaryDirectory() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Platform/ProcessFolders.h"
 #include "Platform/RegularFile.h"
 
 namespace pelx::RecentlyUsed {
@@ -197,12 +198,7 @@ struct CachedList {
 
 } // namespace
 
-std::string defaultListPath() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/recently-used.xbel";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share/recently-used.xbel";
-}
+std::string defaultListPath() { return platform::dataHome() + "/recently-used.xbel"; }
 
 std::map<std::string, Date> parse(std::string_view xbel) {
     std::map<std::string, Date> result;

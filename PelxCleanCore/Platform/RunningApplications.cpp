@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Platform/BundleInfo.h"
-#include "Platform/DirectoryListing.h"
+#include "Platform/FolderListing.h"
 #include "Platform/PathComponents.h"
 #include "Platform/SmallFile.h"
 
@@ -89,7 +89,7 @@ std::optional<std::string> bundleIdentifier(const std::string& executable) {
 
 std::set<std::string> identifiers(const std::string& procRoot) {
     std::set<std::string> found;
-    const std::optional<std::vector<std::string>> names = platform::directoryNames(procRoot);
+    const std::optional<std::vector<std::string>> names = FolderListing::names(procRoot);
     if (!names) return found;
     for (const std::string& name : *names) {
         if (name.empty() ||

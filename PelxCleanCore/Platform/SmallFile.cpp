@@ -1,31 +1,21 @@
 #include "Platform/SmallFile.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "Platform/RegularFile.h"
 
 namespace pelx {
 
 std::optional<std::string> readSmallFile(const std::string& path, size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.emplace();
-        char buffer[16384];
-        while (text && text->size() < limit) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) text.reset();
-            if (n <= 0) break;
-            text->append(buffer, std::min(static_cast<size_t>(n), limit - text->size()));
-        }
-    }
-    ::close(fd);
-    return text;
+    const OwnedDescriptor file = RegularFile::openAt(AT_FDCWD, path);
+    if (!file.valid()) return std::nullopt;
+    return RegularFile::readToEnd(file.get(), limit, RegularFile::Overflow::cut);
+}
+
+std::optional<std::string> readSmallFileAt(int folder, const std::string& name, size_t limit) {
+    const OwnedDescriptor file = RegularFile::openAt(folder, name);
+    if (!file.valid()) return std::nullopt;
+    return RegularFile::readToEnd(file.get(), limit, RegularFile::Overflow::refuse);
 }
 
 } // namespace pelx

@@ -51,10 +51,10 @@ std::vector<TrashFolder> TrashFolder::existingVolumeFolders(const std::string& t
 }
 
 TrashFolder TrashFolder::fromPath(const std::string& path) {
-    const std::string name = finalPathComponent(path);
+    const std::string name = lastPathComponent(path);
     if (name.starts_with(".Trash-") && isDecimal(name.substr(7))) return {path, parentPath(path)};
     const std::string parent = parentPath(path);
-    if (isDecimal(name) && finalPathComponent(parent) == ".Trash") return {path, parentPath(parent)};
+    if (isDecimal(name) && lastPathComponent(parent) == ".Trash") return {path, parentPath(parent)};
     return {path, {}};
 }
 

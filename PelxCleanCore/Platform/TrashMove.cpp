@@ -62,7 +62,7 @@ Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error)};
 } // namespace
 
 Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected) const {
-    const std::string name = finalPathComponent(path);
+    const std::string name = lastPathComponent(path);
     if (!path.starts_with("/") || name == "/" || name == "." || name == "..")
         return failure(TrashError::fromErrno(EINVAL, "trash", path));
     const std::string parent = parentPath(path);

@@ -8,7 +8,7 @@
 #include "Platform/NoReplaceRename.h"
 #include "Platform/OwnedDescriptor.h"
 #include "Platform/PathComponents.h"
-#include "Platform/SmallFileAt.h"
+#include "Platform/SmallFile.h"
 #include "Platform/Trash.h"
 #include "Platform/TrashInfo.h"
 
@@ -30,8 +30,8 @@ Trash::PutBack failedWith(int code) {
 Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& originalPath) {
     const PutBack notInTrash{PutBackStatus::notInTrash, {}};
     const std::string filesPath = parentPath(trashPath);
-    const std::string slot = finalPathComponent(trashPath);
-    if (finalPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == "..")
+    const std::string slot = lastPathComponent(trashPath);
+    if (lastPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == "..")
         return notInTrash;
     const TrashFolder folder = TrashFolder::fromPath(parentPath(filesPath));
 
@@ -49,7 +49,7 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     const std::optional<std::string> value = TrashInfo::pathValue(*contents);
     if (!value || folder.originalPath(*value) != originalPath) return notInTrash;
 
-    const std::string name = finalPathComponent(originalPath);
+    const std::string name = lastPathComponent(originalPath);
     if (!originalPath.starts_with("/") || name == "/" || name == "." || name == "..") return notInTrash;
     struct stat occupant {};
     if (::lstat(originalPath.c_str(), &occupant) == 0) return {PutBackStatus::destinationOccupied, {}};

@@ -1,14 +1,13 @@
 #include "Platform/TreeRemoval.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/FolderListing.h"
 #include "Platform/OwnedDescriptor.h"
 
 namespace pelx {
@@ -36,30 +35,6 @@ std::optional<EntryStatus> statusAt(int folder, const char* name) {
                       (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 #endif
     return entry;
-}
-
-std::optional<std::vector<std::string>> entryNames(int folder) {
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return std::nullopt;
-    DIR* stream = ::fdopendir(copy);
-    if (!stream) {
-        ::close(copy);
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(stream)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(stream);
-    if (error != 0) {
-        errno = error;
-        return std::nullopt;
-    }
-    return names;
 }
 
 class Remover {
@@ -106,7 +81,7 @@ private:
             note(EXDEV, "enter", shownPath);
             return;
         }
-        const std::optional<std::vector<std::string>> names = entryNames(child.get());
+        const std::optional<std::vector<std::string>> names = FolderListing::namesAt(child.get());
         if (!names) {
             note(errno, "read", shownPath);
             return;

@@ -8,6 +8,7 @@
 
 #include "FileScanner/FileScanner.h"
 #include "Platform/PrivateExtents.h"
+#include "Platform/RegularFile.h"
 
 namespace pelx::Measure {
 namespace {
@@ -69,16 +70,12 @@ std::optional<Measurement> item(const std::string& path) {
 std::optional<int64_t> privateSize(const std::string& path) {
     struct stat before {};
     if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
     struct stat opened {};
-    std::optional<int64_t> size;
+    const OwnedDescriptor file = RegularFile::openAt(AT_FDCWD, path, &opened);
     // The entry may have been replaced since it was examined: measure only the same regular file.
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_ino == before.st_ino &&
-        opened.st_dev == before.st_dev)
-        size = PrivateExtents::privateBytes(fd);
-    ::close(fd);
-    return size;
+    if (!file.valid() || opened.st_ino != before.st_ino || opened.st_dev != before.st_dev)
+        return std::nullopt;
+    return PrivateExtents::privateBytes(file.get());
 }
 
 } // namespace pelx::Measure

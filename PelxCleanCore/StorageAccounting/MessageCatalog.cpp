@@ -1,10 +1,8 @@
 #include "StorageAccounting/MessageCatalog.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "Platform/RegularFile.h"
 
 namespace pelx {
 namespace {
@@ -64,26 +62,9 @@ std::optional<MessageCatalog> MessageCatalog::parse(std::string_view bytes) {
 }
 
 std::optional<MessageCatalog> MessageCatalog::read(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    struct stat info {};
-    bool complete = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-                    static_cast<uint64_t>(info.st_size) <= maximumFileSize;
-    if (complete) {
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<size_t>(got);
-        }
-        complete = done == bytes.size();
-    }
-    ::close(fd);
-    if (!complete) return std::nullopt;
-    return parse(bytes);
+    const std::optional<std::string> bytes = RegularFile::read(path, maximumFileSize);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
 }
 
 const std::string* MessageCatalog::find(std::string_view key) const {

@@ -3,21 +3,16 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
+
+#include "Platform/ProcessFolders.h"
 
 namespace pelx::PathDisplay {
 namespace {
 
 std::string processHome() {
+    // Nothing rather than "/" when all else fails: every path would read as inside "/".
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
+    return platform::accountHome().value_or("");
 }
 
 struct State {

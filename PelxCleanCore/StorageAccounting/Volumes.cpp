@@ -10,6 +10,7 @@
 
 #include "Platform/BlockDevices.h"
 #include "Platform/MountTable.h"
+#include "Platform/PathComponents.h"
 
 namespace pelx::Volumes {
 namespace {
@@ -124,12 +125,6 @@ struct Mounts {
     }
 };
 
-std::string lastComponent(const std::string& path) {
-    if (path == "/") return path;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool isNetwork(const Entry& e) { return isOneOf(networkTypes, e.fsType); }
 
 // The capacity of each mount: local ones asked here, network ones all at once off this thread.
@@ -157,7 +152,7 @@ std::optional<VolumeInfo> describe(const Entry& e, const std::optional<FileSyste
     const BlockDevices::Description device = devices.describe(e.source);
     VolumeInfo v;
     v.path = e.mountPoint;
-    v.name = device.label && !device.label->empty() ? *device.label : lastComponent(e.mountPoint);
+    v.name = device.label && !device.label->empty() ? *device.label : lastPathComponent(e.mountPoint);
     v.uuid = device.uuid;
     v.format = e.fsType;
     v.total = space->total;

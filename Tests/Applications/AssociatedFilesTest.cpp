@@ -3,6 +3,7 @@
 #include "Applications/AppInventory.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
+#include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -51,10 +52,11 @@ TEST(AssociatedFilesTest, ConfidenceTitlesAndValues) {
     EXPECT_EQ(title(Confidence::sharedGroup), "Shared by the developer's apps");
     EXPECT_EQ(title(Confidence::identifier), "Matches the bundle identifier");
     for (const Confidence c : allConfidences) EXPECT_EQ(confidenceFromRawValue(static_cast<int>(c)), c);
-    const std::string previous = Localizer::locale();
-    Localizer::setLocale("fr_CA");
-    EXPECT_EQ(title(Confidence::nameMatch), "Correspondance par nom seulement");
-    Localizer::setLocale(previous);
+    {
+        const test::SavedLocalizer saved;
+        Localizer::setLocale("fr_CA");
+        EXPECT_EQ(title(Confidence::nameMatch), "Correspondance par nom seulement");
+    }
     EXPECT_FALSE(confidenceFromRawValue(3));
     EXPECT_FALSE(confidenceFromRawValue(-1));
     EXPECT_LT(Confidence::nameMatch, Confidence::sharedGroup);

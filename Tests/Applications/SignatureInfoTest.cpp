@@ -6,6 +6,7 @@
 #include "Applications/SignatureInfo.h"
 #include "Support/BundleFixture.h"
 #include "Support/CodeSigner.h"
+#include "Support/FileChecks.h"
 #include "Support/MachOFixture.h"
 #include "Support/TempDir.h"
 
@@ -98,7 +99,7 @@ protected:
         test::SignOptions options;
         options.identifier = "com.example." + name;
         options.teamID = "T1";
-        options.infoPlist = fixture::readAll(plist);
+        options.infoPlist = test::contentsOf(plist);
         options.signer = signer;
         options.extraCertificates = {&root};
         test::signMachO(*fixture::executable(fixture::Arch::x86_64, true), exe, options);
@@ -153,7 +154,7 @@ TEST_F(BundleSignatureTest, TamperedInfoPlistKeepsKindButIsInvalid) {
         EXPECT_TRUE(AppInventory::signature(bundle).valid) << name;
 
         const std::string plist = shallow ? bundle + "/Info.plist" : bundle + "/Contents/Info.plist";
-        fixture::writeAll(plist, fixture::readAll(plist) + "\n");
+        fixture::writeAll(plist, test::contentsOf(plist) + "\n");
         const auto tampered = AppInventory::signature(bundle);
         EXPECT_EQ(tampered.kind, Kind::developerID) << name;
         EXPECT_EQ(tampered.authority, "Developer ID Application: Vendor (T1)") << name;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -15,6 +16,7 @@ namespace {
 
 using CleanupCatalog::Section;
 using Names = std::vector<std::string>;
+using test::setModified;
 
 // Points the process's temporary folder at `folder` for the test's lifetime.
 class TemporaryFolderOverride {
@@ -27,11 +29,6 @@ public:
 private:
     std::string saved_;
 };
-
-void setModified(const std::string& path, time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
 
 class CatalogDiscoveryTest : public ::testing::Test {
 protected:

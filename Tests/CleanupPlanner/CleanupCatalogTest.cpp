@@ -7,7 +7,8 @@
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "Platform/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/MoFile.h"
+#include "Support/MoFile.h"
+#include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -102,15 +103,8 @@ TEST(CleanupCatalogRulesTest, ExcludedCacheNamesAreTheSixteenServiceFolders) {
 }
 
 class CatalogLocaleTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        Localizer::setBundle(savedBundle_);
-        Localizer::setLocale(savedLocale_);
-    }
-
 private:
-    std::string savedBundle_ = Localizer::bundle();
-    std::string savedLocale_ = Localizer::locale();
+    test::SavedLocalizer saved_;
 };
 
 TEST_F(CatalogLocaleTest, TablesFollowTheLocaleInForceWhenRead) {

@@ -9,6 +9,7 @@
 #include "Platform/CodeSignature.h"
 #include "Platform/MachOFile.h"
 #include "Support/CodeSigner.h"
+#include "Support/FileChecks.h"
 #include "Support/MachOFixture.h"
 #include "Support/TempDir.h"
 
@@ -134,7 +135,7 @@ TEST_F(CodeSignatureTest, AlternateCodeDirectoriesAreCheckedToo) {
     ASSERT_TRUE(signature);
     EXPECT_TRUE(signature->valid);
 
-    std::string bytes = fixture::readAll(exe);
+    std::string bytes = test::contentsOf(exe);
     const uint64_t super = fixture::signatureLocation(bytes)->dataOffset;
     ASSERT_EQ(be32(bytes, super + 8), 4u);
     ASSERT_EQ(be32(bytes, super + 28), 0x1000u);
@@ -219,7 +220,7 @@ TEST_F(CodeSignatureTest, TruncatedFilesAreUnsignedWithoutCrashing) {
     const std::string certSigned = signedCopy(Arch::arm64, options);
     const std::string fat = fixture::joinFat({linked(Arch::x86_64, true), certSigned}, dir / "fat");
     for (const std::string& source : {linked(Arch::x86_64, true), certSigned, fat}) {
-        const std::string bytes = fixture::readAll(source);
+        const std::string bytes = test::contentsOf(source);
         ASSERT_TRUE(CodeSignature::read(source, {}));
         const std::string copy = fixture::writeAll(dir / "cut", bytes);
         const auto location = fixture::signatureLocation(bytes);
@@ -251,7 +252,7 @@ TEST_F(CodeSignatureTest, OutOfBoundsFieldsAreUnsigned) {
     options.signer = &developer;
     options.teamID = "T1";
     options.infoPlist = "plist";
-    const std::string original = fixture::readAll(signedCopy(Arch::x86_64, options));
+    const std::string original = test::contentsOf(signedCopy(Arch::x86_64, options));
     const auto location = fixture::signatureLocation(original);
     ASSERT_TRUE(location);
     const uint64_t super = location->dataOffset;
@@ -313,7 +314,7 @@ TEST_F(CodeSignatureTest, RandomCorruptionNeverCrashes) {
     std::mt19937 random(20240611);
     const uint32_t interesting[] = {0, 1, 7, 8, 12, 0x7fffffff, 0x80000000, 0xfffffff8, 0xffffffff};
     for (const std::string& source : {linked(Arch::x86_64, true), certSigned, fat}) {
-        const std::string original = fixture::readAll(source);
+        const std::string original = test::contentsOf(source);
         const std::string path = fixture::writeAll(dir / "fuzz", original);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);

@@ -6,37 +6,27 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sched.h>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/SmallFileAt.h"
+#include "Platform/SmallFile.h"
 #include "Platform/TrashInfo.h"
 #include "Support/DroppedPrivileges.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
+using test::contentsOf;
+using test::exists;
 using test::TempDir;
 
 FileIdentity identity(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return FileIdentity::of(status);
-}
-
-bool exists(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::optional<std::string> recordedPath(const std::string& infoFile) {

@@ -10,24 +10,14 @@
 
 #include "SafeDeletion/FakeTrasher.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
 using test::FakeTrasher;
-
-Measurement measured(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    Measurement m;
-    m.logical = status.st_size;
-    m.allocated = status.st_blocks * 512;
-    m.files = 1;
-    m.isDirectory = S_ISDIR(status.st_mode);
-    m.fileID = status.st_ino;
-    return m;
-}
+using test::measured;
 
 CleanupItem itemAt(const std::string& path, CleanupCategory category = CleanupCategory::appCache) {
     CleanupItem item;
@@ -303,13 +293,22 @@ TEST_F(DeletionEngineTest, ManyThreadsPollAndCancelWhileARunGoesOn) {
     const CleanupPlan plan(items);
     DeletionEngine e = engine();
     std::atomic<bool> running{true};
+    std::atomic<bool> cancelSent{false};
+    // The 101st item waits for the poller's cancel, so the run is cancelled half-way on any machine.
+    fake->onCall = [&](size_t number) {
+        if (number == 101)
+            while (!cancelSent) std::this_thread::yield();
+    };
     std::thread poller([&] {
         int64_t last = 0;
         while (running) {
             const int64_t now = e.completed();
             EXPECT_GE(now, last);
             last = now;
-            if (now >= 100) e.cancel();
+            if (now >= 100 && !cancelSent) {
+                e.cancel();
+                cancelSent = true;
+            }
         }
     });
     const DeletionReport report =
@@ -319,7 +318,9 @@ TEST_F(DeletionEngineTest, ManyThreadsPollAndCancelWhileARunGoesOn) {
     EXPECT_EQ(report.records.size(), 200u);
     EXPECT_EQ(e.completed(), 200);
     EXPECT_TRUE(report.cancelled);
-    EXPECT_GT(report.count(DeletionStatus::skipped), 0);
+    // Item 101 is skipped when the cancel lands before its checks, else finished.
+    EXPECT_GE(report.count(DeletionStatus::skipped), 99);
+    EXPECT_LE(report.count(DeletionStatus::skipped), 100);
 }
 
 } // namespace

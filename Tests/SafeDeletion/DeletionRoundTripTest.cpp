@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,36 +9,16 @@
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
 using Outcome = DeletionEngine::RestoreOutcome;
-
-Measurement measured(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    Measurement m;
-    m.logical = status.st_size;
-    m.allocated = status.st_blocks * 512;
-    m.files = 1;
-    m.isDirectory = S_ISDIR(status.st_mode);
-    m.fileID = status.st_ino;
-    return m;
-}
-
-bool exists(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::contentsOf;
+using test::exists;
+using test::measured;
 
 std::string output(const std::string& command) {
     std::string text;

@@ -5,6 +5,7 @@
 
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/SavedLocalizer.h"
 
 namespace pelx {
 namespace {
@@ -17,10 +18,9 @@ namespace {
 class ByteFormatTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC")); }
-    void TearDown() override { Localizer::setLocale(savedLocale_); }
 
 private:
-    std::string savedLocale_ = Localizer::locale();
+    test::SavedLocalizer saved_;
 };
 
 struct ByteCase {

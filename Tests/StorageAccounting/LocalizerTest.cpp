@@ -8,7 +8,8 @@
 
 #include "StorageAccounting/FileCategory.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/MoFile.h"
+#include "Support/MoFile.h"
+#include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -16,15 +17,8 @@ namespace {
 
 /// Restores both settings after each test.
 class LocalizerTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        Localizer::setBundle(savedBundle_);
-        Localizer::setLocale(savedLocale_);
-    }
-
 private:
-    std::string savedBundle_ = Localizer::bundle();
-    std::string savedLocale_ = Localizer::locale();
+    test::SavedLocalizer saved_;
 };
 
 TEST_F(LocalizerTest, AKeyWithoutEntryIsItsOwnTextAndArgumentsStillFillIt) {

@@ -9,17 +9,15 @@
 
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Measure.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
-Date at(int64_t seconds) { return Date(std::chrono::seconds(seconds)); }
+using test::setModified;
 
-void setModified(const std::string& path, int64_t seconds) {
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
+Date at(int64_t seconds) { return Date(std::chrono::seconds(seconds)); }
 
 struct stat lstatOf(const std::string& path) {
     struct stat st {};

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "StorageAccounting/MessageCatalog.h"
-#include "StorageAccounting/MoFile.h"
+#include "Support/MoFile.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

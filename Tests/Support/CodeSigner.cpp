@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Support/FileChecks.h"
 #include "Support/MachOFixture.h"
 
 namespace pelx::test {
@@ -112,7 +113,7 @@ std::string blob(uint32_t magic, const std::string& payload) {
 } // namespace
 
 std::string signMachO(const std::string& input, const std::string& output, const SignOptions& options) {
-    std::string file = MachOFixture::readAll(input);
+    std::string file = contentsOf(input);
     const auto location = MachOFixture::signatureLocation(file);
     if (!location) throw std::runtime_error("no LC_CODE_SIGNATURE in " + input);
     const uint32_t codeLimit = location->dataOffset;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "Support/FileChecks.h"
+
 namespace pelx::test::MachOFixture {
 namespace {
 
@@ -107,7 +109,7 @@ std::string joinFat(const std::vector<std::string>& slices, const std::string& o
     uint64_t offset = 1u << alignmentShift;
     std::vector<std::string> contents;
     for (const std::string& path : slices) {
-        const std::string bytes = readAll(path);
+        const std::string bytes = contentsOf(path);
         putBE32(header, le32(bytes, 4)); // cputype
         putBE32(header, le32(bytes, 8)); // cpusubtype
         putBE32(header, static_cast<uint32_t>(offset));
@@ -122,13 +124,6 @@ std::string joinFat(const std::vector<std::string>& slices, const std::string& o
         file += bytes;
     }
     return writeAll(output, file);
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 std::string writeAll(const std::string& path, const std::string& bytes) {

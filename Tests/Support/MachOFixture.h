@@ -25,8 +25,6 @@ enum class Arch { x86_64, arm64 };
 /// aligned to 16 KiB. Returns `output`.
 std::string joinFat(const std::vector<std::string>& slices, const std::string& output);
 
-/// The bytes of a file; empty when it cannot be read.
-[[nodiscard]] std::string readAll(const std::string& path);
 /// Writes `bytes` to `path`, replacing it. Returns `path`.
 std::string writeAll(const std::string& path, const std::string& bytes);
 

@@ -1,6 +1,5 @@
-#include "CleanupPlanner/TextOrder.h"
+#include "StorageAccounting/TextOrder.h"
 
-#include <string>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -14,7 +13,10 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-std::string composed(std::string_view text) {
+} // namespace
+
+std::string composedText(std::string_view text) {
+    if (isAscii(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     const auto source =
@@ -27,13 +29,11 @@ std::string composed(std::string_view text) {
     return out;
 }
 
-} // namespace
-
 bool textLess(std::string_view a, std::string_view b) {
     // UTF-8 byte order is scalar-value order.
     if (isAscii(a) && isAscii(b)) return a < b;
-    const std::string ca = composed(a);
-    const std::string cb = composed(b);
+    const std::string ca = composedText(a);
+    const std::string cb = composedText(b);
     if (ca != cb) return ca < cb;
     return a < b;
 }
