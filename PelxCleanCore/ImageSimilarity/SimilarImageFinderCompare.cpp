@@ -8,6 +8,7 @@
 #include "ImageSimilarity/SimilarImageRun.h"
 #include "Platform/ConcurrentLoop.h"
 #include "Platform/FeaturePrint.h"
+#include "StorageAccounting/TextOrder.h"
 
 namespace pelx {
 namespace {
@@ -143,12 +144,12 @@ std::vector<SimilarGroup> SimilarImageFinder::groups(const Run& run,
         std::stable_sort(
             group.images.begin(), group.images.end(), [](const SimilarImage& l, const SimilarImage& r) {
                 const int64_t areaL = l.pixelWidth * l.pixelHeight, areaR = r.pixelWidth * r.pixelHeight;
-                return areaL != areaR ? areaL > areaR : l.path < r.path;
+                return areaL != areaR ? areaL > areaR : textLess(l.path, r.path);
             });
         group.confidence = static_cast<double>(std::clamp(clusters.confidence(root), 0.0f, 1.0f));
         group.id =
             std::min_element(group.images.begin(), group.images.end(), [](const auto& l, const auto& r) {
-                return l.path < r.path;
+                return textLess(l.path, r.path);
             })->path;
         int64_t total = 0;
         for (const SimilarImage& image : group.images) total += image.allocatedSize;
