@@ -10,12 +10,6 @@ AnchoredClusters::AnchoredClusters(size_t positions)
     std::iota(parent_.begin(), parent_.end(), 0);
 }
 
-uint64_t AnchoredClusters::key(int32_t a, int32_t b) {
-    const auto low = static_cast<uint32_t>(std::min(a, b));
-    const auto high = static_cast<uint32_t>(std::max(a, b));
-    return uint64_t{low} << 32 | high;
-}
-
 int32_t AnchoredClusters::find(int32_t x) {
     while (parent_[static_cast<size_t>(x)] != x) {
         parent_[static_cast<size_t>(x)] = parent_[static_cast<size_t>(parent_[static_cast<size_t>(x)])];
@@ -32,9 +26,7 @@ void AnchoredClusters::join(int32_t x, int32_t y, float score) {
     confidence_[static_cast<size_t>(find(x))] = std::min(score, c);
 }
 
-void AnchoredClusters::build(std::vector<Pair> accepted) {
-    scores_.reserve(accepted.size());
-    for (const Pair& p : accepted) scores_[key(p.a, p.b)] = p.score;
+void AnchoredClusters::build(std::vector<Pair> accepted, const ScoreOf& scoreOf) {
     std::stable_sort(accepted.begin(), accepted.end(),
                      [](const Pair& l, const Pair& r) { return l.score > r.score; });
 
@@ -49,18 +41,18 @@ void AnchoredClusters::build(std::vector<Pair> accepted) {
             join(a, b, s);
         } else if (anchorOfA == none) {
             const int32_t anchor = anchorOfB;
-            if (const auto found = scores_.find(key(a, anchor)); found != scores_.end()) {
+            if (const std::optional<float> score = scoreOf(a, anchor)) {
                 anchorOfA = anchor;
-                join(anchor, a, found->second);
+                join(anchor, a, *score);
             }
         } else if (anchorOfB == none && anchorOfA == a) {
             anchorOfB = a;
             join(a, b, s);
         } else if (anchorOfB == none) {
             const int32_t anchor = anchorOfA;
-            if (const auto found = scores_.find(key(anchor, b)); found != scores_.end()) {
+            if (const std::optional<float> score = scoreOf(anchor, b)) {
                 anchorOfB = anchor;
-                join(anchor, b, found->second);
+                join(anchor, b, *score);
             }
         }
     }

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace pelx {
@@ -21,11 +22,17 @@ public:
         float score;
     };
 
+    /// The score of an accepted pair of positions (either order), nothing when the pair was
+    /// not accepted. Asked instead of keeping a map of every accepted pair, which would take
+    /// several times the memory of the list itself.
+    using ScoreOf = std::function<std::optional<float>(int32_t, int32_t)>;
+
     /// Clusters over positions 0 ..< positions, each its own cluster at the start.
     explicit AnchoredClusters(size_t positions);
 
-    /// Clusters `accepted` (in the order the pairs were accepted). Call once.
-    void build(std::vector<Pair> accepted);
+    /// Clusters `accepted` (in the order the pairs were accepted); `scoreOf` must agree with it.
+    /// Call once.
+    void build(std::vector<Pair> accepted, const ScoreOf& scoreOf);
 
     /// The root of the cluster of `position` (path halving).
     [[nodiscard]] int32_t find(int32_t position);
@@ -36,12 +43,10 @@ private:
     static constexpr int32_t none = -1;
 
     void join(int32_t x, int32_t y, float score);
-    [[nodiscard]] static uint64_t key(int32_t a, int32_t b);
 
     std::vector<int32_t> parent_;
     std::vector<float> confidence_;
     std::vector<int32_t> anchor_;
-    std::unordered_map<uint64_t, float> scores_;
 };
 
 } // namespace pelx

@@ -100,7 +100,7 @@ private:
     /// The feature print of a position, computed and stored first when absent; empty when none.
     /// Each position is written by one caller at a time.
     [[nodiscard]] std::span<const float> vector(Run& run, int32_t position) const;
-    [[nodiscard]] std::vector<SimilarGroup> groups(const Run& run,
+    [[nodiscard]] std::vector<SimilarGroup> groups(Run& run,
                                                    std::vector<AnchoredClusters::Pair> accepted) const;
     [[nodiscard]] SimilarResult finish(const Run& run, std::vector<SimilarGroup> groups,
                                        int64_t unreadable) const;

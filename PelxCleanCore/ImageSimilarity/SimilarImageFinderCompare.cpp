@@ -121,10 +121,27 @@ std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(Run& run) {
     return accepted;
 }
 
-std::vector<SimilarGroup> SimilarImageFinder::groups(const Run& run,
+std::vector<SimilarGroup> SimilarImageFinder::groups(Run& run,
                                                      std::vector<AnchoredClusters::Pair> accepted) const {
+    // The score of a pair with an anchor is judged again rather than looked up: judging is
+    // deterministic once the feature prints are in the table, and every pair that passed the
+    // hash filter has had its prints computed while it was judged.
+    const auto scoreOf = [&](int32_t x, int32_t y) -> std::optional<float> {
+        const int32_t a = std::min(x, y), b = std::max(x, y);
+        const uint64_t hashA = run.prints[static_cast<size_t>(a)]->hash;
+        const uint64_t hashB = run.prints[static_cast<size_t>(b)]->hash;
+        const int bits = std::popcount(hashA ^ hashB);
+        if (run.mode == SimilarImageOptions::Mode::fast && bits > run.options.hashThreshold)
+            return std::nullopt;
+        return judge(
+            bits, hashA == 0 && hashB == 0,
+            [&] {
+                return std::pair{vector(run, a), vector(run, b)};
+            },
+            run.options, run.mode);
+    };
     AnchoredClusters clusters(run.candidates.size());
-    clusters.build(std::move(accepted));
+    clusters.build(std::move(accepted), scoreOf);
     std::map<int32_t, std::vector<int32_t>> members;
     for (int32_t p : validPositions(run.prints)) members[clusters.find(p)].push_back(p);
 

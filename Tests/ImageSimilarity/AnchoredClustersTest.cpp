@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,8 +24,13 @@ class AnchoredClustersTest : public ::testing::TestWithParam<ClusterCase> {};
 
 TEST_P(AnchoredClustersTest, GroupsAroundAnchors) {
     const ClusterCase& c = GetParam();
+    std::map<std::pair<int32_t, int32_t>, float> scores;
+    for (const Pair& p : c.accepted) scores[{p.a, p.b}] = p.score;
     AnchoredClusters clusters(4);
-    clusters.build(c.accepted);
+    clusters.build(c.accepted, [&](int32_t x, int32_t y) -> std::optional<float> {
+        const auto found = scores.find({std::min(x, y), std::max(x, y)});
+        return found == scores.end() ? std::nullopt : std::optional<float>(found->second);
+    });
     std::map<int32_t, std::set<int32_t>> members;
     for (int32_t p = 0; p < 4; ++p) members[clusters.find(p)].insert(p);
     std::vector<std::pair<std::set<int32_t>, float>> got;

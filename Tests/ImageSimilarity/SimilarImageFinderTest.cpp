@@ -160,6 +160,27 @@ TEST(SimilarImageFinder, EqualHashesGroupWithoutAnyFeaturePrint) {
     EXPECT_TRUE(fake.vectorCalls.empty());
 }
 
+TEST(SimilarImageFinder, AnImageJoinsOnlyThroughItsPairWithTheAnchor) {
+    // P–Q and Q–R are 4 bits apart (accepted on the hash), P–R 8 bits (feature prints decide).
+    struct Case {
+        std::vector<float> vectorOfR;
+        std::vector<std::string> grouped;
+    };
+    for (const Case& c :
+         {Case{{0, 1}, {at("p.png"), at("q.png")}}, Case{{1, 0}, {at("p.png"), at("q.png"), at("r.png")}}}) {
+        const auto tree = buildTree(root, {file("p.png", 9000), file("q.png", 9000), file("r.png", 9000)});
+        FakePrints fake;
+        fake.prints = {{at("p.png"), print(0xFF00, {1, 0})},
+                       {at("q.png"), print(0xFF0F, {1, 0})},
+                       {at("r.png"), print(0xFFF0F, c.vectorOfR)}};
+        SimilarImageFinder finder(fake.fingerprinter());
+        const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
+        EXPECT_EQ(pathsOf(result), c.grouped);
+        ASSERT_EQ(result.groups.size(), 1u);
+        EXPECT_FLOAT_EQ(static_cast<float>(result.groups[0].confidence), 0.875f);
+    }
+}
+
 TEST(SimilarImageFinder, FlatPicturesOfDifferentColoursAreNotSimilar) {
     const auto tree =
         buildTree(root, {file("black.png", 9000), file("white.png", 9000), file("white2.png", 9000)});
