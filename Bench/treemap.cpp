@@ -6,59 +6,37 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "StorageAccounting/Treemap.h"
+#include "Support/TreeShape.h"
 
 namespace {
 
-using pelx::NodeFlags;
-using pelx::ScanNode;
 using pelx::ScanTree;
+using pelx::test::TreeShape;
 
 constexpr int fanOut = 100;
 
 std::unique_ptr<ScanTree> makeTree() {
-    auto tree = std::make_unique<ScanTree>("/bench", 1, 2'000'000, 16'000'000);
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> exponent(2, 7);
-    auto append = [&](int32_t parent, bool folder) {
-        if (!tree->reserve(1, 4)) std::abort();
-        ScanNode n;
-        n.nameOffset = tree->appendName("item");
-        n.nameLength = 4;
-        n.parent = parent;
-        if (folder) {
-            n.flags = NodeFlags::directory;
-        } else {
-            n.fileCount = 1;
-            n.allocatedSize = n.logicalSize = static_cast<int64_t>(std::pow(10.0, exponent(random)));
+    TreeShape root = TreeShape::folder("item", {});
+    for (int i = 0; i < fanOut; ++i) {
+        TreeShape outer = TreeShape::folder("item", {});
+        for (int j = 0; j < fanOut; ++j) {
+            TreeShape inner = TreeShape::folder("item", {});
+            for (int k = 0; k < fanOut; ++k) {
+                const auto size = static_cast<int64_t>(std::pow(10.0, exponent(random)));
+                inner.children.push_back(TreeShape::file("item", size));
+            }
+            outer.children.push_back(std::move(inner));
         }
-        return tree->appendNode(n);
-    };
-    // Breadth first, so each folder's children are contiguous.
-    std::vector<int32_t> level{append(-1, true)};
-    for (int depth = 0; depth < 3; ++depth) {
-        std::vector<int32_t> next;
-        for (int32_t parent : level) {
-            tree->mutableNode(parent).childStart = tree->count();
-            tree->mutableNode(parent).childCount = fanOut;
-            for (int i = 0; i < fanOut; ++i) next.push_back(append(parent, depth < 2));
-        }
-        level = std::move(next);
+        root.children.push_back(std::move(outer));
     }
-    // Roll sizes up: children always follow their parent, so walk backwards.
-    for (int32_t i = tree->count() - 1; i > 0; --i) {
-        const ScanNode child = (*tree)[i];
-        ScanNode& parent = tree->mutableNode(child.parent);
-        parent.allocatedSize += child.allocatedSize;
-        parent.logicalSize += child.logicalSize;
-        parent.fileCount += child.fileCount;
-    }
-    return tree;
+    return pelx::test::buildTree(root, "/bench");
 }
 
 void layoutMillionEntries(benchmark::State& state) {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanTree.h"
 #include "Support/TempDir.h"
+#include "Support/TreeShape.h"
 
 namespace pelx {
 namespace {
@@ -13,53 +12,32 @@ namespace {
 constexpr int64_t MiB = 1 << 20;
 constexpr int64_t minimum = 20 * MiB;
 
-// A hand-made entry of a scan: a folder when it has children or `folder` is set.
-struct Entry {
-    std::string name;
-    int64_t allocated = 0;
-    std::vector<Entry> children = {};
-    NodeFlags flags = {};
-    bool folder = false;
-};
+using test::TreeShape;
 
-Entry dir(std::string name, std::vector<Entry> children, int64_t allocated = 0, NodeFlags flags = {}) {
-    return {std::move(name), allocated, std::move(children), flags, true};
+// Every hand-made entry carries the same measurement apart from its size.
+TreeShape measured(TreeShape shape) {
+    shape.logical = shape.allocated / 2;
+    shape.privateSize = -1;
+    shape.files = shape.isFolder() ? 3 : 1;
+    shape.modified = 1'700'000'000;
+    shape.fileID = 77;
+    return shape;
 }
-Entry file(std::string name, int64_t allocated = 4096) { return {std::move(name), allocated}; }
 
-// Lays the entries out as the scanner does: children contiguous, after their parent.
-std::unique_ptr<ScanTree> makeTree(const std::string& rootPath, std::vector<Entry> top) {
-    auto tree = std::make_unique<ScanTree>(rootPath, 1, 4096, 1 << 16);
-    EXPECT_TRUE(tree->reserve(1, 0));
-    ScanNode root;
-    root.flags = NodeFlags::directory;
-    root.parent = -1;
-    tree->appendNode(root);
-    std::deque<std::pair<int32_t, const std::vector<Entry>*>> queue{{ScanTree::root, &top}};
-    while (!queue.empty()) {
-        const auto [parent, entries] = queue.front();
-        queue.pop_front();
-        tree->mutableNode(parent).childStart = tree->count();
-        tree->mutableNode(parent).childCount = static_cast<int32_t>(entries->size());
-        for (const Entry& entry : *entries) {
-            EXPECT_TRUE(tree->reserve(1, entry.name.size()));
-            ScanNode node;
-            node.nameOffset = tree->appendName(entry.name);
-            node.nameLength = static_cast<uint16_t>(entry.name.size());
-            node.flags = entry.flags;
-            if (entry.folder) node.flags.insert(NodeFlags::directory);
-            node.parent = parent;
-            node.allocatedSize = entry.allocated;
-            node.logicalSize = entry.allocated / 2;
-            node.privateSize = -1;
-            node.fileCount = entry.folder ? 3 : 1;
-            node.modified = 1'700'000'000;
-            node.fileID = 77;
-            const int32_t index = tree->appendNode(node);
-            if (!entry.children.empty()) queue.emplace_back(index, &entry.children);
-        }
-    }
-    return tree;
+TreeShape dir(std::string name, std::vector<TreeShape> children, int64_t allocated = 0,
+              NodeFlags flags = {}) {
+    TreeShape shape = TreeShape::folder(std::move(name), std::move(children), flags);
+    shape.allocated = allocated;
+    return measured(std::move(shape));
+}
+TreeShape file(std::string name, int64_t allocated = 4096, NodeFlags flags = {}) {
+    return measured(TreeShape::file(std::move(name), allocated, flags));
+}
+
+// Lays the entries out as a scan does but keeps each folder's size as given, without a roll-up,
+// so a case can make a folder smaller than what lies inside it.
+std::unique_ptr<ScanTree> makeTree(const std::string& rootPath, std::vector<TreeShape> top) {
+    return test::layOut(TreeShape::folder("", std::move(top)), rootPath);
 }
 
 std::vector<std::string> pathsOf(const std::vector<CleanupItem>& items) {
@@ -96,7 +74,7 @@ TEST(BuildArtifactsTest, FolderBesideItsManifestIsProposedFromTheTreeAlone) {
 TEST(BuildArtifactsTest, MatchingFollowsManifestsSizeAndPlace) {
     struct Case {
         const char* name;
-        std::vector<Entry> top;
+        std::vector<TreeShape> top;
         Paths expected;
     };
     const Case cases[] = {
@@ -123,7 +101,7 @@ TEST(BuildArtifactsTest, MatchingFollowsManifestsSizeAndPlace) {
          {"/r/b/target", "/r/a/target"}},
         {"a manifest may be a folder or a link",
          {dir("a", {dir("package.json", {}), dir("node_modules", {}, 21 * MiB)}),
-          dir("b", {{"Cargo.toml", 0, {}, NodeFlags::symlink}, dir("target", {}, 22 * MiB)})},
+          dir("b", {file("Cargo.toml", 0, NodeFlags::symlink), dir("target", {}, 22 * MiB)})},
          {"/r/b/target", "/r/a/node_modules"}},
         {"manifest names are case-sensitive", {file("Package.json"), dir("node_modules", {}, 30 * MiB)}, {}},
         {"inside a Library folder",

@@ -5,85 +5,29 @@
 #include <vector>
 
 #include "FileScanner/ScanTree.h"
+#include "Support/TreeShape.h"
 
 namespace pelx {
 namespace {
 
-// Builds trees by hand, the way the scanner commits a folder: a folder's children are appended
-// together, after the folder, with their names back to back.
-class TreeBuilder {
-public:
-    explicit TreeBuilder(std::string rootPath)
-        : tree(std::make_unique<ScanTree>(std::move(rootPath), 1, 4096, 65536)) {
-        ScanNode root;
-        root.flags = NodeFlags::directory;
-        EXPECT_TRUE(tree->reserve(1, 0));
-        tree->appendNode(root);
-    }
+using test::TreeShape;
 
-    struct Entry {
-        std::string name;
-        NodeFlags flags;
-        int64_t size = 0;
-    };
-
-    // Appends the children of `parent`; returns the index of the first one.
-    int32_t add(int32_t parent, const std::vector<Entry>& entries) {
-        EXPECT_TRUE(tree->reserve(entries.size(), 4096));
-        const int32_t first = tree->count();
-        for (const Entry& e : entries) {
-            ScanNode n;
-            n.nameOffset = tree->appendName(e.name);
-            n.nameLength = static_cast<uint16_t>(e.name.size());
-            n.flags = e.flags;
-            n.parent = parent;
-            n.logicalSize = n.allocatedSize = e.size;
-            n.privateSize = e.flags.contains(NodeFlags::directory) ? 0 : e.size;
-            n.fileCount =
-                e.flags.intersects(NodeFlags{NodeFlags::directory, NodeFlags::symlink, NodeFlags::special})
-                    ? 0
-                    : 1;
-            tree->appendNode(n);
-        }
-        ScanNode& p = tree->mutableNode(parent);
-        p.childStart = first;
-        p.childCount = static_cast<int32_t>(entries.size());
-        return first;
-    }
-
-    // Sums every folder from its children, deepest first, as the scanner's roll-up does.
-    void rollUp() {
-        for (int32_t i = tree->count() - 1; i >= 0; --i) {
-            ScanNode& n = tree->mutableNode(i);
-            if (!n.flags.contains(NodeFlags::directory)) continue;
-            n.logicalSize = n.allocatedSize = n.privateSize = 0;
-            n.fileCount = 0;
-            for (int32_t c : tree->children(i)) {
-                const ScanNode& child = tree->mutableNode(c);
-                n.fileCount += child.fileCount;
-                if (child.flags.contains(NodeFlags::hardLinkDuplicate)) continue;
-                n.logicalSize += child.logicalSize;
-                n.allocatedSize += child.allocatedSize;
-                if (child.privateSize > 0) n.privateSize += child.privateSize;
-            }
-        }
-    }
-
-    std::unique_ptr<ScanTree> tree;
-};
-
-const NodeFlags dir = NodeFlags::directory;
-const NodeFlags file{};
+// Trees are laid out breadth first: the indices the tests use follow from the shapes.
+TreeShape file(std::string name, int64_t size = 0, NodeFlags flags = {}) {
+    return TreeShape::file(std::move(name), size, flags);
+}
+TreeShape dir(std::string name, std::vector<TreeShape> children = {}) {
+    return TreeShape::folder(std::move(name), std::move(children));
+}
 
 TEST(ScanTreeTest, PathsAndNamesUnderTheFilesystemRoot) {
-    TreeBuilder b("/");
-    const int32_t apps = b.add(0, {{"Applications", dir}});
-    const int32_t app = b.add(apps, {{"Mail.app", dir}});
-    EXPECT_EQ(b.tree->path(apps), "/Applications");
-    EXPECT_EQ(b.tree->path(app), "/Applications/Mail.app");
-    EXPECT_EQ(b.tree->displayName(0), "/");
-    EXPECT_EQ(b.tree->name(0), "/");
-    EXPECT_EQ(b.tree->index("/Applications/Mail.app"), app);
+    const auto tree = test::buildTree(dir("", {dir("Applications", {dir("Mail.app")})}), "/");
+    const int32_t apps = 1, app = 2;
+    EXPECT_EQ(tree->path(apps), "/Applications");
+    EXPECT_EQ(tree->path(app), "/Applications/Mail.app");
+    EXPECT_EQ(tree->displayName(0), "/");
+    EXPECT_EQ(tree->name(0), "/");
+    EXPECT_EQ(tree->index("/Applications/Mail.app"), app);
 }
 
 TEST(ScanTreeTest, DisplayNameOfTheRootIsItsLastComponent) {
@@ -91,8 +35,8 @@ TEST(ScanTreeTest, DisplayNameOfTheRootIsItsLastComponent) {
          std::vector<std::pair<std::string, std::string>>{{"/home/ann/Projects", "Projects"},
                                                           {"/home/ann/Projects/", "Projects"},
                                                           {"relative", "relative"}}) {
-        TreeBuilder b(root);
-        EXPECT_EQ(b.tree->displayName(0), expected) << root;
+        const auto tree = test::buildTree(dir(""), root);
+        EXPECT_EQ(tree->displayName(0), expected) << root;
     }
 }
 
@@ -111,19 +55,19 @@ TEST(ScanTreeTest, FileExtensions) {
         {"x", ""},
         {"PHOTO.ÉTÉ", "été"},
     };
-    TreeBuilder b("/data");
-    std::vector<TreeBuilder::Entry> entries;
-    for (const auto& c : cases) entries.push_back({c.first, file});
-    const int32_t first = b.add(0, entries);
+    std::vector<TreeShape> entries;
+    for (const auto& c : cases) entries.push_back(file(c.first));
+    const auto tree = test::buildTree(dir("", entries), "/data");
+    const int32_t first = 1;
     for (size_t k = 0; k < cases.size(); ++k)
-        EXPECT_EQ(b.tree->fileExtension(first + static_cast<int32_t>(k)), cases[k].second) << cases[k].first;
-    EXPECT_EQ(b.tree->fileExtension(0), "");
+        EXPECT_EQ(tree->fileExtension(first + static_cast<int32_t>(k)), cases[k].second) << cases[k].first;
+    EXPECT_EQ(tree->fileExtension(0), "");
 }
 
 TEST(ScanTreeTest, PathLookupIsExactAndStaysInsideTheRoot) {
-    TreeBuilder b("/data");
-    const int32_t docs = b.add(0, {{"Docs", dir}, {"caf\xC3\xA9", file}});
-    const int32_t report = b.add(docs, {{"report.pdf", file}});
+    const auto tree =
+        test::buildTree(dir("", {dir("Docs", {file("report.pdf")}), file("caf\xC3\xA9")}), "/data");
+    const int32_t report = 3;
     struct Case {
         std::string path;
         std::optional<int32_t> expected;
@@ -140,85 +84,79 @@ TEST(ScanTreeTest, PathLookupIsExactAndStaysInsideTheRoot) {
         {"/data/Docs/report.pdf/deeper", std::nullopt}, // below a file
         {"/elsewhere", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(b.tree->index(c.path), c.expected) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(tree->index(c.path), c.expected) << c.path;
 }
 
 // A Linux name is any bytes. A Latin-1 "café" and a sibling literally named with U+FFFD look
 // the same once repaired for display, but each keeps its own exact path.
 TEST(ScanTreeTest, InvalidUtf8NamesKeepTheirExactBytes) {
-    TreeBuilder b("/data");
     const std::string latin1 = "caf\xE9";
     const std::string replacement = "caf\xEF\xBF\xBD";
-    const int32_t first = b.add(0, {{latin1, file}, {replacement, file}});
-    EXPECT_EQ(b.tree->path(first), "/data/" + latin1);
-    EXPECT_EQ(b.tree->path(first + 1), "/data/" + replacement);
-    EXPECT_EQ(b.tree->displayPath(first), "/data/" + replacement);
-    EXPECT_EQ(b.tree->name(first), replacement);
-    EXPECT_EQ(b.tree->nameBytes(first), latin1);
-    EXPECT_EQ(b.tree->index(b.tree->path(first)), first);
-    EXPECT_EQ(b.tree->index(b.tree->path(first + 1)), first + 1);
+    const auto tree = test::buildTree(dir("", {file(latin1), file(replacement)}), "/data");
+    const int32_t first = 1;
+    EXPECT_EQ(tree->path(first), "/data/" + latin1);
+    EXPECT_EQ(tree->path(first + 1), "/data/" + replacement);
+    EXPECT_EQ(tree->displayPath(first), "/data/" + replacement);
+    EXPECT_EQ(tree->name(first), replacement);
+    EXPECT_EQ(tree->nameBytes(first), latin1);
+    EXPECT_EQ(tree->index(tree->path(first)), first);
+    EXPECT_EQ(tree->index(tree->path(first + 1)), first + 1);
 }
 
 TEST(ScanTreeTest, SortedChildrenAreLargestFirstStableAndSkipRemoved) {
-    TreeBuilder b("/data");
-    const int32_t first = b.add(0, {{"a", file, 10}, {"b", file, 30}, {"c", file, 10}, {"d", file, 50}});
-    b.rollUp();
-    EXPECT_EQ(b.tree->sortedChildren(0, SizeKind::allocated),
+    const auto tree =
+        test::buildTree(dir("", {file("a", 10), file("b", 30), file("c", 10), file("d", 50)}), "/data");
+    const int32_t first = 1;
+    EXPECT_EQ(tree->sortedChildren(0, SizeKind::allocated),
               (std::vector<int32_t>{first + 3, first + 1, first, first + 2}));
-    b.tree->markRemoved(first + 3);
-    EXPECT_EQ(b.tree->sortedChildren(0, SizeKind::logical),
+    tree->markRemoved(first + 3);
+    EXPECT_EQ(tree->sortedChildren(0, SizeKind::logical),
               (std::vector<int32_t>{first + 1, first, first + 2}));
 }
 
 TEST(ScanTreeTest, AncestorsAndAncestry) {
-    TreeBuilder b("/data");
-    const int32_t a = b.add(0, {{"a", dir}, {"b", file}});
-    const int32_t x = b.add(a, {{"x", dir}});
-    const int32_t y = b.add(x, {{"y", file}});
-    EXPECT_TRUE(b.tree->ancestors(0).empty());
-    EXPECT_EQ(b.tree->ancestors(y), (std::vector<int32_t>{0, a, x}));
-    EXPECT_FALSE(b.tree->isAncestor(y, y));
-    EXPECT_FALSE(b.tree->isAncestor(a + 1, y));
-    EXPECT_TRUE(b.tree->isAncestor(a, y));
-    for (int32_t n = 1; n < b.tree->count(); ++n) EXPECT_TRUE(b.tree->isAncestor(0, n)) << n;
-    EXPECT_EQ(b.tree->children(a + 1).size(), 0u);
+    const auto tree = test::buildTree(dir("", {dir("a", {dir("x", {file("y")})}), file("b")}), "/data");
+    const int32_t a = 1, x = 3, y = 4;
+    EXPECT_TRUE(tree->ancestors(0).empty());
+    EXPECT_EQ(tree->ancestors(y), (std::vector<int32_t>{0, a, x}));
+    EXPECT_FALSE(tree->isAncestor(y, y));
+    EXPECT_FALSE(tree->isAncestor(a + 1, y));
+    EXPECT_TRUE(tree->isAncestor(a, y));
+    for (int32_t n = 1; n < tree->count(); ++n) EXPECT_TRUE(tree->isAncestor(0, n)) << n;
+    EXPECT_EQ(tree->children(a + 1).size(), 0u);
 }
 
 TEST(ScanTreeTest, ForEachFileReportsOnlyFiles) {
-    TreeBuilder b("/data");
-    const int32_t first = b.add(0, {{"sub", dir},
-                                    {"f1", file},
-                                    {"link", NodeFlags::symlink},
-                                    {"fifo", NodeFlags::special},
-                                    {"gone", file}});
-    const int32_t inner = b.add(first, {{"f2", file}, {"f3", file}});
-    b.tree->markRemoved(first + 4);
+    const auto tree = test::buildTree(
+        dir("", {dir("sub", {file("f2"), file("f3")}), file("f1"), file("link", 0, NodeFlags::symlink),
+                 file("fifo", 0, NodeFlags::special), file("gone")}),
+        "/data");
+    const int32_t first = 1, inner = 6;
+    tree->markRemoved(first + 4);
 
     std::vector<int32_t> whole;
-    b.tree->forEachFile(0, [&](int32_t i, const ScanNode&) { whole.push_back(i); });
+    tree->forEachFile(0, [&](int32_t i, const ScanNode&) { whole.push_back(i); });
     EXPECT_EQ(whole, (std::vector<int32_t>{first + 1, inner, inner + 1}));
 
     std::vector<int32_t> under;
-    b.tree->forEachFile(first, [&](int32_t i, const ScanNode&) { under.push_back(i); });
+    tree->forEachFile(first, [&](int32_t i, const ScanNode&) { under.push_back(i); });
     EXPECT_EQ(under, (std::vector<int32_t>{inner + 1, inner})); // depth first, later children first
 
     std::vector<int32_t> single;
-    b.tree->forEachFile(first + 1, [&](int32_t i, const ScanNode&) { single.push_back(i); });
+    tree->forEachFile(first + 1, [&](int32_t i, const ScanNode&) { single.push_back(i); });
     EXPECT_EQ(single, std::vector<int32_t>{first + 1});
 }
 
 class MarkRemovedTest : public ::testing::Test {
 protected:
-    // /data { a { x(100), y(40), link(1, hard-link duplicate of x) }, b(7) }
-    void SetUp() override {
-        a = b.add(0, {{"a", dir}, {"b", file, 7}});
-        x = b.add(a, {{"x", file, 100}, {"y", file, 40}, {"x2", NodeFlags::hardLinkDuplicate, 100}});
-        b.rollUp();
-    }
-    ScanNode root() const { return (*b.tree)[0]; }
+    ScanNode root() const { return (*tree)[0]; }
 
-    TreeBuilder b{"/data"};
-    int32_t a = 0, x = 0;
+    // x2 is a further hard link to x: counted in the files, not in the sizes.
+    const std::unique_ptr<ScanTree> tree = test::buildTree(
+        dir("", {dir("a", {file("x", 100), file("y", 40), file("x2", 100, NodeFlags::hardLinkDuplicate)}),
+                 file("b", 7)}),
+        "/data");
+    static constexpr int32_t a = 1, x = 3;
 };
 
 TEST_F(MarkRemovedTest, RollUpIsTheStartingPoint) {
@@ -228,31 +166,31 @@ TEST_F(MarkRemovedTest, RollUpIsTheStartingPoint) {
 }
 
 TEST_F(MarkRemovedTest, HardLinkDuplicateLowersOnlyTheFileCount) {
-    b.tree->markRemoved(x + 2);
+    tree->markRemoved(x + 2);
     EXPECT_EQ(root().allocatedSize, 147);
     EXPECT_EQ(root().logicalSize, 147);
     EXPECT_EQ(root().fileCount, 3u);
-    EXPECT_EQ((*b.tree)[a].fileCount, 2u);
+    EXPECT_EQ((*tree)[a].fileCount, 2u);
 }
 
 TEST_F(MarkRemovedTest, ChildThenParentSubtractsExactlyOnce) {
-    b.tree->markRemoved(x);
-    b.tree->markRemoved(x); // second time: no change
+    tree->markRemoved(x);
+    tree->markRemoved(x); // second time: no change
     EXPECT_EQ(root().allocatedSize, 47);
-    b.tree->markRemoved(a);
+    tree->markRemoved(a);
     EXPECT_EQ(root().allocatedSize, 7);
     EXPECT_EQ(root().logicalSize, 7);
     EXPECT_EQ(root().privateSize, 7);
     EXPECT_EQ(root().fileCount, 1u);
-    for (int32_t i = a; i < b.tree->count(); ++i) {
-        EXPECT_EQ((*b.tree)[i].flags.contains(NodeFlags::removed), i != a + 1) << i;
+    for (int32_t i = a; i < tree->count(); ++i) {
+        EXPECT_EQ((*tree)[i].flags.contains(NodeFlags::removed), i != a + 1) << i;
     }
-    EXPECT_FALSE((*b.tree)[a + 1].flags.contains(NodeFlags::removed));
+    EXPECT_FALSE((*tree)[a + 1].flags.contains(NodeFlags::removed));
 }
 
 TEST_F(MarkRemovedTest, RootAndNegativeIndicesAreIgnored) {
-    b.tree->markRemoved(0);
-    b.tree->markRemoved(-3);
+    tree->markRemoved(0);
+    tree->markRemoved(-3);
     EXPECT_FALSE(root().flags.contains(NodeFlags::removed));
     EXPECT_EQ(root().allocatedSize, 147);
 }

@@ -2,74 +2,34 @@
 
 #include <chrono>
 #include <memory>
-#include <queue>
 #include <string>
 #include <vector>
 
 #include "StorageAccounting/MinHeap.h"
 #include "StorageAccounting/TreeQuery.h"
+#include "Support/TreeShape.h"
 
 namespace pelx {
 namespace {
 
-// One entry of a tree written by hand: a folder when it has children or the directory flag.
-struct Spec {
-    std::string name;
-    int64_t allocated = 0;
-    NodeFlags flags{};
-    std::vector<Spec> children{};
-    int64_t modified = 2000;
-    int64_t logical = -1; // -1: same as allocated
-};
+using test::TreeShape;
 
-Spec folder(std::string name, std::vector<Spec> children, NodeFlags extra = {}) {
-    return Spec{std::move(name), 0, NodeFlags::directory | extra, std::move(children)};
+// Entries are modified at 2000 unless a case says otherwise.
+TreeShape file(std::string name, int64_t allocated, NodeFlags flags = {}, int64_t modified = 2000,
+               int64_t logical = -1) {
+    TreeShape shape = TreeShape::file(std::move(name), allocated, flags);
+    shape.modified = modified;
+    shape.logical = logical;
+    return shape;
 }
 
-// Lays a spec out as the scanner does (a folder's children contiguous, after it) and rolls the
-// sizes up, hard-link duplicates counted once.
-std::unique_ptr<ScanTree> build(const Spec& root) {
-    auto tree = std::make_unique<ScanTree>("/r", 1, 1 << 16, 1 << 20);
-    const auto nodeOf = [&](const Spec& s, int32_t parent) {
-        ScanNode n;
-        n.flags = s.children.empty() ? s.flags : s.flags | NodeFlags::directory;
-        n.parent = parent;
-        n.allocatedSize = s.allocated;
-        n.logicalSize = s.logical < 0 ? s.allocated : s.logical;
-        n.modified = s.modified;
-        n.fileCount =
-            n.flags.intersects(NodeFlags{NodeFlags::directory, NodeFlags::symlink, NodeFlags::special}) ? 0
-                                                                                                        : 1;
-        if (!s.name.empty()) {
-            n.nameOffset = tree->appendName(s.name);
-            n.nameLength = static_cast<uint16_t>(s.name.size());
-        }
-        return tree->appendNode(n);
-    };
-    EXPECT_TRUE(tree->reserve(1, 0));
-    std::queue<std::pair<const Spec*, int32_t>> pending;
-    pending.push({&root, nodeOf(Spec{"", 0, root.flags | NodeFlags::directory}, -1)});
-    while (!pending.empty()) {
-        const auto [spec, index] = pending.front();
-        pending.pop();
-        if (spec->children.empty()) continue;
-        size_t nameBytes = 0;
-        for (const Spec& c : spec->children) nameBytes += c.name.size();
-        EXPECT_TRUE(tree->reserve(spec->children.size(), nameBytes));
-        tree->mutableNode(index).childStart = tree->count();
-        tree->mutableNode(index).childCount = static_cast<int32_t>(spec->children.size());
-        for (const Spec& c : spec->children) pending.push({&c, nodeOf(c, index)});
-    }
-    for (int32_t i = tree->count() - 1; i > 0; --i) {
-        const ScanNode n = (*tree)[i];
-        ScanNode& parent = tree->mutableNode(n.parent);
-        parent.fileCount += n.fileCount;
-        if (n.flags.contains(NodeFlags::hardLinkDuplicate)) continue;
-        parent.logicalSize += n.logicalSize;
-        parent.allocatedSize += n.allocatedSize;
-    }
-    return tree;
+TreeShape folder(std::string name, std::vector<TreeShape> children, NodeFlags extra = {}) {
+    TreeShape shape = TreeShape::folder(std::move(name), std::move(children), extra);
+    shape.modified = 2000;
+    return shape;
 }
+
+std::unique_ptr<ScanTree> build(const TreeShape& root) { return test::buildTree(root, "/r"); }
 
 Date at(int64_t seconds) { return Date(std::chrono::seconds(seconds)); }
 
@@ -79,21 +39,21 @@ protected:
 
     TreeQueryTest() {
         tree = build(folder(
-            "", {Spec{"big.mp4", 5000, {}, {}, 1000, 4900}, Spec{"Photo.JPG", 3000, {}, {}, 1010},
-                 Spec{"notes.txt", 100},
-                 folder("Foo.app",
-                        {folder("Contents", {Spec{"main.swift", 8000},
-                                             folder("Resources", {folder("en.lproj", {Spec{"x.strings", 50}}),
-                                                                  folder("Help.rtfd", {Spec{"page.txt", 70}},
-                                                                         NodeFlags::package)})})},
-                        NodeFlags::package),
-                 folder("Thing.bundle", {Spec{"pic.png", 400}}, NodeFlags::package),
-                 folder("Doc.pages", {Spec{"preview.jpg", 60}}, NodeFlags::package),
-                 folder("sub", {Spec{"a.zip", 2000}, Spec{"link1.iso", gigabyte, NodeFlags::hardLinked},
-                                Spec{"link2.iso", gigabyte,
-                                     NodeFlags{NodeFlags::hardLinked, NodeFlags::hardLinkDuplicate}},
-                                folder("inner", {Spec{"Song Ärger.mp3", 700}}),
-                                Spec{"l", 10, NodeFlags::symlink}, Spec{"fifo", 0, NodeFlags::special}})}));
+            "",
+            {file("big.mp4", 5000, {}, 1000, 4900), file("Photo.JPG", 3000, {}, 1010), file("notes.txt", 100),
+             folder("Foo.app",
+                    {folder("Contents", {file("main.swift", 8000),
+                                         folder("Resources", {folder("en.lproj", {file("x.strings", 50)}),
+                                                              folder("Help.rtfd", {file("page.txt", 70)},
+                                                                     NodeFlags::package)})})},
+                    NodeFlags::package),
+             folder("Thing.bundle", {file("pic.png", 400)}, NodeFlags::package),
+             folder("Doc.pages", {file("preview.jpg", 60)}, NodeFlags::package),
+             folder("sub", {file("a.zip", 2000), file("link1.iso", gigabyte, NodeFlags::hardLinked),
+                            file("link2.iso", gigabyte,
+                                 NodeFlags{NodeFlags::hardLinked, NodeFlags::hardLinkDuplicate}),
+                            folder("inner", {file("Song Ärger.mp3", 700)}), file("l", 10, NodeFlags::symlink),
+                            file("fifo", 0, NodeFlags::special)})}));
     }
 
     int32_t node(const std::string& relative) const {
@@ -138,8 +98,8 @@ TEST(MinHeapTest, KeepsTheLargestAndTheEarliestAmongEqualSizes) {
 }
 
 TEST(TreeQueryEdgeTest, EqualFilesAtTheCutOffKeepTheFirstVisited) {
-    const auto tree = build(folder("", {Spec{"a", 1}, Spec{"b", 1}, Spec{"c", 1}, Spec{"d", 10},
-                                        Spec{"e", 10}, Spec{"f", 10}, Spec{"g", 10}}));
+    const auto tree = build(folder("", {file("a", 1), file("b", 1), file("c", 1), file("d", 10),
+                                        file("e", 10), file("f", 10), file("g", 10)}));
     const std::vector<FileHit> hits = TreeQuery::largestFiles(*tree, FileFilter(), 3);
     EXPECT_EQ(hits, (std::vector<FileHit>{{4, 10}, {5, 10}, {6, 10}}));
 }
@@ -147,7 +107,7 @@ TEST(TreeQueryEdgeTest, EqualFilesAtTheCutOffKeepTheFirstVisited) {
 TEST(TreeQueryEdgeTest, EmptyTreeAndEmptySubtreeGiveEmptyResults) {
     const ScanTree empty("/e", 1, 1024, 4096);
     EXPECT_TRUE(TreeQuery::packageMembership(empty).empty());
-    const auto tree = build(folder("", {folder("none", {Spec{"only-link", 5, NodeFlags::symlink}})}));
+    const auto tree = build(folder("", {folder("none", {file("only-link", 5, NodeFlags::symlink)})}));
     EXPECT_TRUE(TreeQuery::largestFiles(*tree, FileFilter(), 10).empty());
     EXPECT_TRUE(TreeQuery::categories(*tree, 0).empty());
     EXPECT_TRUE(TreeQuery::largestFolders(*tree, 1, 0, 10).empty());
@@ -327,9 +287,9 @@ TEST_F(TreeQueryTest, CategoriesUnderASubtreeAndInsideAPackage) {
 
 TEST_F(TreeQueryTest, InnermostPackageDecidesOutsideApplicationBundles) {
     const auto nested = build(
-        folder("", {folder("Doc.pages", {folder("Clip.mov", {Spec{"data.bin", 10}}, NodeFlags::package)},
+        folder("", {folder("Doc.pages", {folder("Clip.mov", {file("data.bin", 10)}, NodeFlags::package)},
                            NodeFlags::package),
-                    folder("Kit.bundle", {folder("Tool.app", {Spec{"run.sh", 20}}, NodeFlags::package)},
+                    folder("Kit.bundle", {folder("Tool.app", {file("run.sh", 20)}, NodeFlags::package)},
                            NodeFlags::package)}));
     EXPECT_EQ(TreeQuery::categories(*nested, 0),
               (std::vector<CategoryTotal>{{FileCategory::application, 20, 20, 1},
@@ -355,7 +315,7 @@ TEST_F(TreeQueryTest, PackageMembershipMarksOnlyWhatLiesBelowAPackage) {
 }
 
 TEST(TreeQueryPackageRootTest, ARootThatIsAPackageHoldsItsContents) {
-    const auto tree = build(Spec{"", 0, NodeFlags::package, {Spec{"inside.mp4", 10}}});
+    const auto tree = build(folder("", {file("inside.mp4", 10)}, NodeFlags::package));
     EXPECT_TRUE(TreeQuery::packageMembership(*tree)[1]);
     EXPECT_TRUE(TreeQuery::largestFiles(*tree, FileFilter(), 5).empty());
 }

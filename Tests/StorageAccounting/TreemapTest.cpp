@@ -1,73 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
-#include <numeric>
 #include <unordered_set>
 #include <vector>
 
 #include "StorageAccounting/Treemap.h"
+#include "Support/TreeShape.h"
 
 namespace pelx {
 namespace {
 
-/// A node to build: a file of `size` bytes, or a folder (with children, or `folder` set) whose
-/// size is the sum of its children's unless given.
-struct Spec {
-    int64_t size = 0;
-    std::vector<Spec> children;
-    NodeFlags flags;
-    bool folder = false;
-    int64_t logical = -1; ///< the logical size when it differs from `size`
-};
+using test::TreeShape;
 
-Spec file(int64_t size, NodeFlags flags = {}) { return {size, {}, flags}; }
-Spec folder(std::vector<Spec> children, NodeFlags flags = {}) {
-    return {0, std::move(children), flags, true};
+// Every entry is named "n": the layout never reads names.
+TreeShape file(int64_t size, NodeFlags flags = {}) { return TreeShape::file("n", size, flags); }
+TreeShape folder(std::vector<TreeShape> children, NodeFlags flags = {}) {
+    return TreeShape::folder("n", std::move(children), flags);
 }
 
-int64_t rolledUp(Spec& s) {
-    if (s.folder) {
-        s.size = 0;
-        for (Spec& c : s.children) {
-            const int64_t size = rolledUp(c);
-            if (!c.flags.intersects(NodeFlags{NodeFlags::removed, NodeFlags::hardLinkDuplicate}))
-                s.size += size;
-        }
-    }
-    return s.size;
-}
+std::unique_ptr<ScanTree> build(const TreeShape& root) { return test::buildTree(root); }
 
-/// Lays the spec out as the scanner does: node 0 the root, each folder's children contiguous,
-/// in breadth-first order.
-std::unique_ptr<ScanTree> build(Spec root) {
-    rolledUp(root);
-    auto tree = std::make_unique<ScanTree>("/r", 1, 1 << 16, 1 << 20);
-    auto append = [&](const Spec& s, int32_t parent) {
-        EXPECT_TRUE(tree->reserve(1, 1));
-        ScanNode n;
-        n.nameOffset = tree->appendName("n");
-        n.nameLength = 1;
-        n.parent = parent;
-        n.flags = s.flags;
-        if (s.folder) n.flags.insert(NodeFlags::directory);
-        n.allocatedSize = s.size;
-        n.logicalSize = s.logical >= 0 ? s.logical : s.size;
-        return tree->appendNode(n);
-    };
-    std::deque<std::pair<const Spec*, int32_t>> queue{{&root, append(root, -1)}};
-    while (!queue.empty()) {
-        const auto [spec, index] = queue.front();
-        queue.pop_front();
-        tree->mutableNode(index).childStart = tree->count();
-        tree->mutableNode(index).childCount = static_cast<int32_t>(spec->children.size());
-        for (const Spec& c : spec->children) queue.emplace_back(&c, append(c, index));
-    }
-    return tree;
-}
-
-std::vector<Spec> files(int count, int64_t size) {
-    return std::vector<Spec>(static_cast<size_t>(count), file(size));
+std::vector<TreeShape> files(int count, int64_t size) {
+    return std::vector<TreeShape>(static_cast<size_t>(count), file(size));
 }
 
 TEST(RectTest, IntersectsOnlyWithPositiveOverlap) {
@@ -127,7 +81,7 @@ const Rect bounds{0, 0, 200, 100};
 TEST(TreemapTest, AnUnopenedStartGivesOneLeafCell) {
     const struct {
         const char* name;
-        Spec root;
+        TreeShape root;
         Rect rect;
     } cases[] = {
         {"file", file(100), bounds},
@@ -192,7 +146,7 @@ TEST(TreemapTest, PackagesOpenAtTheStartOnlyUnlessAsked) {
 
 TEST(TreemapTest, FoldersAtTheMaximumDepthStayClosed) {
     // A chain of nine folders ending in one file: depth d holds node d.
-    Spec chain = file(1000);
+    TreeShape chain = file(1000);
     for (int i = 0; i < 9; ++i) chain = folder({chain});
     const auto tree = build(chain);
     const auto cells = Treemap::layout(*tree, 0, {0, 0, 1000, 1000});
@@ -219,7 +173,7 @@ TEST(TreemapTest, TitleStripOnlyAboveTwoPointTwoHeaders) {
 }
 
 /// `head` followed by 76 files of 13 bytes and one of 12: 1,000 bytes below the minimum area.
-std::vector<Spec> withTail(std::vector<Spec> head) {
+std::vector<TreeShape> withTail(std::vector<TreeShape> head) {
     for (int i = 0; i < 76; ++i) head.push_back(file(13));
     head.push_back(file(12));
     return head;
@@ -231,7 +185,7 @@ TEST(TreemapTest, PoolsChildrenBelowTheMinimumArea) {
     const Rect r{0, 0, 103, 103};
     const struct {
         const char* name;
-        std::vector<Spec> children;
+        std::vector<TreeShape> children;
         std::vector<int32_t> cellNodes;
         int pooled;
         int64_t pooledSize;
@@ -273,7 +227,7 @@ TEST(TreemapTest, RemovedNodesAndFurtherHardLinksTakeNoPart) {
 }
 
 TEST(TreemapTest, SizeKindChoosesTheAreas) {
-    Spec small = file(100);
+    TreeShape small = file(100);
     small.logical = 900;
     const auto tree = build(folder({file(300), small}));
     TreemapOptions options;
