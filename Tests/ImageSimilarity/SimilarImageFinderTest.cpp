@@ -9,18 +9,31 @@
 #include <vector>
 
 #include "ImageSimilarity/SimilarImageFinder.h"
-#include "ImageSimilarity/TreeFixture.h"
+#include "Support/TreeShape.h"
 
 namespace pelx {
 namespace {
 
-using test::buildTree;
-using test::file;
-using test::folder;
+using test::TreeShape;
 using Mode = SimilarImageOptions::Mode;
 using Print = SimilarImageFinder::Print;
 
 constexpr const char* root = "/pictures";
+
+/// A picture file of `size` bytes, modified at a fixed time.
+TreeShape file(std::string name, int64_t size, NodeFlags flags = {}) {
+    TreeShape shape = TreeShape::file(std::move(name), size, flags);
+    shape.modified = 1'700'000'000;
+    return shape;
+}
+
+TreeShape folder(std::string name, std::vector<TreeShape> children, NodeFlags flags = {}) {
+    return TreeShape::folder(std::move(name), std::move(children), flags);
+}
+
+std::unique_ptr<ScanTree> buildTree(const std::string& rootPath, std::vector<TreeShape> children) {
+    return test::buildTree(TreeShape::folder("", std::move(children)), rootPath);
+}
 
 /// Fingerprints from a table instead of files; counts the calls that asked for a feature print.
 struct FakePrints {
@@ -104,7 +117,7 @@ TEST(SimilarImageFinder, UnderLimitsTheSearchToASubtreeAndPackagesStayOut) {
 
 TEST(SimilarImageFinder, ThoroughFallsBackToFastAboveTheLimit) {
     for (const int count : {3000, 3001}) {
-        std::vector<test::Entry> files;
+        std::vector<TreeShape> files;
         for (int i = 0; i < count; ++i) files.push_back(file("p" + std::to_string(i) + ".png", 9000));
         const auto tree = buildTree(root, files);
         FakePrints fake; // every file unreadable: the mode is decided before any is read
@@ -196,8 +209,8 @@ TEST(SimilarImageFinder, FlatPicturesOfDifferentColoursAreNotSimilar) {
 }
 
 TEST(SimilarImageFinder, OrdersImagesByAreaThenPathAndGroupsByAllocatedBytes) {
-    auto big = file("z-big.jpg", 9000);
-    big.allocated = 1'000'000;
+    auto big = file("z-big.jpg", 1'000'000);
+    big.logical = 9000;
     const auto tree = buildTree(
         root, {file("b.png", 9000), file("a.png", 9000), file("small.png", 9000), big, file("y.jpg", 9000)});
     FakePrints fake;
@@ -263,7 +276,7 @@ struct BlankScans {
     FakePrints fake;
 
     BlankScans() {
-        std::vector<test::Entry> files;
+        std::vector<TreeShape> files;
         for (int i = 0; i < 200; ++i) {
             const std::string name = "p" + std::to_string(1000 + i) + ".png";
             files.push_back(file(name, 9000));
@@ -309,7 +322,7 @@ TEST(SimilarImageFinder, CancelWhileJudgingStopsAtTheNextSixtyFourthPair) {
 }
 
 TEST(SimilarImageFinder, ProgressDuringFingerprintsOnlyGrows) {
-    std::vector<test::Entry> files;
+    std::vector<TreeShape> files;
     for (int i = 0; i < 64; ++i) files.push_back(file("p" + std::to_string(i) + ".png", 9000));
     const auto tree = buildTree(root, files);
     FakePrints fake;
