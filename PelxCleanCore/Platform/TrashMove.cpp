@@ -29,8 +29,10 @@ std::string slotName(const std::string& name, int n) {
     const std::string suffix = (n == 0 ? std::string() : "." + std::to_string(n + 1)) + extension;
     if (stem.size() + suffix.size() > longestSlot) {
         size_t cut = longestSlot - suffix.size();
-        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-        stem.resize(cut);
+        size_t boundary = cut;
+        while (boundary > 0 && (static_cast<unsigned char>(stem[boundary]) & 0xC0) == 0x80) --boundary;
+        // A name that is not UTF-8 may have no character boundary at all: cut it by bytes.
+        stem.resize(boundary > 0 ? boundary : cut);
     }
     return stem + suffix;
 }

@@ -1,8 +1,10 @@
 // Putting a trashed item back where it came from (part of Trash).
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "Platform/DirectoryCreation.h"
 #include "Platform/NoReplaceRename.h"
@@ -49,13 +51,18 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     const std::optional<std::string> value = TrashInfo::pathValue(*contents);
     if (!value || folder.originalPath(*value) != originalPath) return notInTrash;
 
-    const std::string name = lastPathComponent(originalPath);
-    if (!originalPath.starts_with("/") || name == "/" || name == "." || name == "..") return notInTrash;
+    // A "." or ".." step would put the item somewhere else than the path names.
+    const std::vector<std::string> steps = pathComponents(originalPath);
+    if (!originalPath.starts_with("/") || steps.empty() ||
+        std::any_of(steps.begin(), steps.end(), [](const std::string& s) { return s == "." || s == ".."; }))
+        return notInTrash;
+    const std::string& name = steps.back();
     struct stat occupant {};
     if (::lstat(originalPath.c_str(), &occupant) == 0) return {PutBackStatus::destinationOccupied, {}};
     const std::string parent = parentPath(originalPath);
     if (const int code = createDirectories(parent, 0777)) return failedWith(code);
-    OwnedDescriptor destination(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // The item left through a parent that was no link; a link swapped in since would carry it elsewhere.
+    OwnedDescriptor destination(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!destination.valid()) return failedWith(errno);
     if (const int code = renameWithoutReplacing(files.get(), slot, destination.get(), name)) {
         if (code == EEXIST) return {PutBackStatus::destinationOccupied, {}};
