@@ -63,7 +63,8 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     if (const int code = createDirectories(parent, 0777)) return failedWith(code);
     // The item left through a parent that was no link; a link swapped in since would carry it elsewhere.
     OwnedDescriptor destination(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!destination.valid()) return failedWith(errno);
+    // ENOTDIR here means a link (createDirectories accepted what it points to).
+    if (!destination.valid()) return failedWith(errno == ENOTDIR ? ELOOP : errno);
     if (const int code = renameWithoutReplacing(files.get(), slot, destination.get(), name)) {
         if (code == EEXIST) return {PutBackStatus::destinationOccupied, {}};
         return failedWith(code);

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "Platform/SmallFile.h"
 #include "Platform/TrashInfo.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
@@ -198,7 +200,7 @@ TEST_F(TrashHostileTest, PutBackNeverFollowsAParentSwappedForALink) {
         ASSERT_EQ(::symlink(target.c_str(), (dir / "swap/parent").c_str()), 0);
 
         const Trash::PutBack result = Trash::putBack(location, item);
-        EXPECT_NE(result.status, Trash::PutBackStatus::restored);
+        EXPECT_EQ(result.status, Trash::PutBackStatus::failed);
         EXPECT_EQ(contentsOf(location), "payload");
         EXPECT_TRUE(exists(infoOf(location)));
         EXPECT_TRUE(isEmptyFolder(outside));
@@ -313,6 +315,25 @@ TEST_F(TrashHostileTest, PermanentRemovalNeverReachesThroughASwappedPiece) {
         EXPECT_TRUE(exists(outside + "/junk.trashinfo"));
         EXPECT_EQ(entryCount(outside), 2);
     }
+}
+
+// Running out of descriptors halfway down a deep tree is a failure, never reported as done.
+TEST_F(TrashHostileTest, ATreeDeeperThanTheDescriptorLimitIsReportedAsFailed) {
+    std::string deep = "deep";
+    for (int i = 0; i < 80; ++i) deep += "/d";
+    dir.writeFile(deep + "/leaf", "x");
+    const std::string location = moved(dir / "deep");
+    const std::string result = test::runInChild([&]() -> std::string {
+        const rlimit few{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return "setrlimit failed";
+        const std::optional<TrashError> error = trash.removePermanently(location, identity(location));
+        if (!error) return "reported as removed";
+        if (error->code != EMFILE) return "unexpected error " + error->description();
+        if (!exists(location)) return "the top went although its contents stayed";
+        return "";
+    });
+    EXPECT_EQ(result, "");
+    EXPECT_TRUE(exists(homeTrash + "/info/deep.trashinfo"));
 }
 
 // Entries removed by someone else while the tree goes are not failures, and never reported as
