@@ -306,5 +306,32 @@ TEST_F(TrashCliTest, OurRestorePutsBackWhatTrashPutTrashed) {
     EXPECT_EQ(cli("trash-list").find(item), std::string::npos);
 }
 
+// trash-cli escapes differently from us; its info files still lead back to exactly the right path.
+TEST_F(TrashCliTest, OurRestoreReadsTrashCliEscapesOfOddNames) {
+    const std::string names[] = {
+        "100% sure.txt", "a b#c?d&e=f;g.txt", "caf\xC3\xA9 \xE2\x82\xAC.txt", "tab\there",
+        "line\nbreak",   "%2F..%2Fescape",    std::string(240, 'L') + ".txt",
+    };
+    int n = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string item = dir.writeFile("home/odd" + std::to_string(n++) + "/" + name, "odd");
+        cli("trash-put -- '" + item + "'");
+        ASSERT_FALSE(exists(item)) << cli("trash-list");
+        std::string slot;
+        for (const TrashLocation& location : TrashAnalyzer::locations(home, {}))
+            for (const TrashItem& trashed : location.items)
+                if (trashed.path.find(name.substr(0, 20)) != std::string::npos) slot = trashed.path;
+        ASSERT_FALSE(slot.empty());
+        DeletionRecord record;
+        record.path = item;
+        record.status = DeletionStatus::movedToTrash;
+        record.trashPath = slot;
+        EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::restored);
+        EXPECT_EQ(contentsOf(item), "odd");
+        EXPECT_FALSE(exists(slot));
+    }
+}
+
 } // namespace
 } // namespace pelx
