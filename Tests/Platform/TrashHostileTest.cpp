@@ -10,11 +10,13 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/SmallFile.h"
 #include "Platform/TrashInfo.h"
@@ -315,6 +317,37 @@ TEST_F(TrashHostileTest, PermanentRemovalNeverReachesThroughASwappedPiece) {
         EXPECT_TRUE(exists(outside + "/junk.trashinfo"));
         EXPECT_EQ(entryCount(outside), 2);
     }
+}
+
+// Items of one name trashed from many threads at once each get their own slot and info file.
+TEST_F(TrashHostileTest, ConcurrentMovesOfOneNameNeverShareASlot) {
+    constexpr int threads = 6, perThread = 15;
+    std::vector<std::string> items;
+    for (int i = 0; i < threads * perThread; ++i)
+        items.push_back(dir.writeFile("many/" + std::to_string(i) + "/same.txt", std::to_string(i)));
+    std::vector<FileIdentity> identities;
+    for (const std::string& item : items) identities.push_back(identity(item));
+    std::vector<Trash::Move> moves(items.size());
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = t * perThread; i < (t + 1) * perThread; ++i)
+                moves[i] = trash.moveToTrash(items[i], identities[i]);
+        });
+    for (std::thread& worker : workers) worker.join();
+    std::set<std::string> slots;
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]);
+        ASSERT_FALSE(moves[i].error) << moves[i].error->description();
+        ASSERT_TRUE(moves[i].location);
+        EXPECT_TRUE(slots.insert(*moves[i].location).second);
+        EXPECT_EQ(contentsOf(*moves[i].location), std::to_string(i));
+        const std::optional<std::string> text = readSmallFileAt(AT_FDCWD, infoOf(*moves[i].location), 65536);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(TrashInfo::pathValue(*text), items[i]);
+    }
+    EXPECT_EQ(entryCount(homeTrash + "/files"), threads * perThread);
+    EXPECT_EQ(entryCount(homeTrash + "/info"), threads * perThread);
 }
 
 // Running out of descriptors halfway down a deep tree is a failure, never reported as done.
