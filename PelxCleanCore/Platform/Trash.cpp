@@ -48,6 +48,8 @@ std::vector<TrashFolder> Trash::existingFolders() const {
 }
 
 std::optional<TrashFolder> Trash::folderHolding(const std::string& path) const {
+    // A NUL byte would end the path early and name another item.
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     for (const TrashFolder& folder : existingFolders()) {
         const std::string files = folder.filesPath();
         if (!path.starts_with(files + "/") || pathComponents(path.substr(files.size())).empty()) continue;

@@ -17,7 +17,8 @@ namespace pelx {
 /// a Trash built for a sandbox cannot touch the real user's Trash. Items are moved with
 /// renameat2(RENAME_NOREPLACE) into the trash on their own device (never copied), their
 /// `.trashinfo` reserved first with O_CREAT | O_EXCL; nothing in the Trash or at an original
-/// location is ever overwritten. An immutable value: any thread may use it, but two threads
+/// location is ever overwritten. A path holding a NUL byte is refused everywhere (the system would
+/// read it as a shorter path naming another item). An immutable value: any thread may use it, but two threads
 /// should not work on the same item at once.
 class Trash {
 public:
@@ -60,7 +61,9 @@ public:
     /// Puts the trashed item at `trashPath` ("<trash>/files/<slot>") back at `originalPath`, only
     /// when the slot's `.trashinfo` records exactly that path (else `notInTrash`: the slot now
     /// holds another item), and never over anything (`destinationOccupied`, also for a dangling
-    /// link). Missing parent folders are created. The `.trashinfo` goes once the item is back.
+    /// link). `originalPath` must be absolute without "." or ".." steps, and its parent folder must
+    /// not be a symbolic link (`failed`: the item left through a real folder). Missing parent
+    /// folders are created. The `.trashinfo` goes once the item is back.
     [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath);
 
 private:

@@ -65,7 +65,9 @@ Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error)};
 
 Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected) const {
     const std::string name = lastPathComponent(path);
-    if (!path.starts_with("/") || name == "/" || name == "." || name == "..")
+    // A NUL byte would end the path early and name another item.
+    if (!path.starts_with("/") || name == "/" || name == "." || name == ".." ||
+        path.find('\0') != std::string::npos)
         return failure(TrashError::fromErrno(EINVAL, "trash", path));
     const std::string parent = parentPath(path);
     OwnedDescriptor parentFolder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

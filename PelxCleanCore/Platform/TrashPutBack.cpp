@@ -33,7 +33,9 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     const PutBack notInTrash{PutBackStatus::notInTrash, {}};
     const std::string filesPath = parentPath(trashPath);
     const std::string slot = lastPathComponent(trashPath);
-    if (lastPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == "..")
+    // A NUL byte would end either path early and name another item.
+    if (lastPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == ".." ||
+        trashPath.find('\0') != std::string::npos || originalPath.find('\0') != std::string::npos)
         return notInTrash;
     const TrashFolder folder = TrashFolder::fromPath(parentPath(filesPath));
 

@@ -319,6 +319,37 @@ TEST_F(TrashHostileTest, PermanentRemovalNeverReachesThroughASwappedPiece) {
     }
 }
 
+// A path holding a NUL byte names something else once it reaches the system (the text ends at the
+// NUL): no entry point acts on it.
+TEST_F(TrashHostileTest, APathWithANulByteIsNeverActedOn) {
+    const std::string folder = dir.writeFile("nul/Documents/file", "kept");
+    const std::string documents = dir / "nul/Documents";
+    const std::string trashed = moved(dir.writeFile("nul/junk", "junk"));
+    const std::string withNul[] = {documents + std::string(1, '\0'), documents + std::string("\0/x", 3),
+                                   std::string(documents).insert(documents.size() - 3, 1, '\0')};
+    for (const std::string& path : withNul) {
+        const Trash::Move move = trash.moveToTrash(path, identity(documents));
+        ASSERT_TRUE(move.error);
+        EXPECT_FALSE(move.location);
+    }
+    EXPECT_EQ(contentsOf(folder), "kept");
+
+    const std::string inTrash[] = {trashed + std::string(1, '\0'), trashed + std::string("\0/x", 3)};
+    for (const std::string& path : inTrash) {
+        const std::optional<TrashError> error = trash.removePermanently(path, identity(trashed));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, TrashError::Kind::notInTrash);
+    }
+    EXPECT_EQ(contentsOf(trashed), "junk");
+
+    // The recorded path and the slot alike.
+    const std::string item = dir / "nul/junk";
+    EXPECT_EQ(Trash::putBack(trashed + std::string(1, '\0'), item).status, Trash::PutBackStatus::notInTrash);
+    EXPECT_EQ(Trash::putBack(trashed, item + std::string(1, '\0')).status, Trash::PutBackStatus::notInTrash);
+    EXPECT_FALSE(exists(item));
+    EXPECT_EQ(Trash::putBack(trashed, item).status, Trash::PutBackStatus::restored);
+}
+
 // Items of one name trashed from many threads at once each get their own slot and info file.
 TEST_F(TrashHostileTest, ConcurrentMovesOfOneNameNeverShareASlot) {
     constexpr int threads = 6, perThread = 15;

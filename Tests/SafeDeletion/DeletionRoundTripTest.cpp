@@ -207,6 +207,19 @@ TEST_F(DeletionRoundTripTest, AParentSwappedForALinkAfterTheChecksIsNotFollowed)
     EXPECT_EQ(contentsOf(victim), "thesis");
 }
 
+// A NUL byte ends a path early: "Documents\0" would reach the standard folder the policy protects.
+TEST_F(DeletionRoundTripTest, APathWithANulByteMovesNothing) {
+    const std::string documents = dir.writeFile("home/Documents/thesis", "thesis");
+    const std::string paths[] = {home + "/Documents" + std::string(1, '\0'),
+                                 home + "/Documents" + std::string("\0/thesis", 8)};
+    for (const std::string& path : paths) {
+        const DeletionRecord record = recordOf(run({path}), path);
+        EXPECT_NE(record.status, DeletionStatus::movedToTrash);
+        EXPECT_FALSE(record.trashPath);
+        EXPECT_EQ(contentsOf(documents), "thesis");
+    }
+}
+
 TEST_F(DeletionRoundTripTest, AnItemOnAVolumeWithoutATrashAsksForManualActionAndStays) {
     // The home trash lives on another device than the item, and no volume trash is allowed.
     struct stat here {
