@@ -400,6 +400,35 @@ TEST_F(TrashHostileTest, ATreeDeeperThanTheDescriptorLimitIsReportedAsFailed) {
     EXPECT_TRUE(exists(homeTrash + "/info/deep.trashinfo"));
 }
 
+// A folder of another user inside one's trash cannot be emptied: the removal says so, leaves that
+// folder as it was (its mode untouched) and keeps the info file of the item that stays.
+TEST_F(TrashHostileTest, AnotherUsersFolderInsideTheTrashFailsAsDenied) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    dir.writeFile("mixed/own/file", "x");
+    dir.writeFile("mixed/foreign/file", "y");
+    const std::string location = moved(dir / "mixed");
+    test::allowSearchUpTo(dir.path());
+    test::giveToUnprivileged(dir.path());
+    ASSERT_EQ(::chown((location + "/foreign").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((location + "/foreign/file").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((location + "/foreign").c_str(), 0755), 0);
+    const Trash own(homeTrash, {}, test::unprivilegedUid());
+    const FileIdentity checked = identity(location);
+    const std::string result = test::runUnprivileged([&]() -> std::string {
+        const std::optional<TrashError> error = own.removePermanently(location, checked);
+        if (!error) return "reported as removed";
+        if (error->kind != TrashError::Kind::permissionDenied) return "kind " + error->description();
+        return "";
+    });
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(contentsOf(location + "/foreign/file"), "y");
+    EXPECT_FALSE(exists(location + "/own"));
+    struct stat status {};
+    ASSERT_EQ(::lstat((location + "/foreign").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    EXPECT_TRUE(exists(homeTrash + "/info/mixed.trashinfo"));
+}
+
 // Entries removed by someone else while the tree goes are not failures, and never reported as
 // ones; what is gone is gone.
 TEST_F(TrashHostileTest, EntriesRemovedConcurrentlyDoNotFailTheRemoval) {
