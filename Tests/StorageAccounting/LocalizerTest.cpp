@@ -25,18 +25,20 @@ namespace {
 std::vector<std::string> templateKeys(const std::string& path) {
     std::vector<std::string> keys;
     std::ifstream in(path);
-    std::optional<std::string> key;
+    bool inKey = false;
+    std::string key;
     const auto finish = [&] {
-        if (key && !key->empty()) keys.push_back(*key);
-        key.reset();
+        if (inKey && !key.empty()) keys.push_back(key);
+        inKey = false;
+        key.clear();
     };
     for (std::string line; std::getline(in, line);) {
         std::string_view quoted;
         if (line.starts_with("msgid \"")) {
             finish();
-            key.emplace();
+            inKey = true;
             quoted = std::string_view(line).substr(6);
-        } else if (key && line.starts_with('"')) {
+        } else if (inKey && line.starts_with('"')) {
             quoted = line;
         } else {
             finish();
@@ -44,11 +46,11 @@ std::vector<std::string> templateKeys(const std::string& path) {
         }
         for (size_t i = 1; i + 1 < quoted.size(); ++i) {
             if (quoted[i] != '\\') {
-                *key += quoted[i];
+                key += quoted[i];
                 continue;
             }
             const char escaped = quoted[++i];
-            *key += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+            key += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
         }
     }
     finish();
