@@ -13,21 +13,21 @@ struct CategoryText {
 
 // Indexed by the enumeration's value, in declaration order.
 constexpr std::array<CategoryText, allCleanupCategories.size()> categoryTexts{{
-    {"appCache", "Application caches"},
-    {"browserCache", "Browser caches"},
-    {"logs", "Logs"},
-    {"temporary", "Temporary files"},
-    {"developer", "Developer data"},
-    {"download", "Downloads"},
-    {"archive", "Archives and disk images"},
-    {"duplicate", "Duplicates"},
-    {"similarImage", "Similar images"},
-    {"largeFile", "Large files"},
-    {"application", "Applications"},
-    {"appSupportFile", "Application files"},
-    {"leftover", "Leftover files"},
-    {"trash", "Trash"},
-    {"other", "Other"},
+    {"appCache", textKey("Application caches")},
+    {"browserCache", textKey("Browser caches")},
+    {"logs", textKey("Logs")},
+    {"temporary", textKey("Temporary files")},
+    {"developer", textKey("Developer data")},
+    {"download", textKey("Downloads")},
+    {"archive", textKey("Archives and disk images")},
+    {"duplicate", textKey("Duplicates")},
+    {"similarImage", textKey("Similar images")},
+    {"largeFile", textKey("Large files")},
+    {"application", textKey("Applications")},
+    {"appSupportFile", textKey("Application files")},
+    {"leftover", textKey("Leftover files")},
+    {"trash", textKey("Trash")},
+    {"other", textKey("Other")},
 }};
 
 const CategoryText& textsOf(CleanupCategory category) { return categoryTexts[static_cast<size_t>(category)]; }

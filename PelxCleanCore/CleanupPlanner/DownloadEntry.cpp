@@ -18,11 +18,12 @@ struct KindText {
 
 // Indexed by the enumeration's value, in declaration order.
 constexpr std::array<KindText, allDownloadKinds.size()> kindTexts{{
-    {"installer", "Installers", "Installer package in Downloads, added %d days ago."},
-    {"diskImage", "Disk images", "Disk image in Downloads, added %d days ago."},
-    {"archive", "Archives", "Archive in Downloads, added %d days ago."},
-    {"partial", "Incomplete downloads", "Incomplete download left by a browser, last modified %d days ago."},
-    {"other", "Other", "Item in Downloads, added %d days ago."},
+    {"installer", textKey("Installers"), textKey("Installer package in Downloads, added %d days ago.")},
+    {"diskImage", textKey("Disk images"), textKey("Disk image in Downloads, added %d days ago.")},
+    {"archive", textKey("Archives"), textKey("Archive in Downloads, added %d days ago.")},
+    {"partial", textKey("Incomplete downloads"),
+     textKey("Incomplete download left by a browser, last modified %d days ago.")},
+    {"other", textKey("Other"), textKey("Item in Downloads, added %d days ago.")},
 }};
 
 const KindText& textsOf(DownloadEntry::Kind kind) { return kindTexts[static_cast<size_t>(kind)]; }

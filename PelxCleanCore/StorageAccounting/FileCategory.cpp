@@ -14,22 +14,23 @@ struct CategoryInfo {
 };
 
 constexpr std::array<CategoryInfo, allFileCategories.size()> infos{{
-    {"video", "Video", "mp4 mov m4v mkv avi wmv flv webm mpg mpeg m2ts mts 3gp prores mxf braw r3d"},
-    {"audio", "Audio", "mp3 m4a aac wav aiff aif flac ogg opus wma alac caf m4b mid midi"},
-    {"image", "Images",
+    {"video", textKey("Video"), "mp4 mov m4v mkv avi wmv flv webm mpg mpeg m2ts mts 3gp prores mxf braw r3d"},
+    {"audio", textKey("Audio"), "mp3 m4a aac wav aiff aif flac ogg opus wma alac caf m4b mid midi"},
+    {"image", textKey("Images"),
      "jpg jpeg png heic heif tiff tif gif bmp webp raw cr2 cr3 nef arw dng orf rw2 psd psb svg ico icns avif "
      "jxl"},
-    {"archive", "Archives", "zip tar gz tgz bz2 tbz xz txz 7z rar zst lz4 cpio xar aar"},
-    {"diskImage", "Disk images", "dmg iso img sparseimage sparsebundle toast cdr vmdk vdi qcow2 vhd vhdx"},
-    {"installer", "Installers", "pkg mpkg xip ipa apk msi exe deb rpm"},
-    {"document", "Documents",
+    {"archive", textKey("Archives"), "zip tar gz tgz bz2 tbz xz txz 7z rar zst lz4 cpio xar aar"},
+    {"diskImage", textKey("Disk images"),
+     "dmg iso img sparseimage sparsebundle toast cdr vmdk vdi qcow2 vhd vhdx"},
+    {"installer", textKey("Installers"), "pkg mpkg xip ipa apk msi exe deb rpm"},
+    {"document", textKey("Documents"),
      "pdf doc docx xls xlsx ppt pptx pages numbers key txt rtf rtfd md epub csv tex odt ods odp"},
-    {"code", "Code",
+    {"code", textKey("Code"),
      "swift m mm h c cc cpp hpp py js ts tsx jsx rb go rs java kt php sh json yml yaml xml html css sql o a "
      "dylib so "
      "class jar"},
-    {"application", "Applications", "app"},
-    {"other", "Other", ""},
+    {"application", textKey("Applications"), "app"},
+    {"other", textKey("Other"), ""},
 }};
 
 const CategoryInfo& info(FileCategory category) { return infos[static_cast<size_t>(category)]; }

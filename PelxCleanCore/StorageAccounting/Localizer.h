@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +69,13 @@ void setLocale(std::string_view name);
 /// digits, as printf does. Never reads more arguments than given: a placeholder without an argument
 /// stays as written. Callable from any thread.
 [[nodiscard]] std::string L(std::string_view key, std::span<const TextArgument> arguments);
+
+/// Marks a key kept in a table that reaches `L` later, so that scripts/extract-texts finds it
+/// as it finds the literals written inside `L(...)`. Gives back the literal itself, at compile time.
+template <size_t N>
+[[nodiscard]] consteval const char (&textKey(const char (&key)[N]))[N] {
+    return key;
+}
 
 template <typename... Args>
 requires(sizeof...(Args) > 0) [[nodiscard]] std::string L(std::string_view key, const Args&... args) {

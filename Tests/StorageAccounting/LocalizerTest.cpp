@@ -1,19 +1,93 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "StorageAccounting/FileCategory.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/MessageCatalog.h"
 #include "Support/MoFile.h"
 #include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
+
+/// The keys of a template written by scripts/extract-texts: each msgid, its continuation lines
+/// joined and its C escapes undone; the header's empty msgid is left out.
+std::vector<std::string> templateKeys(const std::string& path) {
+    std::vector<std::string> keys;
+    std::ifstream in(path);
+    bool inKey = false;
+    std::string key;
+    const auto finish = [&] {
+        if (inKey && !key.empty()) keys.push_back(key);
+        inKey = false;
+        key.clear();
+    };
+    for (std::string line; std::getline(in, line);) {
+        std::string_view quoted;
+        if (line.starts_with("msgid \"")) {
+            finish();
+            inKey = true;
+            quoted = std::string_view(line).substr(6);
+        } else if (inKey && line.starts_with('"')) {
+            quoted = line;
+        } else {
+            finish();
+            continue;
+        }
+        for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+            if (quoted[i] != '\\') {
+                key += quoted[i];
+                continue;
+            }
+            const char escaped = quoted[++i];
+            key += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        }
+    }
+    finish();
+    return keys;
+}
+
+/// The kinds of the arguments `text` reads ("@", "d", "lld"), by argument position, whether it
+/// numbers them ("%2$@") or takes them in order. Any other "%" sequence shows as "?" plus the text
+/// after the "%", so a stray or malformed placeholder never matches a real one.
+std::vector<std::string> placeholderKinds(std::string_view text) {
+    std::vector<std::string> kinds;
+    size_t next = 0;
+    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
+        std::string_view rest = text.substr(i + 1);
+        if (rest.starts_with('%')) {
+            i += 2;
+            continue;
+        }
+        size_t index = next++;
+        const size_t digits = rest.find_first_not_of("0123456789");
+        if (digits != std::string_view::npos && digits > 0 && rest[digits] == '$') {
+            index = std::stoul(std::string(rest.substr(0, digits))) - 1;
+            rest.remove_prefix(digits + 1);
+        }
+        std::string kind = "?" + std::string(rest.substr(0, 3));
+        for (std::string_view known : {"lld", "@", "d"}) {
+            if (rest.starts_with(known)) {
+                kind = known;
+                break;
+            }
+        }
+        if (kinds.size() <= index) kinds.resize(index + 1);
+        kinds[index] += kind;
+        i += 1;
+    }
+    return kinds;
+}
 
 /// Restores both settings after each test.
 class LocalizerTest : public ::testing::Test {
@@ -66,6 +140,27 @@ TEST_F(LocalizerTest, FallsBackFromRegionToLanguageToLinuxEnglishToKey) {
     Localizer::setBundle(empty.path());
     Localizer::setLocale("fr_CA");
     EXPECT_EQ(L("Settings"), "Settings") << "a new bundle replaces the cached catalogs";
+}
+
+TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
+    const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
+    // One key written inside L(...), one that reaches L from a table.
+    for (const char* known : {"%@ to %@", "Installer package in Downloads, added %d days ago."})
+        ASSERT_NE(std::ranges::find(keys, known), keys.end()) << "extraction misses " << known;
+
+    const std::optional<MessageCatalog> catalog =
+        MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/fr_CA/LC_MESSAGES/pelxclean.mo");
+    ASSERT_TRUE(catalog);
+    for (const std::string& key : keys) {
+        const std::string* text = catalog->find(key);
+        if (!text) {
+            ADD_FAILURE() << "no fr_CA entry for: " << key;
+            continue;
+        }
+        EXPECT_EQ(placeholderKinds(*text), placeholderKinds(key)) << key << "\n -> " << *text;
+        // Keys naming the other platform are translated from their Linux wording.
+        for (const char* name : {"macOS", "Finder"}) EXPECT_EQ(text->find(name), std::string::npos) << *text;
+    }
 }
 
 TEST(LocalizerNameTest, NormalisesPosixValuesAndRefusesPathCharacters) {
