@@ -18,8 +18,8 @@ namespace pelx {
 /// renameat2(RENAME_NOREPLACE) into the trash on their own device (never copied), their
 /// `.trashinfo` reserved first with O_CREAT | O_EXCL; nothing in the Trash or at an original
 /// location is ever overwritten. A path holding a NUL byte is refused everywhere (the system would
-/// read it as a shorter path naming another item). An immutable value: any thread may use it, but two threads
-/// should not work on the same item at once.
+/// read it as a shorter path naming another item). An immutable value: any thread may use it,
+/// but two threads should not work on the same item at once.
 class Trash {
 public:
     /// `homeTrash`: the home trash directory (see `TrashFolder::homeTrashPath`); `volumeTops`:
