@@ -120,9 +120,10 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
         return;
     }
     // Another mount is a boundary even on the same device (a bind mount), so it is treated
-    // the same whichever of its paths is met first.
-    const bool otherMount =
-        entry.device != rootDevice_ || (entry.mountStatus & BulkAttributes::mountPoint) != 0;
+    // the same whichever of its paths is met first. An entry that could not be examined has
+    // no device to compare: it is left unentered below, not passed off as another mount.
+    const bool otherMount = entry.error == 0 && (entry.device != rootDevice_ ||
+                                                 (entry.mountStatus & BulkAttributes::mountPoint) != 0);
     if (options_.stayOnDevice && otherMount && !options_.allowedDevices.contains(entry.device)) {
         node.flags.insert(NodeFlags::boundary);
         return;
