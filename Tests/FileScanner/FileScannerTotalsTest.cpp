@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -71,6 +72,20 @@ int64_t firstNumberOf(const std::string& command) {
     if (std::fscanf(pipe, "%lld", &value) != 1) value = -1;
     ::pclose(pipe);
     return value;
+}
+
+// Entries one listing has and the other lacks (a duplicate counts as extra), a few of each.
+std::string differenceOf(const std::multiset<std::string>& scanned,
+                         const std::multiset<std::string>& listed) {
+    std::vector<std::string> extra, missing;
+    std::ranges::set_difference(scanned, listed, std::back_inserter(extra));
+    std::ranges::set_difference(listed, scanned, std::back_inserter(missing));
+    if (extra.empty() && missing.empty()) return "";
+    std::string text =
+        std::to_string(extra.size()) + " extra, " + std::to_string(missing.size()) + " missing:";
+    for (size_t i = 0; i < std::min<size_t>(3, extra.size()); ++i) text += " +" + extra[i].substr(0, 40);
+    for (size_t i = 0; i < std::min<size_t>(3, missing.size()); ++i) text += " -" + missing[i].substr(0, 40);
+    return text;
 }
 
 int openDescriptors() {
@@ -198,7 +213,7 @@ TEST_F(FileScannerTotals, TotalsAndEntriesMatchTheFileSystem) {
             EXPECT_TRUE(result.issues.empty());
             std::multiset<std::string> paths;
             for (int32_t i = 1; i < tree.count(); ++i) paths.insert(tree.path(i).substr(root().size()));
-            EXPECT_EQ(paths, listing.paths);
+            EXPECT_EQ(differenceOf(paths, listing.paths), "");
             const ScanNode top = tree[ScanTree::root];
             const auto folders = std::ranges::count_if(
                 tree.nodes(), [](const ScanNode& n) { return n.flags.contains(NodeFlags::directory); });
