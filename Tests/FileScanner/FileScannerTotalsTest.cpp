@@ -188,6 +188,17 @@ TEST_F(FileScannerTotals, TotalsAndEntriesMatchTheFileSystem) {
              for (int i = 0; i < 5; ++i) t.dir.writeFile("root/many/sub" + std::to_string(i) + "/f", "f");
          }},
         {"nesting past the path limit", [](FileScannerTotals& t) { t.makeDeep("root/deep", 30, "bottom"); }},
+        {"hard-linked symbolic links and pipes",
+         [](FileScannerTotals& t) {
+             t.dir.makeDir("root/a");
+             t.dir.makeDir("root/b");
+             ASSERT_EQ(::symlink(std::string(100, 't').c_str(), (t.dir / "root/a/link").c_str()), 0);
+             ASSERT_EQ(::linkat(AT_FDCWD, (t.dir / "root/a/link").c_str(), AT_FDCWD,
+                                (t.dir / "root/b/link").c_str(), 0),
+                       0);
+             ASSERT_EQ(::mkfifo((t.dir / "root/a/fifo").c_str(), 0600), 0);
+             ASSERT_EQ(::link((t.dir / "root/a/fifo").c_str(), (t.dir / "root/b/fifo").c_str()), 0);
+         }},
         {"special files",
          [](FileScannerTotals& t) {
              t.dir.makeDir("root/special");
