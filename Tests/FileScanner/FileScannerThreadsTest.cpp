@@ -158,10 +158,18 @@ TEST_F(FileScannerThreads, CancelAtAnyPointLeavesAConsistentTree) {
     makeTree(12);
     for (const int stopAt : {1, 2, 5, 9, 17, 24}) {
         std::atomic<int> taken = 0;
+        // Takes reported once the cancel has returned: only folders already in other threads'
+        // hands may still show up, one per thread.
+        std::atomic<bool> cancelled = false;
+        std::atomic<int> takenAfterCancel = 0;
         FileScanner* self = nullptr;
         ScanSeams seams;
         seams.folderTaken = [&](const std::string&) {
-            if (++taken == stopAt) self->cancel();
+            if (cancelled) ++takenAfterCancel;
+            if (++taken == stopAt) {
+                self->cancel();
+                cancelled = true;
+            }
         };
         ScanOptions options;
         options.workers = 4;
@@ -186,7 +194,7 @@ TEST_F(FileScannerThreads, CancelAtAnyPointLeavesAConsistentTree) {
         }
         EXPECT_EQ(result.files, files) << stopAt;
         EXPECT_EQ(result.directories, folders) << stopAt;
-        EXPECT_LE(taken.load(), stopAt + 3) << "threads kept taking folders after the cancel";
+        EXPECT_LE(takenAfterCancel.load(), 3) << "threads kept taking folders after the cancel";
     }
 }
 
