@@ -330,5 +330,44 @@ TEST_F(FileScannerTotals, AnEntryThatCouldNotBeExaminedIsNoBoundary) {
     }
 }
 
+// Names longer than a node can hold are cut in the node only: the names after them and the
+// folder's totals are untouched.
+TEST_F(FileScannerTotals, NamesPastTheNodeLimitAreCutWithoutShiftingOthers) {
+    dir.makeDir("root");
+    struct Case {
+        size_t length;
+        size_t stored;
+    };
+    for (const Case c : {Case{65'535, 65'535}, Case{65'536, 65'535}, Case{70'000, 65'535}}) {
+        SCOPED_TRACE(c.length);
+        std::vector<test::RecordFields> records(3);
+        const std::string names[] = {"before", std::string(c.length, 'L'), "after"};
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i].name = names[i];
+            records[i].type = BulkAttributes::typeRegular;
+            records[i].fileID = 100 + i;
+            records[i].logicalSize = static_cast<int64_t>(i + 1);
+        }
+        auto fake = std::make_shared<test::FakeBulk>(std::vector<test::BulkAnswer>{{records}});
+        ScanSeams seams;
+        seams.readEntries = [fake](int fd, bool extended, void* buffer, size_t size) {
+            return (*fake)(fd, extended, buffer, size);
+        };
+        ScanOptions options;
+        options.workers = 1;
+        FileScanner scanner(root(), options, seams);
+        const ScanResult result = scanner.run();
+        const ScanTree& tree = *result.tree;
+        test::expectConsistentTree(tree);
+        ASSERT_EQ(tree.count(), 4);
+        EXPECT_EQ(tree.nameBytes(1), "before");
+        EXPECT_EQ(tree.nameBytes(2), names[1].substr(0, c.stored));
+        EXPECT_EQ(tree.nameBytes(3), "after");
+        EXPECT_EQ(tree[ScanTree::root].logicalSize, 6);
+        EXPECT_EQ(result.files, 3);
+        EXPECT_TRUE(result.issues.empty());
+    }
+}
+
 } // namespace
 } // namespace pelx
