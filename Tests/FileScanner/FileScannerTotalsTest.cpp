@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -366,6 +368,37 @@ TEST_F(FileScannerTotals, NamesPastTheNodeLimitAreCutWithoutShiftingOthers) {
         EXPECT_EQ(tree[ScanTree::root].logicalSize, 6);
         EXPECT_EQ(result.files, 3);
         EXPECT_TRUE(result.issues.empty());
+    }
+}
+
+// Memory running out while a folder's entries are gathered costs that folder's remaining
+// entries, not the scan (nor the process: the reading runs on a scanning thread).
+TEST_F(FileScannerTotals, AFolderThatRunsOutOfMemoryKeepsWhatWasRead) {
+    for (int i = 0; i < 3; ++i) dir.writeFile("root/huge/f" + std::to_string(i), "h");
+    dir.writeFile("root/other/f", "o");
+    const std::string huge = dir / "root/huge";
+    for (const int workers : {1, 3}) {
+        ScanSeams seams;
+        // The huge folder's second call fails to grow the entries it gathers.
+        seams.readEntries = [huge](int fd, bool extended, void* buffer, size_t size) {
+            char target[PATH_MAX] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const bool isHuge = ::readlink(link.c_str(), target, sizeof target - 1) > 0 && huge == target;
+            const int count = BulkAttributes::read(fd, extended, buffer, size);
+            if (isHuge && count == 0) throw std::bad_alloc();
+            return count;
+        };
+        ScanOptions options;
+        options.workers = workers;
+        const int before = openDescriptors();
+        FileScanner scanner(root(), options, seams);
+        const ScanResult result = scanner.run();
+        test::expectConsistentTree(*result.tree);
+        ASSERT_EQ(result.issues.size(), 1u);
+        EXPECT_EQ(result.issues[0], (ScanIssue{huge, ScanIssue::Kind::ioError, ENOMEM}));
+        EXPECT_EQ((*result.tree)[*result.tree->index(huge)].childCount, 3);
+        EXPECT_EQ(result.files, 4);
+        EXPECT_EQ(openDescriptors(), before);
     }
 }
 
