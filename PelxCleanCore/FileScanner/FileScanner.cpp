@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <thread>
 
 #include <fcntl.h>
@@ -261,8 +262,15 @@ void FileScanner::readAndCommit(const Pending& item, std::span<uint8_t> buffer, 
         stopAtBoundary(item.node);
         return;
     }
-    const int failure =
-        DirectoryReader::read(folder.get(), options_.measureSharing, buffer, batch, seams_.readEntries);
+    int failure = 0;
+    try {
+        failure =
+            DirectoryReader::read(folder.get(), options_.measureSharing, buffer, batch, seams_.readEntries);
+    } catch (const std::bad_alloc&) {
+        // A folder too large for the memory left keeps what was read; the walk goes on. Let
+        // through, the exception would end the process from this thread.
+        failure = ENOMEM;
+    }
     commit(item, batch, failure, ScanIssue::kindForError(failure));
 }
 

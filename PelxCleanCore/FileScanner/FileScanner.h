@@ -99,6 +99,9 @@ private:
     void appendChildren(const Pending& item, const DirectoryBatch& batch);
     void classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
                   ScanNode& node);
+    /// Flags a file or link with further names `hardLinked`, and `hardLinkDuplicate` when its
+    /// (device, inode) was met before.
+    void markHardLink(const RawEntry& entry, ScanNode& node);
     void classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
                         ScanNode& node);
     /// Adds every node into its parent, last to first, once all threads have ended.

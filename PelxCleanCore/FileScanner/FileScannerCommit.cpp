@@ -77,13 +77,7 @@ void FileScanner::classify(const Pending& item, std::string_view name, const Raw
         if (entry.extFlags & extendedSparse) node.flags.insert(NodeFlags::sparse);
         if (node.flags.contains(NodeFlags::mayShareBlocks) && entry.cloneID != 0)
             tree_->setCloneID(index, entry.cloneID);
-        if (entry.linkCount >= 2) {
-            node.flags.insert(NodeFlags::hardLinked);
-            // Exact (device, inode) pairs: a packed key collides once inode numbers pass 2^40.
-            if (!seenHardLinks_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second) {
-                node.flags.insert(NodeFlags::hardLinkDuplicate);
-            }
-        }
+        markHardLink(entry, node);
         if (!node.flags.contains(NodeFlags::hardLinkDuplicate)) bytes_ += entry.allocatedSize;
         node.fileCount = 1;
         node.logicalSize = entry.logicalSize;
@@ -93,6 +87,8 @@ void FileScanner::classify(const Pending& item, std::string_view name, const Raw
     }
     case typeSymlink:
         node.flags = NodeFlags::symlink;
+        // Links can be hard-linked too (package stores do it); their sizes count once, as du's.
+        markHardLink(entry, node);
         node.logicalSize = entry.logicalSize;
         node.allocatedSize = entry.allocatedSize;
         return;
@@ -103,6 +99,14 @@ void FileScanner::classify(const Pending& item, std::string_view name, const Raw
         node.flags = NodeFlags::special;
         return;
     }
+}
+
+void FileScanner::markHardLink(const RawEntry& entry, ScanNode& node) {
+    if (entry.linkCount < 2) return;
+    node.flags.insert(NodeFlags::hardLinked);
+    // Exact (device, inode) pairs: a packed key collides once inode numbers pass 2^40.
+    if (!seenHardLinks_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second)
+        node.flags.insert(NodeFlags::hardLinkDuplicate);
 }
 
 void FileScanner::classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry,
@@ -120,9 +124,10 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
         return;
     }
     // Another mount is a boundary even on the same device (a bind mount), so it is treated
-    // the same whichever of its paths is met first.
-    const bool otherMount =
-        entry.device != rootDevice_ || (entry.mountStatus & BulkAttributes::mountPoint) != 0;
+    // the same whichever of its paths is met first. An entry that could not be examined has
+    // no device to compare: it is left unentered below, not passed off as another mount.
+    const bool otherMount = entry.error == 0 && (entry.device != rootDevice_ ||
+                                                 (entry.mountStatus & BulkAttributes::mountPoint) != 0);
     if (options_.stayOnDevice && otherMount && !options_.allowedDevices.contains(entry.device)) {
         node.flags.insert(NodeFlags::boundary);
         return;

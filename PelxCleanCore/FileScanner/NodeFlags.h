@@ -12,7 +12,7 @@ public:
         directory = 1,          ///< a folder (the root always)
         symlink = 2,            ///< a symbolic link, never followed
         package = 4,            ///< a folder with a package extension
-        hardLinked = 8,         ///< a regular file with two or more links
+        hardLinked = 8,         ///< a regular file or symbolic link with two or more links
         hardLinkDuplicate = 16, ///< a further link to a file already met; sizes counted once
         mayShareBlocks = 32,    ///< the file may share blocks with a clone
         sparse = 64,            ///< the file system marks the file sparse

@@ -82,11 +82,13 @@ uint64_t mix(uint64_t a, uint64_t b) {
 }
 
 // Extent map of one regular file; false when it cannot be had (the entry then carries no
-// extended group, which reads as "not measured").
-bool measureSharing(int dirFd, const char* name, uint64_t size, int32_t device, Sharing& out) {
-    const OwnedDescriptor file(
-        ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid()) return false;
+// extended group, which reads as "not measured"). The entry may have been replaced since it was
+// examined: only the same inode, still a regular file, is asked for its map.
+bool measureSharing(int dirFd, const char* name, uint64_t inode, uint64_t size, int32_t device,
+                    Sharing& out) {
+    struct stat opened {};
+    const OwnedDescriptor file = RegularFile::openAt(dirFd, name, &opened);
+    if (!file.valid() || opened.st_ino != inode) return false;
     const std::optional<PrivateExtents::Sharing> map = PrivateExtents::sharing(file.get());
     if (!map) return false;
     out.privateSize = map->privateBytes;
@@ -176,7 +178,7 @@ size_t writeRecord(int dirFd, uint64_t dirMount, const struct dirent64& dirent, 
     writer.put64(status.stx_blocks * 512);
     Sharing sharing;
     if (extended && type == typeRegular &&
-        measureSharing(dirFd, dirent.d_name, status.stx_size, device, sharing)) {
+        measureSharing(dirFd, dirent.d_name, status.stx_ino, status.stx_size, device, sharing)) {
         sets[4] |= extendedPrivateSize | extendedCloneID | extendedFlags;
         writer.put64(static_cast<uint64_t>(sharing.privateSize));
         writer.put64(sharing.cloneID);

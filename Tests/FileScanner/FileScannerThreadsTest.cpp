@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include <dirent.h>
 
@@ -158,10 +160,18 @@ TEST_F(FileScannerThreads, CancelAtAnyPointLeavesAConsistentTree) {
     makeTree(12);
     for (const int stopAt : {1, 2, 5, 9, 17, 24}) {
         std::atomic<int> taken = 0;
+        // Takes reported once the cancel has returned: only folders already in other threads'
+        // hands may still show up, one per thread.
+        std::atomic<bool> cancelled = false;
+        std::atomic<int> takenAfterCancel = 0;
         FileScanner* self = nullptr;
         ScanSeams seams;
         seams.folderTaken = [&](const std::string&) {
-            if (++taken == stopAt) self->cancel();
+            if (cancelled) ++takenAfterCancel;
+            if (++taken == stopAt) {
+                self->cancel();
+                cancelled = true;
+            }
         };
         ScanOptions options;
         options.workers = 4;
@@ -186,7 +196,7 @@ TEST_F(FileScannerThreads, CancelAtAnyPointLeavesAConsistentTree) {
         }
         EXPECT_EQ(result.files, files) << stopAt;
         EXPECT_EQ(result.directories, folders) << stopAt;
-        EXPECT_LE(taken.load(), stopAt + 3) << "threads kept taking folders after the cancel";
+        EXPECT_LE(takenAfterCancel.load(), 3) << "threads kept taking folders after the cancel";
     }
 }
 
@@ -215,6 +225,76 @@ TEST_F(FileScannerThreads, ControlsAndProgressFromAnotherThreadDoNotChangeTheRes
         EXPECT_FALSE(result.cancelled);
         EXPECT_EQ(shapeOf(*result.tree), expected);
         EXPECT_EQ(scanner.progress().files, result.files);
+    }
+}
+
+// Control calls before the walk, on a scanning thread while it holds the root, and from the
+// caller afterwards, in every order that must still end: the walk returns, cancelled exactly when
+// a cancel came, whole when none did; controls after the end change nothing.
+TEST_F(FileScannerThreads, EveryOrderOfControlsEnds) {
+    enum Control { pause, resume, cancel };
+    struct Case {
+        const char* name;
+        std::vector<Control> before, whileRootInHand, afterwards;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"cancel before the walk", {cancel}, {}, {}, true},
+        {"pause and cancel before the walk", {pause, cancel}, {}, {}, true},
+        {"paused before the walk, resumed later", {pause}, {}, {resume}, false},
+        {"resume before anything was paused", {resume}, {}, {}, false},
+        {"paused in hand, cancelled later", {}, {pause}, {cancel}, true},
+        {"paused in hand, resumed later", {}, {pause}, {resume}, false},
+        {"cancel then resume in hand", {}, {cancel, resume}, {}, true},
+        {"cancel then pause in hand", {}, {cancel, pause}, {}, true},
+        {"pause, resume, pause in hand, then cancel", {}, {pause, resume, pause}, {cancel}, true},
+    };
+    makeTree(6);
+    const Shape whole = uninterrupted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int workers : {1, 3}) {
+            FileScanner* self = nullptr;
+            const auto apply = [&self](const std::vector<Control>& controls) {
+                for (const Control control : controls) {
+                    if (control == pause) self->pause();
+                    if (control == resume) self->resume();
+                    if (control == cancel) self->cancel();
+                }
+            };
+            Gate controlled;
+            std::atomic<int> taken = 0;
+            ScanSeams seams;
+            seams.folderTaken = [&](const std::string& path) {
+                ++taken;
+                if (path != root()) return;
+                apply(c.whileRootInHand);
+                controlled.open();
+            };
+            ScanOptions options;
+            options.workers = workers;
+            FileScanner scanner(root(), options, seams);
+            self = &scanner;
+            apply(c.before);
+            const bool cancelledBefore = std::ranges::find(c.before, cancel) != c.before.end();
+            ScanResult result;
+            std::thread runner([&] { result = scanner.run(); });
+            if (!c.whileRootInHand.empty()) controlled.wait();
+            apply(c.afterwards);
+            runner.join();
+            // Controls after the end change nothing.
+            apply({pause, cancel, resume});
+            EXPECT_EQ(result.cancelled, c.cancelled) << workers;
+            test::expectConsistentTree(*result.tree);
+            if (cancelledBefore) {
+                EXPECT_EQ(taken.load(), 0);
+                EXPECT_EQ(result.tree->count(), 1);
+            }
+            if (!c.cancelled) {
+                EXPECT_EQ(shapeOf(*result.tree), whole) << workers;
+            }
+            EXPECT_EQ(scanner.progress().files, result.files);
+        }
     }
 }
 
