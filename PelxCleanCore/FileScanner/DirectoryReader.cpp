@@ -63,8 +63,9 @@ int openBeneath(int baseFd, std::string_view relative) {
     how.flags = static_cast<uint64_t>(folderFlags | O_NOFOLLOW);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const auto fd = static_cast<int>(::syscall(SYS_openat2, baseFd, path.c_str(), &how, sizeof how));
-    // Too long for one call, or a kernel without openat2: the same walk one link-free step at a time.
-    if (fd >= 0 || (errno != ENAMETOOLONG && errno != ENOSYS)) return fd;
+    // Too long for one call, a kernel without openat2, or a sandbox whose system-call filter
+    // refuses it (EPERM, never a file permission answer): the same walk one link-free step at a time.
+    if (fd >= 0 || (errno != ENAMETOOLONG && errno != ENOSYS && errno != EPERM)) return fd;
     for (size_t at = 0; at < relative.size();) {
         size_t end = relative.find('/', at);
         if (end == std::string_view::npos) end = relative.size();
