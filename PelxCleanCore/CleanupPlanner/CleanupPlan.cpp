@@ -46,23 +46,11 @@ CleanupPlan::CleanupPlan(std::vector<CleanupItem> items) {
     for (CleanupItem* item : kept) items_.push_back(std::move(*item));
 }
 
-int64_t CleanupPlan::logicalSize() const {
-    int64_t total = 0;
-    for (const CleanupItem& item : items_) total += item.measurement.logical;
-    return total;
-}
+int64_t CleanupPlan::logicalSize() const { return totalOf(items_, &Measurement::logical); }
 
-int64_t CleanupPlan::allocatedSize() const {
-    int64_t total = 0;
-    for (const CleanupItem& item : items_) total += item.measurement.allocated;
-    return total;
-}
+int64_t CleanupPlan::allocatedSize() const { return totalOf(items_, &Measurement::allocated); }
 
-int64_t CleanupPlan::fileCount() const {
-    int64_t total = 0;
-    for (const CleanupItem& item : items_) total += item.measurement.files;
-    return total;
-}
+int64_t CleanupPlan::fileCount() const { return totalOf(items_, &Measurement::files); }
 
 RecoverableEstimate CleanupPlan::recoverable() const {
     RecoverableEstimate total = RecoverableEstimate::zero();

@@ -26,4 +26,12 @@ struct Measurement {
     friend bool operator==(const Measurement&, const Measurement&) = default;
 };
 
+/// The sum of one field over the measurements of `items` (records with a `measurement`).
+template <typename Items>
+[[nodiscard]] int64_t totalOf(const Items& items, int64_t Measurement::*field) {
+    int64_t total = 0;
+    for (const auto& item : items) total += item.measurement.*field;
+    return total;
+}
+
 } // namespace pelx

@@ -29,13 +29,8 @@ namespace {
 
 using test::contentsOf;
 using test::exists;
+using test::identity;
 using test::TempDir;
-
-FileIdentity identity(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return FileIdentity::of(status);
-}
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -21,13 +21,8 @@ namespace {
 
 using test::contentsOf;
 using test::exists;
+using test::identity;
 using test::TempDir;
-
-FileIdentity identity(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return FileIdentity::of(status);
-}
 
 std::optional<std::string> recordedPath(const std::string& infoFile) {
     const std::optional<std::string> text = readSmallFileAt(AT_FDCWD, infoFile, 65536);

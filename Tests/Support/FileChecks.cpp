@@ -38,4 +38,10 @@ Measurement measured(const std::string& path) {
     return m;
 }
 
+FileIdentity identity(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return FileIdentity::of(status);
+}
+
 } // namespace pelx::test

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/FileIdentity.h"
 #include "StorageAccounting/Measurement.h"
 
 namespace pelx::test {
@@ -20,5 +21,8 @@ void setModified(const std::string& path, int64_t seconds);
 /// The measurement of one entry from its own status (lstat): logical and allocated size, one
 /// file, whether it is a folder and its file id; a failing lstat fails the calling test.
 [[nodiscard]] Measurement measured(const std::string& path);
+
+/// The device and inode of `path` itself (lstat); a failing lstat fails the calling test.
+[[nodiscard]] FileIdentity identity(const std::string& path);
 
 } // namespace pelx::test
