@@ -68,8 +68,8 @@ bool isSubfolderBind(const Entry& e) {
 std::pair<uint32_t, uint32_t> fileSystemOf(const Entry& e) { return {e.major, e.minor}; }
 
 // The table with each mount marked reachable or not. A mount is hidden when a later mount sits
-// on the same mount point, or when a mount on the same parent sits on a folder above it (mounted
-// there afterwards, it covers the path to it). A mount is unreachable when it is hidden or when
+// on the same mount point, or when a mount on the same parent sits on a folder above it (the
+// path to it then leads into that other mount). A mount is unreachable when it is hidden or when
 // one of the mounts below it is (a lower mount overmounted by the mount itself does not count).
 struct Mounts {
     MountTable table;
