@@ -10,6 +10,7 @@
 #include "DuplicateDetection/DuplicateOptions.h"
 #include "DuplicateDetection/DuplicateProgress.h"
 #include "DuplicateDetection/DuplicateResult.h"
+#include "Platform/FileIdentity.h"
 
 namespace pelx {
 
@@ -78,6 +79,13 @@ private:
     using Transform = std::function<std::optional<std::string>(const WorkItem&)>;
     /// Further hard-link names met by the search, by (device, inode) of the file.
     struct Links;
+
+    /// `fullHash`, also telling which file the path led to when it was opened.
+    [[nodiscard]] static std::optional<std::string> fullHash(const std::string& path,
+                                                             std::optional<int64_t> expectedSize,
+                                                             const std::function<bool()>& isCancelled,
+                                                             const std::function<void(int)>& onBytes,
+                                                             FileIdentity& identity);
 
     /// Stage 1: the files that share their size with another, as work; further hard-link
     /// names go to `links` instead.
