@@ -204,6 +204,8 @@ DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOption
 
 std::vector<DuplicateFinder::WorkItem>
 DuplicateFinder::groupBySize(const ScanTree& tree, const DuplicateOptions& options, Links& links) const {
+    // An index kept from another tree must not walk outside this one.
+    if (options.under < 0 || options.under >= tree.count()) return {};
     std::vector<bool> insidePackage;
     if (!options.includePackageContents) insidePackage = TreeQuery::packageMembership(tree);
     const int64_t minimumSize = std::max<int64_t>(options.minimumSize, 1);

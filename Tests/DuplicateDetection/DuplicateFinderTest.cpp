@@ -596,6 +596,18 @@ TEST_F(DuplicateFinderTest, WorkerCountDoesNotChangeTheResult) {
     }
 }
 
+// A folder index that is not a node of the tree (a stale one, kept from a larger tree)
+// searches nothing rather than reading outside the tree.
+TEST_F(DuplicateFinderTest, FolderOutsideTheTreeSearchesNothing) {
+    for (const char* name : {"a", "b"}) dir.writeFile(name, "same");
+    const auto tree = handTree(dir.path());
+    for (const int32_t under : {int32_t{-1}, tree->count(), tree->count() + 100'000}) {
+        const DuplicateResult result = DuplicateFinder().run(*tree, {.under = under});
+        EXPECT_TRUE(result.groups.empty()) << under;
+        EXPECT_EQ(result.candidates, 0) << under;
+    }
+}
+
 TEST(DuplicateProgressStage, RawValues) {
     using enum DuplicateProgress::Stage;
     for (const auto stage : {grouping, sampling, hashing, done})
