@@ -43,6 +43,8 @@ public:
     /// Searches the files under `options.under` and returns the groups found, in result order.
     /// Never throws. Files that could not be sampled or fully hashed (vanished, replaced, changed
     /// size, unreadable) are listed in `unreadable` unless the search was cancelled by then.
+    /// Two names found to open the same file are never two copies: the first met stands for the
+    /// file and lists the others in its `hardLinkPaths`, whatever the tree's link flags say.
     /// Cancelled: no groups, `cancelled` true, the counts gathered so far.
     [[nodiscard]] DuplicateResult run(const ScanTree& tree, const DuplicateOptions& options = {});
 
