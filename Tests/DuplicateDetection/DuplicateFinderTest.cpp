@@ -11,6 +11,7 @@
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "DuplicateDetection/HandTree.h"
 #include "DuplicateDetection/Sha256Stream.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -606,6 +607,30 @@ TEST_F(DuplicateFinderTest, FolderOutsideTheTreeSearchesNothing) {
         EXPECT_TRUE(result.groups.empty()) << under;
         EXPECT_EQ(result.candidates, 0) << under;
     }
+}
+
+// Someone else's files: the access time cannot be spared on them, yet they are read all the
+// same; a file the user may not read is unreadable, not a copy.
+TEST_F(DuplicateFinderTest, FilesOfAnotherOwner) {
+    const std::string contents = randomBytes(80'000, 31);
+    const std::string a = dir.writeFile("a", contents);
+    const std::string b = dir.writeFile("b", contents);
+    const std::string small1 = dir.writeFile("small1", "small"), small2 = dir.writeFile("small2", "small");
+    const std::string closed = dir.writeFile("closed", "small");
+    for (const std::string& path : {a, b, small1, small2}) ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0600), 0);
+    test::allowSearchUpTo(dir.path());
+    const auto tree = handTree(dir.path());
+    const std::string failure = test::runUnprivileged([&]() -> std::string {
+        if (::getuid() == 0) return "";
+        const DuplicateResult result = DuplicateFinder().run(*tree, {.workers = 2});
+        if (result.groups.size() != 2) return "groups: " + std::to_string(result.groups.size());
+        if (pathsOf(result.groups[0]) != std::vector<std::string>{a, b}) return "large group";
+        if (pathsOf(result.groups[1]) != std::vector<std::string>{small1, small2}) return "small group";
+        if (result.unreadable != std::vector<std::string>{closed}) return "unreadable";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST(DuplicateProgressStage, RawValues) {
