@@ -111,9 +111,11 @@ DuplicateFile makeFile(const ScanTree& tree, int32_t index, std::vector<std::str
 }
 
 /// The group of `nodes`, whose size and full digest are `key`: files in path order, each
-/// counted hard link naming its further names met by the search.
+/// counted hard link naming its further names met by the search, those the tree knows and
+/// those found to open the same file (`namesRead`, by node).
 DuplicateGroup makeGroup(const ScanTree& tree, const SampleKey& key, const std::vector<int32_t>& nodes,
-                         const LinkMap& furtherNames) {
+                         const LinkMap& furtherNames,
+                         const std::map<int32_t, std::vector<int32_t>>& namesRead) {
     std::vector<std::pair<std::string, DuplicateFile>> keyed;
     for (const int32_t node : nodes) {
         std::vector<std::string> linkPaths;
@@ -122,6 +124,8 @@ DuplicateGroup makeGroup(const ScanTree& tree, const SampleKey& key, const std::
             if (further != furtherNames.end())
                 for (const int32_t link : further->second) linkPaths.push_back(tree.path(link));
         }
+        if (const auto read = namesRead.find(node); read != namesRead.end())
+            for (const int32_t link : read->second) linkPaths.push_back(tree.path(link));
         DuplicateFile file = makeFile(tree, node, std::move(linkPaths));
         keyed.emplace_back(pathOrderKey(file.path), std::move(file));
     }
@@ -200,6 +204,8 @@ DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOption
 
 std::vector<DuplicateFinder::WorkItem>
 DuplicateFinder::groupBySize(const ScanTree& tree, const DuplicateOptions& options, Links& links) const {
+    // An index kept from another tree must not walk outside this one.
+    if (options.under < 0 || options.under >= tree.count()) return {};
     std::vector<bool> insidePackage;
     if (!options.includePackageContents) insidePackage = TreeQuery::packageMembership(tree);
     const int64_t minimumSize = std::max<int64_t>(options.minimumSize, 1);
@@ -244,6 +250,8 @@ DuplicateFinder::sample(const ScanTree& tree, const std::vector<WorkItem>& items
 
 std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const std::vector<WorkItem>& items,
                                                   int workers, const Links& links) {
+    // One slot per item, each written only by the thread that hashes the item.
+    std::vector<FileIdentity> identities(items.size());
     const auto digests = parallelMap(items, workers, [&](const WorkItem& item) -> std::optional<std::string> {
         const std::string path = tree.path(item.node);
         std::optional<std::string> digest = fullHash(
@@ -251,18 +259,31 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
             [this](int bytes) {
                 const std::lock_guard guard(lock_);
                 state_.bytesHashed += bytes;
-            });
+            },
+            identities[static_cast<size_t>(&item - items.data())]);
         if (!digest) recordUnreadable(path);
         return digest;
     });
 
+    // Two names that opened one file are not two copies, even where the tree says otherwise (linked
+    // after the scan, or the same folder reached twice): the first stands for the file and the
+    // other becomes its further name, so nothing offers a copy whose removal frees nothing.
+    std::map<std::pair<uint64_t, uint64_t>, int32_t> firstNameOf;
+    std::map<int32_t, std::vector<int32_t>> namesRead;
     std::unordered_map<SampleKey, std::vector<int32_t>, SampleKeyHash> byDigest;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (digests[i]) byDigest[{items[i].size, *digests[i]}].push_back(items[i].node);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!digests[i]) continue;
+        const auto [first, isNew] =
+            firstNameOf.try_emplace({identities[i].device, identities[i].inode}, items[i].node);
+        if (isNew)
+            byDigest[{items[i].size, *digests[i]}].push_back(items[i].node);
+        else
+            namesRead[first->second].push_back(items[i].node);
+    }
 
     std::vector<DuplicateGroup> groups;
     for (const auto& [key, nodes] : byDigest)
-        if (nodes.size() >= 2) groups.push_back(makeGroup(tree, key, nodes, links.furtherNames));
+        if (nodes.size() >= 2) groups.push_back(makeGroup(tree, key, nodes, links.furtherNames, namesRead));
     return groups;
 }
 

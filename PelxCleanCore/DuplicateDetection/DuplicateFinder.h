@@ -10,6 +10,7 @@
 #include "DuplicateDetection/DuplicateOptions.h"
 #include "DuplicateDetection/DuplicateProgress.h"
 #include "DuplicateDetection/DuplicateResult.h"
+#include "Platform/FileIdentity.h"
 
 namespace pelx {
 
@@ -42,6 +43,8 @@ public:
     /// Searches the files under `options.under` and returns the groups found, in result order.
     /// Never throws. Files that could not be sampled or fully hashed (vanished, replaced, changed
     /// size, unreadable) are listed in `unreadable` unless the search was cancelled by then.
+    /// Two names found to open the same file are never two copies: the first met stands for the
+    /// file and lists the others in its `hardLinkPaths`, whatever the tree's link flags say.
     /// Cancelled: no groups, `cancelled` true, the counts gathered so far.
     [[nodiscard]] DuplicateResult run(const ScanTree& tree, const DuplicateOptions& options = {});
 
@@ -78,6 +81,13 @@ private:
     using Transform = std::function<std::optional<std::string>(const WorkItem&)>;
     /// Further hard-link names met by the search, by (device, inode) of the file.
     struct Links;
+
+    /// `fullHash`, also telling which file the path led to when it was opened.
+    [[nodiscard]] static std::optional<std::string> fullHash(const std::string& path,
+                                                             std::optional<int64_t> expectedSize,
+                                                             const std::function<bool()>& isCancelled,
+                                                             const std::function<void(int)>& onBytes,
+                                                             FileIdentity& identity);
 
     /// Stage 1: the files that share their size with another, as work; further hard-link
     /// names go to `links` instead.

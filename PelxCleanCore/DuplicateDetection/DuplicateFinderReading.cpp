@@ -63,8 +63,18 @@ std::optional<std::string> DuplicateFinder::fullHash(const std::string& path,
                                                      std::optional<int64_t> expectedSize,
                                                      const std::function<bool()>& isCancelled,
                                                      const std::function<void(int)>& onBytes) {
+    FileIdentity identity;
+    return fullHash(path, expectedSize, isCancelled, onBytes, identity);
+}
+
+std::optional<std::string> DuplicateFinder::fullHash(const std::string& path,
+                                                     std::optional<int64_t> expectedSize,
+                                                     const std::function<bool()>& isCancelled,
+                                                     const std::function<void(int)>& onBytes,
+                                                     FileIdentity& identity) {
     std::optional<ContentFile> file = ContentFile::open(path);
     if (!file || (expectedSize && file->size() != *expectedSize)) return std::nullopt;
+    identity = {static_cast<uint64_t>(file->device()), static_cast<uint64_t>(file->inode())};
     const std::span<std::byte> buffer = chunkBuffer();
     if (buffer.empty() || isCancelled()) return std::nullopt;
     file->advise(ContentFile::Access::sequential);

@@ -11,7 +11,8 @@ struct DuplicateOptions {
     int64_t minimumSize = 1;
     /// When false, files below a folder flagged `package` are left out.
     bool includePackageContents = false;
-    /// Node index of the folder to search; 0, the root, searches the whole tree.
+    /// Node index of the folder to search; 0, the root, searches the whole tree. An index that is
+    /// not a node of the tree searches nothing.
     int32_t under = 0;
     /// Worker threads per stage; 0 or less chooses half the processors, from 2 to 6.
     int workers = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "DuplicateDetection/HandTree.h"
 #include "DuplicateDetection/Sha256Stream.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -374,6 +376,261 @@ TEST_F(DuplicateFinderTest, FullHashChecksSizeTypeAndCancel) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_FALSE(DuplicateFinder::fullHash(pipe, std::nullopt, never, count));
     EXPECT_FALSE(DuplicateFinder::fullHash(dir.path(), std::nullopt, never, count));
+}
+
+int openDescriptors() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// Two names of one file are never duplicates of each other, whatever the tree says about them:
+// removing one frees nothing. Here the tree does not know they are linked, because they were
+// linked after the scan or the scan missed it.
+TEST_F(DuplicateFinderTest, NamesOfOneInodeNeverFormAGroup) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool linkBeforeScan; // else linked after the scan
+        bool thirdCopy;
+    };
+    const Case cases[] = {
+        {"after scan, small", 3'000, false, false},  {"after scan, small, copy", 3'000, false, true},
+        {"after scan, large", 90'000, false, false}, {"after scan, large, copy", 90'000, false, true},
+        {"unmarked, small", 3'000, true, false},     {"unmarked, large, copy", 90'000, true, true},
+    };
+    for (const Case& c : cases) {
+        TempDir local;
+        const std::string contents = randomBytes(c.size, 20);
+        const std::string first = local.writeFile("a", contents);
+        const std::string second = local / "b";
+        if (c.linkBeforeScan)
+            ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+        else
+            local.writeFile("b", contents);
+        if (c.thirdCopy) local.writeFile("c", contents);
+        const auto tree = handTree(local.path());
+        for (const char* name : {"a", "b"}) tree->mutableNode(*tree->index(local / name)).flags = NodeFlags{};
+        if (!c.linkBeforeScan) {
+            ASSERT_EQ(::unlink(second.c_str()), 0);
+            ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+        }
+
+        const DuplicateResult result = DuplicateFinder().run(*tree, {.workers = 2});
+        EXPECT_TRUE(result.unreadable.empty()) << c.name;
+        if (!c.thirdCopy) {
+            EXPECT_TRUE(result.groups.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(result.groups.size(), 1u) << c.name;
+        EXPECT_EQ(pathsOf(result.groups[0]), (std::vector<std::string>{first, local / "c"})) << c.name;
+        EXPECT_EQ(result.groups[0].files[0].hardLinkPaths, std::vector<std::string>{second}) << c.name;
+        EXPECT_EQ(result.groups[0].recoverable({first}).maximum, 0) << c.name;
+    }
+}
+
+// A file changed after it was sampled and before it was hashed: whatever took its place is
+// never grouped with files it does not equal, and no descriptor is left open.
+TEST_F(DuplicateFinderTest, FilesChangedBetweenSamplingAndHashing) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& path, const std::string& peer);
+        bool unreadable;
+        bool linkedToPeer;
+    };
+    using Change = void (*)(const std::string&, const std::string&);
+    const Change grown = [](const std::string& p, const std::string&) {
+        std::ofstream(p, std::ios::app) << "x";
+    };
+    const Change shrunk = [](const std::string& p, const std::string&) { ::truncate(p.c_str(), 70'000); };
+    const Change emptied = [](const std::string& p, const std::string&) { ::truncate(p.c_str(), 0); };
+    const Change gone = [](const std::string& p, const std::string&) { ::unlink(p.c_str()); };
+    const Change fifo = [](const std::string& p, const std::string&) {
+        ::unlink(p.c_str());
+        ::mkfifo(p.c_str(), 0600);
+    };
+    const Change symlinked = [](const std::string& p, const std::string& peer) {
+        ::unlink(p.c_str());
+        (void)::symlink(peer.c_str(), p.c_str());
+    };
+    const Change rewritten = [](const std::string& p, const std::string&) {
+        std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(30'000);
+        file << "changed outside the windows";
+    };
+    const Change linked = [](const std::string& p, const std::string& peer) {
+        ::unlink(p.c_str());
+        (void)::link(peer.c_str(), p.c_str());
+    };
+    const Case cases[] = {
+        {"grown", grown, true, false},
+        {"shrunk", shrunk, true, false},
+        {"emptied", emptied, true, false},
+        {"gone", gone, true, false},
+        {"FIFO", fifo, true, false},
+        {"symbolic link", symlinked, true, false},
+        {"rewritten", rewritten, false, false},
+        {"hard link to a peer", linked, false, true},
+    };
+    for (const Case& c : cases) {
+        TempDir local;
+        const std::string contents = randomBytes(100'000, 21);
+        const std::string a = local.writeFile("a", contents);
+        const std::string b = local.writeFile("b", contents);
+        const std::string changed = local.writeFile("c", contents);
+        const auto tree = handTree(local.path());
+        const int descriptors = openDescriptors();
+        DuplicateFinder finder([&](const std::string& path, int64_t size) {
+            auto sample = DuplicateFinder::sampleHash(path, size);
+            if (path == changed) c.change(changed, a);
+            return sample;
+        });
+        const DuplicateResult result = finder.run(*tree, {.workers = 3});
+        EXPECT_EQ(openDescriptors(), descriptors) << c.name;
+        EXPECT_EQ(result.unreadable,
+                  c.unreadable ? std::vector<std::string>{changed} : std::vector<std::string>{})
+            << c.name;
+        ASSERT_EQ(result.groups.size(), 1u) << c.name;
+        EXPECT_EQ(pathsOf(result.groups[0]), (std::vector<std::string>{a, b})) << c.name;
+        EXPECT_EQ(result.groups[0].files[0].hardLinkPaths,
+                  c.linkedToPeer ? std::vector<std::string>{changed} : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+// Files at and around the window edges: a group holds byte-identical files only, and the
+// sample sees exactly the three windows.
+TEST_F(DuplicateFinderTest, WindowEdgesNeverGroupDifferentFiles) {
+    for (const int64_t size :
+         {int64_t{1}, int64_t{16'383}, int64_t{16'384}, int64_t{16'385}, int64_t{49'151}, int64_t{49'152},
+          int64_t{49'153}, int64_t{49'154}, int64_t{98'304}, int64_t{98'305}}) {
+        const int64_t middle = size / 2 - 8'192;
+        std::vector<int64_t> positions{
+            0,      size / 2,        size - 1,        16'383,        16'384,       middle - 1,
+            middle, middle + 16'383, middle + 16'384, size - 16'385, size - 16'384};
+        std::erase_if(positions, [&](int64_t p) { return p < 0 || p >= size; });
+        const std::string contents = randomBytes(static_cast<size_t>(size), 22);
+        for (const int64_t position : positions) {
+            TempDir local;
+            std::string flipped = contents;
+            flipped[static_cast<size_t>(position)] ^= 0x20;
+            const std::string same1 = local.writeFile("same1", contents);
+            const std::string same2 = local.writeFile("same2", contents);
+            const std::string other = local.writeFile("other", flipped);
+            const DuplicateResult result = DuplicateFinder().run(*handTree(local.path()), {.workers = 2});
+            ASSERT_EQ(result.groups.size(), 1u) << size << " @" << position;
+            EXPECT_EQ(pathsOf(result.groups[0]), (std::vector<std::string>{same1, same2}));
+            if (size <= DuplicateFinder::unsampledSize) continue;
+            const bool inWindow = position < 16'384 || (position >= middle && position < middle + 16'384) ||
+                                  position >= size - 16'384;
+            EXPECT_EQ(DuplicateFinder::sampleHash(same1, size) != DuplicateFinder::sampleHash(other, size),
+                      inWindow)
+                << size << " @" << position;
+        }
+    }
+}
+
+// Cancelling at any point ends the search without groups, deadlock or stray unreadable
+// entries, whatever the number of workers.
+TEST_F(DuplicateFinderTest, CancelAtEveryPoint) {
+    const std::string large = randomBytes(4 << 20, 23);
+    for (int i = 0; i < 4; ++i) dir.writeFile("large" + std::to_string(i), large);
+    for (int i = 0; i < 4; ++i) dir.writeFile("small" + std::to_string(i), "small");
+    const auto tree = handTree(dir.path());
+    const int descriptors = openDescriptors();
+    enum class When { firstSample, lastSample, hashing };
+    for (const When when : {When::firstSample, When::lastSample, When::hashing}) {
+        for (const int workers : {1, 2, 16}) {
+            std::atomic<int> samples = 0;
+            DuplicateFinder* current = nullptr;
+            DuplicateFinder finder([&](const std::string& path, int64_t size) {
+                const int n = ++samples;
+                if ((when == When::firstSample && n == 1) || (when == When::lastSample && n == 4))
+                    current->cancel();
+                return DuplicateFinder::sampleHash(path, size);
+            });
+            current = &finder;
+            std::jthread canceller([&] {
+                if (when != When::hashing) return;
+                while (finder.progress().bytesHashed == 0 &&
+                       finder.progress().stage != DuplicateProgress::Stage::done) {
+                }
+                finder.cancel();
+            });
+            const DuplicateResult result = finder.run(*tree, {.workers = workers});
+            canceller.join();
+            if (when == When::hashing && !result.cancelled) {
+                // The hashing ended before the cancel reached it: a whole result.
+                EXPECT_EQ(result.groups.size(), 2u);
+                continue;
+            }
+            EXPECT_TRUE(result.cancelled);
+            EXPECT_TRUE(result.groups.empty());
+            EXPECT_TRUE(result.unreadable.empty());
+            EXPECT_EQ(result.candidates, 8);
+            EXPECT_LT(result.bytesHashed, 4 * (4 << 20));
+            if (when != When::hashing) {
+                EXPECT_EQ(result.bytesHashed, 0);
+            }
+            EXPECT_EQ(finder.progress().stage, DuplicateProgress::Stage::done);
+            EXPECT_EQ(openDescriptors(), descriptors);
+        }
+    }
+}
+
+// The same groups with one worker, a few, or more workers than files.
+TEST_F(DuplicateFinderTest, WorkerCountDoesNotChangeTheResult) {
+    for (int i = 0; i < 5; ++i) dir.writeFile("big/" + std::to_string(i), randomBytes(60'000, 24 + i % 2));
+    for (int i = 0; i < 7; ++i) dir.writeFile("small/" + std::to_string(i), randomBytes(900, 26 + i % 3));
+    dir.writeFile("alone", randomBytes(61'000, 30));
+    const auto tree = handTree(dir.path());
+    const DuplicateResult reference = DuplicateFinder().run(*tree, {.workers = 1});
+    ASSERT_EQ(reference.groups.size(), 5u);
+    EXPECT_EQ(reference.candidates, 12);
+    for (const int workers : {0, 2, 5, 64}) {
+        const DuplicateResult result = DuplicateFinder().run(*tree, {.workers = workers});
+        EXPECT_EQ(result.groups, reference.groups) << workers;
+        EXPECT_EQ(result.bytesHashed, reference.bytesHashed) << workers;
+    }
+}
+
+// A folder index that is not a node of the tree (a stale one, kept from a larger tree)
+// searches nothing rather than reading outside the tree.
+TEST_F(DuplicateFinderTest, FolderOutsideTheTreeSearchesNothing) {
+    for (const char* name : {"a", "b"}) dir.writeFile(name, "same");
+    const auto tree = handTree(dir.path());
+    for (const int32_t under : {int32_t{-1}, tree->count(), tree->count() + 100'000}) {
+        const DuplicateResult result = DuplicateFinder().run(*tree, {.under = under});
+        EXPECT_TRUE(result.groups.empty()) << under;
+        EXPECT_EQ(result.candidates, 0) << under;
+    }
+}
+
+// Someone else's files: the access time cannot be spared on them, yet they are read all the
+// same; a file the user may not read is unreadable, not a copy.
+TEST_F(DuplicateFinderTest, FilesOfAnotherOwner) {
+    const std::string contents = randomBytes(80'000, 31);
+    const std::string a = dir.writeFile("a", contents);
+    const std::string b = dir.writeFile("b", contents);
+    const std::string small1 = dir.writeFile("small1", "small"), small2 = dir.writeFile("small2", "small");
+    const std::string closed = dir.writeFile("closed", "small");
+    for (const std::string& path : {a, b, small1, small2}) ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0600), 0);
+    test::allowSearchUpTo(dir.path());
+    const auto tree = handTree(dir.path());
+    const std::string failure = test::runUnprivileged([&]() -> std::string {
+        if (::getuid() == 0) return "";
+        const DuplicateResult result = DuplicateFinder().run(*tree, {.workers = 2});
+        if (result.groups.size() != 2) return "groups: " + std::to_string(result.groups.size());
+        if (pathsOf(result.groups[0]) != std::vector<std::string>{a, b}) return "large group";
+        if (pathsOf(result.groups[1]) != std::vector<std::string>{small1, small2}) return "small group";
+        if (result.unreadable != std::vector<std::string>{closed}) return "unreadable";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST(DuplicateProgressStage, RawValues) {
