@@ -171,6 +171,53 @@ TEST_F(CatalogDiscoveryTest, CancellationReturnsWhatWasFoundSorted) {
               (Names{"Library/Caches/b", "Library/Caches/a"}));
 }
 
+// A rule names a place under the home; a symbolic link on the way there would make the item's
+// path measure, and be removed as, something elsewhere.
+TEST_F(CatalogDiscoveryTest, NothingIsProposedThroughASymbolicLink) {
+    struct Case {
+        const char* name;
+        Section section;
+        std::string link;   ///< relative to the fixture home
+        std::string target; ///< relative to the fixture home; a folder with data in it
+        Names expected;
+    };
+    const Case cases[] = {
+        {"caches folder itself", Section::caches, "Library/Caches", "elsewhere/Caches", {}},
+        {"library folder above the caches", Section::caches, "Library", "elsewhere", {}},
+        {"folder above a browser cache", Section::caches, "Library/Caches/Google", "Documents", {}},
+        {"folder above a developer location", Section::developer, ".m2", "disk/m2", {}},
+        {"whole developer location",
+         Section::developer,
+         "Library/Developer/Xcode/DerivedData",
+         "Projects",
+         {}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir fresh;
+        homePath = fresh.path();
+        fresh.writeFile(c.target + "/Chrome/data", std::string(70'000, 'x'));
+        fresh.writeFile(c.target + "/Caches/App/data", std::string(70'000, 'x'));
+        fresh.writeFile(c.target + "/repository/data", std::string(70'000, 'x'));
+        fresh.writeFile(c.target + "/Project-abc/data", std::string(70'000, 'x'));
+        const std::string link = homePath + "/" + c.link;
+        const size_t slash = c.link.rfind('/');
+        if (slash != std::string::npos) fresh.makeDir(c.link.substr(0, slash));
+        ASSERT_EQ(::symlink((homePath + "/" + c.target).c_str(), link.c_str()), 0) << c.name;
+        EXPECT_EQ(relativePaths(discover(c.section, 1)), c.expected) << c.name;
+    }
+}
+
+// The same places reached without a link are proposed, so the cases above test the link.
+TEST_F(CatalogDiscoveryTest, TheSamePlacesWithoutALinkAreProposed) {
+    home.writeFile("Library/Caches/Google/Chrome/data", std::string(70'000, 'x'));
+    home.writeFile("Library/Caches/App/data", std::string(70'000, 'x'));
+    home.writeFile(".m2/repository/data", std::string(70'000, 'x'));
+    giveEverySize(4096);
+    EXPECT_EQ(relativePaths(discover(Section::caches, 1)),
+              (Names{"Library/Caches/App", "Library/Caches/Google/Chrome"}));
+    EXPECT_EQ(relativePaths(discover(Section::developer, 1)), (Names{".m2/repository"}));
+}
+
 class TemporaryItemsTest : public CatalogDiscoveryTest {
 protected:
     TemporaryItemsTest() {
