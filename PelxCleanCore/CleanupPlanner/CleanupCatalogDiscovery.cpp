@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/FolderListing.h"
+#include "Platform/LinkedFolder.h"
 #include "Platform/PathComponents.h"
 
 namespace pelx::CleanupCatalog {
@@ -19,22 +18,6 @@ using PathSet = std::unordered_set<std::string>;
 std::string resolvedPath(const CatalogRule& rule, const std::string& home) {
     if (rule.path.starts_with('/')) return standardizedPath(rule.path);
     return home + "/" + rule.path;
-}
-
-// True when a folder after `base` and up to the parent of `path` is a symbolic link. The path names a place
-// under the rule's folder; through a link it would name, measure and hand for removal something elsewhere
-// (the home itself, another disk). A component that does not exist ends the test: the candidate then measures
-// as absent.
-bool reachedThroughLink(const std::string& base, const std::string& path) {
-    if (!path.starts_with(base)) return false;
-    const size_t last = path.rfind('/');
-    for (size_t slash = path.find('/', base.size() + 1); slash != std::string::npos && slash <= last;
-         slash = path.find('/', slash + 1)) {
-        struct stat info {};
-        if (::fstatat(AT_FDCWD, path.substr(0, slash).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (S_ISLNK(info.st_mode)) return true;
-    }
-    return false;
 }
 
 // True when `child` is, or holds, a location that another rule of the table reports by itself.
@@ -137,7 +120,8 @@ std::vector<CleanupItem> discover(Section section, const std::string& home, int6
         const std::string& base = rule.path.starts_with('/') ? resolved : home;
         for (std::string& candidate : candidatesOf(rule, resolved, filter)) {
             if (cancelled()) break;
-            if (reachedThroughLink(base, candidate)) continue;
+            // Through a link the path would name, measure and hand for removal something elsewhere.
+            if (platform::passesThroughLink(base, candidate.substr(0, candidate.rfind('/')))) continue;
             const std::optional<Measurement> measurement = environment.measure(candidate);
             if (!measurement || measurement->allocated < minimumSize) continue;
             if (!isOldEnough(rule, *measurement, now)) continue;
