@@ -20,6 +20,13 @@ std::string resolvedPath(const CatalogRule& rule, const std::string& home) {
     return home + "/" + rule.path;
 }
 
+// True when the temporary folder is the home or lies above it: its "old items" would then be the
+// user's own documents (or the whole system, for "/").
+bool holdsHome(const std::string& temporary, const std::string& home) {
+    const std::string standardHome = standardizedPath(home);
+    return temporary == "/" || standardHome == temporary || standardHome.starts_with(temporary + "/");
+}
+
 // True when `child` is, or holds, a location that another rule of the table reports by itself.
 bool coversStandAloneLocation(const std::string& child, const PathSet& standAlone) {
     if (standAlone.contains(child)) return true;
@@ -114,9 +121,10 @@ std::vector<CleanupItem> discover(Section section, const std::string& home, int6
     std::vector<CleanupItem> items;
     for (const CatalogRule& rule : table) {
         if (cancelled()) break;
-        // With a home-folder override the real user's temporary folder is never examined.
-        if (rule.id == "tmp-user" && environment.processHome() != home) continue;
         const std::string resolved = resolvedPath(rule, home);
+        // With a home-folder override the real user's temporary folder is never examined.
+        if (rule.id == "tmp-user" && (environment.processHome() != home || holdsHome(resolved, home)))
+            continue;
         const std::string& base = rule.path.starts_with('/') ? resolved : home;
         for (std::string& candidate : candidatesOf(rule, resolved, filter)) {
             if (cancelled()) break;

@@ -256,6 +256,33 @@ TEST_F(TemporaryItemsTest, SkippedWhenTheHomeIsNotTheProcessHome) {
     EXPECT_TRUE(discover(Section::caches).empty());
 }
 
+// A temporary folder set to the home, or above it, would offer the user's documents as old
+// temporary items; the rule then examines nothing.
+TEST_F(TemporaryItemsTest, ATemporaryFolderHoldingTheHomeIsNotExamined) {
+    setModified(home.writeFile("Documents.txt", "x"), then);
+    setModified(home.writeFile("tmp/old", "x"), then);
+    environment.now = [this] { return Date(std::chrono::seconds(then + 30 * 86'400)); };
+    // Only what exists, and without walking it: the "/" case must stay cheap even if it fails.
+    environment.measure = [](const std::string& path) {
+        struct stat info {};
+        std::optional<Measurement> m;
+        if (::lstat(path.c_str(), &info) == 0) m.emplace().allocated = 4096;
+        return m;
+    };
+    const std::string parent = homePath.substr(0, homePath.rfind('/'));
+    const struct {
+        std::string temporary;
+        Names expected;
+    } cases[] = {
+        {tmp, {"tmp/old"}}, {homePath, {}}, {homePath + "/", {}}, {homePath + "/./", {}},
+        {parent, {}},       {"/", {}},      {homePath + "x", {}}, // not above the home; missing, so empty
+    };
+    for (const auto& c : cases) {
+        TemporaryFolderOverride pointed(c.temporary);
+        EXPECT_EQ(relativePaths(discover(Section::caches)), c.expected) << c.temporary;
+    }
+}
+
 TEST_F(TemporaryItemsTest, OnlyOwnEntriesWithoutSocketsOrFifosAreProposed) {
     home.writeFile("tmp/plain/file", "x");
     home.writeFile("tmp/deep/inner/file", "x");
