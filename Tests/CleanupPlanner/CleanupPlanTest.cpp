@@ -189,6 +189,9 @@ TEST(CleanupAuthorizationTest, ConfirmsExactlyThePlansPathsNow) {
     EXPECT_EQ(authorization.confirmedPaths, (std::unordered_set<std::string>{"/u/A", "/u/b"}));
     EXPECT_TRUE(authorization.covers("/u/b"));
     EXPECT_FALSE(authorization.covers("/u/A/x"));
+    // Exact text only: no spelling of another place passes for a confirmed path.
+    for (const char* other : {"/u/A/", "/u/a", "/u/./b", "/u/c/../b", "/u/bc", "/u", "//u/b", ""})
+        EXPECT_FALSE(authorization.covers(other)) << other;
     EXPECT_TRUE(authorization.highRiskAcknowledged);
     EXPECT_GE(authorization.confirmedAt, before);
     EXPECT_LE(authorization.confirmedAt, after);
