@@ -35,11 +35,18 @@ size_t characterCount(std::string_view text) {
     return count;
 }
 
+// A bundle identifier comes from the bundle itself. One without a "." between two names ("com")
+// would, as a prefix, claim every vendor's entries; it matches only whole names.
+bool mayPrefix(std::string_view bundleID) {
+    const size_t dot = bundleID.find('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < bundleID.size() && bundleID[dot + 1] != '.';
+}
+
 std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const LibraryLocation& row,
                                                 std::string_view name) {
     const std::string_view stem = row.stem(name);
     if (stem == app.bundleID) return AssociatedFile::Confidence::identifier;
-    if (row.dir != applicationSupport && stem.size() > app.bundleID.size() &&
+    if (row.dir != applicationSupport && mayPrefix(app.bundleID) && stem.size() > app.bundleID.size() &&
         stem.starts_with(app.bundleID) && stem[app.bundleID.size()] == '.')
         return AssociatedFile::Confidence::identifier;
     const bool searchedByName =

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include "Applications/AppInventory.h"
@@ -131,6 +133,31 @@ TEST(AssociatedFilesTest, SharedGroupContainersNeedTheTeamIdentifier) {
 }
 
 // Uninstalling must not reach through a linked Library folder into another place.
+// The identifier comes from the bundle: a bare "com" must not claim every vendor's files as its own.
+TEST(AssociatedFilesTest, AnIdentifierWithoutTwoNamesMatchesOnlyWholeNames) {
+    struct Case {
+        const char* bundleID;
+        std::vector<std::string> expected; ///< entry names in Library/Caches that match
+    };
+    const Case cases[] = {
+        {"com", {"com"}},
+        {"com.", {"com."}},
+        {".com", {".com"}},
+        {"com..x", {"com..x"}},
+        {"com.x", {"com.x", "com.x.y"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir home;
+        for (const char* name : {"com", "com.", ".com", "com..x", "com.x", "com.x.y", "com.other.tool"})
+            home.writeFile(std::string("Library/Caches/") + name + "/data", "x");
+        std::vector<std::string> names;
+        for (const AssociatedFile& file : AppInventory::associatedFiles(app("Ab", c.bundleID), home.path()))
+            names.push_back(file.path.substr(file.path.rfind('/') + 1));
+        std::ranges::sort(names);
+        EXPECT_EQ(names, c.expected) << c.bundleID;
+    }
+}
+
 TEST(AssociatedFilesTest, NothingIsFoundThroughALinkedLibraryFolder) {
     InstalledApp signedApp = app("Toolmaker");
     signedApp.signature = SignatureInfo{};
