@@ -1,6 +1,7 @@
 #include "Platform/FileSystemSpace.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -37,12 +38,18 @@ InFlight& inFlight() {
 std::optional<FileSystemSpace> FileSystemSpace::of(const std::string& path) {
     struct statvfs st {};
     if (::statvfs(path.c_str(), &st) != 0) return std::nullopt;
-    const auto unit = static_cast<int64_t>(st.f_frsize ? st.f_frsize : st.f_bsize);
-    FileSystemSpace space;
-    space.total = static_cast<int64_t>(st.f_blocks) * unit;
-    space.available = static_cast<int64_t>(st.f_bavail) * unit;
-    space.isReadOnly = (st.f_flag & ST_RDONLY) != 0;
-    return space;
+    return fromCounts(st.f_blocks, st.f_bavail, st.f_frsize ? st.f_frsize : st.f_bsize,
+                      (st.f_flag & ST_RDONLY) != 0);
+}
+
+FileSystemSpace FileSystemSpace::fromCounts(uint64_t blocks, uint64_t availableBlocks, uint64_t unit,
+                                            bool isReadOnly) {
+    const auto bytes = [unit](uint64_t count) {
+        uint64_t product = 0;
+        if (__builtin_mul_overflow(count, unit, &product) || product > uint64_t{INT64_MAX}) return INT64_MAX;
+        return static_cast<int64_t>(product);
+    };
+    return {bytes(blocks), bytes(availableBlocks), isReadOnly};
 }
 
 std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::vector<std::string>& paths,

@@ -19,6 +19,12 @@ struct FileSystemSpace {
     /// as the file system takes to answer: without end on a dead network mount. Any thread.
     [[nodiscard]] static std::optional<FileSystemSpace> of(const std::string& path);
 
+    /// The space from `statvfs` counts: `blocks` and `availableBlocks` of `unit` bytes each,
+    /// each product capped at the largest int64_t (some FUSE file systems report counts near
+    /// 2^64 to mean "unlimited").
+    [[nodiscard]] static FileSystemSpace fromCounts(uint64_t blocks, uint64_t availableBlocks, uint64_t unit,
+                                                    bool isReadOnly);
+
     using Query = std::function<std::optional<FileSystemSpace>(const std::string&)>;
 
     /// `query` of each path, each run on a thread of its own and all at once; for each path its

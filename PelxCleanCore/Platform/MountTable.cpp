@@ -8,16 +8,21 @@
 namespace pelx {
 namespace {
 
+// Fields are separated by exactly one space. An empty field is kept: a mount made with an empty
+// source shows as two spaces, and dropping it would shift the super options into the source.
 std::vector<std::string_view> splitFields(std::string_view line) {
     std::vector<std::string_view> fields;
+    if (line.empty()) return fields;
     size_t start = 0;
-    while (start < line.size()) {
+    while (true) {
         const size_t end = line.find(' ', start);
-        const size_t stop = end == std::string_view::npos ? line.size() : end;
-        if (stop > start) fields.push_back(line.substr(start, stop - start));
-        start = stop + 1;
+        if (end == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
     }
-    return fields;
 }
 
 template <typename T>
@@ -100,7 +105,11 @@ MountTable MountTable::parse(std::string_view text) {
 
 MountTable MountTable::read(const std::string& procRoot) {
     const std::optional<std::string> text = readSmallFile(procRoot + "/self/mountinfo");
-    return text ? parse(*text) : MountTable();
+    if (!text) return MountTable();
+    // The kernel ends every line; a last line without its end was cut at the read limit, and
+    // its cut-off fields (source, options) would be taken as whole.
+    const size_t end = text->rfind('\n');
+    return parse(std::string_view(*text).substr(0, end == std::string::npos ? 0 : end + 1));
 }
 
 } // namespace pelx

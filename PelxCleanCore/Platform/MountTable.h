@@ -32,7 +32,8 @@ public:
 
     /// Parses mountinfo text; malformed lines are skipped.
     [[nodiscard]] static MountTable parse(std::string_view text);
-    /// Reads `<procRoot>/self/mountinfo`; an empty table when it cannot be read.
+    /// Reads `<procRoot>/self/mountinfo` (at most 16 MiB); an empty table when it cannot be read.
+    /// A last line without its line end is taken as cut off and left out.
     [[nodiscard]] static MountTable read(const std::string& procRoot);
 
     /// Decodes the kernel's three-digit octal escapes; anything else is kept as written.

@@ -1,6 +1,7 @@
 #include "StorageAccounting/Treemap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace pelx::Treemap {
@@ -45,7 +46,8 @@ void place(const ScanTree& tree, int32_t n, const Rect& r, int depth, const Tree
 
     std::vector<Child> children;
     children.reserve(static_cast<size_t>(node.childCount));
-    int64_t total = 0;
+    // Summed as a double: sparse files can be near 2^63 bytes each, beyond what int64_t holds.
+    double total = 0;
     for (int32_t c : tree.children(n)) {
         const ScanNode& child = tree.nodes()[static_cast<size_t>(c)];
         if (child.flags.intersects(NodeFlags{NodeFlags::removed, NodeFlags::hardLinkDuplicate})) continue;
@@ -53,20 +55,20 @@ void place(const ScanTree& tree, int32_t n, const Rect& r, int depth, const Tree
             options.sizeKind == SizeKind::allocated ? child.allocatedSize : child.logicalSize;
         if (size <= 0) continue;
         children.push_back({c, size});
-        total += size;
+        total += static_cast<double>(size);
     }
     if (total == 0) return;
     std::stable_sort(children.begin(), children.end(),
                      [](const Child& a, const Child& b) { return a.size > b.size; });
 
-    const double scale = content.height * content.width / static_cast<double>(total);
+    const double scale = content.height * content.width / total;
     size_t kept = children.size();
     int pooledCount = 0;
     int64_t pooledSize = 0;
     while (kept > 0 && static_cast<double>(children[kept - 1].size) * scale < options.minimumArea) {
         --kept;
         ++pooledCount;
-        pooledSize += children[kept].size;
+        if (__builtin_add_overflow(pooledSize, children[kept].size, &pooledSize)) pooledSize = INT64_MAX;
     }
 
     std::vector<double> areas;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -66,8 +67,10 @@ bool isSubfolderBind(const Entry& e) {
 
 std::pair<uint32_t, uint32_t> fileSystemOf(const Entry& e) { return {e.major, e.minor}; }
 
-// The table with each mount marked reachable or not: a mount is unreachable when a later mount
-// sits on the same mount point, or when one of the mounts below it (at another mount point) is.
+// The table with each mount marked reachable or not. A mount is hidden when a later mount sits
+// on the same mount point, or when a mount on the same parent sits on a folder above it (the
+// path to it then leads into that other mount). A mount is unreachable when it is hidden or when
+// one of the mounts below it is (a lower mount overmounted by the mount itself does not count).
 struct Mounts {
     MountTable table;
     std::vector<bool> reachable;
@@ -76,23 +79,33 @@ struct Mounts {
         const auto& entries = table.entries();
         std::map<int, size_t> byID;
         std::map<std::string, size_t> topByMountPoint;
+        std::set<std::pair<int, std::string_view>> pointsByParent;
         for (size_t i = 0; i < entries.size(); ++i) {
             byID[entries[i].mountID] = i;
             topByMountPoint[entries[i].mountPoint] = i;
+            pointsByParent.emplace(entries[i].parentID, entries[i].mountPoint);
+        }
+        std::vector<bool> coveredBySibling(entries.size(), false);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            std::string_view folder = entries[i].mountPoint;
+            while (!coveredBySibling[i] && folder.size() > 1) {
+                const size_t slash = folder.rfind('/');
+                if (slash == std::string_view::npos) break;
+                folder = folder.substr(0, slash == 0 ? 1 : slash);
+                coveredBySibling[i] = pointsByParent.contains({entries[i].parentID, folder});
+            }
         }
         reachable.assign(entries.size(), false);
         for (size_t i = 0; i < entries.size(); ++i) {
-            // Walk up the mounts it sits on; one that a child is stacked on (same mount point)
-            // is covered by that child, which is fine.
-            bool ok = topByMountPoint[entries[i].mountPoint] == i;
+            bool ok = topByMountPoint[entries[i].mountPoint] == i && !coveredBySibling[i];
             size_t k = i;
             for (size_t steps = 0; ok && steps <= entries.size(); ++steps) {
                 const auto parent = byID.find(entries[k].parentID);
                 if (parent == byID.end() || parent->second == k) break;
                 const size_t p = parent->second;
-                if (entries[p].mountPoint != entries[k].mountPoint &&
-                    topByMountPoint[entries[p].mountPoint] != p)
-                    ok = false;
+                const bool overmountedBelow = entries[p].mountPoint != entries[k].mountPoint &&
+                                              topByMountPoint[entries[p].mountPoint] != p;
+                if (overmountedBelow || coveredBySibling[p]) ok = false;
                 k = p;
             }
             reachable[i] = ok;
@@ -127,21 +140,25 @@ struct Mounts {
 
 bool isNetwork(const Entry& e) { return isOneOf(networkTypes, e.fsType); }
 
-// The capacity of each mount: local ones asked here, network ones all at once off this thread.
+// A network file system, or any FUSE file system: its answer comes from a daemon that may hang.
+bool mayHang(const Entry& e) { return isNetwork(e) || e.fsType == "fuse" || e.fsType.starts_with("fuse."); }
+
+// The capacity of each mount: local ones asked here, those that may hang all at once off this
+// thread.
 std::vector<std::optional<FileSystemSpace>> spacesOf(const std::vector<const Entry*>& mounts,
                                                      const VolumeSources& sources) {
     std::vector<std::optional<FileSystemSpace>> spaces(mounts.size());
-    std::vector<std::string> networkPaths;
+    std::vector<std::string> hangingPaths;
     for (size_t k = 0; k < mounts.size(); ++k) {
-        if (isNetwork(*mounts[k]))
-            networkPaths.push_back(mounts[k]->mountPoint);
+        if (mayHang(*mounts[k]))
+            hangingPaths.push_back(mounts[k]->mountPoint);
         else
             spaces[k] = sources.space(mounts[k]->mountPoint);
     }
     const std::vector<std::optional<FileSystemSpace>> answers =
-        FileSystemSpace::within(networkPaths, sources.networkTimeout, sources.space);
+        FileSystemSpace::within(hangingPaths, sources.networkTimeout, sources.space);
     for (size_t k = 0, n = 0; k < mounts.size(); ++k) {
-        if (isNetwork(*mounts[k])) spaces[k] = answers[n++];
+        if (mayHang(*mounts[k])) spaces[k] = answers[n++];
     }
     return spaces;
 }

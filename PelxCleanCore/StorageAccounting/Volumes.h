@@ -9,8 +9,8 @@
 
 /// The mounted volumes, read from mountinfo and `statvfs` at every call; no state is kept.
 /// Every function may be called from any thread. Local file systems are asked on the calling
-/// thread; network file systems on a thread of their own, and left out (or absent) when they
-/// do not answer within `VolumeSources::networkTimeout`.
+/// thread; network and FUSE file systems on a thread of their own, and left out (or absent) when
+/// they do not answer within `VolumeSources::networkTimeout`.
 namespace pelx::Volumes {
 
 /// The volumes a user works with: one per file system (btrfs subvolumes and bind mounts of one

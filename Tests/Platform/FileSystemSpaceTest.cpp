@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -61,6 +62,30 @@ TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOu
     }
     server->release();
     EXPECT_TRUE(FileSystemSpace::within({}, std::chrono::milliseconds(0), query).empty());
+}
+
+TEST(FileSystemSpaceTest, ByteCountsSaturateInsteadOfOverflowing) {
+    constexpr uint64_t huge = UINT64_MAX;
+    constexpr int64_t most = INT64_MAX;
+    struct Case {
+        uint64_t blocks, availableBlocks, unit;
+        int64_t total, available;
+    };
+    const Case cases[] = {
+        {100, 40, 4096, 409600, 163840},
+        {0, 0, 4096, 0, 0},
+        {huge, huge, 4096, most, most},           // "unlimited" FUSE counts
+        {huge, 10, 1, most, 10},                  // fits unsigned, not signed
+        {uint64_t{1} << 52, 1, 4096, most, 4096}, // the product overflows 64 bits
+        {uint64_t{1} << 51, 0, 4096, most, 0},    // exactly 2^63: one past the largest
+        {(uint64_t{1} << 51) - 1, 0, 4096, most - 4095, 0},
+    };
+    for (const Case& c : cases) {
+        const FileSystemSpace space = FileSystemSpace::fromCounts(c.blocks, c.availableBlocks, c.unit, true);
+        EXPECT_EQ(space.total, c.total) << c.blocks << " x " << c.unit;
+        EXPECT_EQ(space.available, c.available) << c.availableBlocks << " x " << c.unit;
+        EXPECT_TRUE(space.isReadOnly);
+    }
 }
 
 TEST(FileSystemSpaceTest, StatvfsOfARealFolderAndOfNothing) {

@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Measure.h"
@@ -64,6 +68,47 @@ TEST(MeasureTest, NonFolderItemsAreMeasuredFromTheirOwnMetadata) {
         EXPECT_EQ(m->privateSize, -1);
     }
     EXPECT_FALSE(Measure::item(dir / "missing"));
+}
+
+// A socket and a device node are measured from their metadata alone, as is a FIFO, alone or
+// inside a folder: none of them is ever opened (a device can act on being opened).
+TEST(MeasureTest, SocketsAndDeviceNodesAreNeverOpened) {
+    test::TempDir dir;
+    dir.makeDir("folder");
+    const std::string content = dir.writeFile("folder/content", std::string(5000, 'z'));
+    std::vector<std::string> specials;
+    for (const char* place : {"", "folder/"}) {
+        const std::string socketPath = dir / (std::string(place) + "socket");
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        socketPath.copy(address.sun_path, socketPath.size());
+        ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(s);
+        specials.push_back(socketPath);
+        const std::string fifo = dir / (std::string(place) + "fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // A terminal-like character device; only root may make one.
+        const std::string device = dir / (std::string(place) + "tty");
+        if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(5, 0)) == 0) specials.push_back(device);
+    }
+    for (const std::string& path : specials) {
+        if (path.find("/folder/") != std::string::npos) continue;
+        const std::optional<Measurement> m = Measure::item(path);
+        ASSERT_TRUE(m) << path;
+        EXPECT_FALSE(m->isDirectory) << path;
+        EXPECT_EQ(m->files, 1) << path;
+        EXPECT_EQ(m->privateSize, -1) << path;
+        EXPECT_FALSE(Measure::privateSize(path)) << path;
+    }
+    const std::optional<Measurement> folder = Measure::item(dir / "folder");
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isDirectory);
+    EXPECT_EQ(folder->logical, 5000);
+    EXPECT_EQ(folder->files, 1);
+    EXPECT_FALSE(folder->incomplete);
 }
 
 TEST(MeasureTest, PrivateSizeIsAbsentWhereTheFileSystemDoesNotTellOrTheItemIsNoRegularFile) {

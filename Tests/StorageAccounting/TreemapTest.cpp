@@ -109,6 +109,22 @@ TEST(TreemapTest, ChildrenOfSizeZeroGiveNoCells) {
     EXPECT_EQ(cells[1].node, 2);
 }
 
+// Sparse files may claim close to 2^63 bytes each: their sum must not wrap around.
+TEST(TreemapTest, ChildrenNearTheLargestSizeShareTheAreaEvenly) {
+    const auto tree = build(folder({file(1), file(1), file(1), file(1)}));
+    for (int32_t i = 1; i <= 4; ++i) tree->mutableNode(i).allocatedSize = i == 4 ? 1 : INT64_MAX;
+    tree->mutableNode(0).allocatedSize = INT64_MAX;
+    TreemapOptions options;
+    options.padding = 0;
+    const auto cells = Treemap::layout(*tree, 0, bounds, options);
+    ASSERT_EQ(cells.size(), 3u); // the one-byte file is pooled into a cell too small to show
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cells[static_cast<size_t>(i)].node, i + 1);
+        EXPECT_NEAR(cells[static_cast<size_t>(i)].rect.width * cells[static_cast<size_t>(i)].rect.height,
+                    200.0 * 100 / 3, 1e-6);
+    }
+}
+
 TEST(TreemapTest, ListsFramesThenChildrenLargestFirstInDepthFirstOrder) {
     // root(0) → a(1) folder {c(3) 300, d(4) 100}, b(2) file 600
     const auto tree = build(folder({folder({file(300), file(100)}), file(600)}));

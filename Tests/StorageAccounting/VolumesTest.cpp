@@ -270,6 +270,74 @@ TEST_F(VolumesTest, AStuckNetworkMountIsNotAskedAgainWhileItsQueryHangs) {
     gate_->release();
 }
 
+// Mounts covered by a later mount on a folder above them, a hanging FUSE daemon, a file system
+// whose capacity cannot be read, a hidden tmpfs, and thousands of snap images.
+TEST_F(VolumesTest, CoveredMountsHangingFuseAndFailingCapacityOnALongTable) {
+    const std::string m = t + "/mnt";
+    std::string text = "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                       "50 22 8:17 / " +
+                       m +
+                       "/Data/sub rw - ext4 /dev/sdb1 rw\n"
+                       "51 22 8:33 / " +
+                       m +
+                       "/Data rw - ext4 /dev/sdc1 rw\n"
+                       "52 50 8:49 / " +
+                       m +
+                       "/Data/sub/x rw - ext4 /dev/sdd1 rw\n"
+                       "53 22 0:60 / " +
+                       m +
+                       "/dead rw - fuse.gocryptfs gocryptfs rw\n"
+                       "54 22 8:65 / " +
+                       m +
+                       "/Mount\\040Point rw - ext4 /dev/sde1 rw\n"
+                       "55 22 0:62 / " +
+                       m + "/Snapshots rw - tmpfs  rw\n";
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(100 + i) + " 22 7:" + std::to_string(i) + " / /snap/app" + std::to_string(i) +
+                "/1 ro shared:9 - squashfs /dev/loop" + std::to_string(i) + " ro\n";
+    dir.writeFile("proc/self/mountinfo", text);
+    fs::create_directory_symlink(m + "/Data/sub", t + "/toSub");
+
+    const std::string dead = m + "/dead";
+    const std::string failing = m + "/Mount Point";
+    auto gate = gate_;
+    sources.space = [gate, dead, failing](const std::string& path) -> std::optional<FileSystemSpace> {
+        if (path == dead) {
+            // Bounded, so a fault shows as a failed expectation rather than a stuck test.
+            std::unique_lock<std::mutex> gateGuard(gate->lock);
+            gate->opened.wait_for(gateGuard, std::chrono::seconds(30), [&] { return gate->open; });
+        }
+        if (path == failing) return std::nullopt;
+        return FileSystemSpace{1000, 500, false};
+    };
+
+    std::vector<std::string> paths;
+    for (const VolumeInfo& v : Volumes::mounted(sources)) paths.push_back(v.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", m + "/Data"}));
+
+    struct Case {
+        std::string path;
+        std::optional<std::string> volume;
+        std::string format;
+    };
+    const Case cases[] = {
+        {m + "/Data/sub", m + "/Data", "ext4"}, // the mount once at Data/sub lies under Data's
+        {m + "/Data/sub/../sub", m + "/Data", "ext4"}, {t + "/toSub", m + "/Data", "ext4"},
+        {m + "/Snapshots", m + "/Snapshots", "tmpfs"}, // not listed, still the volume holding it
+        {m + "/Mount Point", std::nullopt, ""},        // no capacity
+        {m + "/Data/none", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<VolumeInfo> v = Volumes::containing(c.path, sources);
+        ASSERT_EQ(v.has_value(), c.volume.has_value()) << c.path;
+        if (v) {
+            EXPECT_EQ(v->path, *c.volume) << c.path;
+            EXPECT_EQ(v->format, c.format) << c.path;
+        }
+    }
+    gate_->release();
+}
+
 TEST_F(VolumesTest, EmptyWhenNothingCanBeRead) {
     sources.procRoot = dir / "absent";
     EXPECT_TRUE(Volumes::mounted(sources).empty());
