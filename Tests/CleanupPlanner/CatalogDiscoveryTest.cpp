@@ -218,6 +218,22 @@ TEST_F(CatalogDiscoveryTest, TheSamePlacesWithoutALinkAreProposed) {
     EXPECT_EQ(relativePaths(discover(Section::developer, 1)), (Names{".m2/repository"}));
 }
 
+// An entry removed between the listing and its measurement is left out, not shown with a stale
+// or zero size; one that is replaced by a link in that moment is measured as the link.
+TEST_F(CatalogDiscoveryTest, EntriesThatVanishOrTurnIntoLinksBeforeMeasuringAreNotProposed) {
+    home.writeFile("Library/Caches/gone/data", std::string(70'000, 'x'));
+    home.writeFile("Library/Caches/swapped/data", std::string(70'000, 'x'));
+    home.writeFile("Library/Caches/stays/data", std::string(70'000, 'x'));
+    home.writeFile("Documents/big", std::string(200'000, 'x'));
+    environment.measure = [real = environment.measure, this](const std::string& path) {
+        if (path.ends_with("/gone") || path.ends_with("/swapped")) test::removeTree(path);
+        if (path.ends_with("/swapped") && ::symlink((homePath + "/Documents").c_str(), path.c_str()) != 0)
+            ADD_FAILURE() << "no link";
+        return real(path);
+    };
+    EXPECT_EQ(relativePaths(discover(Section::caches, 4096)), (Names{"Library/Caches/stays"}));
+}
+
 class TemporaryItemsTest : public CatalogDiscoveryTest {
 protected:
     TemporaryItemsTest() {
