@@ -51,7 +51,9 @@ namespace pelx::AppInventory {
 
 /// The files `app` keeps under `home`'s Library folders and, when its signature has a team
 /// identifier, the developer's shared group containers; largest allocated size first, equal
-/// sizes in the order found. Entries that cannot be measured are left out.
+/// sizes in the order found. Entries that cannot be measured are left out, and so are folders
+/// reached through a symbolic link below `home`. Only a bundle identifier with a "." between two
+/// names claims entries that begin with it and "."; any other matches whole names only.
 [[nodiscard]] std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home);
 
 /// The cleanup candidates for uninstalling `app`: its bundle first (when it can be measured),

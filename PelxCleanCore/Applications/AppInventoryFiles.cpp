@@ -7,6 +7,7 @@
 
 #include "Applications/AppInventory.h"
 #include "Platform/FolderListing.h"
+#include "Platform/LinkedFolder.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 
@@ -34,11 +35,18 @@ size_t characterCount(std::string_view text) {
     return count;
 }
 
+// A bundle identifier comes from the bundle itself. One without a "." between two names ("com")
+// would, as a prefix, claim every vendor's entries; it matches only whole names.
+bool mayPrefix(std::string_view bundleID) {
+    const size_t dot = bundleID.find('.');
+    return dot != std::string_view::npos && dot > 0 && dot + 1 < bundleID.size() && bundleID[dot + 1] != '.';
+}
+
 std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const LibraryLocation& row,
                                                 std::string_view name) {
     const std::string_view stem = row.stem(name);
     if (stem == app.bundleID) return AssociatedFile::Confidence::identifier;
-    if (row.dir != applicationSupport && stem.size() > app.bundleID.size() &&
+    if (row.dir != applicationSupport && mayPrefix(app.bundleID) && stem.size() > app.bundleID.size() &&
         stem.starts_with(app.bundleID) && stem[app.bundleID.size()] == '.')
         return AssociatedFile::Confidence::identifier;
     const bool searchedByName =
@@ -79,6 +87,8 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
             files.push_back({std::move(path), location, confidence, std::move(*measurement)});
     };
     for (const LibraryLocation& row : locations()) {
+        // A linked Library folder would put other places' entries up for removal.
+        if (platform::passesThroughLink(home, home + "/" + row.dir)) continue;
         const auto names = FolderListing::names(home + "/" + row.dir);
         if (!names) continue;
         for (const std::string& name : *names)
@@ -87,8 +97,10 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
     if (app.signature && app.signature->teamID && !app.signature->teamID->empty()) {
         const std::string prefix = *app.signature->teamID + ".";
         const std::string location(groupContainers);
-        for (const std::string& name :
-             FolderListing::names(home + "/" + location).value_or(std::vector<std::string>{}))
+        const std::string folder = home + "/" + location;
+        const auto names =
+            platform::passesThroughLink(home, folder) ? std::nullopt : FolderListing::names(folder);
+        for (const std::string& name : names.value_or(std::vector<std::string>{}))
             if (name.starts_with(prefix)) add(location, name, AssociatedFile::Confidence::sharedGroup);
     }
     std::stable_sort(files.begin(), files.end(), [](const AssociatedFile& a, const AssociatedFile& b) {

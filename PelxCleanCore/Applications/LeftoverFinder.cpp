@@ -4,6 +4,7 @@
 
 #include "Applications/AppInventory.h"
 #include "Platform/FolderListing.h"
+#include "Platform/LinkedFolder.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/TextOrder.h"
 #include "StorageAccounting/Utf8.h"
@@ -74,6 +75,8 @@ std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std
     std::vector<Leftover> leftovers;
     for (const LibraryLocation& row : AppInventory::locations()) {
         if (row.dir == "Library/LaunchAgents" || row.dir == "Library/Preferences/ByHost") continue;
+        // A linked Library folder would put other places' entries up for removal.
+        if (platform::passesThroughLink(home, home + "/" + row.dir)) continue;
         auto names = FolderListing::names(home + "/" + row.dir);
         if (!names) continue;
         std::sort(names->begin(), names->end(), textLess);

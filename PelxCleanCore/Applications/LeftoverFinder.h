@@ -35,7 +35,8 @@ inline constexpr std::array<std::string_view, 29> prefixes{
 /// installed application's vendor, and not claimed through `resolver` (asked about the stem as
 /// found, then with its last piece dropped while three pieces remain). Only entries of at
 /// least `minimumSize` allocated bytes are kept; largest first, equal sizes in row order, then
-/// name order. Unlistable folders and unmeasurable entries are skipped. Blocks while it
+/// name order. Unlistable folders, folders reached through a symbolic link below `home`, and
+/// unmeasurable entries are skipped. Blocks while it
 /// measures; call it off the main thread.
 [[nodiscard]] std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std::string& home,
                                          int64_t minimumSize, const Resolver& resolver);

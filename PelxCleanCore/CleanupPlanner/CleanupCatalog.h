@@ -53,8 +53,10 @@ struct DiscoveryEnvironment {
 /// application names for the owner of per-application cache and log folders. `isCancelled` is
 /// asked before every rule and every candidate; once true, the items found so far are returned.
 /// Never fails: a location that is missing or unreadable only contributes nothing. The
-/// temporary-items rule runs only when `home` is the process's own home folder, and proposes
-/// only the current user's entries that are no socket or FIFO and hold none at their top level.
+/// temporary-items rule runs only when `home` is the process's own home folder and the temporary
+/// folder neither is nor holds it, and proposes only the current user's entries that are no socket
+/// or FIFO and hold none at their top level. No candidate is reached through a symbolic link below
+/// `home` (or below the temporary folder).
 /// Blocks while it measures; call it off the main thread.
 [[nodiscard]] std::vector<CleanupItem>
 discover(Section section, const std::string& home, int64_t minimumSize,

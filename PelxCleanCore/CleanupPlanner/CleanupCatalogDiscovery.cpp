@@ -4,6 +4,7 @@
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/FolderListing.h"
+#include "Platform/LinkedFolder.h"
 #include "Platform/PathComponents.h"
 
 namespace pelx::CleanupCatalog {
@@ -17,6 +18,13 @@ using PathSet = std::unordered_set<std::string>;
 std::string resolvedPath(const CatalogRule& rule, const std::string& home) {
     if (rule.path.starts_with('/')) return standardizedPath(rule.path);
     return home + "/" + rule.path;
+}
+
+// True when the temporary folder is the home or lies above it: its "old items" would then be the
+// user's own documents (or the whole system, for "/").
+bool holdsHome(const std::string& temporary, const std::string& home) {
+    const std::string standardHome = standardizedPath(home);
+    return temporary == "/" || standardHome == temporary || standardHome.starts_with(temporary + "/");
 }
 
 // True when `child` is, or holds, a location that another rule of the table reports by itself.
@@ -113,10 +121,15 @@ std::vector<CleanupItem> discover(Section section, const std::string& home, int6
     std::vector<CleanupItem> items;
     for (const CatalogRule& rule : table) {
         if (cancelled()) break;
+        const std::string resolved = resolvedPath(rule, home);
         // With a home-folder override the real user's temporary folder is never examined.
-        if (rule.id == "tmp-user" && environment.processHome() != home) continue;
-        for (std::string& candidate : candidatesOf(rule, resolvedPath(rule, home), filter)) {
+        if (rule.id == "tmp-user" && (environment.processHome() != home || holdsHome(resolved, home)))
+            continue;
+        const std::string& base = rule.path.starts_with('/') ? resolved : home;
+        for (std::string& candidate : candidatesOf(rule, resolved, filter)) {
             if (cancelled()) break;
+            // Through a link the path would name, measure and hand for removal something elsewhere.
+            if (platform::passesThroughLink(base, candidate.substr(0, candidate.rfind('/')))) continue;
             const std::optional<Measurement> measurement = environment.measure(candidate);
             if (!measurement || measurement->allocated < minimumSize) continue;
             if (!isOldEnough(rule, *measurement, now)) continue;

@@ -39,6 +39,11 @@ CleanupPlan::CleanupPlan(std::vector<CleanupItem> items) {
         if (item->measurement.isDirectory) keptFolders.insert(item->path);
         kept.push_back(item);
     }
+    // A path inside a folder is nearly always perceived as longer, but a folder name ending in a
+    // prefix character (U+0600) joins the "/" after it into one character, and a name starting
+    // with a combining mark joins the next: then the two lengths tie and the inner item can come
+    // first. Dropping it here keeps the plan from counting those bytes twice.
+    std::erase_if(kept, [&](const CleanupItem* item) { return liesInside(item->path, keptFolders); });
 
     std::ranges::stable_sort(kept, std::greater<>(),
                              [](const CleanupItem* item) { return item->measurement.allocated; });

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 #include "Applications/AppInventory.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -126,6 +130,53 @@ TEST(AssociatedFilesTest, SharedGroupContainersNeedTheTeamIdentifier) {
     EXPECT_EQ(files[0].path, home.path() + "/Library/Group Containers/T1.com.example.shared");
     EXPECT_EQ(files[0].location, "Library/Group Containers");
     EXPECT_EQ(files[0].confidence, Confidence::sharedGroup);
+}
+
+// Uninstalling must not reach through a linked Library folder into another place.
+// The identifier comes from the bundle: a bare "com" must not claim every vendor's files as its own.
+TEST(AssociatedFilesTest, AnIdentifierWithoutTwoNamesMatchesOnlyWholeNames) {
+    struct Case {
+        const char* bundleID;
+        std::vector<std::string> expected; ///< entry names in Library/Caches that match
+    };
+    const Case cases[] = {
+        {"com", {"com"}},
+        {"com.", {"com."}},
+        {".com", {".com"}},
+        {"com..x", {"com..x"}},
+        {"com.x", {"com.x", "com.x.y"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir home;
+        for (const char* name : {"com", "com.", ".com", "com..x", "com.x", "com.x.y", "com.other.tool"})
+            home.writeFile(std::string("Library/Caches/") + name + "/data", "x");
+        std::vector<std::string> names;
+        for (const AssociatedFile& file : AppInventory::associatedFiles(app("Ab", c.bundleID), home.path()))
+            names.push_back(file.path.substr(file.path.rfind('/') + 1));
+        std::ranges::sort(names);
+        EXPECT_EQ(names, c.expected) << c.bundleID;
+    }
+}
+
+TEST(AssociatedFilesTest, NothingIsFoundThroughALinkedLibraryFolder) {
+    InstalledApp signedApp = app("Toolmaker");
+    signedApp.signature = SignatureInfo{};
+    signedApp.signature->teamID = "TEAM123";
+    for (const char* link : {"Library", "Library/Caches", "Library/Group Containers"}) {
+        test::TempDir home;
+        home.writeFile("elsewhere/com.example.tool/data", "x");
+        home.writeFile("elsewhere/Toolmaker/data", "x");
+        home.writeFile("elsewhere/TEAM123.shared/data", "x");
+        home.writeFile("elsewhere/Caches/com.example.tool/data", "x");
+        const std::string linkPath = home.path() + "/" + link;
+        if (std::string(link) != "Library") home.makeDir("Library");
+        ASSERT_EQ(::symlink((home.path() + "/elsewhere").c_str(), linkPath.c_str()), 0) << link;
+        EXPECT_TRUE(AppInventory::associatedFiles(signedApp, home.path()).empty()) << link;
+    }
+    test::TempDir home;
+    home.writeFile("Library/Caches/com.example.tool/data", "x");
+    home.writeFile("Library/Group Containers/TEAM123.shared/data", "x");
+    EXPECT_EQ(AppInventory::associatedFiles(signedApp, home.path()).size(), 2u);
 }
 
 TEST(AssociatedFilesTest, LargestFirstAndEqualSizesInTheOrderFound) {

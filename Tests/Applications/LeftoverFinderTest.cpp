@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "Applications/LeftoverFinder.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/Utf8.h"
@@ -65,6 +67,10 @@ TEST(LeftoverFinderTest, KnownIdentifiersAreNotLeftovers) {
         {"com.apple.Safari", {}, false},
         {"Com.Apple.Something", {}, false},
         {"com.vendor.tool", installed({"com.vendor.tool"}), false},
+        {"com.vendor.tool", installed({"COM.Vendor.TOOL"}), false},
+        {"com.vendor.tool", installed({"Com.Vendor.Tool.Pro"}), false},
+        {"org.Vendor.Tool.Helper", installed({"ORG.VENDOR.TOOL"}), false},
+        {"com.v\u00EBndor.tool", installed({"com.V\u00CBNDOR.app"}), false},
         {"COM.Vendor.Tool", installed({"com.vendor.tool"}), false},
         {"com.vendor.tool.extra", installed({"com.vendor.tool"}), false},
         {"com.vendor.other.thing", installed({"com.vendor.tool"}), false},
@@ -81,6 +87,33 @@ TEST(LeftoverFinderTest, KnownIdentifiersAreNotLeftovers) {
         const auto found = LeftoverFinder::find(c.apps, home.path(), 0, answersNo);
         EXPECT_EQ(found.size(), c.leftover ? 1u : 0u) << c.entry;
     }
+}
+
+// A Library folder reached through a symbolic link holds another place's entries; none of them
+// is offered for removal, while the same entries in a real folder are.
+TEST(LeftoverFinderTest, NothingIsFoundThroughALinkedLibraryFolder) {
+    struct Case {
+        const char* link; ///< relative to the home; points at "elsewhere"
+        const char* real; ///< where the entry is written, relative to the home
+    };
+    const Case cases[] = {
+        {"Library", "elsewhere/Caches/com.vendor.tool"},
+        {"Library/Caches", "elsewhere/com.vendor.tool"},
+        {"Library/Preferences", "elsewhere/com.vendor.tool.plist"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir home;
+        home.writeFile(c.real, "data");
+        const std::string link = home.path() + "/" + c.link;
+        if (const std::string parent = link.substr(0, link.rfind('/')); parent != home.path())
+            home.makeDir(parent.substr(home.path().size() + 1));
+        ASSERT_EQ(::symlink((home.path() + "/elsewhere").c_str(), link.c_str()), 0) << c.link;
+        EXPECT_TRUE(LeftoverFinder::find({}, home.path(), 0, answersNo).empty()) << c.link;
+    }
+    test::TempDir home;
+    home.writeFile("Library/Caches/com.vendor.tool", "data");
+    EXPECT_EQ(identifiers(LeftoverFinder::find({}, home.path(), 0, answersNo)),
+              std::vector<std::string>{"com.vendor.tool"});
 }
 
 TEST(LeftoverFinderTest, ResolverIsAskedDownToThreePieces) {

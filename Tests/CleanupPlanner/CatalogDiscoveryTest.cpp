@@ -171,6 +171,69 @@ TEST_F(CatalogDiscoveryTest, CancellationReturnsWhatWasFoundSorted) {
               (Names{"Library/Caches/b", "Library/Caches/a"}));
 }
 
+// A rule names a place under the home; a symbolic link on the way there would make the item's
+// path measure, and be removed as, something elsewhere.
+TEST_F(CatalogDiscoveryTest, NothingIsProposedThroughASymbolicLink) {
+    struct Case {
+        const char* name;
+        Section section;
+        std::string link;   ///< relative to the fixture home
+        std::string target; ///< relative to the fixture home; a folder with data in it
+        Names expected;
+    };
+    const Case cases[] = {
+        {"caches folder itself", Section::caches, "Library/Caches", "elsewhere/Caches", {}},
+        {"library folder above the caches", Section::caches, "Library", "elsewhere", {}},
+        {"folder above a browser cache", Section::caches, "Library/Caches/Google", "Documents", {}},
+        {"folder above a developer location", Section::developer, ".m2", "disk/m2", {}},
+        {"whole developer location",
+         Section::developer,
+         "Library/Developer/Xcode/DerivedData",
+         "Projects",
+         {}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir fresh;
+        homePath = fresh.path();
+        fresh.writeFile(c.target + "/Chrome/data", std::string(70'000, 'x'));
+        fresh.writeFile(c.target + "/Caches/App/data", std::string(70'000, 'x'));
+        fresh.writeFile(c.target + "/repository/data", std::string(70'000, 'x'));
+        fresh.writeFile(c.target + "/Project-abc/data", std::string(70'000, 'x'));
+        const std::string link = homePath + "/" + c.link;
+        const size_t slash = c.link.rfind('/');
+        if (slash != std::string::npos) fresh.makeDir(c.link.substr(0, slash));
+        ASSERT_EQ(::symlink((homePath + "/" + c.target).c_str(), link.c_str()), 0) << c.name;
+        EXPECT_EQ(relativePaths(discover(c.section, 1)), c.expected) << c.name;
+    }
+}
+
+// The same places reached without a link are proposed, so the cases above test the link.
+TEST_F(CatalogDiscoveryTest, TheSamePlacesWithoutALinkAreProposed) {
+    home.writeFile("Library/Caches/Google/Chrome/data", std::string(70'000, 'x'));
+    home.writeFile("Library/Caches/App/data", std::string(70'000, 'x'));
+    home.writeFile(".m2/repository/data", std::string(70'000, 'x'));
+    giveEverySize(4096);
+    EXPECT_EQ(relativePaths(discover(Section::caches, 1)),
+              (Names{"Library/Caches/App", "Library/Caches/Google/Chrome"}));
+    EXPECT_EQ(relativePaths(discover(Section::developer, 1)), (Names{".m2/repository"}));
+}
+
+// An entry removed between the listing and its measurement is left out, not shown with a stale
+// or zero size; one that is replaced by a link in that moment is measured as the link.
+TEST_F(CatalogDiscoveryTest, EntriesThatVanishOrTurnIntoLinksBeforeMeasuringAreNotProposed) {
+    home.writeFile("Library/Caches/gone/data", std::string(70'000, 'x'));
+    home.writeFile("Library/Caches/swapped/data", std::string(70'000, 'x'));
+    home.writeFile("Library/Caches/stays/data", std::string(70'000, 'x'));
+    home.writeFile("Documents/big", std::string(200'000, 'x'));
+    environment.measure = [real = environment.measure, this](const std::string& path) {
+        if (path.ends_with("/gone") || path.ends_with("/swapped")) test::removeTree(path);
+        if (path.ends_with("/swapped") && ::symlink((homePath + "/Documents").c_str(), path.c_str()) != 0)
+            ADD_FAILURE() << "no link";
+        return real(path);
+    };
+    EXPECT_EQ(relativePaths(discover(Section::caches, 4096)), (Names{"Library/Caches/stays"}));
+}
+
 class TemporaryItemsTest : public CatalogDiscoveryTest {
 protected:
     TemporaryItemsTest() {
@@ -207,6 +270,33 @@ TEST_F(TemporaryItemsTest, SkippedWhenTheHomeIsNotTheProcessHome) {
     EXPECT_EQ(discover(Section::caches).size(), 1u);
     environment.processHome = [] { return std::string("/elsewhere"); };
     EXPECT_TRUE(discover(Section::caches).empty());
+}
+
+// A temporary folder set to the home, or above it, would offer the user's documents as old
+// temporary items; the rule then examines nothing.
+TEST_F(TemporaryItemsTest, ATemporaryFolderHoldingTheHomeIsNotExamined) {
+    setModified(home.writeFile("Documents.txt", "x"), then);
+    setModified(home.writeFile("tmp/old", "x"), then);
+    environment.now = [this] { return Date(std::chrono::seconds(then + 30 * 86'400)); };
+    // Only what exists, and without walking it: the "/" case must stay cheap even if it fails.
+    environment.measure = [](const std::string& path) {
+        struct stat info {};
+        std::optional<Measurement> m;
+        if (::lstat(path.c_str(), &info) == 0) m.emplace().allocated = 4096;
+        return m;
+    };
+    const std::string parent = homePath.substr(0, homePath.rfind('/'));
+    const struct {
+        std::string temporary;
+        Names expected;
+    } cases[] = {
+        {tmp, {"tmp/old"}}, {homePath, {}}, {homePath + "/", {}}, {homePath + "/./", {}},
+        {parent, {}},       {"/", {}},      {homePath + "x", {}}, // not above the home; missing, so empty
+    };
+    for (const auto& c : cases) {
+        TemporaryFolderOverride pointed(c.temporary);
+        EXPECT_EQ(relativePaths(discover(Section::caches)), c.expected) << c.temporary;
+    }
 }
 
 TEST_F(TemporaryItemsTest, OnlyOwnEntriesWithoutSocketsOrFifosAreProposed) {

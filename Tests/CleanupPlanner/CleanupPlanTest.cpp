@@ -70,6 +70,31 @@ TEST(CleanupPlanTest, AbsorptionIsATextPrefixTestWithSlashOnFoldersOnly) {
     for (const Case& c : cases) EXPECT_EQ(pathsOf(CleanupPlan(c.given)), c.expected) << c.name;
 }
 
+// Paths whose perceived lengths tie although one lies inside the other: a folder name ending in
+// U+0600 (a prefix character) takes the following "/" into its character, and a name starting
+// with U+0301 (a combining mark) joins it too. The folder must still absorb the inner item,
+// whichever comes first, so the totals count those bytes once.
+TEST(CleanupPlanTest, FolderAbsorbsContentEvenWhenTheirPerceivedLengthsTie) {
+    const std::string folderPath = "/u/\u0600";
+    const std::string innerPath = folderPath + "/\u0301";
+    struct Case {
+        const char* name;
+        std::vector<CleanupItem> given;
+    };
+    const Case cases[] = {
+        {"inner file first", {item(innerPath, 7), item(folderPath, 10, true)}},
+        {"inner folder and its file first",
+         {item(innerPath, 8, true), item(innerPath + "/y", 3), item(folderPath, 10, true)}},
+        {"folder first", {item(folderPath, 10, true), item(innerPath, 7)}},
+    };
+    for (const Case& c : cases) {
+        const CleanupPlan plan(c.given);
+        EXPECT_EQ(pathsOf(plan), Paths{folderPath}) << c.name;
+        EXPECT_EQ(plan.allocatedSize(), 10) << c.name;
+        EXPECT_EQ(plan.fileCount(), 1) << c.name;
+    }
+}
+
 TEST(CleanupPlanTest, FirstGivenOfOnePathSurvivesWithItsOwnFields) {
     CleanupItem first = item("/u/same", 10);
     first.reason = "first";
@@ -164,6 +189,9 @@ TEST(CleanupAuthorizationTest, ConfirmsExactlyThePlansPathsNow) {
     EXPECT_EQ(authorization.confirmedPaths, (std::unordered_set<std::string>{"/u/A", "/u/b"}));
     EXPECT_TRUE(authorization.covers("/u/b"));
     EXPECT_FALSE(authorization.covers("/u/A/x"));
+    // Exact text only: no spelling of another place passes for a confirmed path.
+    for (const char* other : {"/u/A/", "/u/a", "/u/./b", "/u/c/../b", "/u/bc", "/u", "//u/b", ""})
+        EXPECT_FALSE(authorization.covers(other)) << other;
     EXPECT_TRUE(authorization.highRiskAcknowledged);
     EXPECT_GE(authorization.confirmedAt, before);
     EXPECT_LE(authorization.confirmedAt, after);
