@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,21 @@ TEST(ConcurrentLoop, RunsEveryIterationExactlyOnce) {
         EXPECT_LE(threads.size(), std::max<size_t>(count, 0));
         EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     }
+}
+
+TEST(ConcurrentLoop, FirstExceptionReachesTheCallerAndStopsFurtherIterations) {
+    constexpr size_t count = 100000;
+    std::atomic<size_t> started{0};
+    EXPECT_THROW(concurrentPerform(count,
+                                   [&](size_t i) {
+                                       ++started;
+                                       if (i == 10) throw std::runtime_error("body failed");
+                                   }),
+                 std::runtime_error);
+    EXPECT_LT(started.load(), count);
+
+    // Every iteration throwing: still one exception, no termination.
+    EXPECT_THROW(concurrentPerform(64, [](size_t) { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 } // namespace
