@@ -162,6 +162,7 @@ std::optional<DecodedImage> decodeWithLoader(int fd, int32_t maximumSide) {
         if (header) {
             decoded.width = header.get()->Xsize;
             decoded.height = header.get()->Ysize;
+            if (decoded.width * decoded.height > ImageDecoder::maximumPixels) return std::nullopt;
             int orientation = 0;
             if (vips_image_get_typeof(header.get(), VIPS_META_ORIENTATION) == G_TYPE_INT &&
                 vips_image_get_int(header.get(), VIPS_META_ORIENTATION, &orientation) == 0 &&

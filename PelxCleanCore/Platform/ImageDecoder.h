@@ -20,6 +20,10 @@ class ImageDecoder {
 public:
     /// The longer side of a thumbnail at most; smaller pictures are never enlarged.
     static constexpr int32_t thumbnailSide = 448;
+    /// Pictures whose header claims more pixels than this are refused before any is decoded: a
+    /// few kilobytes of file can claim billions, which a loader would spend minutes and
+    /// gigabytes on (an interlaced picture is held whole).
+    static constexpr int64_t maximumPixels = int64_t{1} << 27;
 
     /// Starts libvips with the settings above. Idempotent and thread-safe; call it before
     /// starting threads that decode, since libvips's own start-up is best done on one thread.
@@ -28,8 +32,8 @@ public:
     /// The displayed size and the thumbnail (longer side at most `maximumSide`, orientation
     /// applied, transparency flattened on white) of the first picture in the file at `path`.
     /// Nothing when the file cannot be opened, is not a regular file, or holds no picture that
-    /// an allowed loader reads. The displayed size is 0 × 0 when only the size could not be read.
-    /// Starts libvips when needed. Any thread, any number at once.
+    /// an allowed loader reads, or claims more than `maximumPixels`. The displayed size is 0 × 0 when only
+    /// the size could not be read. Starts libvips when needed. Any thread, any number at once.
     [[nodiscard]] static std::optional<DecodedImage> decode(const std::string& path,
                                                             int32_t maximumSide = thumbnailSide);
 };

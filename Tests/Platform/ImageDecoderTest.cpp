@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "Platform/ImageDecoder.h"
 #include "Support/TempDir.h"
@@ -132,6 +134,62 @@ TEST_F(ImageDecoderTest, RefusesWhatIsNotAnAllowedPictureInARegularFile) {
         EXPECT_FALSE(ImageDecoder::decode(dir / name)) << name;
     EXPECT_TRUE(ImageDecoder::decode(dir / "real.png"));
     EXPECT_FALSE(ImageDecoder::decode("/dev/zero"));
+}
+
+/// A PNG of 8-bit grey claiming `width` × `height` pixels whose data is `zeroBytes` zeros, far
+/// fewer than the header claims: small on disk, huge once decoded.
+std::string claimedPng(uint32_t width, uint32_t height, bool interlaced, size_t zeroBytes) {
+    auto be32 = [](std::string& s, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char(v >> shift));
+    };
+    auto chunk = [&](std::string& s, const char* type, const std::string& data) {
+        be32(s, uint32_t(data.size()));
+        const std::string typed = type + data;
+        s += typed;
+        be32(s, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    };
+    std::string header;
+    be32(header, width);
+    be32(header, height);
+    header += {8, 0, 0, 0, char(interlaced ? 1 : 0)};
+    const std::string zeros(zeroBytes, '\0');
+    std::string packed(compressBound(uLong(zeros.size())), '\0');
+    uLongf packedSize = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(zeros.data()), uLong(zeros.size()), 9);
+    packed.resize(packedSize);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+/// The process's peak resident memory in kilobytes.
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(ImageDecoderTest, PicturesClaimingHugeSizesAreRefusedWithoutDecodingThem) {
+    // Ten gigapixels claimed in a few hundred kilobytes; an interlaced picture cannot be shrunk
+    // while it streams in, so a loader would have to hold all of it.
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        bool interlaced;
+    };
+    const Case cases[] = {{"plain.png", 100000, 100000, false},
+                          {"interlaced.png", 100000, 100000, true},
+                          {"tall.png", 1, 2000000000, true},
+                          {"wide.png", 9000000, 9000000, false}};
+    for (const Case& c : cases) {
+        const std::string path = dir.writeFile(c.name, claimedPng(c.width, c.height, c.interlaced, 64 << 20));
+        const long before = peakResidentKilobytes();
+        EXPECT_FALSE(ImageDecoder::decode(path)) << c.name;
+        EXPECT_LT(peakResidentKilobytes() - before, 256 * 1024) << c.name;
+    }
 }
 
 } // namespace
