@@ -25,7 +25,8 @@ struct Channel {
     }
     [[nodiscard]] uint8_t operator()(uint32_t value) const {
         if (maximum == 0) return 0;
-        return static_cast<uint8_t>((((value & mask) >> shift) * 255 + maximum / 2) / maximum);
+        // 64-bit: a mask of more than 24 bits would overflow the product.
+        return static_cast<uint8_t>((uint64_t{(value & mask) >> shift} * 255 + maximum / 2) / maximum);
     }
 };
 

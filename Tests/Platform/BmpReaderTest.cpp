@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "Platform/BmpReader.h"
@@ -129,6 +132,124 @@ TEST(BmpReader, RefusesMalformedAndUnsupportedFiles) {
     for (const auto& bytes : {truncated, compressed, huge, zeroWide, offsetPastEnd, oddDepth, strangeHeader,
                               notBmp, std::vector<uint8_t>{}})
         EXPECT_FALSE(BmpReader::read(bytes));
+}
+
+/// Every field a hostile header can set, each written over a good 2 × 2 bitmap of the given depth.
+TEST(BmpReader, RefusesHostileHeadersWithoutReadingPastTheData) {
+    struct Edit {
+        const char* name;
+        uint16_t bitCount;
+        size_t at;
+        int width; ///< 2 or 4 bytes
+        uint32_t value;
+    };
+    const Edit edits[] = {
+        {"negative width", 24, 18, 4, uint32_t(-2)},
+        {"most negative height", 24, 22, 4, 0x80000000u},
+        {"zero height", 24, 22, 4, 0},
+        {"huge width", 24, 18, 4, 0x7FFFFFFF},
+        {"huge height", 24, 22, 4, 0x7FFFFFFF},
+        {"width at the pixel limit, one row missing", 1, 18, 4, uint32_t(1) << 26},
+        {"height at the pixel limit, rows missing", 8, 22, 4, uint32_t(1) << 26},
+        {"huge top-down height", 32, 22, 4, uint32_t(-(1 << 26))},
+        {"depth 0", 24, 28, 2, 0},
+        {"depth 2", 8, 28, 2, 2},
+        {"depth 64", 32, 28, 2, 64},
+        {"depth 1 with palette past the end", 1, 10, 4, 0xFFFFFFFF},
+        {"8-bit palette larger than the file", 8, 46, 4, 0xFFFFFFFF},
+        {"RLE8", 8, 30, 4, 1},
+        {"RLE4", 4, 30, 4, 2},
+        {"embedded JPEG", 24, 30, 4, 4},
+        {"embedded PNG", 24, 30, 4, 5},
+        {"bit fields on 24-bit", 24, 30, 4, 3},
+        {"bit fields on 8-bit", 8, 30, 4, 3},
+        {"header size past the end", 24, 14, 4, 124},
+        {"header size 0xFFFFFFFF", 24, 14, 4, 0xFFFFFFFF},
+        {"header size 39", 24, 14, 4, 39},
+        {"pixel offset at the end", 24, 10, 4, 70},
+        {"pixel offset wrapping", 24, 10, 4, 0xFFFFFFFF},
+    };
+    const std::vector<uint8_t> onePixelRow8 = {0, 1};
+    for (const Edit& e : edits) {
+        Bitmap b{e.bitCount, 0, false, {}, {}, {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}};
+        if (e.bitCount <= 8) b.palette = palette;
+        std::vector<uint8_t> bytes = b.bytes();
+        if (e.width == 2)
+            put16(bytes, e.at, e.value);
+        else
+            put32(bytes, e.at, e.value);
+        EXPECT_FALSE(BmpReader::read(bytes)) << e.name;
+    }
+}
+
+TEST(BmpReader, ScalesWideBitFieldMasksWithoutOverflow) {
+    // A 32-bit mask: 0xFFFFFFFF is full intensity, half of it is half.
+    Bitmap b{32, 3, false, {0xFFFFFFFF, 0xFFFF0000, 0x0000FFFF}, {}, {{0, 0, 0, 0, 255, 255, 255, 255}}};
+    b.rows.push_back({0, 0, 0, 0x80, 0, 0, 0, 0});
+    const auto picture = BmpReader::read(b.bytes());
+    ASSERT_TRUE(picture);
+    const std::vector<uint8_t> expected = {0, 0, 0, 255, 255, 255, 128, 128, 0, 0, 0, 0};
+    EXPECT_EQ(picture->pixels, expected);
+}
+
+TEST(BmpReader, TinyAndSingleLinePicturesAreRead) {
+    for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{1u, 300u}, std::pair{300u, 1u}}) {
+        Bitmap b{24, 0, false, {}, {}, {}};
+        b.rows.assign(h, std::vector<uint8_t>(size_t{w} * 3, 200));
+        std::vector<uint8_t> bytes = b.bytes();
+        put32(bytes, 18, w);
+        put32(bytes, 22, h);
+        const auto picture = BmpReader::read(bytes);
+        ASSERT_TRUE(picture) << w << "x" << h;
+        EXPECT_EQ(picture->pixels, std::vector<uint8_t>(size_t{w} * h * 3, 200));
+    }
+}
+
+/// Bitmaps with random bytes overwritten, fields set to extremes, or cut short: whatever comes
+/// back must be self-consistent, and (under the address sanitiser) nothing is read out of bounds.
+TEST(BmpReader, RandomCorruptionNeverReadsOutOfBounds) {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const uint16_t depth : {1, 4, 8, 16, 24, 32}) {
+        Bitmap b{depth, 0,  false,
+                 {},    {}, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}, {1, 2, 3, 4, 5, 6, 7, 8}}};
+        if (depth <= 8) b.palette = palette;
+        seeds.push_back(b.bytes());
+        b.topDown = true;
+        seeds.push_back(b.bytes());
+    }
+    seeds.push_back(Bitmap{16, 3, false, {0xF800, 0x07E0, 0x001F}, {}, {{1, 2, 3, 4}, {5, 6, 7, 8}}}.bytes());
+    seeds.push_back(Bitmap{32,
+                           6,
+                           false,
+                           {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                           {},
+                           {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}}}
+                        .bytes());
+    const size_t fields[] = {2, 10, 14, 18, 22, 26, 28, 30, 46, 54, 58, 62};
+    const uint32_t extremes[] = {0, 1, 2, 12, 40, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFF, 1u << 26, 0xFFFF};
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<uint8_t> bytes = seeds[random() % std::size(seeds)];
+        switch (random() % 3) {
+        case 0:
+            for (unsigned n = 1 + random() % 4; n > 0; --n)
+                bytes[random() % bytes.size()] = uint8_t(random());
+            break;
+        case 1:
+            put32(bytes, fields[random() % std::size(fields)], extremes[random() % std::size(extremes)]);
+            break;
+        default:
+            bytes.resize(random() % bytes.size());
+        }
+        const auto picture = BmpReader::read(bytes);
+        if (!picture) continue;
+        ASSERT_GT(picture->width, 0) << round;
+        ASSERT_GT(picture->height, 0) << round;
+        ASSERT_LE(int64_t{picture->width} * picture->height, BmpReader::maximumPixels) << round;
+        ASSERT_EQ(picture->pixels.size(),
+                  size_t(picture->width) * size_t(picture->height) * size_t(picture->bands))
+            << round;
+    }
 }
 
 } // namespace
