@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include "Platform/ImageDecoder.h"
+#include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 #include "Support/TestImages.h"
 #include "Support/VipsTsanSuppressions.h"
@@ -189,6 +191,58 @@ TEST_F(ImageDecoderTest, PicturesClaimingHugeSizesAreRefusedWithoutDecodingThem)
         const long before = peakResidentKilobytes();
         EXPECT_FALSE(ImageDecoder::decode(path)) << c.name;
         EXPECT_LT(peakResidentKilobytes() - before, 256 * 1024) << c.name;
+    }
+}
+
+/// The number of descriptors this process has open.
+size_t openDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(ImageDecoderTest, NoDescriptorIsLeftOpenBySuccessOrFailure) {
+    ASSERT_TRUE(saveImage(marked(40, 30), dir / "good.png"));
+    ASSERT_TRUE(saveImage(marked(40, 30), dir / "good.jpg"));
+    ASSERT_TRUE(saveImage(marked(40, 30), dir / "good.webp"));
+    ASSERT_TRUE(saveImage(marked(40, 30), dir / "good.gif"));
+    ASSERT_TRUE(saveImage(marked(40, 30), dir / "good.tif"));
+    const std::string cut = test::contentsOf(dir / "good.jpg");
+    dir.writeFile("cut.jpg", cut.substr(0, cut.size() / 2));
+    dir.writeFile("bomb.png", claimedPng(100000, 100000, true, 1024));
+    dir.writeFile("bad.bmp", "BM and then nothing a bitmap needs");
+    dir.writeFile("text.png", "not a picture");
+    ASSERT_TRUE(saveImage(marked(40, 30), dir / "other.ppm"));
+    const char* names[] = {"good.png", "good.jpg", "good.webp", "good.gif",  "good.tif",   "cut.jpg",
+                           "bomb.png", "bad.bmp",  "text.png",  "other.ppm", "missing.png"};
+    for (const char* name : names) (void)ImageDecoder::decode(dir / name);
+    const size_t before = openDescriptors();
+    for (int round = 0; round < 30; ++round)
+        for (const char* name : names) (void)ImageDecoder::decode(dir / name);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(ImageDecoderTest, OnePixelAndSingleLinePicturesGiveAThumbnail) {
+    struct Case {
+        int width, height;
+        int thumbWidth, thumbHeight;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1}, {1, 300, 1, 300}, {300, 1, 300, 1}, {1, 5000, 1, 448}, {5000, 1, 448, 1}};
+    for (const Case& c : cases) {
+        for (const char* extension : {".png", ".jpg"}) {
+            const std::string path =
+                dir / (std::to_string(c.width) + "x" + std::to_string(c.height) + extension);
+            ASSERT_TRUE(saveImage(
+                makeImage(c.width, c.height, 3, [](int, int, uint8_t* px) { px[0] = px[1] = px[2] = 90; }),
+                path));
+            const auto decoded = ImageDecoder::decode(path);
+            ASSERT_TRUE(decoded) << path;
+            EXPECT_EQ(decoded->width, c.width) << path;
+            EXPECT_EQ(decoded->thumbnail.width, c.thumbWidth) << path;
+            EXPECT_EQ(decoded->thumbnail.height, c.thumbHeight) << path;
+            EXPECT_EQ(decoded->thumbnail.pixels.size(), size_t(c.thumbWidth) * c.thumbHeight * 3) << path;
+        }
     }
 }
 
