@@ -50,6 +50,44 @@ std::string chainedBinary(uint64_t count, std::optional<uint64_t> lastRef = std:
     return data;
 }
 
+/// A binary dictionary whose `values` (below 14) entries all refer to one string, then a chain of `depth`
+/// two-element arrays whose elements both refer to the next array: expanded, 2^depth objects.
+std::string sharedBinary(int depth, int values = 1) {
+    std::string data = "bplist00";
+    std::vector<uint64_t> offsets;
+    const uint64_t key = 1, shared = 2, firstArray = 3;
+    offsets.push_back(data.size());
+    data += static_cast<char>(0xd0 | (values + 1));
+    for (int i = 0; i <= values; ++i) putBE(data, i == 0 ? key : firstArray + depth + i, 2);
+    putBE(data, firstArray, 2);
+    for (int i = 0; i < values; ++i) putBE(data, shared, 2);
+    offsets.push_back(data.size());
+    data += "\x51k";
+    offsets.push_back(data.size());
+    data += "\x51v";
+    for (int i = 0; i < depth; ++i) {
+        offsets.push_back(data.size());
+        data += '\xa2';
+        putBE(data, firstArray + i + 1, 2);
+        putBE(data, firstArray + i + 1, 2);
+    }
+    offsets.push_back(data.size());
+    data += '\xa0';
+    for (int i = 1; i <= values; ++i) {
+        offsets.push_back(data.size());
+        data += "\x52k" + std::string(1, static_cast<char>('a' + i % 26));
+    }
+    const uint64_t table = data.size();
+    for (const uint64_t offset : offsets) putBE(data, offset, 4);
+    data += std::string(6, '\0');
+    data += '\x04';
+    data += '\x02';
+    putBE(data, offsets.size(), 8);
+    putBE(data, 0, 8);
+    putBE(data, table, 8);
+    return data;
+}
+
 TEST(PlistNestingTest, XmlDepthIsBounded) {
     EXPECT_TRUE(PlistNesting::isShallow(nestedXml(5)));
     EXPECT_TRUE(PlistNesting::isShallow(nestedXml(PlistNesting::maximumDepth)));
@@ -74,6 +112,17 @@ TEST(PlistNestingTest, BinaryDepthCyclesAndBoundsAreChecked) {
     std::string badRef = good;
     badRef[9] = '\x7f'; // first array's reference far past the object count
     EXPECT_FALSE(PlistNesting::isShallow(badRef));
+}
+
+TEST(PlistNestingTest, SharedContainersCannotExpandWithoutBound) {
+    // Shared scalars are how writers save space; shared arrays only multiply the copies made.
+    EXPECT_TRUE(PlistNesting::isShallow(sharedBinary(0, 12)));
+    EXPECT_TRUE(PlistNesting::isShallow(sharedBinary(3)));
+    EXPECT_FALSE(PlistNesting::isShallow(sharedBinary(16)));
+    EXPECT_FALSE(PlistNesting::isShallow(sharedBinary(100)));
+    test::TempDir dir;
+    test::MachOFixture::writeAll(dir.makeDir("Shared.app/Contents") + "/Info.plist", sharedBinary(100));
+    EXPECT_FALSE(AppInventory::read(dir / "Shared.app"));
 }
 
 TEST(PlistNestingTest, DeeplyNestedInfoPlistIsNoBundle) {
