@@ -34,6 +34,22 @@ TEST(RunningApplicationsTest, DesktopFileIdsFromApplicationUnits) {
     for (const auto& [unit, id] : cases) EXPECT_EQ(RunningApplications::desktopFileId(unit), id) << unit;
 }
 
+TEST(RunningApplicationsTest, HostileUnitNamesGiveNoIdOrAnExactOne) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"app-.scope", std::nullopt},
+        {"app--.scope", std::nullopt},
+        {"app-x-.scope", "x"},
+        {"app-.service", std::nullopt},
+        {"app-@.service", std::nullopt},
+        {"app-dbus\\x2d:1.2.service", std::nullopt},
+        {"app-a\\x.service", "a\\x"},
+        {"app-a\\x4.service", "a\\x4"},
+        {"app-a\\x41\\x2f.service", "aA/"},
+        {"app-gnome-a-b-c-1.scope", "a-b-c"},
+    };
+    for (const auto& [unit, id] : cases) EXPECT_EQ(RunningApplications::desktopFileId(unit), id) << unit;
+}
+
 TEST(RunningApplicationsTest, ReadsBundlesAndCgroupsOfEveryProcess) {
     test::TempDir dir;
     dir.writeFile("Apps/Editor.app/Contents/Info.plist", infoPlist("com.example.editor"));
