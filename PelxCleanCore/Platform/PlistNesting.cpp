@@ -1,5 +1,7 @@
 #include "Platform/PlistNesting.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -33,11 +35,17 @@ bool xmlIsShallow(std::string_view xml) {
                    rest[nameEnd] != '\r')
                 ++nameEnd;
             const std::string_view name = rest.substr(closing ? 2 : 1, nameEnd - (closing ? 2 : 1));
-            skipPast(">");
+            // Past the tag's '>'. The library reads a double-quoted value (of an attribute, a
+            // declaration or a processing instruction) as text, so closing tags hidden in one must
+            // not count; it takes single quotes literally.
+            bool quoted = false;
+            for (; i < xml.size() && (quoted || xml[i] != '>'); ++i)
+                if (xml[i] == '"') quoted = !quoted;
+            i = std::min(i + 1, xml.size());
             const bool container = name == "array" || name == "dict";
             const bool selfClosing = i >= 2 && xml[i - 2] == '/';
             if (container && closing)
-                --depth;
+                depth = std::max(depth - 1, 0); // an unmatched closing tag never hides later nesting
             else if (container && !selfClosing && ++depth > maximumDepth)
                 return false;
         }

@@ -13,7 +13,8 @@ inline constexpr int maximumDepth = 128;
 /// dictionaries and sets at most `maximumDepth` deep. A binary list whose trailer, offset
 /// table or references point outside the data, or whose objects form a cycle, is refused too, as
 /// is one whose objects, each counted once per reference to it, outnumber its bytes.
-/// XML comments and CDATA sections are skipped. Pure; callable from any thread.
+/// XML comments, CDATA sections and double-quoted values inside tags are skipped, as the
+/// library reads them, and an unmatched closing tag lowers no depth. Pure; any thread.
 [[nodiscard]] bool isShallow(std::string_view bytes);
 
 } // namespace pelx::PlistNesting

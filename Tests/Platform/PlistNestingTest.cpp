@@ -100,6 +100,25 @@ TEST(PlistNestingTest, XmlDepthIsBounded) {
     EXPECT_TRUE(PlistNesting::isShallow("<plist><array/><dict/><array></array></plist>"));
 }
 
+TEST(PlistNestingTest, ClosingTagsTheLibraryReadsAsTextDoNotHideNesting) {
+    constexpr int depth = 200000;
+    std::string closers;
+    for (int i = 0; i < depth; ++i) closers += "</array>";
+    const std::string nested = nestedXml(depth).substr(std::string_view("<?xml version=\"1.0\"?>").size());
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?><!DOCTYPE plist \"" + closers + "\">" + nested,
+        "<?xml version=\"1.0\" x=\"" + closers + "\"?>" + nested,
+        "<?xml version=\"1.0\"?>" + closers + nested,
+        "<?xml version=\"1.0\"?><plist><dict><key a=\"" + closers + "\">k</key>" +
+            nested.substr(std::string_view("<plist version=\"1.0\">").size()),
+    };
+    for (const std::string& xml : cases) EXPECT_FALSE(PlistNesting::isShallow(xml)) << xml.substr(0, 60);
+    // Single quotes are no quotes to the library: a '>' inside them ends the tag.
+    EXPECT_TRUE(PlistNesting::isShallow("<plist><array><string a='>'>x</string></array></plist>"));
+    EXPECT_FALSE(PlistNesting::isShallow("<plist><string a='>" + nestedXml(PlistNesting::maximumDepth + 1) +
+                                         "'>x</string></plist>"));
+}
+
 TEST(PlistNestingTest, BinaryDepthCyclesAndBoundsAreChecked) {
     EXPECT_TRUE(
         PlistNesting::isShallow(test::plistBytes({{"CFBundleIdentifier", "com.example.tool"}}, true)));
@@ -131,6 +150,12 @@ TEST(PlistNestingTest, DeeplyNestedInfoPlistIsNoBundle) {
     test::MachOFixture::writeAll(dir.makeDir("Binary.app/Contents") + "/Info.plist", chainedBinary(300000));
     EXPECT_FALSE(AppInventory::read(dir / "Deep.app"));
     EXPECT_FALSE(AppInventory::read(dir / "Binary.app"));
+    std::string closers;
+    for (int i = 0; i < 200000; ++i) closers += "</dict>";
+    dir.writeFile("Hidden.app/Contents/Info.plist",
+                  "<?xml version=\"1.0\"?><!DOCTYPE plist \"" + closers + "\">" +
+                      nestedXml(200000, "<key>CFBundleIdentifier</key>").substr(21));
+    EXPECT_FALSE(AppInventory::read(dir / "Hidden.app"));
     EXPECT_EQ(AppInventory::signature(dir / "Deep.app").kind, SignatureInfo::Kind::unsigned_);
 }
 
