@@ -192,8 +192,12 @@ std::optional<Date> isoDate(std::string_view text) {
         i = text.size();
     }
     if (i != text.size()) return std::nullopt;
-    const time_t seconds = timegm(&tm);
-    return Date(std::chrono::seconds(seconds - offsetSeconds)) + std::chrono::microseconds(micros);
+    const long long seconds = static_cast<long long>(timegm(&tm)) - offsetSeconds;
+    // Years a Date cannot hold (it counts nanoseconds) would overflow the conversion.
+    constexpr long long limit =
+        std::chrono::duration_cast<std::chrono::seconds>(Date::duration::max()).count() - 86400;
+    if (seconds > limit || seconds < -limit) return std::nullopt;
+    return Date(std::chrono::seconds(seconds)) + std::chrono::microseconds(micros);
 }
 
 struct CachedList {

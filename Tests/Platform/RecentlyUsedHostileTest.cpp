@@ -73,6 +73,19 @@ TEST(RecentlyUsedHostileTest, CharacterReferencesAreDigitsOnly) {
     }
 }
 
+TEST(RecentlyUsedHostileTest, DatesADateCannotHoldAreLeftOut) {
+    const std::pair<const char*, bool> cases[] = {
+        {"9999-12-31T23:59:59Z", false}, {"0000-01-01T00:00:00Z", false},
+        {"2300-01-01T00:00:00Z", false}, {"2200-01-01T00:00:00-99:99", true},
+        {"1700-01-01T00:00:00Z", true},  {"1969-12-31T23:59:59Z", true},
+        {"2024-02-30T00:00:00Z", true},  {"2024-01-01T00:00:00.99999999999999999999Z", true},
+    };
+    for (const auto& [date, kept] : cases) {
+        const std::string xbel = std::string("<bookmark href=\"file:///a\" modified=\"") + date + "\"/>";
+        EXPECT_EQ(RecentlyUsed::parse(xbel).size(), kept ? 1u : 0u) << date;
+    }
+}
+
 TEST(RecentlyUsedHostileTest, RandomCorruptionNeverFails) {
     std::mt19937 random(20261216);
     const char specials[] = "<>/=\"'&;#%: \n";
