@@ -1,5 +1,7 @@
 #include "Platform/PlistNesting.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -33,11 +35,17 @@ bool xmlIsShallow(std::string_view xml) {
                    rest[nameEnd] != '\r')
                 ++nameEnd;
             const std::string_view name = rest.substr(closing ? 2 : 1, nameEnd - (closing ? 2 : 1));
-            skipPast(">");
+            // Past the tag's '>'. The library reads a double-quoted value (of an attribute, a
+            // declaration or a processing instruction) as text, so closing tags hidden in one must
+            // not count; it takes single quotes literally.
+            bool quoted = false;
+            for (; i < xml.size() && (quoted || xml[i] != '>'); ++i)
+                if (xml[i] == '"') quoted = !quoted;
+            i = std::min(i + 1, xml.size());
             const bool container = name == "array" || name == "dict";
             const bool selfClosing = i >= 2 && xml[i - 2] == '/';
             if (container && closing)
-                --depth;
+                depth = std::max(depth - 1, 0); // an unmatched closing tag never hides later nesting
             else if (container && !selfClosing && ++depth > maximumDepth)
                 return false;
         }
@@ -87,13 +95,19 @@ bool binaryIsShallow(std::string_view data) {
     };
 
     // Height of every object below the top, depth first without recursion; a cycle is refused.
+    // The library copies an object once per reference to it, so the objects it would make are
+    // counted too: a few shared arrays nested in each other would otherwise expand exponentially.
+    // Without shared containers they are at most one per reference, so fewer than the bytes.
     constexpr int32_t unvisited = -1, inProgress = -2;
+    const uint64_t maximumObjects = data.size();
     std::vector<int32_t> height(count, unvisited);
+    std::vector<uint64_t> expanded(count, 0);
     struct Frame {
         uint64_t index;
         std::vector<uint64_t> children;
         size_t next = 0;
         int32_t tallest = 0;
+        uint64_t objects = 1;
     };
     std::vector<Frame> stack;
     stack.push_back({top, {}});
@@ -104,8 +118,12 @@ bool binaryIsShallow(std::string_view data) {
         if (frame.next == frame.children.size()) {
             const int32_t done = frame.tallest + 1;
             height[frame.index] = done;
+            expanded[frame.index] = frame.objects;
+            const uint64_t objects = frame.objects;
             stack.pop_back();
-            if (!stack.empty() && done > stack.back().tallest) stack.back().tallest = done;
+            if (stack.empty()) continue;
+            if (done > stack.back().tallest) stack.back().tallest = done;
+            if ((stack.back().objects += objects) > maximumObjects) return false;
             continue;
         }
         const uint64_t child = frame.children[frame.next++];
@@ -113,6 +131,7 @@ bool binaryIsShallow(std::string_view data) {
         if (height[child] >= 0) {
             if (static_cast<int64_t>(stack.size()) + height[child] > maximumDepth + 1) return false;
             if (height[child] > frame.tallest) frame.tallest = height[child];
+            if ((frame.objects += expanded[child]) > maximumObjects) return false;
             continue;
         }
         if (static_cast<int64_t>(stack.size()) > maximumDepth) return false;

@@ -11,8 +11,10 @@ inline constexpr int maximumDepth = 128;
 
 /// True when `bytes`, read as a binary ("bplist00") or XML property list, nests arrays,
 /// dictionaries and sets at most `maximumDepth` deep. A binary list whose trailer, offset
-/// table or references point outside the data, or whose objects form a cycle, is refused too.
-/// XML comments and CDATA sections are skipped. Pure; callable from any thread.
+/// table or references point outside the data, or whose objects form a cycle, is refused too, as
+/// is one whose objects, each counted once per reference to it, outnumber its bytes.
+/// XML comments, CDATA sections and double-quoted values inside tags are skipped, as the
+/// library reads them, and an unmatched closing tag lowers no depth. Pure; any thread.
 [[nodiscard]] bool isShallow(std::string_view bytes);
 
 } // namespace pelx::PlistNesting

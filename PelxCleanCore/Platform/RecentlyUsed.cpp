@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -49,9 +51,14 @@ std::string decodedEntities(std::string_view text) {
         else if (name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x' || name[1] == 'X';
             const std::string digits(name.substr(hex ? 2 : 1));
-            char* endp = nullptr;
-            const unsigned long code = std::strtoul(digits.c_str(), &endp, hex ? 16 : 10);
-            if (digits.empty() || *endp != '\0' || code == 0 || code > 0x10ffff)
+            // strtoul alone would also take signs and leading spaces.
+            const bool wellFormed =
+                !digits.empty() && digits.size() <= 8 &&
+                std::all_of(digits.begin(), digits.end(), [hex](char c) {
+                    return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9';
+                });
+            const unsigned long code = wellFormed ? std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10) : 0;
+            if (code == 0 || code > 0x10ffff)
                 out += text.substr(i, semicolon - i + 1);
             else if (code < 0x80)
                 out += static_cast<char>(code);
@@ -81,7 +88,8 @@ Tag readTag(std::string_view xml, size_t at) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (i < xml.size()) {
         while (i < xml.size() && isSpace(xml[i])) ++i;
-        if (i >= xml.size()) return tag;
+        // A tag never holds '<': stopping there keeps every tag read bounded by the next one.
+        if (i >= xml.size() || xml[i] == '<') return tag;
         if (xml[i] == '>') {
             tag.end = i + 1;
             return tag;
@@ -92,11 +100,11 @@ Tag readTag(std::string_view xml, size_t at) {
             return tag;
         }
         const size_t nameStart = i;
-        while (i < xml.size() && xml[i] != '=' && xml[i] != '>' && !isSpace(xml[i])) ++i;
+        while (i < xml.size() && xml[i] != '=' && xml[i] != '>' && xml[i] != '<' && !isSpace(xml[i])) ++i;
         const std::string name(xml.substr(nameStart, i - nameStart));
         while (i < xml.size() && isSpace(xml[i])) ++i;
         if (i >= xml.size() || xml[i] != '=') {
-            if (i < xml.size() && xml[i] != '>') ++i;
+            if (i < xml.size() && xml[i] != '>' && xml[i] != '<') ++i;
             continue;
         }
         ++i;
@@ -104,7 +112,8 @@ Tag readTag(std::string_view xml, size_t at) {
         if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) return tag;
         const char quote = xml[i++];
         const size_t close = xml.find(quote, i);
-        if (close == std::string_view::npos) return tag;
+        if (close == std::string_view::npos || xml.substr(i, close - i).find('<') != std::string_view::npos)
+            return tag;
         tag.attributes[name] = decodedEntities(xml.substr(i, close - i));
         i = close + 1;
     }
@@ -183,8 +192,12 @@ std::optional<Date> isoDate(std::string_view text) {
         i = text.size();
     }
     if (i != text.size()) return std::nullopt;
-    const time_t seconds = timegm(&tm);
-    return Date(std::chrono::seconds(seconds - offsetSeconds)) + std::chrono::microseconds(micros);
+    const long long seconds = static_cast<long long>(timegm(&tm)) - offsetSeconds;
+    // Years a Date cannot hold (it counts nanoseconds) would overflow the conversion.
+    constexpr long long limit =
+        std::chrono::duration_cast<std::chrono::seconds>(Date::duration::max()).count() - 86400;
+    if (seconds > limit || seconds < -limit) return std::nullopt;
+    return Date(std::chrono::seconds(seconds)) + std::chrono::microseconds(micros);
 }
 
 struct CachedList {
@@ -211,7 +224,7 @@ std::map<std::string, Date> parse(std::string_view xbel) {
             (xbel[nameEnd] != ' ' && xbel[nameEnd] != '\t' && xbel[nameEnd] != '\n' && xbel[nameEnd] != '\r'))
             continue; // <bookmark:application>, <bookmarks> and the like
         const Tag tag = readTag(xbel, nameEnd);
-        if (tag.end == std::string_view::npos) break;
+        if (tag.end == std::string_view::npos) continue;
         at = tag.end;
         const auto href = tag.attributes.find("href");
         if (href == tag.attributes.end()) continue;
@@ -237,7 +250,8 @@ std::map<std::string, Date> parse(std::string_view xbel) {
                 const Tag app = readTag(body, a + application.size());
                 consider(app.attributes, "modified");
             }
-            if (close != std::string_view::npos) at = close;
+            // Unclosed, the body runs to the end: reading on would rescan it once per tag.
+            at = close == std::string_view::npos ? xbel.size() : close;
         }
         if (!latest) continue;
         auto [it, inserted] = result.emplace(*path, *latest);

@@ -45,8 +45,9 @@ struct DeletionReport {
 
     /// The report stored as `json()` writes it (keys in any order, unknown keys ignored, absent
     /// optionals missing or null). Nothing when a required key is missing or of the wrong type,
-    /// a mode, status or category is not one of its cases, or the id is not a UUID. Dates are
-    /// read to the microsecond, which is the precision reports are made with.
+    /// a mode, status or category is not one of its cases, the id is not a UUID, a date lies
+    /// outside what a `Date` holds, or a path holds a NUL byte. Dates are read to the
+    /// microsecond, which is the precision reports are made with. Never throws on any text.
     [[nodiscard]] static std::optional<DeletionReport> fromJson(std::string_view text);
 
     friend bool operator==(const DeletionReport&, const DeletionReport&) = default;

@@ -95,8 +95,12 @@ bool read(const Json& object, const char* key, int64_t& out) {
 
 bool read(const Json& object, const char* key, Date& out) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_number() || !std::isfinite(it->get<double>())) return false;
-    out = dateFromReference(it->get<double>());
+    if (it == object.end() || !it->is_number()) return false;
+    // Beyond what a Date holds, the conversion would overflow.
+    static const double dateLimit = std::chrono::duration<double>(Date::duration::max()).count() - 1;
+    const double seconds = it->get<double>();
+    if (!std::isfinite(seconds) || std::abs(seconds + referenceDate) >= dateLimit) return false;
+    out = dateFromReference(seconds);
     return true;
 }
 
@@ -116,9 +120,12 @@ bool readPath(const Json& object, const char* key, std::optional<std::string>& o
     std::optional<std::string> hex;
     if (!readOptional(object, key, out) || !readOptional(object, (std::string(key) + "Bytes").c_str(), hex))
         return false;
-    if (!out || !hex) return true;
-    out = bytesOfHex(*hex);
-    return out.has_value();
+    if (out && hex) {
+        out = bytesOfHex(*hex);
+        if (!out) return false;
+    }
+    // A NUL would cut the path short wherever it is handed to the system.
+    return !out || out->find('\0') == std::string::npos;
 }
 
 std::optional<DeletionRecord> recordFrom(const Json& object) {

@@ -51,11 +51,15 @@ std::optional<MessageCatalog> MessageCatalog::parse(std::string_view bytes) {
     if (!count || !originals || !translations) return std::nullopt;
 
     MessageCatalog catalog;
+    // Entries may point into the same bytes; copying each would let a small file fill memory.
+    uint64_t copied = 0;
     for (uint64_t i = 0; i < *count; ++i) {
         const auto key = reader.string(*originals + i * 8);
         const auto value = reader.string(*translations + i * 8);
         if (!key || !value) return std::nullopt;
         if (key->empty() || value->empty()) continue;
+        copied += key->size() + value->size();
+        if (copied > bytes.size()) return std::nullopt;
         catalog.entries_.insert_or_assign(std::string(*key), std::string(*value));
     }
     return catalog;

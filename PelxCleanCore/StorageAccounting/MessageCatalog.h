@@ -21,7 +21,8 @@ public:
     /// when it is a regular file). Nothing when it cannot be opened or read, or is malformed.
     [[nodiscard]] static std::optional<MessageCatalog> read(const std::string& path);
     /// Parses the bytes of a .mo file in either byte order. Nothing when the magic number is
-    /// wrong or any table or string lies outside the bytes.
+    /// wrong, any table or string lies outside the bytes, or the kept strings together are
+    /// longer than the bytes (entries sharing their text).
     [[nodiscard]] static std::optional<MessageCatalog> parse(std::string_view bytes);
 
     /// The translation of `key`, or nothing when the catalog has none.

@@ -50,6 +50,44 @@ std::string chainedBinary(uint64_t count, std::optional<uint64_t> lastRef = std:
     return data;
 }
 
+/// A binary dictionary whose `values` (below 14) entries all refer to one string, then a chain of `depth`
+/// two-element arrays whose elements both refer to the next array: expanded, 2^depth objects.
+std::string sharedBinary(int depth, int values = 1) {
+    std::string data = "bplist00";
+    std::vector<uint64_t> offsets;
+    const uint64_t key = 1, shared = 2, firstArray = 3;
+    offsets.push_back(data.size());
+    data += static_cast<char>(0xd0 | (values + 1));
+    for (int i = 0; i <= values; ++i) putBE(data, i == 0 ? key : firstArray + depth + i, 2);
+    putBE(data, firstArray, 2);
+    for (int i = 0; i < values; ++i) putBE(data, shared, 2);
+    offsets.push_back(data.size());
+    data += "\x51k";
+    offsets.push_back(data.size());
+    data += "\x51v";
+    for (int i = 0; i < depth; ++i) {
+        offsets.push_back(data.size());
+        data += '\xa2';
+        putBE(data, firstArray + i + 1, 2);
+        putBE(data, firstArray + i + 1, 2);
+    }
+    offsets.push_back(data.size());
+    data += '\xa0';
+    for (int i = 1; i <= values; ++i) {
+        offsets.push_back(data.size());
+        data += "\x52k" + std::string(1, static_cast<char>('a' + i % 26));
+    }
+    const uint64_t table = data.size();
+    for (const uint64_t offset : offsets) putBE(data, offset, 4);
+    data += std::string(6, '\0');
+    data += '\x04';
+    data += '\x02';
+    putBE(data, offsets.size(), 8);
+    putBE(data, 0, 8);
+    putBE(data, table, 8);
+    return data;
+}
+
 TEST(PlistNestingTest, XmlDepthIsBounded) {
     EXPECT_TRUE(PlistNesting::isShallow(nestedXml(5)));
     EXPECT_TRUE(PlistNesting::isShallow(nestedXml(PlistNesting::maximumDepth)));
@@ -60,6 +98,25 @@ TEST(PlistNestingTest, XmlDepthIsBounded) {
     for (int i = 0; i < 200; ++i) hidden += "<array><!-- </array> --><string><![CDATA[</array>]]></string>";
     EXPECT_FALSE(PlistNesting::isShallow(hidden));
     EXPECT_TRUE(PlistNesting::isShallow("<plist><array/><dict/><array></array></plist>"));
+}
+
+TEST(PlistNestingTest, ClosingTagsTheLibraryReadsAsTextDoNotHideNesting) {
+    constexpr int depth = 200000;
+    std::string closers;
+    for (int i = 0; i < depth; ++i) closers += "</array>";
+    const std::string nested = nestedXml(depth).substr(std::string_view("<?xml version=\"1.0\"?>").size());
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?><!DOCTYPE plist \"" + closers + "\">" + nested,
+        "<?xml version=\"1.0\" x=\"" + closers + "\"?>" + nested,
+        "<?xml version=\"1.0\"?>" + closers + nested,
+        "<?xml version=\"1.0\"?><plist><dict><key a=\"" + closers + "\">k</key>" +
+            nested.substr(std::string_view("<plist version=\"1.0\">").size()),
+    };
+    for (const std::string& xml : cases) EXPECT_FALSE(PlistNesting::isShallow(xml)) << xml.substr(0, 60);
+    // Single quotes are no quotes to the library: a '>' inside them ends the tag.
+    EXPECT_TRUE(PlistNesting::isShallow("<plist><array><string a='>'>x</string></array></plist>"));
+    EXPECT_FALSE(PlistNesting::isShallow("<plist><string a='>" + nestedXml(PlistNesting::maximumDepth + 1) +
+                                         "'>x</string></plist>"));
 }
 
 TEST(PlistNestingTest, BinaryDepthCyclesAndBoundsAreChecked) {
@@ -76,12 +133,29 @@ TEST(PlistNestingTest, BinaryDepthCyclesAndBoundsAreChecked) {
     EXPECT_FALSE(PlistNesting::isShallow(badRef));
 }
 
+TEST(PlistNestingTest, SharedContainersCannotExpandWithoutBound) {
+    // Shared scalars are how writers save space; shared arrays only multiply the copies made.
+    EXPECT_TRUE(PlistNesting::isShallow(sharedBinary(0, 12)));
+    EXPECT_TRUE(PlistNesting::isShallow(sharedBinary(3)));
+    EXPECT_FALSE(PlistNesting::isShallow(sharedBinary(16)));
+    EXPECT_FALSE(PlistNesting::isShallow(sharedBinary(100)));
+    test::TempDir dir;
+    test::MachOFixture::writeAll(dir.makeDir("Shared.app/Contents") + "/Info.plist", sharedBinary(100));
+    EXPECT_FALSE(AppInventory::read(dir / "Shared.app"));
+}
+
 TEST(PlistNestingTest, DeeplyNestedInfoPlistIsNoBundle) {
     test::TempDir dir;
     dir.writeFile("Deep.app/Contents/Info.plist", nestedXml(200000, "<key>CFBundleIdentifier</key>"));
     test::MachOFixture::writeAll(dir.makeDir("Binary.app/Contents") + "/Info.plist", chainedBinary(300000));
     EXPECT_FALSE(AppInventory::read(dir / "Deep.app"));
     EXPECT_FALSE(AppInventory::read(dir / "Binary.app"));
+    std::string closers;
+    for (int i = 0; i < 200000; ++i) closers += "</dict>";
+    dir.writeFile("Hidden.app/Contents/Info.plist",
+                  "<?xml version=\"1.0\"?><!DOCTYPE plist \"" + closers + "\">" +
+                      nestedXml(200000, "<key>CFBundleIdentifier</key>").substr(21));
+    EXPECT_FALSE(AppInventory::read(dir / "Hidden.app"));
     EXPECT_EQ(AppInventory::signature(dir / "Deep.app").kind, SignatureInfo::Kind::unsigned_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Support/TempDir.h"
@@ -34,6 +35,22 @@ TEST(RunningApplicationsTest, DesktopFileIdsFromApplicationUnits) {
     for (const auto& [unit, id] : cases) EXPECT_EQ(RunningApplications::desktopFileId(unit), id) << unit;
 }
 
+TEST(RunningApplicationsTest, HostileUnitNamesGiveNoIdOrAnExactOne) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"app-.scope", std::nullopt},
+        {"app--.scope", std::nullopt},
+        {"app-x-.scope", "x"},
+        {"app-.service", std::nullopt},
+        {"app-@.service", std::nullopt},
+        {"app-dbus\\x2d:1.2.service", std::nullopt},
+        {"app-a\\x.service", "a\\x"},
+        {"app-a\\x4.service", "a\\x4"},
+        {"app-a\\x41\\x2f.service", "aA/"},
+        {"app-gnome-a-b-c-1.scope", "a-b-c"},
+    };
+    for (const auto& [unit, id] : cases) EXPECT_EQ(RunningApplications::desktopFileId(unit), id) << unit;
+}
+
 TEST(RunningApplicationsTest, ReadsBundlesAndCgroupsOfEveryProcess) {
     test::TempDir dir;
     dir.writeFile("Apps/Editor.app/Contents/Info.plist", infoPlist("com.example.editor"));
@@ -60,6 +77,23 @@ TEST(RunningApplicationsTest, ReadsBundlesAndCgroupsOfEveryProcess) {
     EXPECT_EQ(RunningApplications::identifiers(proc),
               (std::set<std::string>{"com.example.editor", "org.gnome.Terminal", "org.mozilla.firefox"}));
     EXPECT_TRUE(RunningApplications::identifiers(dir / "missing").empty());
+}
+
+TEST(RunningApplicationsTest, FifosLinksAndHugeFilesNeitherBlockNorCount) {
+    test::TempDir dir;
+    const std::string proc = dir.makeDir("proc");
+    dir.writeFile("elsewhere/cgroup", "0::/app-gnome-org.example.Linked-1.scope\n");
+    dir.makeDir("Fifo.app/Contents");
+    ASSERT_EQ(::mkfifo((dir / "Fifo.app/Contents/Info.plist").c_str(), 0600), 0);
+    dir.makeDir("proc/1");
+    ASSERT_EQ(::mkfifo((proc + "/1/cgroup").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir / "Fifo.app/tool").c_str(), (proc + "/1/exe").c_str()), 0);
+    dir.makeDir("proc/2");
+    ASSERT_EQ(::symlink((dir / "elsewhere/cgroup").c_str(), (proc + "/2/cgroup").c_str()), 0);
+    ASSERT_EQ(::symlink("exe", (proc + "/2/exe").c_str()), 0); // a loop
+    // Only the start of an endless cgroup file is read; a unit cut off at the limit is left out.
+    dir.writeFile("proc/3/cgroup", std::string(1 << 20, '\n') + "0::/app-gnome-org.example.Late-1.scope\n");
+    EXPECT_TRUE(RunningApplications::identifiers(proc).empty());
 }
 
 TEST(RunningApplicationsTest, TheBundleIsTheOutermostAppFolder) {
