@@ -1,0 +1,19 @@
+#include "Persistence/UnixTime.h"
+
+#include <cmath>
+
+namespace pelx::UnixTime {
+
+double seconds(Date date) {
+    return std::chrono::duration<double>(date.time_since_epoch()).count();
+}
+
+std::optional<Date> date(double seconds) {
+    using Ticks = Date::duration;
+    // A little inside the clock's range, so that rounding cannot step over its end.
+    static const double limit = std::chrono::duration<double>(Ticks::max()).count() * 0.999;
+    if (!std::isfinite(seconds) || std::abs(seconds) >= limit) return std::nullopt;
+    return Date(std::chrono::round<Ticks>(std::chrono::duration<double>(seconds)));
+}
+
+} // namespace pelx::UnixTime
