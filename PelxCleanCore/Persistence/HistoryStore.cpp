@@ -51,6 +51,10 @@ HistoryStore::HistoryStore(const std::optional<std::string>& path) {
     sqlite3_busy_timeout(db_, busyTimeoutMilliseconds);
     try {
         exec(schema);
+        // With write-ahead logging, NORMAL syncs at checkpoints instead of at every commit: a
+        // power cut may lose the newest samples but never damages the file, and a sample is
+        // recorded in well under a millisecond instead of a disk flush (3.6 ms measured here).
+        exec("PRAGMA synchronous=NORMAL;");
     } catch (...) {
         sqlite3_close_v2(db_);
         throw;
