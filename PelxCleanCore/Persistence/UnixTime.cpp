@@ -16,7 +16,10 @@ std::optional<Date> date(double seconds) {
     // A little inside the clock's range, so that rounding cannot step over its end.
     static const double limit = std::chrono::duration<double>(Ticks::max()).count() * 0.999;
     if (!std::isfinite(seconds) || std::abs(seconds) >= limit) return std::nullopt;
-    return Date(std::chrono::round<Ticks>(std::chrono::duration<double>(seconds)));
+    // The fraction apart again, so that 0.25 s stays exactly a quarter second.
+    const double whole = std::floor(seconds);
+    return Date(std::chrono::seconds(static_cast<int64_t>(whole)) +
+                std::chrono::round<Ticks>(std::chrono::duration<double>(seconds - whole)));
 }
 
 } // namespace pelx::UnixTime
