@@ -43,7 +43,8 @@ pelx::DeletionReport reportAt(double unixSeconds, int index) {
     report.freeAfter = 51'000'000'000;
     for (int i = 0; i < 100; ++i) {
         pelx::DeletionRecord record;
-        record.path = "/home/user/Library/Caches/com.example.app" + std::to_string(index) + "/item-" + std::to_string(i);
+        record.path = "/home/user/Library/Caches/com.example.app" + std::to_string(index) + "/item-" +
+                      std::to_string(i);
         record.status = pelx::DeletionStatus::movedToTrash;
         record.detail = "Moved to the Trash.";
         record.trashPath = "/home/user/.local/share/Trash/files/item-" + std::to_string(i);
@@ -93,14 +94,12 @@ int main(int argc, char** argv) {
     const std::string id = volume.id();
     size_t count = 0;
     const double opened = bestMilliseconds(5, [&] { pelx::HistoryStore again(path); });
-    const double last90 = bestMilliseconds(5, [&] {
-        count = store.volumeSamples(id, *pelx::UnixTime::date(now - 90 * day)).size();
-    });
+    const double last90 = bestMilliseconds(
+        5, [&] { count = store.volumeSamples(id, *pelx::UnixTime::date(now - 90 * day)).size(); });
     std::printf("open the store: %.2f ms\n", opened);
     std::printf("samples of the last 90 days (%zu): %.2f ms\n", count, last90);
-    const double lastYear = bestMilliseconds(5, [&] {
-        count = store.volumeSamples(id, *pelx::UnixTime::date(now - 365 * day)).size();
-    });
+    const double lastYear = bestMilliseconds(
+        5, [&] { count = store.volumeSamples(id, *pelx::UnixTime::date(now - 365 * day)).size(); });
     std::printf("samples of the last year (%zu): %.2f ms\n", count, lastYear);
     const double newest = bestMilliseconds(5, [&] { count = store.operations(200).size(); });
     std::printf("newest 200 reports (%zu decoded): %.2f ms\n", count, newest);
@@ -117,8 +116,8 @@ int main(int argc, char** argv) {
         each.push_back(since(begin) * 1000);
     }
     std::sort(each.begin(), each.end());
-    std::printf("record one sample on the full database: median %.3f ms, 99th percentile %.3f ms\n", each[500],
-                each[990]);
+    std::printf("record one sample on the full database: median %.3f ms, 99th percentile %.3f ms\n",
+                each[500], each[990]);
 
     uintmax_t size = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root + "/Pelx Clean"))

@@ -15,10 +15,19 @@ namespace pelx {
 /// what acting costs and the section of the application that acts on it. A plain value.
 struct Recommendation {
     /// The section that acts on a recommendation; the raw values equal the section identifiers.
-    enum class Destination { duplicates, developer, caches, downloads, trash, largeFiles, history, applications };
+    enum class Destination {
+        duplicates,
+        developer,
+        caches,
+        downloads,
+        trash,
+        largeFiles,
+        history,
+        applications
+    };
 
-    std::string id;    ///< the rule's stable identifier, with the volume's for per-volume rules
-    std::string title; ///< one-line headline, localised
+    std::string id;                 ///< the rule's stable identifier, with the volume's for per-volume rules
+    std::string title;              ///< one-line headline, localised
     std::string evidence;           ///< one or two sentences with the measured numbers
     std::vector<std::string> paths; ///< the paths concerned, for display
     int64_t measuredSize = 0;       ///< bytes concerned (bytes per day for growth); the sort key

@@ -3,8 +3,8 @@
 #include "Persistence/HistoryStore.h"
 
 #include <filesystem>
-#include <type_traits>
 #include <sqlite3.h>
+#include <type_traits>
 
 #include "Persistence/StoreError.h"
 #include "Platform/ProcessFolders.h"
@@ -61,9 +61,7 @@ HistoryStore::HistoryStore(const std::optional<std::string>& path) {
     }
 }
 
-HistoryStore::~HistoryStore() {
-    sqlite3_close_v2(db_);
-}
+HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
 
 std::string HistoryStore::defaultPath() {
     // The freedesktop.org place of application data, where other desktops keep their
@@ -92,7 +90,8 @@ void HistoryStore::run(std::string_view sql, std::initializer_list<Value> values
                     sqlite3_bind_text64(statement, index, plain.empty() ? emptyBytes : plain.data(),
                                         plain.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
                 else
-                    sqlite3_bind_blob64(statement, index, plain.bytes.empty() ? emptyBytes : plain.bytes.data(),
+                    sqlite3_bind_blob64(statement, index,
+                                        plain.bytes.empty() ? emptyBytes : plain.bytes.data(),
                                         plain.bytes.size(), SQLITE_TRANSIENT);
             },
             value);

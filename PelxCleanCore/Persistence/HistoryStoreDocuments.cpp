@@ -25,7 +25,8 @@ std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
     // Decoding happens outside the lock, so a long list does not hold up other callers.
     std::vector<DeletionReport> reports;
     for (const std::string& json : rows)
-        if (std::optional<DeletionReport> report = DeletionReport::fromJson(json)) reports.push_back(std::move(*report));
+        if (std::optional<DeletionReport> report = DeletionReport::fromJson(json))
+            reports.push_back(std::move(*report));
     return reports;
 }
 
@@ -37,7 +38,8 @@ std::vector<std::string> HistoryStore::documentJson(std::string_view kind) {
     std::vector<std::string> rows;
     run("SELECT json FROM documents WHERE kind=? ORDER BY id", {kind}, [&](sqlite3_stmt* statement) {
         // An empty or NULL blob never decodes.
-        if (std::string json = StatementColumns::blob(statement, 0); !json.empty()) rows.push_back(std::move(json));
+        if (std::string json = StatementColumns::blob(statement, 0); !json.empty())
+            rows.push_back(std::move(json));
     });
     return rows;
 }

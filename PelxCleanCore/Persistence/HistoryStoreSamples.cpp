@@ -29,7 +29,8 @@ std::optional<FolderSample> folderSample(sqlite3_stmt* statement) {
 
 /// |a - b| without overflow, whatever the stored values.
 uint64_t distance(int64_t a, int64_t b) {
-    return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b) : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                 : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
 }
 
 } // namespace
@@ -39,22 +40,25 @@ void HistoryStore::record(const VolumeInfo& volume, Date at, double minimumInter
     // Only the newest sample decides; the index on (volume, ts) finds it without reading the
     // volume's whole history.
     std::optional<VolumeSample> newest;
-    run("SELECT ts, volume, name, total, available FROM volume_samples WHERE volume=? ORDER BY ts DESC LIMIT 1",
-        {std::string_view(id)},
-        [&](sqlite3_stmt* statement) { newest = volumeSample(statement); });
+    run("SELECT ts, volume, name, total, available FROM volume_samples WHERE volume=? ORDER BY ts DESC LIMIT "
+        "1",
+        {std::string_view(id)}, [&](sqlite3_stmt* statement) { newest = volumeSample(statement); });
     if (newest) {
         const double age = UnixTime::seconds(at) - UnixTime::seconds(newest->date);
         if (age < minimumInterval && distance(newest->available, volume.available) < minimumChange) return;
     }
     run("INSERT INTO volume_samples VALUES(?,?,?,?,?)",
-        {UnixTime::seconds(at), std::string_view(id), std::string_view(volume.name), volume.total, volume.available});
+        {UnixTime::seconds(at), std::string_view(id), std::string_view(volume.name), volume.total,
+         volume.available});
 }
 
-std::vector<VolumeSample> HistoryStore::volumeSamples(const std::string& volumeID, std::optional<Date> since) {
+std::vector<VolumeSample> HistoryStore::volumeSamples(const std::string& volumeID,
+                                                      std::optional<Date> since) {
     std::vector<VolumeSample> samples;
     run("SELECT ts, volume, name, total, available FROM volume_samples WHERE volume=? AND ts>=? ORDER BY ts",
         {std::string_view(volumeID), since ? UnixTime::seconds(*since) : 0.0}, [&](sqlite3_stmt* statement) {
-            if (std::optional<VolumeSample> sample = volumeSample(statement)) samples.push_back(std::move(*sample));
+            if (std::optional<VolumeSample> sample = volumeSample(statement))
+                samples.push_back(std::move(*sample));
         });
     return samples;
 }
@@ -87,14 +91,16 @@ std::vector<std::string> HistoryStore::watched() {
 
 void HistoryStore::record(const std::string& folder, const Measurement& measurement, Date at) {
     run("INSERT INTO folder_samples VALUES(?,?,?,?,?)",
-        {UnixTime::seconds(at), std::string_view(folder), measurement.logical, measurement.allocated, measurement.files});
+        {UnixTime::seconds(at), std::string_view(folder), measurement.logical, measurement.allocated,
+         measurement.files});
 }
 
 std::vector<FolderSample> HistoryStore::folderSamples(const std::string& path) {
     std::vector<FolderSample> samples;
     run("SELECT ts, path, logical, allocated, files FROM folder_samples WHERE path=? ORDER BY ts",
         {std::string_view(path)}, [&](sqlite3_stmt* statement) {
-            if (std::optional<FolderSample> sample = folderSample(statement)) samples.push_back(std::move(*sample));
+            if (std::optional<FolderSample> sample = folderSample(statement))
+                samples.push_back(std::move(*sample));
         });
     return samples;
 }

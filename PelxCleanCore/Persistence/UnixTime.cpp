@@ -8,7 +8,8 @@ double seconds(Date date) {
     // Whole seconds and the fraction apart: scaling the tick count as one number would lose the
     // fraction's exactness (a quarter second would read back as 0.2499998).
     const auto whole = std::chrono::floor<std::chrono::seconds>(date.time_since_epoch());
-    return static_cast<double>(whole.count()) + std::chrono::duration<double>(date.time_since_epoch() - whole).count();
+    return static_cast<double>(whole.count()) +
+           std::chrono::duration<double>(date.time_since_epoch() - whole).count();
 }
 
 std::optional<Date> date(double seconds) {

@@ -4,8 +4,6 @@
 
 namespace pelx {
 
-double VolumeSample::id() const {
-    return UnixTime::seconds(date);
-}
+double VolumeSample::id() const { return UnixTime::seconds(date); }
 
 } // namespace pelx

@@ -9,9 +9,9 @@ namespace pelx {
 
 /// One capacity sample of one volume, as a row of the history's volume table. A plain value.
 struct VolumeSample {
-    Date date;            ///< when the sample was taken
-    std::string volumeID; ///< the volume's UUID text, else its mount path
-    std::string name;     ///< the volume's name when sampled
+    Date date;             ///< when the sample was taken
+    std::string volumeID;  ///< the volume's UUID text, else its mount path
+    std::string name;      ///< the volume's name when sampled
     int64_t total = 0;     ///< capacity in bytes
     int64_t available = 0; ///< free bytes
 

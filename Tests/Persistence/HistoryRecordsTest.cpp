@@ -11,9 +11,7 @@ namespace {
 using test::RawDatabase;
 using test::TempDir;
 
-Date at(double seconds) {
-    return *UnixTime::date(seconds);
-}
+Date at(double seconds) { return *UnixTime::date(seconds); }
 
 DeletionReport report(double started, std::string path = "/home/u/big.iso") {
     DeletionReport r;
@@ -47,7 +45,7 @@ struct Note {
 
 TEST(WatchedFoldersTest, WatchIsIdempotentAndUnwatchKeepsSamples) {
     HistoryStore store(std::nullopt);
-    const std::string odd = "/data/caf\xE9";  // not UTF-8: kept byte for byte
+    const std::string odd = "/data/caf\xE9"; // not UTF-8: kept byte for byte
     store.watch("/data/b");
     store.watch("/data/a");
     store.watch("/data/b");
@@ -60,7 +58,7 @@ TEST(WatchedFoldersTest, WatchIsIdempotentAndUnwatchKeepsSamples) {
     measurement.files = 3;
     store.record(odd, measurement, at(1'700'000'100));
     store.record(odd, measurement, at(1'700'000'000));
-    store.record(odd, measurement, at(1'700'000'000));  // no throttle: every call adds a row
+    store.record(odd, measurement, at(1'700'000'000)); // no throttle: every call adds a row
     store.unwatch(odd);
     EXPECT_EQ(store.watched(), (std::vector<std::string>{"/data/a", "/data/b"}));
     store.watch(odd);
@@ -111,18 +109,21 @@ struct DamagedRow {
     std::string json; ///< replaces the stored JSON of the middle report
 };
 
+void PrintTo(const DamagedRow& c, std::ostream* out) { *out << c.name; }
+
 class DamagedReportTest : public ::testing::TestWithParam<DamagedRow> {};
 
 TEST_P(DamagedReportTest, RowThatNoLongerDecodesIsSkippedAndItsNeighboursLoad) {
     TempDir dir;
     const std::string path = dir / "history.sqlite";
     HistoryStore store(path);
-    const DeletionReport older = report(800'000'000), middle = report(800'000'060), newer = report(800'000'120);
+    const DeletionReport older = report(800'000'000), middle = report(800'000'060),
+                         newer = report(800'000'120);
     for (const DeletionReport* r : {&older, &middle, &newer}) store.save(*r);
     {
         RawDatabase raw(path);
-        raw.exec("UPDATE operations SET json=CAST(" + std::string("'") + GetParam().json + "' AS BLOB) WHERE id='" +
-                 middle.id + "'");
+        raw.exec("UPDATE operations SET json=CAST(" + std::string("'") + GetParam().json +
+                 "' AS BLOB) WHERE id='" + middle.id + "'");
     }
     const std::vector<DeletionReport> reports = store.operations(10);
     ASSERT_EQ(reports.size(), 2u);
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DocumentsTest, SavedByKindAndIdReadInIdOrderAndReplaced) {
     HistoryStore store(std::nullopt);
     store.saveDocument(Note{"second"}, "workflow", "b");
-    store.saveDocument(Note{"first"}, "workflow", "B");  // byte order: "B" before "b"
+    store.saveDocument(Note{"first"}, "workflow", "B"); // byte order: "B" before "b"
     store.saveDocument(Note{"other kind"}, "note", "a");
     store.saveDocument(Note{"replaced"}, "workflow", "b");
     store.saveDocument(Note{"never stored", false}, "workflow", "c");

@@ -9,9 +9,7 @@ namespace {
 constexpr double start = 1'700'000'000;
 constexpr int64_t freeBytes = 40'000'000'000;
 
-Date at(double seconds) {
-    return *UnixTime::date(seconds);
-}
+Date at(double seconds) { return *UnixTime::date(seconds); }
 
 VolumeInfo volume(std::optional<std::string> uuid, std::string path, int64_t available) {
     VolumeInfo info;
@@ -29,6 +27,8 @@ struct ThrottleCase {
     int64_t freeChange; ///< bytes of free space gained (negative: lost)
     bool stored;
 };
+
+void PrintTo(const ThrottleCase& c, std::ostream* out) { *out << c.name; }
 
 class VolumeThrottleTest : public ::testing::TestWithParam<ThrottleCase> {};
 
