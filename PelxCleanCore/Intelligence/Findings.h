@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Base/Date.h"
 #include "CleanupPlanner/CleanupItem.h"
 #include "CleanupPlanner/DownloadEntry.h"
 #include "CleanupPlanner/TrashLocation.h"
 #include "DuplicateDetection/DuplicateResult.h"
 #include "Persistence/VolumeSample.h"
-#include "StorageAccounting/Date.h"
 #include "StorageAccounting/VolumeInfo.h"
 
 namespace pelx {

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "Persistence/StoreError.h"
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 
 namespace pelx {
 

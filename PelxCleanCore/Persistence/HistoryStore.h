@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "Base/Date.h"
 #include "Persistence/FolderSample.h"
 #include "Persistence/VolumeSample.h"
 #include "SafeDeletion/DeletionReport.h"
-#include "StorageAccounting/Date.h"
 #include "StorageAccounting/Measurement.h"
 #include "StorageAccounting/VolumeInfo.h"
 

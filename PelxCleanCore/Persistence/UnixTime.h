@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 
 /// Dates as the history database keeps them: seconds since 1970-01-01 00:00:00 UTC, with
 /// fraction. Pure; callable from any thread.
