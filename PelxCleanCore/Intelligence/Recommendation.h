@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Base/EnumNames.h"
 #include "CleanupPlanner/Risk.h"
 
 namespace pelx {
@@ -39,15 +40,27 @@ struct Recommendation {
     friend bool operator==(const Recommendation&, const Recommendation&) = default;
 };
 
-inline constexpr std::array<Recommendation::Destination, 8> allDestinations{
-    Recommendation::Destination::duplicates, Recommendation::Destination::developer,
-    Recommendation::Destination::caches,     Recommendation::Destination::downloads,
-    Recommendation::Destination::trash,      Recommendation::Destination::largeFiles,
-    Recommendation::Destination::history,    Recommendation::Destination::applications};
+/// The case names, which equal the identifiers of the sections.
+inline constexpr EnumNames<Recommendation::Destination, 8> destinationNames{{
+    {Recommendation::Destination::duplicates, "duplicates"},
+    {Recommendation::Destination::developer, "developer"},
+    {Recommendation::Destination::caches, "caches"},
+    {Recommendation::Destination::downloads, "downloads"},
+    {Recommendation::Destination::trash, "trash"},
+    {Recommendation::Destination::largeFiles, "largeFiles"},
+    {Recommendation::Destination::history, "history"},
+    {Recommendation::Destination::applications, "applications"},
+}};
 
-/// The case name, which is the identifier of the section.
-[[nodiscard]] std::string_view rawValue(Recommendation::Destination destination);
+inline constexpr std::array<Recommendation::Destination, 8> allDestinations = destinationNames.values();
+
+[[nodiscard]] constexpr std::string_view rawValue(Recommendation::Destination destination) {
+    return destinationNames.name(destination);
+}
 /// The destination whose case name is exactly `text`, else nothing.
-[[nodiscard]] std::optional<Recommendation::Destination> destinationFromRawValue(std::string_view text);
+[[nodiscard]] constexpr std::optional<Recommendation::Destination>
+destinationFromRawValue(std::string_view text) {
+    return destinationNames.value(text);
+}
 
 } // namespace pelx
