@@ -1,7 +1,7 @@
 #include "Actions/Workflow.h"
 
 #include "Actions/WorkflowError.h"
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

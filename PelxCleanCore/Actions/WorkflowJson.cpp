@@ -4,7 +4,7 @@
 
 #include "Actions/Workflow.h"
 #include "Actions/WorkflowDecodingError.h"
-#include "StorageAccounting/Utf8.h"
+#include "Base/Utf8.h"
 
 namespace pelx {
 
