@@ -8,11 +8,13 @@
 // copies. The files are sparse apart from a distinct 4 KiB head, so the corpus is cheap on disk
 // while every byte is still read and hashed.
 //
-// Each round times, in alternation: the bare work (a scan of HOME/Downloads and a duplicate
-// search with a 1,000,000-byte minimum), the action with a reviewer that declines at once (the
-// same work plus everything the runner adds up to the review), and the action with a reviewer
-// that confirms at once (the copies really go to HOME's Trash and are put back after the round,
-// outside the timing). One warm-up round first; the median and the mean of N rounds are printed.
+// Each round times, in turn: the bare work (a scan of HOME/Downloads and a duplicate search with
+// a 1,000,000-byte minimum); the action with a reviewer that declines at once (the same work plus
+// everything the runner adds up to its review); the action with a reviewer that confirms at once
+// (the copies really go to HOME's Trash); and a bare deletion engine on the plan the action
+// confirmed. Moved copies are put back after each, outside the timing. One warm-up round first;
+// the median and the mean of N rounds are printed, and each action's mean over the mean of the
+// bare work it drives.
 
 #include <algorithm>
 #include <chrono>
@@ -68,9 +70,10 @@ void makeGroups(const std::string& folder, int groups) {
 }
 
 struct Round {
-    double bare = 0;
-    double declined = 0;
-    double confirmed = 0;
+    double bare = 0;      ///< scan and duplicate search
+    double declined = 0;  ///< the action, its review declined
+    double engine = 0;    ///< the deletion engine alone on the plan the action confirmed
+    double confirmed = 0; ///< the action, its review confirmed, copies moved
 };
 
 double seconds(const std::function<void()>& work) {
@@ -79,17 +82,34 @@ double seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+/// Answers at once; keeps the plan it was shown.
 class Answering final : public pelx::WorkflowReviewer {
 public:
     explicit Answering(bool confirm) : confirm_(confirm) {}
     std::optional<pelx::ReviewApproval> review(const pelx::ReviewRequest& request) override {
+        shown = request.plan();
         if (!confirm_) return std::nullopt;
         return pelx::ReviewApproval{request.plan(), pelx::CleanupAuthorization(request.plan(), true)};
     }
+    pelx::CleanupPlan shown;
 
 private:
     bool confirm_;
 };
+
+/// Puts back every item the report moved; false when one could not be.
+bool putBack(const pelx::DeletionReport& report, size_t& moved) {
+    moved = 0;
+    for (const pelx::DeletionRecord& record : report.records) {
+        if (record.status != pelx::DeletionStatus::movedToTrash) continue;
+        ++moved;
+        if (pelx::DeletionEngine::restore(record).kind != pelx::DeletionEngine::RestoreOutcome::Kind::restored) {
+            std::fprintf(stderr, "workflow: could not put back %s\n", record.path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -145,36 +165,41 @@ int main(int argc, char** argv) {
             pelx::WorkflowOutcome outcome;
             (confirm ? round.confirmed : round.declined) = seconds([&] { outcome = runner.run(action, reviewer, {}); });
             if (!confirm) continue;
-            moved = 0;
-            for (const pelx::DeletionRecord& record : outcome.report ? outcome.report->records
-                                                                     : std::vector<pelx::DeletionRecord>{}) {
-                if (record.status != pelx::DeletionStatus::movedToTrash) continue;
-                ++moved;
-                if (pelx::DeletionEngine::restore(record).kind != pelx::DeletionEngine::RestoreOutcome::Kind::restored) {
-                    std::fprintf(stderr, "workflow: could not put back %s\n", record.path.c_str());
-                    return 1;
-                }
-            }
+            if (!outcome.report || !putBack(*outcome.report, moved)) return 1;
+            // The same removal without the runner around it.
+            pelx::DeletionReport report;
+            round.engine = seconds([&] {
+                pelx::DeletionEngine engine(pelx::SafetyPolicy(home), trasher);
+                report = engine.execute(reviewer.shown, pelx::CleanupAuthorization(reviewer.shown, true),
+                                        pelx::DeletionMode::moveToTrash, {});
+            });
+            size_t again = 0;
+            if (!putBack(report, again) || again != moved) return 1;
         }
         if (run > 0) rounds.push_back(round); // the first round warms the cache
     }
 
-    std::vector<double> bare, declined, confirmed;
+    std::vector<double> bare, declined, engine, confirmed, driven;
     for (const Round& round : rounds) {
         bare.push_back(round.bare);
         declined.push_back(round.declined);
+        engine.push_back(round.engine);
         confirmed.push_back(round.confirmed);
+        driven.push_back(round.bare + round.engine);
     }
     std::printf("files            %lld\n", static_cast<long long>(files));
     std::printf("groups           %zu\n", groupsFound);
-    std::printf("copies moved     %zu (confirmed runs, put back after each)\n", moved);
+    std::printf("copies moved     %zu (put back after each run)\n", moved);
     std::printf("rounds           %zu\n", rounds.size());
-    std::printf("%-34s %10s %10s %8s\n", "", "median s", "mean s", "x bare");
-    const auto line = [&](const char* what, const std::vector<double>& values) {
-        std::printf("%-34s %10.3f %10.3f %8.3f\n", what, median(values), mean(values), median(values) / median(bare));
+    std::printf("%-40s %9s %9s %14s\n", "", "median s", "mean s", "x bare work");
+    const auto line = [&](const char* what, const std::vector<double>& values, const std::vector<double>* base) {
+        std::printf("%-40s %9.3f %9.3f", what, median(values), mean(values));
+        if (base) std::printf(" %14.3f", mean(values) / mean(*base));
+        std::printf("\n");
     };
-    line("scan + duplicate search (bare)", bare);
-    line("action, review declined", declined);
-    line("action, review confirmed + move", confirmed);
+    line("bare: scan + duplicate search", bare, nullptr);
+    line("action, review declined", declined, &bare);
+    line("bare: deletion engine on the same plan", engine, nullptr);
+    line("action, review confirmed + move", confirmed, &driven);
     return 0;
 }
