@@ -47,7 +47,8 @@ int usage() {
 /// Writes `copies` files of `size` bytes under `folder`, all with the head `head` and holes after it.
 void writeGroup(const std::string& folder, int group, int copies, int64_t size, const std::string& head) {
     for (int copy = 0; copy < copies; ++copy) {
-        const std::string path = folder + "/g" + std::to_string(group) + "-copy" + std::to_string(copy) + ".bin";
+        const std::string path =
+            folder + "/g" + std::to_string(group) + "-copy" + std::to_string(copy) + ".bin";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0 || ::write(fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
             ::ftruncate(fd, size) != 0) {
@@ -103,7 +104,8 @@ bool putBack(const pelx::DeletionReport& report, size_t& moved) {
     for (const pelx::DeletionRecord& record : report.records) {
         if (record.status != pelx::DeletionStatus::movedToTrash) continue;
         ++moved;
-        if (pelx::DeletionEngine::restore(record).kind != pelx::DeletionEngine::RestoreOutcome::Kind::restored) {
+        if (pelx::DeletionEngine::restore(record).kind !=
+            pelx::DeletionEngine::RestoreOutcome::Kind::restored) {
             std::fprintf(stderr, "workflow: could not put back %s\n", record.path.c_str());
             return false;
         }
@@ -130,10 +132,14 @@ int main(int argc, char** argv) {
     std::string home;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--groups" && i + 1 < argc) groups = std::atoi(argv[++i]);
-        else if (home.empty() && arg.rfind("--", 0) != 0) home = std::filesystem::absolute(arg).lexically_normal();
-        else return usage();
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--groups" && i + 1 < argc)
+            groups = std::atoi(argv[++i]);
+        else if (home.empty() && arg.rfind("--", 0) != 0)
+            home = std::filesystem::absolute(arg).lexically_normal();
+        else
+            return usage();
     }
     if (home.empty()) return usage();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
@@ -163,7 +169,8 @@ int main(int argc, char** argv) {
             pelx::WorkflowRunner runner(pelx::SafetyPolicy(home), trasher, home);
             Answering reviewer(confirm);
             pelx::WorkflowOutcome outcome;
-            (confirm ? round.confirmed : round.declined) = seconds([&] { outcome = runner.run(action, reviewer, {}); });
+            (confirm ? round.confirmed : round.declined) =
+                seconds([&] { outcome = runner.run(action, reviewer, {}); });
             if (!confirm) continue;
             if (!outcome.report || !putBack(*outcome.report, moved)) return 1;
             // The same removal without the runner around it.
@@ -192,7 +199,8 @@ int main(int argc, char** argv) {
     std::printf("copies moved     %zu (put back after each run)\n", moved);
     std::printf("rounds           %zu\n", rounds.size());
     std::printf("%-40s %9s %9s %14s\n", "", "median s", "mean s", "x bare work");
-    const auto line = [&](const char* what, const std::vector<double>& values, const std::vector<double>* base) {
+    const auto line = [&](const char* what, const std::vector<double>& values,
+                          const std::vector<double>* base) {
         std::printf("%-40s %9.3f %9.3f", what, median(values), mean(values));
         if (base) std::printf(" %14.3f", mean(values) / mean(*base));
         std::printf("\n");

@@ -48,7 +48,8 @@ std::optional<ReviewApproval> ReviewRequest::wait() const {
 
 ReviewReply ReviewRequest::reply() const { return ReviewReply(*this); }
 
-ReviewReply::ReviewReply(ReviewReply&& other) noexcept : request_(std::exchange(other.request_, std::nullopt)) {}
+ReviewReply::ReviewReply(ReviewReply&& other) noexcept
+    : request_(std::exchange(other.request_, std::nullopt)) {}
 
 ReviewReply& ReviewReply::operator=(ReviewReply&& other) noexcept {
     if (this != &other) {

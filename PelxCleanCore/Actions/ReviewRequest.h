@@ -56,7 +56,9 @@ public:
     [[nodiscard]] const ReviewRequest& request() const { return *request_; }
     [[nodiscard]] const std::string& id() const { return request_->id(); }
     /// `ReviewRequest::answer`: false when the review was answered already (declined by a cancel).
-    bool answer(std::optional<ReviewApproval> approval) const { return request_->answer(std::move(approval)); }
+    bool answer(std::optional<ReviewApproval> approval) const {
+        return request_->answer(std::move(approval));
+    }
 
 private:
     friend class ReviewRequest;

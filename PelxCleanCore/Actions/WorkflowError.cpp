@@ -2,13 +2,7 @@
 
 namespace pelx {
 
-const char* WorkflowError::what() const noexcept {
-    switch (kind_) {
-    case Kind::removalWithoutReview: return "removalWithoutReview";
-    case Kind::duplicatesWithoutScan: return "duplicatesWithoutScan";
-    case Kind::empty: return "empty";
-    }
-    return "";
-}
+// The names are literals, so each view ends in a NUL.
+const char* WorkflowError::what() const noexcept { return workflowErrorNames.name(kind_).data(); }
 
 } // namespace pelx

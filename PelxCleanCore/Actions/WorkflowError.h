@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "Base/EnumNames.h"
+
 namespace pelx {
 
 /// Why an action may not run: thrown by `Workflow::validate()` and by the runner. It carries no
@@ -25,5 +27,12 @@ public:
 private:
     Kind kind_;
 };
+
+/// The case names, which are how the error is shown.
+inline constexpr EnumNames<WorkflowError::Kind, 3> workflowErrorNames{{
+    {WorkflowError::Kind::removalWithoutReview, "removalWithoutReview"},
+    {WorkflowError::Kind::duplicatesWithoutScan, "duplicatesWithoutScan"},
+    {WorkflowError::Kind::empty, "empty"},
+}};
 
 } // namespace pelx

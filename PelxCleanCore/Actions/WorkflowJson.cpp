@@ -16,36 +16,43 @@ using Kind = WorkflowStep::Kind;
 /// The key of a step's one value, for the kinds that have one.
 const char* valueKey(Kind kind) {
     switch (kind) {
-    case Kind::scanFolder: return "path";
-    case Kind::findDuplicates: return "minimumSizeMB";
-    case Kind::collectDownloads: return "olderThanDays";
-    default: return nullptr;
+    case Kind::scanFolder:
+        return "path";
+    case Kind::findDuplicates:
+        return "minimumSizeMB";
+    case Kind::collectDownloads:
+        return "olderThanDays";
+    default:
+        return nullptr;
     }
 }
 
 Json stepJson(const WorkflowStep& step) {
     Json value = Json::object();
     if (const char* key = valueKey(step.kind())) {
-        if (step.kind() == Kind::scanFolder) value[key] = step.path();
-        else value[key] = step.number();
+        if (step.kind() == Kind::scanFolder)
+            value[key] = step.path();
+        else
+            value[key] = step.number();
     }
     return Json{{std::string(rawValue(step.kind())), std::move(value)}};
 }
 
-std::string joined(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
-
-std::string typeName(const Json& value) {
-    return value.is_number() ? "number" : value.type_name();
+std::string joined(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
 }
+
+std::string typeName(const Json& value) { return value.is_number() ? "number" : value.type_name(); }
 
 /// `object[key]`, which must exist and hold `expected` (a JSON type name); else throws.
 const Json& member(const Json& object, const std::string& key, const std::string& path, const char* expected,
                    bool (Json::*holds)() const noexcept) {
     const auto found = object.find(key);
-    if (found == object.end()) throw WorkflowDecodingError(path, "No value associated with key \"" + key + "\".");
+    if (found == object.end())
+        throw WorkflowDecodingError(path, "No value associated with key \"" + key + "\".");
     if (!((*found).*holds)())
-        throw WorkflowDecodingError(joined(path, key), std::string("Expected to decode ") + expected + " but found " +
-                                                          typeName(*found) + " instead.");
+        throw WorkflowDecodingError(joined(path, key), std::string("Expected to decode ") + expected +
+                                                           " but found " + typeName(*found) + " instead.");
     return *found;
 }
 
@@ -58,7 +65,8 @@ int64_t integerMember(const Json& object, const std::string& key, const std::str
 
 WorkflowStep stepFrom(const Json& object, const std::string& path) {
     if (!object.is_object())
-        throw WorkflowDecodingError(path, "Expected to decode Dictionary but found " + typeName(object) + " instead.");
+        throw WorkflowDecodingError(path, "Expected to decode Dictionary but found " + typeName(object) +
+                                              " instead.");
     std::optional<Kind> kind;
     int counted = 0;
     for (const auto& [key, value] : object.items()) {
@@ -79,13 +87,20 @@ WorkflowStep stepFrom(const Json& object, const std::string& path) {
             throw WorkflowDecodingError(joined(valuePath, "path"), "A path cannot hold a NUL character.");
         return WorkflowStep::scanFolder(std::move(folder));
     }
-    case Kind::findDuplicates: return WorkflowStep::findDuplicates(integerMember(value, "minimumSizeMB", valuePath));
-    case Kind::collectCaches: return WorkflowStep::collectCaches();
-    case Kind::collectDeveloperData: return WorkflowStep::collectDeveloperData();
-    case Kind::collectDownloads: return WorkflowStep::collectDownloads(integerMember(value, "olderThanDays", valuePath));
-    case Kind::review: return WorkflowStep::review();
-    case Kind::moveToTrash: return WorkflowStep::moveToTrash();
-    case Kind::report: return WorkflowStep::report();
+    case Kind::findDuplicates:
+        return WorkflowStep::findDuplicates(integerMember(value, "minimumSizeMB", valuePath));
+    case Kind::collectCaches:
+        return WorkflowStep::collectCaches();
+    case Kind::collectDeveloperData:
+        return WorkflowStep::collectDeveloperData();
+    case Kind::collectDownloads:
+        return WorkflowStep::collectDownloads(integerMember(value, "olderThanDays", valuePath));
+    case Kind::review:
+        return WorkflowStep::review();
+    case Kind::moveToTrash:
+        return WorkflowStep::moveToTrash();
+    case Kind::report:
+        return WorkflowStep::report();
     }
     throw WorkflowDecodingError(path, "Unknown step.");
 }
@@ -110,7 +125,8 @@ Workflow Workflow::decode(std::string_view text) {
         throw WorkflowDecodingError("", std::string("The given data was not valid JSON: ") + error.what());
     }
     if (!object.is_object())
-        throw WorkflowDecodingError("", "Expected to decode Dictionary but found " + typeName(object) + " instead.");
+        throw WorkflowDecodingError("", "Expected to decode Dictionary but found " + typeName(object) +
+                                            " instead.");
     Workflow workflow;
     workflow.id = member(object, "id", "", "String", &Json::is_string).get<std::string>();
     workflow.name = member(object, "name", "", "String", &Json::is_string).get<std::string>();

@@ -17,21 +17,34 @@ WorkflowOutcome WorkflowRunner::run(const Workflow& workflow, WorkflowReviewer& 
     RunState state(runningBundleIDs);
     for (size_t index = 0; index < workflow.steps.size(); ++index) {
         if (isCancelled()) return outcome(state, true, false);
-        if (!perform(workflow.steps[index], static_cast<int>(index), state, reviewer)) return outcome(state, true, true);
+        if (!perform(workflow.steps[index], static_cast<int>(index), state, reviewer))
+            return outcome(state, true, true);
     }
     return outcome(state, false, false);
 }
 
-bool WorkflowRunner::perform(const WorkflowStep& step, int index, RunState& state, WorkflowReviewer& reviewer) {
+bool WorkflowRunner::perform(const WorkflowStep& step, int index, RunState& state,
+                             WorkflowReviewer& reviewer) {
     using Kind = WorkflowStep::Kind;
     switch (step.kind()) {
-    case Kind::scanFolder: scanFolder(step, index, state); break;
-    case Kind::findDuplicates: findDuplicates(step, index, state); break;
+    case Kind::scanFolder:
+        scanFolder(step, index, state);
+        break;
+    case Kind::findDuplicates:
+        findDuplicates(step, index, state);
+        break;
     case Kind::collectCaches:
-    case Kind::collectDeveloperData: collectCatalog(step, index, state); break;
-    case Kind::collectDownloads: collectDownloads(step, index, state); break;
-    case Kind::review: return review(index, state, reviewer);
-    case Kind::moveToTrash: moveToTrash(index, state); break;
+    case Kind::collectDeveloperData:
+        collectCatalog(step, index, state);
+        break;
+    case Kind::collectDownloads:
+        collectDownloads(step, index, state);
+        break;
+    case Kind::review:
+        return review(index, state, reviewer);
+    case Kind::moveToTrash:
+        moveToTrash(index, state);
+        break;
     case Kind::report:
         note(index, L("Report ready."));
         state.reportRequested = true;

@@ -90,9 +90,9 @@ private:
     const std::string home_;
 
     mutable std::mutex lock_;
-    bool cancelledFlag_ = false;                  // guarded by lock_
-    std::vector<WorkflowEvent> log_;              // guarded by lock_
-    std::vector<DeletionReport> reports_;         // guarded by lock_
+    bool cancelledFlag_ = false;                    // guarded by lock_
+    std::vector<WorkflowEvent> log_;                // guarded by lock_
+    std::vector<DeletionReport> reports_;           // guarded by lock_
     std::optional<ReviewRequest> reviewInProgress_; // guarded by lock_
 };
 

@@ -74,23 +74,25 @@ void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunStat
         if (group.files.size() < 2) continue;
         for (size_t i = 1; i < group.files.size(); ++i)
             // A file with further names frees nothing when one name goes.
-            if (group.files[i].hardLinkPaths.empty()) state.collected.push_back(redundantCopy(group, group.files[i]));
+            if (group.files[i].hardLinkPaths.empty())
+                state.collected.push_back(redundantCopy(group, group.files[i]));
     }
     note(index, L("Found %d duplicate groups.", result.groups.size()));
 }
 
 void WorkflowRunner::collectCatalog(const WorkflowStep& step, int index, RunState& state) {
     const bool caches = step.kind() == WorkflowStep::Kind::collectCaches;
-    const std::vector<CleanupItem> found =
-        CleanupCatalog::discover(caches ? CleanupCatalog::Section::caches : CleanupCatalog::Section::developer, home_,
-                                 catalogMinimumSize, {});
+    const std::vector<CleanupItem> found = CleanupCatalog::discover(
+        caches ? CleanupCatalog::Section::caches : CleanupCatalog::Section::developer, home_,
+        catalogMinimumSize, {});
     int64_t kept = 0;
     for (const CleanupItem& item : found) {
         if (item.risk != Risk::low) continue;
         state.collected.push_back(item);
         ++kept;
     }
-    note(index, caches ? L("Found %d cache and log locations.", kept) : L("Found %d developer data locations.", kept));
+    note(index, caches ? L("Found %d cache and log locations.", kept)
+                       : L("Found %d developer data locations.", kept));
 }
 
 void WorkflowRunner::collectDownloads(const WorkflowStep& step, int index, RunState& state) {

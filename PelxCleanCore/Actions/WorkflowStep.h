@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Base/EnumNames.h"
 
 namespace pelx {
 
@@ -13,7 +14,6 @@ namespace pelx {
 /// between threads freely. What the runner does with each kind is `WorkflowRunner`'s business.
 class WorkflowStep {
 public:
-    /// In declaration order, which is also the order of the kinds in the action editor.
     enum class Kind {
         scanFolder,
         findDuplicates,
@@ -51,21 +51,33 @@ public:
     friend bool operator==(const WorkflowStep&, const WorkflowStep&) = default;
 
 private:
-    WorkflowStep(Kind kind, std::string path, int64_t number) : kind_(kind), path_(std::move(path)), number_(number) {}
+    WorkflowStep(Kind kind, std::string path, int64_t number)
+        : kind_(kind), path_(std::move(path)), number_(number) {}
 
     Kind kind_;
     std::string path_;
     int64_t number_;
 };
 
-inline constexpr std::array<WorkflowStep::Kind, 8> allWorkflowStepKinds{
-    WorkflowStep::Kind::scanFolder,       WorkflowStep::Kind::findDuplicates, WorkflowStep::Kind::collectCaches,
-    WorkflowStep::Kind::collectDeveloperData, WorkflowStep::Kind::collectDownloads, WorkflowStep::Kind::review,
-    WorkflowStep::Kind::moveToTrash,      WorkflowStep::Kind::report};
+/// The case names, which are the steps' keys in the saved JSON form.
+inline constexpr EnumNames<WorkflowStep::Kind, 8> workflowStepKindNames{{
+    {WorkflowStep::Kind::scanFolder, "scanFolder"},
+    {WorkflowStep::Kind::findDuplicates, "findDuplicates"},
+    {WorkflowStep::Kind::collectCaches, "collectCaches"},
+    {WorkflowStep::Kind::collectDeveloperData, "collectDeveloperData"},
+    {WorkflowStep::Kind::collectDownloads, "collectDownloads"},
+    {WorkflowStep::Kind::review, "review"},
+    {WorkflowStep::Kind::moveToTrash, "moveToTrash"},
+    {WorkflowStep::Kind::report, "report"},
+}};
 
-/// The case name, which is the step's key in the saved JSON form ("scanFolder"...).
-[[nodiscard]] std::string_view rawValue(WorkflowStep::Kind kind);
+[[nodiscard]] constexpr std::string_view rawValue(WorkflowStep::Kind kind) {
+    return workflowStepKindNames.name(kind);
+}
 /// The kind whose case name is exactly `text`, else nothing.
-[[nodiscard]] std::optional<WorkflowStep::Kind> workflowStepKindFromRawValue(std::string_view text);
+[[nodiscard]] constexpr std::optional<WorkflowStep::Kind>
+workflowStepKindFromRawValue(std::string_view text) {
+    return workflowStepKindNames.value(text);
+}
 
 } // namespace pelx

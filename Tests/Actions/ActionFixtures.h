@@ -81,12 +81,14 @@ public:
         if (!pipe) return std::nullopt;
         std::string text;
         char buffer[4096];
-        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, count);
+        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, count);
         ::pclose(pipe);
         // Each line: "YYYY-MM-DD HH:MM:SS /original/path". Other volumes' trashes are not ours.
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = text.substr(start, end - start);
-            if (line.size() > 20 && line.compare(20, home.size() + 1, home + "/") == 0) paths.insert(line.substr(20));
+            if (line.size() > 20 && line.compare(20, home.size() + 1, home + "/") == 0)
+                paths.insert(line.substr(20));
         }
         return paths;
     }

@@ -82,7 +82,8 @@ protected:
     }
 
     test::SandboxHome sandbox;
-    std::shared_ptr<Trasher> trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(sandbox.home, {}));
+    std::shared_ptr<Trasher> trasher =
+        std::make_shared<SystemTrasher>(SystemTrasher::forHome(sandbox.home, {}));
     std::map<std::string, std::vector<std::string>> groups;
     std::string movieCopy;
     std::vector<std::string> smallCopies;
@@ -107,7 +108,8 @@ TEST_F(BuiltInActionsTest, EachBuiltInMovesWhatItCollectsAndTrashCliListsExactly
     EXPECT_EQ(expected.size(), 4u);
     trashed.merge(checkMoved(duplicates, expected));
     for (const std::string& path : smallCopies) EXPECT_TRUE(exists(path)) << path;
-    EXPECT_TRUE(exists(sandbox.home + "/Downloads/movie.mp4") && exists(sandbox.home + "/Downloads/movie-link.mp4"));
+    EXPECT_TRUE(exists(sandbox.home + "/Downloads/movie.mp4") &&
+                exists(sandbox.home + "/Downloads/movie-link.mp4"));
     EXPECT_EQ(duplicates.events[1].message, L("Found %d duplicate groups.", 3));
 
     trashed.merge(checkMoved(runBuiltIn("builtin.developer"), developer));
@@ -119,9 +121,9 @@ TEST_F(BuiltInActionsTest, EachBuiltInMovesWhatItCollectsAndTrashCliListsExactly
     const WorkflowOutcome old = runBuiltIn("builtin.old-downloads");
     std::vector<std::string> messages;
     for (const WorkflowEvent& event : old.events) messages.push_back(event.message);
-    EXPECT_EQ(messages, (std::vector<std::string>{L("Found %d downloads older than %d days.", 0, 90),
-                                                  L("Nothing to review."), L("Nothing was confirmed; nothing removed."),
-                                                  L("Report ready.")}));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            L("Found %d downloads older than %d days.", 0, 90), L("Nothing to review."),
+                            L("Nothing was confirmed; nothing removed."), L("Report ready.")}));
     EXPECT_TRUE(old.reports.empty());
     EXPECT_TRUE(exists(sandbox.home + "/Downloads/setup-editor.pkg"));
 

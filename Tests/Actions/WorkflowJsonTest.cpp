@@ -13,9 +13,9 @@ using Json = nlohmann::json;
 
 const Workflow everyKind{"6F9619FF-8B86-D011-B42D-00CF4FC964FF",
                          "Weekly",
-                         {Step::scanFolder("/home/pat/Downloads"), Step::findDuplicates(25), Step::collectCaches(),
-                          Step::collectDeveloperData(), Step::collectDownloads(90), Step::review(),
-                          Step::moveToTrash(), Step::report()},
+                         {Step::scanFolder("/home/pat/Downloads"), Step::findDuplicates(25),
+                          Step::collectCaches(), Step::collectDeveloperData(), Step::collectDownloads(90),
+                          Step::review(), Step::moveToTrash(), Step::report()},
                          false};
 
 /// The action text with its steps replaced by `steps` (JSON text of an array).
@@ -43,7 +43,8 @@ TEST(WorkflowJsonTest, WritesTheDocumentedFormAndReadsItBack) {
                   {"review": {}}, {"moveToTrash": {}}, {"report": {}}]})"));
     EXPECT_EQ(text->find('\n'), std::string::npos); // compact
     EXPECT_EQ(Workflow::decode(*text), everyKind);
-    for (const Workflow& builtIn : Workflow::builtIns()) EXPECT_EQ(Workflow::fromJson(*builtIn.json()), builtIn);
+    for (const Workflow& builtIn : Workflow::builtIns())
+        EXPECT_EQ(Workflow::fromJson(*builtIn.json()), builtIn);
 }
 
 TEST(WorkflowJsonTest, ReadsWhatItMayIgnoreAndTakesNumbersAsTheyAre) {
@@ -53,7 +54,8 @@ TEST(WorkflowJsonTest, ReadsWhatItMayIgnoreAndTakesNumbersAsTheyAre) {
         {"collectDownloads":{"olderThanDays":9223372036854775807}},
         {"scanFolder":{"path":"/a","depth":2}},
         {"report":{"anything":[true]}}]})");
-    const Workflow expected{"X", "N",
+    const Workflow expected{"X",
+                            "N",
                             {Step::review(), Step::findDuplicates(-3),
                              Step::collectDownloads(9'223'372'036'854'775'807), Step::scanFolder("/a"),
                              Step::report()},
@@ -80,11 +82,13 @@ TEST(WorkflowJsonTest, RefusesEveryMalformedActionOrStep) {
         {"only unknown keys", withSteps(R"([{"Review":{}}])"), keyCount},
         {"a step that is no object", withSteps(R"(["review"])"), ""},
         {"a case value that is no object", withSteps(R"([{"review":true}])"), ""},
-        {"a scan without path", withSteps(R"([{"scanFolder":{}}])"), R"(No value associated with key "path".)"},
+        {"a scan without path", withSteps(R"([{"scanFolder":{}}])"),
+         R"(No value associated with key "path".)"},
         {"a numeric path", withSteps(R"([{"scanFolder":{"path":3}}])"), ""},
         {"a path with NUL", withSteps(R"([{"scanFolder":{"path":"/a\u0000/b"}}])"), ""},
         {"a fractional size", withSteps(R"([{"findDuplicates":{"minimumSizeMB":1.5}}])"), ""},
-        {"a size beyond 64 bits", withSteps(R"([{"findDuplicates":{"minimumSizeMB":9223372036854775808}}])"), ""},
+        {"a size beyond 64 bits", withSteps(R"([{"findDuplicates":{"minimumSizeMB":9223372036854775808}}])"),
+         ""},
         {"a day count as text", withSteps(R"([{"collectDownloads":{"olderThanDays":"90"}}])"), ""},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Actions/WorkflowError.h"
 #include "Actions/ActionFixtures.h"
+#include "Actions/WorkflowError.h"
 #include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanError.h"
 #include "SafeDeletion/SystemTrasher.h"
@@ -133,7 +133,8 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         bool cancelled;
         bool moved; ///< the caches reached the Trash and the outcome reports it
     };
-    const std::vector<Step> cleanup{Step::collectCaches(), Step::review(), Step::moveToTrash(), Step::report()};
+    const std::vector<Step> cleanup{Step::collectCaches(), Step::review(), Step::moveToTrash(),
+                                    Step::report()};
     const Case cases[] = {
         {"before the run", cleanup, When::beforeRun, {}, true, false},
         {"during a step before the last", cleanup, When::duringMove, {0, 1, 2}, true, true},
@@ -143,17 +144,21 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
          {0, 1, 2, 3},
          true,
          true},
-        {"during the last step", {Step::collectCaches(), Step::review(), Step::moveToTrash()}, When::duringMove,
-         {0, 1, 2}, false, true},
+        {"during the last step",
+         {Step::collectCaches(), Step::review(), Step::moveToTrash()},
+         When::duringMove,
+         {0, 1, 2},
+         false,
+         true},
         {"during a review", cleanup, When::duringReview, {0, 1}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::removeTree(home + "/Library");
         makeCatalogData();
-        WorkflowRunner& current =
-            newRunner(c.when == When::duringMove ? std::make_shared<HookedTrasher>(trasher, [&] { runner->cancel(); })
-                                                 : trasher);
+        WorkflowRunner& current = newRunner(
+            c.when == When::duringMove ? std::make_shared<HookedTrasher>(trasher, [&] { runner->cancel(); })
+                                       : trasher);
         // In a review the cancel comes from outside while the reviewer waits for the user; the
         // wait must end, and the review count as declined whatever the reviewer then says.
         ScriptedReviewer reviewer([&](const ReviewRequest& request) -> std::optional<ReviewApproval> {
@@ -196,7 +201,8 @@ TEST_F(WorkflowRunnerTest, ReportsOfEarlierMovesSurviveADeclinedReviewAndAThrow)
     EXPECT_EQ(declined.report, std::nullopt);
     ASSERT_EQ(declined.reports.size(), 1u);
     EXPECT_EQ(movedIn(declined.reports[0]), std::set<std::string>(caches.begin(), caches.end()));
-    for (const DeletionRecord& record : declined.reports[0].records) EXPECT_TRUE(record.trashPath) << record.path;
+    for (const DeletionRecord& record : declined.reports[0].records)
+        EXPECT_TRUE(record.trashPath) << record.path;
     EXPECT_EQ(stepsOf(declined.events), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(pathsOf(declined.collected), std::set<std::string>(developer.begin(), developer.end()));
     for (const std::string& path : developer) EXPECT_TRUE(exists(path));
@@ -205,7 +211,8 @@ TEST_F(WorkflowRunnerTest, ReportsOfEarlierMovesSurviveADeclinedReviewAndAThrow)
     newRunner();
     ScriptedReviewer approving = test::approvingReviewer();
     try {
-        (void)run({Step::collectDeveloperData(), Step::review(), Step::moveToTrash(), Step::scanFolder(home + "/gone")},
+        (void)run({Step::collectDeveloperData(), Step::review(), Step::moveToTrash(),
+                   Step::scanFolder(home + "/gone")},
                   approving);
         ADD_FAILURE() << "scanned a folder that does not exist";
     } catch (const ScanError& error) {
@@ -225,12 +232,13 @@ TEST_F(WorkflowRunnerTest, EachReviewOffersWhatWasCollectedSinceTheLastMove) {
         return approveAll(request.plan());
     });
     const WorkflowOutcome outcome =
-        run({Step::collectCaches(), Step::review(), Step::report(), Step::moveToTrash(), Step::collectDeveloperData(),
-             Step::review(), Step::moveToTrash(), Step::collectCaches()},
+        run({Step::collectCaches(), Step::review(), Step::report(), Step::moveToTrash(),
+             Step::collectDeveloperData(), Step::review(), Step::moveToTrash(), Step::collectCaches()},
             reviewer);
     ASSERT_EQ(reviewer.offered.size(), 2u);
     EXPECT_EQ(pathsOf(reviewer.offered[0].items()), std::set<std::string>(caches.begin(), caches.end()));
-    EXPECT_EQ(pathsOf(reviewer.offered[1].items()), std::set<std::string>(developer.begin(), developer.end()));
+    EXPECT_EQ(pathsOf(reviewer.offered[1].items()),
+              std::set<std::string>(developer.begin(), developer.end()));
 
     const std::string keptCache = reviewer.offered[0].items()[1].path;
     EXPECT_EQ(messagesOf(outcome.events)[1], L("Confirmed %d items.", 1));
@@ -265,11 +273,13 @@ TEST_F(WorkflowRunnerTest, EventsAreWrittenInStepOrderWithTheirTexts) {
                                          Step::collectDeveloperData(), Step::review(), Step::moveToTrash()},
                                         reviewer);
     const ScanResult scanned = FileScanner(home + "/Downloads").run();
-    EXPECT_EQ(messagesOf(outcome.events),
-              (std::vector<std::string>{
-                  L("Scanned %@: %@ files, %@.", "~/Downloads", ByteFormat::count(1), ByteFormat::string((*scanned.tree)[0].allocatedSize)),
-                  L("Found %d cache and log locations.", 2), L("Found %d developer data locations.", 2),
-                  L("Confirmed %d items.", 4), L("Moved %d items to the Trash; %d skipped, %d failed.", 4, 0, 0)}));
+    EXPECT_EQ(
+        messagesOf(outcome.events),
+        (std::vector<std::string>{L("Scanned %@: %@ files, %@.", "~/Downloads", ByteFormat::count(1),
+                                    ByteFormat::string((*scanned.tree)[0].allocatedSize)),
+                                  L("Found %d cache and log locations.", 2),
+                                  L("Found %d developer data locations.", 2), L("Confirmed %d items.", 4),
+                                  L("Moved %d items to the Trash; %d skipped, %d failed.", 4, 0, 0)}));
     EXPECT_EQ(stepsOf(outcome.events), (std::vector<int>{0, 1, 2, 3, 4}));
     for (size_t i = 1; i < outcome.events.size(); ++i) {
         EXPECT_LE(outcome.events[i - 1].date, outcome.events[i].date);
@@ -326,14 +336,16 @@ TEST_F(WorkflowRunnerTest, DownloadsAreCollectedByArrivalAgainstTheDayCount) {
     newRunner();
     const WorkflowOutcome all = run({Step::collectDownloads(-1)}, declining);
     EXPECT_EQ(all.events[0].message, L("Found %d downloads older than %d days.", 2, -1));
-    EXPECT_EQ(pathsOf(all.collected), (std::set<std::string>{home + "/Downloads/setup.pkg", home + "/Downloads/photos"}));
+    EXPECT_EQ(pathsOf(all.collected),
+              (std::set<std::string>{home + "/Downloads/setup.pkg", home + "/Downloads/photos"}));
 
     // No Downloads folder: nothing, and the run goes on.
     test::removeTree(home + "/Downloads");
     newRunner();
     const WorkflowOutcome none = run({Step::collectDownloads(90), Step::report()}, declining);
-    EXPECT_EQ(messagesOf(none.events),
-              (std::vector<std::string>{L("Found %d downloads older than %d days.", 0, 90), L("Report ready.")}));
+    EXPECT_EQ(
+        messagesOf(none.events),
+        (std::vector<std::string>{L("Found %d downloads older than %d days.", 0, 90), L("Report ready.")}));
 }
 
 TEST_F(WorkflowRunnerTest, EventsCanBeReadAndTheRunCancelledFromAnotherThreadMeanwhile) {
