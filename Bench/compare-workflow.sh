@@ -9,17 +9,7 @@
 # the benchmark adds its 500 groups (1,100 files). The corpus generator is found in PELX_SHARED
 # (default: the shared folder beside the repository).
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-shared=${PELX_SHARED:-}
-if [[ -z "$shared" ]]; then
-    for candidate in "$repo/../shared" "$repo/../../shared"; do
-        [[ -f "$candidate/bench/make-corpus.py" ]] && shared=$candidate && break
-    done
-fi
-[[ -n "$shared" ]] || { echo "compare-workflow: set PELX_SHARED to the folder holding bench/make-corpus.py" >&2; exit 2; }
-work=${1:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source "$(dirname "$0")/corpus-setup.sh"
 
 (cd "$repo" && cmake --preset release >/dev/null && cmake --build --preset release -j 3 --target bench_workflow >/dev/null)
 [[ -d "$work/home/Downloads" ]] || python3 "$shared/bench/make-corpus.py" tree "$work/home/Downloads" --files 19400 --seed 5
