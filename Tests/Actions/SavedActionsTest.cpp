@@ -11,7 +11,8 @@ using Step = WorkflowStep;
 
 TEST(SavedActionsTest, StoredActionsComeBackInIdOrderAndUnreadableOnesAreLeftOut) {
     HistoryStore store(std::nullopt);
-    const Workflow weekly{"B-WEEKLY", "Weekly", {Step::collectCaches(), Step::review(), Step::moveToTrash()}, false};
+    const Workflow weekly{
+        "B-WEEKLY", "Weekly", {Step::collectCaches(), Step::review(), Step::moveToTrash()}, false};
     const Workflow photos{"A-PHOTOS",
                           "Photos",
                           {Step::scanFolder("/home/pat/Pictures"), Step::findDuplicates(5), Step::report()},
