@@ -51,8 +51,8 @@ public:
                     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
                     struct statx status {};
                     if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                                STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS |
-                                    STATX_MTIME,
+                                STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE |
+                                    STATX_BLOCKS | STATX_MTIME,
                                 &status) != 0)
                         continue;
                     entries_.fetch_add(1, std::memory_order_relaxed);

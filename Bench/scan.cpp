@@ -35,10 +35,9 @@ long peakResidentKiB() {
 }
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--plain-statx] [--quiet] "
-        "FOLDER\n");
+    std::fprintf(stderr, "usage: scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] "
+                         "[--plain-statx] [--quiet] "
+                         "FOLDER\n");
     return 2;
 }
 

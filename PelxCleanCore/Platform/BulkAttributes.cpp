@@ -79,7 +79,8 @@ struct Sharing {
 // The mount of the open folder `fd`, 0 when it cannot be told.
 uint64_t folderMount(int fd) {
     struct statx own {};
-    return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &own) == 0 && (own.stx_mask & STATX_MNT_ID)
+    return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &own) == 0 &&
+                   (own.stx_mask & STATX_MNT_ID)
                ? statxMountID(own)
                : 0;
 }
@@ -269,7 +270,8 @@ int readEntries(int fd, bool extended, void* buffer, size_t size, StatusRing* ri
                     errors[i] = ::statx(fd, names[i], statxFlags, statxMask, &status[i]) == 0 ? 0 : errno;
             }
             for (size_t i = 0; i < taken; ++i)
-                used += writeRecord(fd, dirMount, *batch.entries[i], status[i], errors[i], extended, out + used);
+                used +=
+                    writeRecord(fd, dirMount, *batch.entries[i], status[i], errors[i], extended, out + used);
             count += static_cast<int>(taken);
         }
     }

@@ -54,7 +54,8 @@ void StatusRing::examine(int dirFd, std::span<const char* const> names, unsigned
         while (prepared < names.size() && prepared - answered < depth) {
             io_uring_sqe* request = io_uring_get_sqe(ring_.get());
             if (request == nullptr) break;
-            io_uring_prep_statx(request, dirFd, names[prepared], static_cast<int>(flags), mask, &out[prepared]);
+            io_uring_prep_statx(request, dirFd, names[prepared], static_cast<int>(flags), mask,
+                                &out[prepared]);
             io_uring_sqe_set_data64(request, prepared);
             ++prepared;
         }

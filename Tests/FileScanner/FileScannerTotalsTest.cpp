@@ -218,10 +218,10 @@ TEST_F(FileScannerTotals, TotalsAndEntriesMatchTheFileSystem) {
         // Entries examined in batches through io_uring, and one plain statx each (the way
         // taken where io_uring is refused).
         using Bulk = int (*)(int, bool, void*, size_t);
-        for (const auto& [workers, bulk] : {std::pair<int, Bulk>(1, BulkAttributes::read),
-                                            std::pair<int, Bulk>(4, BulkAttributes::read),
-                                            std::pair<int, Bulk>(1, BulkAttributes::readPlain),
-                                            std::pair<int, Bulk>(4, BulkAttributes::readPlain)}) {
+        for (const auto& [workers, bulk] :
+             {std::pair<int, Bulk>(1, BulkAttributes::read), std::pair<int, Bulk>(4, BulkAttributes::read),
+              std::pair<int, Bulk>(1, BulkAttributes::readPlain),
+              std::pair<int, Bulk>(4, BulkAttributes::readPlain)}) {
             SCOPED_TRACE(workers);
             SCOPED_TRACE(bulk == &BulkAttributes::readPlain ? "plain" : "batched");
             ScanOptions options;

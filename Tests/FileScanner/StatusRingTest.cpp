@@ -21,8 +21,8 @@ namespace pelx {
 namespace {
 
 constexpr unsigned statusFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
-constexpr unsigned statusMask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS |
-                                STATX_MTIME;
+constexpr unsigned statusMask =
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
 
 // A ring the kernel sets up but whose every statx request it refuses (EACCES): the ring only
 // allows no-op requests.
@@ -52,9 +52,8 @@ protected:
         }
         dir.makeDir("folder/inner");
         ASSERT_EQ(::symlink("inner", (dir / "folder/link").c_str()), 0);
-        for (const std::string& name :
-             {std::string("inner"), std::string("link"), std::string("missing"), std::string("file-1/below"),
-              std::string(300, 'n')})
+        for (const std::string& name : {std::string("inner"), std::string("link"), std::string("missing"),
+                                        std::string("file-1/below"), std::string(300, 'n')})
             names.push_back(name);
         folder = ::open((dir / "folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(folder, 0);
@@ -71,7 +70,8 @@ protected:
         for (size_t i = 0; i < names.size(); ++i) {
             SCOPED_TRACE(names[i].substr(0, 20));
             struct statx plain {};
-            const int error = ::statx(folder, names[i].c_str(), statusFlags, statusMask, &plain) == 0 ? 0 : errno;
+            const int error =
+                ::statx(folder, names[i].c_str(), statusFlags, statusMask, &plain) == 0 ? 0 : errno;
             ASSERT_EQ(errors[i], error);
             if (error != 0) continue;
             EXPECT_EQ(out[i].stx_ino, plain.stx_ino);
