@@ -55,16 +55,18 @@ public:
     enum class PutBackStatus { restored, notInTrash, destinationOccupied, failed };
     struct PutBack {
         PutBackStatus status = PutBackStatus::failed;
-        std::string message; ///< the system's error text for `failed`
+        std::optional<TrashError> error; ///< what failed, for `failed` only
     };
 
     /// Puts the trashed item at `trashPath` ("<trash>/files/<slot>") back at `originalPath`, only
-    /// when the slot's `.trashinfo` records exactly that path (else `notInTrash`: the slot now
-    /// holds another item), and never over anything (`destinationOccupied`, also for a dangling
+    /// when the slot's `.trashinfo` records exactly that path and, when `expected` is given, the
+    /// slot holds that very file (else `notInTrash`: the slot now holds another item), and never
+    /// over anything (`destinationOccupied`, also for a dangling
     /// link). `originalPath` must be absolute without "." or ".." steps, and its parent folder must
     /// not be a symbolic link (`failed`: the item left through a real folder). Missing parent
     /// folders are created. The `.trashinfo` goes once the item is back.
-    [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath);
+    [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath,
+                                         const std::optional<FileIdentity>& expected = std::nullopt);
 
 private:
     [[nodiscard]] std::optional<TrashFolder> folderForDevice(uint64_t device, const std::string& path,
