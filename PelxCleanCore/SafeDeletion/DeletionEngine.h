@@ -10,7 +10,7 @@
 
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
-#include "Platform/TrashError.h"
+#include "Platform/Trash/TrashError.h"
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/SafetyPolicy.h"

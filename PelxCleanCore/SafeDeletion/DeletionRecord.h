@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CleanupPlanner/CleanupCategory.h"
-#include "Platform/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 #include "SafeDeletion/DeletionStatus.h"
 
 namespace pelx {

@@ -8,12 +8,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Platform/PathComponents.h"
-#include "Platform/ProcessFolders.h"
-#include "Platform/TrashFolder.h"
-#include "Platform/UserFolders.h"
+#include "Base/Utf8.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/UserFolders.h"
+#include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Platform/OwnedDescriptor.h"
-#include "Platform/TreeRemoval.h"
-#include "SafeDeletion/FakeTrasher.h"
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Trash/TreeRemoval.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "CleanupPlanner/TrashAnalyzer.h"
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"

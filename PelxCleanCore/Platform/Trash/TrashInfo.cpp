@@ -1,0 +1,57 @@
+#include "Platform/Trash/TrashInfo.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "Base/TextCodec.h"
+
+namespace pelx::TrashInfo {
+
+namespace {
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~' || c == '/';
+}
+
+std::string_view trimmedLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+}
+
+} // namespace
+
+std::string percentEncoded(std::string_view bytes) { return TextCodec::percentEncoded(bytes, isUnreserved); }
+
+std::string contents(std::string_view pathValue, Date deletionDate) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(deletionDate);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + percentEncoded(pathValue) + "\nDeletionDate=" + date + "\n";
+}
+
+std::optional<std::string> pathValue(std::string_view text) {
+    bool inGroup = false;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = trimmedLine(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (inGroup && equals != std::string_view::npos && trimmedLine(line.substr(0, equals)) == "Path")
+            // A damaged escape could name another file than the one trashed: refuse the record.
+            return TextCodec::unescaped(trimmedLine(line.substr(equals + 1)), TextCodec::Escape::percent,
+                                        TextCodec::BadEscape::refuse);
+    }
+    return std::nullopt;
+}
+
+} // namespace pelx::TrashInfo
