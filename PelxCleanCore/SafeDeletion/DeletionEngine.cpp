@@ -182,8 +182,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         return finished(DeletionStatus::movedToTrash,
                         L("Moved to the Trash; its new location was not reported."));
     record.trashPath = std::move(move.location);
-    // The trasher moved exactly this file; its identity tells it apart from a later one in the same slot.
-    record.trashIdentity = checked;
+    record.trashIdentity = move.trashed;
     return finished(DeletionStatus::movedToTrash, L("In the Trash until it is emptied."));
 }
 

@@ -84,10 +84,10 @@ bool read(const Json& object, const char* key, uint64_t& out) {
     return true;
 }
 
-bool read(const Json& object, const char* key, FileIdentity& out) {
+bool read(const Json& object, const char* key, TrashedFile& out) {
     const auto it = object.find(key);
-    return it != object.end() && it->is_object() && read(*it, "device", out.device) &&
-           read(*it, "inode", out.inode);
+    return it != object.end() && it->is_object() && read(*it, "device", out.identity.device) &&
+           read(*it, "inode", out.identity.inode) && read(*it, "changed", out.changed);
 }
 
 /// Missing or null is absent; anything else must read as `T`.
@@ -146,8 +146,9 @@ std::string DeletionReport::json() const {
         object["detail"] = repairedUtf8(record.detail);
         if (record.trashPath) writePath(object, "trashPath", *record.trashPath);
         if (record.trashIdentity)
-            object["trashIdentity"] = {{"device", record.trashIdentity->device},
-                                       {"inode", record.trashIdentity->inode}};
+            object["trashIdentity"] = {{"device", record.trashIdentity->identity.device},
+                                       {"inode", record.trashIdentity->identity.inode},
+                                       {"changed", record.trashIdentity->changed}};
         object["logicalSize"] = record.logicalSize;
         object["allocatedSize"] = record.allocatedSize;
         object["category"] = std::string(rawValue(record.category));

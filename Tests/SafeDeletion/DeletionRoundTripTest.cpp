@@ -158,7 +158,9 @@ TEST_F(DeletionRoundTripTest, ASlotReusedForTheSamePathIsNotPutBackForTheOldReco
     const DeletionReport firstRun = run({path});
     const DeletionRecord first = recordOf(firstRun, path);
     ASSERT_EQ(first.status, DeletionStatus::movedToTrash);
-    EXPECT_EQ(first.trashIdentity, test::identity(*first.trashPath));
+    struct stat trashed {};
+    ASSERT_EQ(::lstat(first.trashPath->c_str(), &trashed), 0);
+    EXPECT_EQ(first.trashIdentity, TrashedFile::of(trashed));
     const std::vector<std::string> emptied{*first.trashPath};
     ASSERT_EQ(recordOf(run(emptied, DeletionMode::permanent, CleanupCategory::trash), emptied[0]).status,
               DeletionStatus::permanentlyDeleted);

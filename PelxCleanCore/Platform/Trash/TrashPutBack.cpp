@@ -28,7 +28,7 @@ Trash::PutBack failedWith(int code, const char* operation, const std::string& pa
 } // namespace
 
 Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& originalPath,
-                              const std::optional<FileIdentity>& expected) {
+                              const std::optional<TrashedFile>& expected) {
     const PutBack notInTrash{PutBackStatus::notInTrash, {}};
     const std::string filesPath = parentPath(trashPath);
     const std::string slot = lastPathComponent(trashPath);
@@ -45,7 +45,7 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     if (!files.valid() || !info.valid()) return notInTrash;
     struct stat item {};
     if (::fstatat(files.get(), slot.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return notInTrash;
-    if (expected && FileIdentity::of(item) != *expected) return notInTrash;
+    if (expected && TrashedFile::of(item) != *expected) return notInTrash;
     // The slot may have been emptied and reused by another item since this one was trashed.
     const std::string infoName = slot + ".trashinfo";
     const std::optional<std::string> contents = readSmallFileAt(info.get(), infoName, infoLimit);
