@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 
 namespace pelx {
 

@@ -1,9 +1,9 @@
 #include "Reporting/PdfBlocks.h"
 
+#include "Base/Utf8.h"
 #include "Reporting/PdfLayout.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

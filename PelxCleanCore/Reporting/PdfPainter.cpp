@@ -4,10 +4,10 @@
 #include <cairo.h>
 #include <memory>
 
+#include "Base/Utf8.h"
 #include "Reporting/PangoText.h"
 #include "Reporting/PdfBlocks.h"
 #include "Reporting/PdfLayout.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/Date.h"
 #include "Reporting/ReportFormat.h"
 #include "Reporting/ReportSection.h"
-#include "StorageAccounting/Date.h"
 
 namespace pelx {
 

@@ -1,7 +1,7 @@
 // The CSV export of a report (part of Report).
+#include "Base/Utf8.h"
 #include "Reporting/InternetDate.h"
 #include "Reporting/Report.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

@@ -1,9 +1,9 @@
 // The JSON export of a report (part of Report).
 #include <nlohmann/json.hpp>
 
+#include "Base/Utf8.h"
 #include "Reporting/InternetDate.h"
 #include "Reporting/Report.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

@@ -1,8 +1,8 @@
 // The Markdown export of a report (part of Report).
+#include "Base/Utf8.h"
 #include "Reporting/Report.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 
