@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Reporting/FontconfigLeakSuppressions.h"
 #include "Reporting/PangoText.h"
 #include "Reporting/Report.h"
 #include "Reporting/ReportReaders.h"
