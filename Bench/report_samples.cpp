@@ -178,6 +178,12 @@ int main(int argc, char** argv) {
     write(folder, "cleanup",
           Report("Cleanup results", std::to_string(cleanup.records.size()) + " items", {},
                  ReportBuilder::cleanupResults(cleanup), cleanup.finished, version));
+    std::vector<VolumeSample> samples;
+    for (int64_t day = 0; day < 120; ++day)
+        samples.push_back({now - std::chrono::hours(24 * (120 - day)), "root", volume.name, volume.total,
+                           volume.available + (120 - day) * 150'000'000 + (day % 7) * 40'000'000});
+    write(folder, "trends",
+          Report("Storage trends", volume.name, {}, ReportBuilder::trends(samples, volume), now, version));
     std::printf("wrote the report samples to %s\n", folder.c_str());
     return 0;
 }

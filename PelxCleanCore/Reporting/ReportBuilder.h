@@ -8,6 +8,7 @@
 #include "FileScanner/ScanIssue.h"
 #include "FileScanner/ScanResult.h"
 #include "ImageSimilarity/SimilarResult.h"
+#include "Persistence/VolumeSample.h"
 #include "Reporting/ReportSection.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/FileHit.h"
@@ -53,5 +54,11 @@ namespace pelx::ReportBuilder {
 /// "Cleanup results": times, one fact per outcome that occurred, the free space when both
 /// values are known, a row per record and a note by the run's mode.
 [[nodiscard]] std::vector<ReportSection> cleanupResults(const DeletionReport& report);
+
+/// "Storage trends" of `volume` from its `samples`, oldest first as the history returns them:
+/// the first sample's date, the growth rate of `Trend::bytesPerDay` when it gives one (signed
+/// "+" or U+2212, whole bytes), and a row per sample for the newest 400.
+[[nodiscard]] std::vector<ReportSection> trends(const std::vector<VolumeSample>& samples,
+                                                const VolumeInfo& volume);
 
 } // namespace pelx::ReportBuilder

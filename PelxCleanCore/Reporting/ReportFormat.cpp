@@ -2,38 +2,22 @@
 
 namespace pelx {
 
-namespace {
-
-struct FormatNames {
-    std::string_view raw, title, extension;
-};
-
-FormatNames namesOf(ReportFormat format) {
+std::string_view title(ReportFormat format) {
     switch (format) {
     case ReportFormat::pdf:
-        return {"pdf", "PDF", "pdf"};
+        return "PDF";
     case ReportFormat::csv:
-        return {"csv", "CSV", "csv"};
+        return "CSV";
     case ReportFormat::json:
-        return {"json", "JSON", "json"};
+        return "JSON";
     case ReportFormat::markdown:
-        return {"markdown", "Markdown", "md"};
+        return "Markdown";
     }
-    return {"pdf", "PDF", "pdf"};
+    return "PDF";
 }
 
-} // namespace
-
-std::string_view rawValue(ReportFormat format) { return namesOf(format).raw; }
-
-std::optional<ReportFormat> reportFormatFromRawValue(std::string_view text) {
-    for (const ReportFormat format : allReportFormats)
-        if (rawValue(format) == text) return format;
-    return std::nullopt;
+std::string_view fileExtension(ReportFormat format) {
+    return format == ReportFormat::markdown ? "md" : rawValue(format);
 }
-
-std::string_view title(ReportFormat format) { return namesOf(format).title; }
-
-std::string_view fileExtension(ReportFormat format) { return namesOf(format).extension; }
 
 } // namespace pelx

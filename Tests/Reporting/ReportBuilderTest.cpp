@@ -125,6 +125,17 @@ DeletionReport movedReport() {
     return report;
 }
 
+/// `count` daily samples of a 1,000,000-byte volume, the first at `start`, used space changing by
+/// `perDay` bytes a day.
+std::vector<VolumeSample> samples(size_t count, int64_t perDay,
+                                  Date start = Date(std::chrono::hours(24 * 20000))) {
+    std::vector<VolumeSample> out;
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(
+            {start + std::chrono::hours(24 * i), "uuid", "Data", 1'000'000, 500'000 - perDay * int64_t(i)});
+    return out;
+}
+
 TEST(ReportBuilderTest, EveryKindGivesItsSectionsFactsTablesAndNotes) {
     struct Expected {
         std::string title;
@@ -194,6 +205,16 @@ TEST(ReportBuilderTest, EveryKindGivesItsSectionsFactsTablesAndNotes) {
            {"Path", "Outcome", "Size on disk", "Detail"},
            3,
            true}}},
+        {"trends",
+         ReportBuilder::trends(samples(5, 1000), dataVolume()),
+         {{"Storage trends",
+           {"Volume", "Samples", "Monitoring since", "Change in used space per day"},
+           {"Date", "Used", "Free"},
+           5,
+           true}}},
+        {"trends without samples",
+         ReportBuilder::trends({}, dataVolume()),
+         {{"Storage trends", {"Volume", "Samples"}, {"Date", "Used", "Free"}, 0, true}}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.sections.size(), c.expected.size()) << c.kind;
@@ -295,6 +316,28 @@ TEST(ReportBuilderTest, CandidateAndCleanupValues) {
         << "no free-space facts when one value is missing";
     EXPECT_EQ(section.note, "Permanently deleted items cannot be recovered without a backup.");
     EXPECT_EQ(section.rows.at(3), (std::vector<std::string>{"/c/4", "Failed", "Zero kB", "done"}));
+}
+
+TEST(ReportBuilderTest, TrendsShowTheNewest400SamplesAndASignedRate) {
+    const std::vector<VolumeSample> list = samples(450, 1000);
+    const ReportSection section = ReportBuilder::trends(list, dataVolume())[0];
+    EXPECT_EQ(fact(section, "Samples"), "450");
+    EXPECT_EQ(fact(section, "Monitoring since"), ByteFormat::dateTime(list.front().date))
+        << "the oldest sample";
+    EXPECT_EQ(fact(section, "Change in used space per day"), "+1 kB");
+    ASSERT_EQ(section.rows.size(), 400u);
+    EXPECT_EQ(section.rows.front().at(0), ByteFormat::dateTime(list[50].date)) << "rows start at sample 51";
+    EXPECT_EQ(section.rows.back(), (std::vector<std::string>{ByteFormat::dateTime(list[449].date),
+                                                             ByteFormat::string(list[449].used()),
+                                                             ByteFormat::string(list[449].available)}));
+
+    EXPECT_EQ(
+        fact(ReportBuilder::trends(samples(5, -2'500), dataVolume())[0], "Change in used space per day"),
+        "\u22123 kB")
+        << "a shrinking volume gets the minus sign, not a hyphen";
+    EXPECT_EQ(fact(ReportBuilder::trends(samples(2, 1000), dataVolume())[0], "Change in used space per day"),
+              "(none)")
+        << "too few samples for a rate";
 }
 
 } // namespace
