@@ -14,17 +14,7 @@
 # the runs per command (default 10); PELX_BENCH_PRIORITY=1 runs every command at nice -10 and the
 # real-time I/O class, for all tools alike, so that other work on a shared machine disturbs less.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-shared=${PELX_SHARED:-}
-if [[ -z "$shared" ]]; then
-    for candidate in "$repo/../shared" "$repo/../../shared"; do
-        [[ -f "$candidate/bench/make-corpus.py" ]] && shared=$candidate && break
-    done
-fi
-[[ -n "$shared" ]] || { echo "compare-dups: set PELX_SHARED to the folder holding bench/make-corpus.py" >&2; exit 2; }
-work=${1:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source "$(dirname "$0")/corpus-setup.sh"
 
 missing=()
 for tool in hyperfine jdupes rmlint rdfind; do
