@@ -18,6 +18,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 #include "Support/FileChecks.h"
+#include "Support/InterferingTrasher.h"
 
 namespace pelx {
 namespace {
@@ -27,25 +28,6 @@ using test::approveAll;
 using test::exists;
 using test::noise;
 using test::ScriptedReviewer;
-
-/// Hands every call on to the real trasher, first running `before` (once).
-class HookedTrasher final : public Trasher {
-public:
-    HookedTrasher(std::shared_ptr<Trasher> inner, std::function<void()> before)
-        : inner_(std::move(inner)), before_(std::move(before)) {}
-    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
-        if (before_) std::exchange(before_, nullptr)();
-        return inner_->trash(path, expected);
-    }
-    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
-        return inner_->remove(path, expected);
-    }
-    bool holdsInTrash(const std::string& path) const override { return inner_->holdsInTrash(path); }
-
-private:
-    std::shared_ptr<Trasher> inner_;
-    std::function<void()> before_;
-};
 
 class WorkflowRunnerTest : public ::testing::Test {
 protected:
@@ -158,9 +140,10 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         SCOPED_TRACE(c.what);
         test::removeTree(home + "/Library");
         makeCatalogData();
-        WorkflowRunner& current = newRunner(
-            c.when == When::duringMove ? std::make_shared<HookedTrasher>(trasher, [&] { runner->cancel(); })
-                                       : trasher);
+        WorkflowRunner& current =
+            newRunner(c.when == When::duringMove
+                          ? std::make_shared<test::InterferingTrasher>(trasher, [&] { runner->cancel(); })
+                          : trasher);
         // In a review the cancel comes from outside while the reviewer waits for the user; the
         // wait must end, and the review count as declined whatever the reviewer then says.
         ScriptedReviewer reviewer([&](const ReviewRequest& request) -> std::optional<ReviewApproval> {
