@@ -10,6 +10,18 @@
 #include "Model/ModelTestSuite.h"
 #include "Support/TempDir.h"
 
+// Qt, libvips (the similar-image search) and GLib are not built for ThreadSanitizer: accesses
+// inside them are not watched, and the reports below come from their own locks, which it cannot
+// see (the test watchdog thread tearing down its wait condition; libvips handing memory between
+// its threads). Races in the model and the core still stop the run.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:QWaitCondition::~QWaitCondition\n"
+           "race:libvips.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libgobject-2.0.so\n";
+}
+
 int main(int argc, char** argv) {
     std::string pattern = "/tmp/pelx-model-XXXXXX";
     if (!mkdtemp(pattern.data())) return 2;
