@@ -1,13 +1,10 @@
 // Entry point of the model tests. Before any model exists it points HOME, the XDG folders and
 // TMPDIR at a private folder, so no test reaches the real home, Trash, settings or history.
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <QCoreApplication>
 #include <QTest>
 
 #include "Model/ModelTestSuite.h"
+#include "Support/SandboxHome.h"
 #include "Support/TempDir.h"
 
 // Qt, libvips (the similar-image search) and GLib are not built for ThreadSanitizer: accesses
@@ -23,18 +20,8 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    std::string pattern = "/tmp/pelx-model-XXXXXX";
-    if (!mkdtemp(pattern.data())) return 2;
-    const std::string root = pattern;
-    for (const char* sub : {"/home", "/home/.config", "/home/.local/share", "/home/.cache", "/tmp"})
-        std::filesystem::create_directories(root + sub);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
-    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-
+    const std::optional<std::string> root = pelx::test::enterSandboxHome();
+    if (!root) return 2;
     QCoreApplication application(argc, argv);
     int failures = 0;
     for (const auto& make :
@@ -43,6 +30,6 @@ int main(int argc, char** argv) {
         const std::unique_ptr<QObject> test = make();
         failures += QTest::qExec(test.get(), argc, argv);
     }
-    pelx::test::removeTree(root);
+    pelx::test::removeTree(*root);
     return failures == 0 ? 0 : 1;
 }

@@ -14,10 +14,9 @@ namespace {
 constexpr int waitMs = 60'000;
 
 /// A duplicate sampler that holds every call until the gate opens, so a search is known to be
-/// running while the test acts. Opens itself when destroyed so no search waits for ever.
+/// running while the test acts.
 class Gate {
 public:
-    ~Gate() { open(); }
     void open() {
         std::lock_guard hold(lock_);
         open_ = true;
@@ -52,6 +51,21 @@ std::string writeTree(const TempDir& folder, const std::string& name) {
     folder.writeFile(name + "/other.txt", "other");
     return folder / name;
 }
+
+/// A model whose duplicate searches, of files of any size, wait at the gate. The gate opens
+/// before the model goes, so a failed test does not leave a search waiting for ever.
+struct GatedModel {
+    GatedModel() {
+        ModelServices services;
+        services.duplicateSampler = gate.sampler();
+        model = std::make_unique<AppModel>(memoryStore(), services);
+        model->setDuplicateMinimumMB(0);
+    }
+    ~GatedModel() { gate.open(); }
+
+    Gate gate;
+    std::unique_ptr<AppModel> model;
+};
 
 void scanAndWait(AppModel& model, const std::string& root) {
     model.startScan(root);
@@ -179,17 +193,14 @@ private slots:
     // A search of the old tree that ends after a new scan must not touch the new state.
     void staleSearchIsDropped() {
         const TempDir folder;
-        Gate gate;
-        ModelServices services;
-        services.duplicateSampler = gate.sampler();
-        AppModel model(memoryStore(), services);
-        model.setDuplicateMinimumMB(0);
+        GatedModel gated;
+        AppModel& model = *gated.model;
         scanAndWait(model, writeTree(folder, "old"));
         model.findDuplicates();
         QCOMPARE(model.duplicatePhase(), TaskPhase::running());
         scanAndWait(model, writeTree(folder, "new"));
         QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
-        gate.open();
+        gated.gate.open();
         QTRY_VERIFY_WITH_TIMEOUT(!model.duplicateFinder(), waitMs);
         QVERIFY(!model.duplicates());
         QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
@@ -198,11 +209,8 @@ private slots:
     // Marking removed paths while a search reads the tree waits for the search; run under TSan.
     void markingWaitsForTheSearch() {
         const TempDir folder;
-        Gate gate;
-        ModelServices services;
-        services.duplicateSampler = gate.sampler();
-        AppModel model(memoryStore(), services);
-        model.setDuplicateMinimumMB(0);
+        GatedModel gated;
+        AppModel& model = *gated.model;
         const std::string root = writeTree(folder, "tree");
         scanAndWait(model, root);
         const std::shared_ptr<ScanTree> tree = model.scan()->tree;
@@ -211,7 +219,7 @@ private slots:
         model.markRemoved({root + "/a.bin"});
         QCOMPARE(model.treeVersion(), qint64{1});
         QVERIFY(!(*tree)[node].flags.contains(NodeFlags::removed));
-        gate.open();
+        gated.gate.open();
         QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model.treeVersion(), qint64{2}, waitMs);
         QVERIFY((*tree)[node].flags.contains(NodeFlags::removed));
