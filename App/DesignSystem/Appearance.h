@@ -23,7 +23,8 @@ public:
     /// The scheme for a chosen appearance text (the launch option when given, else the stored
     /// "appearance" setting): exactly "light" or "dark" pick that scheme; any other text follows
     /// the desktop's scheme, and light when the desktop gives none.
-    [[nodiscard]] static ColorScheme resolve(const QString& choice, const std::optional<ColorScheme>& desktop);
+    [[nodiscard]] static ColorScheme resolve(const QString& choice,
+                                             const std::optional<ColorScheme>& desktop);
 
     /// Resolves `choice`, asking `desktop` only when the choice follows the system, and applies it.
     void follow(const QString& choice, DesktopSettings& desktop);

@@ -18,7 +18,9 @@ inline constexpr EnumNames<MapPalette, 2> mapPaletteNames{
     {{MapPalette::pelx, "pelx"}, {MapPalette::colorblind, "colorblind"}}};
 inline constexpr std::array<MapPalette, 2> allMapPalettes = mapPaletteNames.values();
 
-[[nodiscard]] constexpr std::string_view rawValue(MapPalette palette) { return mapPaletteNames.name(palette); }
+[[nodiscard]] constexpr std::string_view rawValue(MapPalette palette) {
+    return mapPaletteNames.name(palette);
+}
 /// Exact, case-sensitive match of the raw value, else nothing.
 [[nodiscard]] constexpr std::optional<MapPalette> mapPaletteFromRawValue(std::string_view text) {
     return mapPaletteNames.value(text);

@@ -17,17 +17,25 @@ QSettings StoredSettings::store() { return QSettings(QString(organization), QStr
 
 QString StoredSettings::name(Key key) {
     switch (key) {
-    case Key::onboarded: return QStringLiteral("onboarded");
-    case Key::appearance: return QStringLiteral("appearance");
-    case Key::density: return QStringLiteral("density");
-    case Key::mapPalette: return QStringLiteral("mapPalette");
-    case Key::sizeKind: return QStringLiteral("sizeKind");
-    case Key::showPackageContents: return QStringLiteral("showPackageContents");
+    case Key::onboarded:
+        return QStringLiteral("onboarded");
+    case Key::appearance:
+        return QStringLiteral("appearance");
+    case Key::density:
+        return QStringLiteral("density");
+    case Key::mapPalette:
+        return QStringLiteral("mapPalette");
+    case Key::sizeKind:
+        return QStringLiteral("sizeKind");
+    case Key::showPackageContents:
+        return QStringLiteral("showPackageContents");
     }
     return {};
 }
 
-QVariant StoredSettings::read(Key key, const QVariant& fallback) const { return store().value(name(key), fallback); }
+QVariant StoredSettings::read(Key key, const QVariant& fallback) const {
+    return store().value(name(key), fallback);
+}
 
 void StoredSettings::write(Key key, const QVariant& value) {
     {
@@ -41,7 +49,9 @@ void StoredSettings::write(Key key, const QVariant& value) {
 bool StoredSettings::isStored(Key key) const { return store().contains(name(key)); }
 
 bool StoredSettings::onboarded() const { return read(Key::onboarded, false).toBool(); }
-QString StoredSettings::appearance() const { return read(Key::appearance, QStringLiteral("system")).toString(); }
+QString StoredSettings::appearance() const {
+    return read(Key::appearance, QStringLiteral("system")).toString();
+}
 QString StoredSettings::densityText() const {
     return read(Key::density, text(rawValue(Density::comfortable))).toString();
 }

@@ -24,6 +24,7 @@ public:
     static constexpr const char* application = "Pelx Clean";
 
     enum class Key { onboarded, appearance, density, mapPalette, sizeKind, showPackageContents };
+    Q_ENUM(Key)
 
     [[nodiscard]] static StoredSettings& shared();
 
@@ -31,12 +32,12 @@ public:
     [[nodiscard]] static QString name(Key key);
 
     // Raw values, the default when nothing is stored.
-    [[nodiscard]] bool onboarded() const;                      ///< default false
-    [[nodiscard]] QString appearance() const;                  ///< default "system"
-    [[nodiscard]] QString densityText() const;                 ///< default "comfortable"
-    [[nodiscard]] QString mapPaletteText() const;              ///< default "pelx"
-    [[nodiscard]] QString sizeKindText() const;                ///< default "allocated"
-    [[nodiscard]] bool showPackageContents() const;            ///< default false
+    [[nodiscard]] bool onboarded() const;           ///< default false
+    [[nodiscard]] QString appearance() const;       ///< default "system"
+    [[nodiscard]] QString densityText() const;      ///< default "comfortable"
+    [[nodiscard]] QString mapPaletteText() const;   ///< default "pelx"
+    [[nodiscard]] QString sizeKindText() const;     ///< default "allocated"
+    [[nodiscard]] bool showPackageContents() const; ///< default false
 
     // Readings: the one recognised text selects its case, anything else the default case.
     [[nodiscard]] Density density() const;       ///< compact only for exactly "compact"

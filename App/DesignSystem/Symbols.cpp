@@ -23,7 +23,8 @@ bool has(std::string_view name) { return QFile::exists(resourcePath(name)); }
 
 QStringList names() {
     QStringList found;
-    for (const QString& file : QDir(QStringLiteral(":/symbols")).entryList({"*.svg"}, QDir::Files, QDir::Name))
+    for (const QString& file :
+         QDir(QStringLiteral(":/symbols")).entryList({"*.svg"}, QDir::Files, QDir::Name))
         found << file.chopped(4);
     return found;
 }
@@ -37,22 +38,34 @@ QPixmap pixmap(std::string_view name, const QColor& color, int side, qreal devic
     QPixmap cached;
     if (QPixmapCache::find(key, &cached)) return cached;
 
-    QSvgRenderer renderer(resourcePath(name));
-    if (!renderer.isValid()) {
+    if (!has(name)) {
         qWarning("No drawing for the symbol %.*s", int(name.size()), name.data());
         return {};
     }
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid()) {
+        qWarning("The drawing of the symbol %.*s is not valid SVG", int(name.size()), name.data());
+        return {};
+    }
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         QSizeF drawn = renderer.defaultSize();
         drawn.scale(pixels, pixels, Qt::KeepAspectRatio);
-        renderer.render(&painter, QRectF(QPointF((pixels - drawn.width()) / 2, (pixels - drawn.height()) / 2), drawn));
-        // Tint: keep the drawing's coverage, replace its colour.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
+        renderer.render(&painter,
+                        QRectF(QPointF((pixels - drawn.width()) / 2, (pixels - drawn.height()) / 2), drawn));
+    }
+    // Tint: drawings are black ink with white details; black becomes the colour and white a
+    // hole, so a check mark inside a filled square shows what is behind it.
+    const QRgb tint = color.rgb();
+    for (int y = 0; y < pixels; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixels; ++x) {
+            const int ink = qAlpha(line[x]) * (255 - qGray(line[x])) / 255;
+            line[x] = qRgba(qRed(tint), qGreen(tint), qBlue(tint), ink * color.alpha() / 255);
+        }
     }
     QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(devicePixelRatio);

@@ -8,7 +8,8 @@
 #include <string_view>
 
 /// The project's own symbols: one SVG per symbol name, compiled in as ":/symbols/<name>.svg",
-/// drawn in one colour chosen at paint time. Main thread (they paint with Qt's GUI classes).
+/// drawn in one colour chosen at paint time (black ink takes the colour, white details are
+/// holes). Main thread (they paint with Qt's GUI classes).
 namespace pelx::Symbols {
 
 /// Whether a drawing exists for `name`.
@@ -19,7 +20,8 @@ namespace pelx::Symbols {
 
 /// `name` drawn in `color` inside a `side` × `side` square (logical pixels) at `devicePixelRatio`,
 /// aspect ratio kept and centred. A name without a drawing gives a null pixmap and a warning.
-[[nodiscard]] QPixmap pixmap(std::string_view name, const QColor& color, int side, qreal devicePixelRatio = 1.0);
+[[nodiscard]] QPixmap pixmap(std::string_view name, const QColor& color, int side,
+                             qreal devicePixelRatio = 1.0);
 
 /// The same drawing as an icon, for actions and buttons.
 [[nodiscard]] QIcon icon(std::string_view name, const QColor& color, int side);

@@ -17,13 +17,20 @@ struct Role {
 // (title 2 at 17, title 3 at 15, callout 12, captions 10) so the hierarchy survives any setting.
 Role role(TextStyle style) {
     switch (style) {
-    case TextStyle::title2: return {17.0 / 13.0, QFont::Normal};
-    case TextStyle::title3: return {15.0 / 13.0, QFont::Normal};
-    case TextStyle::headline: return {1.0, QFont::DemiBold};
-    case TextStyle::body: return {1.0, QFont::Normal};
-    case TextStyle::callout: return {12.0 / 13.0, QFont::Normal};
-    case TextStyle::caption: return {10.0 / 13.0, QFont::Normal};
-    case TextStyle::caption2: return {9.5 / 13.0, QFont::Normal};
+    case TextStyle::title2:
+        return {17.0 / 13.0, QFont::Normal};
+    case TextStyle::title3:
+        return {15.0 / 13.0, QFont::Normal};
+    case TextStyle::headline:
+        return {1.0, QFont::DemiBold};
+    case TextStyle::body:
+        return {1.0, QFont::Normal};
+    case TextStyle::callout:
+        return {12.0 / 13.0, QFont::Normal};
+    case TextStyle::caption:
+        return {10.0 / 13.0, QFont::Normal};
+    case TextStyle::caption2:
+        return {9.5 / 13.0, QFont::Normal};
     }
     return {1.0, QFont::Normal};
 }

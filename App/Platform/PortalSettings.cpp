@@ -35,7 +35,8 @@ std::optional<ColorScheme> PortalSettings::colorScheme() {
 }
 
 std::optional<bool> PortalSettings::animationsEnabled() {
-    const auto value = read(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
+    const auto value =
+        read(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
     if (!value || value->userType() != QMetaType::Bool) return std::nullopt;
     return value->toBool();
 }

@@ -32,7 +32,8 @@ QImage ThumbnailService::decodeWithCore(const std::string& path, int side) {
     const auto decoded = ImageDecoder::decode(path, side);
     if (!decoded || decoded->thumbnail.isEmpty()) return {};
     const Thumbnail& picture = decoded->thumbnail;
-    return QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 3, QImage::Format_RGB888)
+    return QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 3,
+                  QImage::Format_RGB888)
         .copy();
 }
 

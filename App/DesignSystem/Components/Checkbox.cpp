@@ -41,9 +41,9 @@ QSize Checkbox::sizeHint() const { return {side + 4, side + 4}; }
 
 void Checkbox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap face = on_ ? Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), side,
-                                               devicePixelRatioF())
-                             : Symbols::pixmap("square", tokenColor(Token::textTertiary), side, devicePixelRatioF());
+    const QPixmap face =
+        on_ ? Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), side, devicePixelRatioF())
+            : Symbols::pixmap("square", tokenColor(Token::textTertiary), side, devicePixelRatioF());
     painter.drawPixmap((width() - side) / 2, (height() - side) / 2, face);
 }
 

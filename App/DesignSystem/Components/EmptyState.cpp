@@ -9,7 +9,8 @@
 namespace pelx {
 
 EmptyState::EmptyState(const std::string& symbol, const QString& title, const QString& message,
-                       const std::optional<QString>& actionTitle, std::function<void()> action, QWidget* parent)
+                       const std::optional<QString>& actionTitle, std::function<void()> action,
+                       QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);

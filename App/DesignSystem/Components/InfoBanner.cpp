@@ -10,14 +10,16 @@
 
 namespace pelx {
 
-InfoBanner::InfoBanner(const std::string& symbol, const QString& text, const std::optional<QString>& actionTitle,
-                       std::function<void()> action, QWidget* parent)
+InfoBanner::InfoBanner(const std::string& symbol, const QString& text,
+                       const std::optional<QString>& actionTitle, std::function<void()> action,
+                       QWidget* parent)
     : QWidget(parent) {
     const QFont font = textFont(TextStyle::callout);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addWidget(new SymbolView(symbol, Token::accentSecondary, QFontMetrics(font).height()), 0, Qt::AlignTop);
+    layout->addWidget(new SymbolView(symbol, Token::accentSecondary, QFontMetrics(font).height()), 0,
+                      Qt::AlignTop);
     auto* label = new TextLabel(text, font, Token::textSecondary);
     label->setWordWrap(true);
     layout->addWidget(label, 1);

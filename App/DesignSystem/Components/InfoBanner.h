@@ -15,8 +15,9 @@ namespace pelx {
 class InfoBanner : public QWidget {
     Q_OBJECT
 public:
-    InfoBanner(const std::string& symbol, const QString& text, const std::optional<QString>& actionTitle = std::nullopt,
-               std::function<void()> action = {}, QWidget* parent = nullptr);
+    InfoBanner(const std::string& symbol, const QString& text,
+               const std::optional<QString>& actionTitle = std::nullopt, std::function<void()> action = {},
+               QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -34,8 +34,8 @@ void ProportionBar::paintEvent(QPaintEvent*) {
     const qreal radius = height() / 2.0;
     painter.setBrush(tokenColor(Token::hairline));
     painter.drawRoundedRect(rect(), radius, radius);
-    const QColor fill = std::holds_alternative<Token>(fill_) ? tokenColor(std::get<Token>(fill_))
-                                                              : std::get<QColor>(fill_);
+    const QColor fill =
+        std::holds_alternative<Token>(fill_) ? tokenColor(std::get<Token>(fill_)) : std::get<QColor>(fill_);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(0, 0, fillWidth(fraction_, width()), height()), radius, radius);
 }

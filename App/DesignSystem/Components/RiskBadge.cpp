@@ -12,18 +12,24 @@ namespace pelx {
 
 Token RiskBadge::riskToken(Risk risk) {
     switch (risk) {
-    case Risk::low: return Token::low;
-    case Risk::review: return Token::review;
-    case Risk::high: return Token::high;
+    case Risk::low:
+        return Token::low;
+    case Risk::review:
+        return Token::review;
+    case Risk::high:
+        return Token::high;
     }
     return Token::review;
 }
 
 const char* RiskBadge::riskSymbol(Risk risk) {
     switch (risk) {
-    case Risk::low: return "checkmark.circle.fill";
-    case Risk::review: return "eye.circle.fill";
-    case Risk::high: return "exclamationmark.triangle.fill";
+    case Risk::low:
+        return "checkmark.circle.fill";
+    case Risk::review:
+        return "eye.circle.fill";
+    case Risk::high:
+        return "exclamationmark.triangle.fill";
     }
     return "eye.circle.fill";
 }
