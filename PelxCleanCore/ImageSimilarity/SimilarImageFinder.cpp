@@ -11,7 +11,8 @@
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
-SimilarImageFinder::SimilarImageFinder() : SimilarImageFinder(&SimilarImageFinder::fingerprint) {}
+SimilarImageFinder::SimilarImageFinder()
+    : SimilarImageFinder([](const std::string& path) { return fingerprint(path, true); }) {}
 
 SimilarImageFinder::SimilarImageFinder(Fingerprinter fingerprinter)
     : fingerprinter_(std::move(fingerprinter)) {}
@@ -88,12 +89,11 @@ void SimilarImageFinder::chooseCandidates(Run& run) const {
 
 void SimilarImageFinder::fingerprintAll(Run& run) {
     run.prints.assign(run.candidates.size(), std::nullopt);
-    const bool withVector = run.mode == SimilarImageOptions::Mode::thorough;
     // Decoder start-up belongs on one thread, before the loop's threads exist.
     ImageDecoder::start();
     concurrentPerform(run.candidates.size(), [&](size_t i) {
         if (isCancelled()) return;
-        run.prints[i] = fingerprinter_(run.paths[i], withVector);
+        run.prints[i] = fingerprinter_(run.paths[i]);
         addDone();
     });
 }

@@ -22,6 +22,12 @@ namespace pelx {
 /// every candidate in parallel, then pairs compared by difference hash and feature print and
 /// clustered around anchor images into groups.
 ///
+/// Each picture is decoded once per search, in either mode: its fingerprint is made with the
+/// feature print, since decoding is the cost and the feature print of a thumbnail already in
+/// memory is cheap (under a tenth of a decode). The table of fingerprints therefore holds about
+/// 750 bytes a readable picture for the whole search (a 64-byte `Print` and its 672-byte
+/// feature print on the heap), 7.5 MB for 10,000 pictures, besides each picture's path.
+///
 /// One finder serves one search: its cancel flag, once set, stays set. Threading: `run` blocks
 /// its caller and spreads the fingerprints over a concurrent loop; `progress` and `cancel` may be
 /// called from any thread at any time. The one lock guards only the progress snapshot and the
@@ -40,10 +46,11 @@ public:
         friend bool operator==(const Print&, const Print&) = default;
     };
 
-    /// Makes the fingerprint of the file at a path, with the feature print when asked; nothing
-    /// when the file cannot be read as an image. Called from several threads at once.
-    using Fingerprinter = std::function<std::optional<Print>(const std::string& path, bool withVector)>;
-    /// Gives the two feature prints of a pair, computing them if needed.
+    /// Makes the fingerprint of the file at a path with its feature print (a print without one
+    /// counts as having none); nothing when the file cannot be read as an image. Called from
+    /// several threads at once.
+    using Fingerprinter = std::function<std::optional<Print>(const std::string& path)>;
+    /// Gives the two feature prints of a pair.
     using VectorPair = std::function<std::pair<std::span<const float>, std::span<const float>>()>;
 
     /// A finder that fingerprints with `fingerprint`.
@@ -89,18 +96,12 @@ private:
     void chooseCandidates(Run& run) const;
     void fingerprintAll(Run& run);
     /// Judges the pairs row by row; the accepted pairs in judging order.
-    [[nodiscard]] std::vector<AnchoredClusters::Pair> compare(Run& run);
-    /// The number of pairs to judge; in fast mode also marks the images whose feature prints
-    /// judging will ask for.
-    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid,
-                                     std::vector<bool>& needsVector) const;
-    /// Computes, in parallel, the marked feature prints that judging would otherwise compute one
-    /// at a time on this thread: the same images, the same judgements, in a fraction of the time.
-    void prepareVectors(Run& run, const std::vector<bool>& needsVector);
-    /// The feature print of a position, computed and stored first when absent; empty when none.
-    /// Each position is written by one caller at a time.
-    [[nodiscard]] std::span<const float> vector(Run& run, int32_t position) const;
-    [[nodiscard]] std::vector<SimilarGroup> groups(Run& run,
+    [[nodiscard]] std::vector<AnchoredClusters::Pair> compare(const Run& run);
+    /// `judge` on the positions `a` < `b`, whose hashes are `bits` apart, with their prints.
+    [[nodiscard]] static std::optional<float> judgePair(const Run& run, int32_t a, int32_t b, int64_t bits);
+    /// The number of pairs to judge.
+    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid) const;
+    [[nodiscard]] std::vector<SimilarGroup> groups(const Run& run,
                                                    std::vector<AnchoredClusters::Pair> accepted) const;
     [[nodiscard]] SimilarResult finish(const Run& run, std::vector<SimilarGroup> groups,
                                        int64_t unreadable) const;
