@@ -47,7 +47,9 @@ std::optional<SimilarImageFinder::Print> SimilarImageFinder::fingerprint(const s
     const std::optional<DecodedImage> decoded = ImageDecoder::decode(path);
     if (!decoded) return std::nullopt;
     Print print;
-    print.hash = differenceHash(GreyBitmap::render(decoded->thumbnail));
+    const GreyBitmap bitmap = GreyBitmap::render(decoded->thumbnail);
+    print.hash = differenceHash(bitmap);
+    print.flat = isNearlyFlat(bitmap);
     print.width = decoded->width;
     print.height = decoded->height;
     if (withVector) print.vector = FeaturePrint::make(decoded->thumbnail);

@@ -42,6 +42,8 @@ public:
         int64_t height = 0; ///< displayed height, 0 when the size could not be read
         /// Feature print: nothing = not computed yet; empty = none could be made.
         std::optional<std::vector<float>> vector;
+        /// The picture is nearly flat (`isNearlyFlat`): its hash says nothing about it.
+        bool flat = false;
 
         friend bool operator==(const Print&, const Print&) = default;
     };
@@ -76,12 +78,13 @@ public:
     [[nodiscard]] static std::optional<Print> fingerprint(const std::string& path, bool withVector);
 
     /// The score of a pair with hash distance `bits` (nothing = rejected), in 32-bit floats:
-    /// accepted on the hash alone at or below the strong threshold, unless both hashes are 0
-    /// (pictures of one flat colour all hash to 0, so for them only the feature prints count);
-    /// otherwise by feature-print distance as the options and the effective `mode` say. `vectors`
-    /// is called at most once, only when the feature prints are needed. Empty or unequal feature
+    /// accepted on the hash alone at or below the strong threshold, otherwise by feature-print
+    /// distance as the options and the effective `mode` say. With `featuresOnly` (the hashes say
+    /// nothing: either picture is nearly flat, or both hashes are 0) the hash neither accepts nor
+    /// scores: the pair is judged as a hash-close one on its feature prints alone. `vectors` is
+    /// called at most once, only when the feature prints are needed. Empty or unequal feature
     /// prints, and a distance that is not a number, reject. Pure apart from `vectors`.
-    [[nodiscard]] static std::optional<float> judge(int64_t bits, bool bothHashesZero,
+    [[nodiscard]] static std::optional<float> judge(int64_t bits, bool featuresOnly,
                                                     const VectorPair& vectors,
                                                     const SimilarImageOptions& options,
                                                     SimilarImageOptions::Mode mode);

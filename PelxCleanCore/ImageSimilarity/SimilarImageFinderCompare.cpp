@@ -28,18 +28,18 @@ std::span<const float> featurePrint(const SimilarImageFinder::Print& print) {
 
 } // namespace
 
-std::optional<float> SimilarImageFinder::judge(int64_t bits, bool bothHashesZero, const VectorPair& vectors,
+std::optional<float> SimilarImageFinder::judge(int64_t bits, bool featuresOnly, const VectorPair& vectors,
                                                const SimilarImageOptions& options,
                                                SimilarImageOptions::Mode mode) {
     const float hashScore = 1.0f - static_cast<float>(bits) / 32.0f;
-    if (bits <= options.strongHashThreshold && !bothHashesZero) return hashScore;
+    if (bits <= options.strongHashThreshold && !featuresOnly) return hashScore;
 
     const auto [va, vb] = vectors();
     if (va.empty() || va.size() != vb.size()) return std::nullopt;
     const float distance = std::sqrt(FeaturePrint::distanceSquared(va, vb));
     const float featureScore = 1.0f - distance / (options.distanceThreshold + options.distanceThreshold);
-    if (bits <= options.hashThreshold && distance <= options.distanceThreshold)
-        return bothHashesZero ? featureScore : std::max(featureScore, hashScore);
+    if ((featuresOnly || bits <= options.hashThreshold) && distance <= options.distanceThreshold)
+        return featuresOnly ? featureScore : std::max(featureScore, hashScore);
     if (mode == SimilarImageOptions::Mode::thorough && distance <= options.cropDistanceThreshold)
         return featureScore;
     return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<float> SimilarImageFinder::judgePair(const Run& run, int32_t a, in
     const Print& printA = *run.prints[static_cast<size_t>(a)];
     const Print& printB = *run.prints[static_cast<size_t>(b)];
     return judge(
-        bits, printA.hash == 0 && printB.hash == 0,
+        bits, printA.flat || printB.flat || (printA.hash == 0 && printB.hash == 0),
         [&] {
             return std::pair{featurePrint(printA), featurePrint(printB)};
         },
