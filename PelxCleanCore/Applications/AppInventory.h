@@ -8,8 +8,8 @@
 #include "Applications/InstalledApp.h"
 #include "Applications/LibraryLocation.h"
 #include "Applications/SignatureInfo.h"
+#include "Base/Date.h"
 #include "CleanupPlanner/CleanupItem.h"
-#include "StorageAccounting/Date.h"
 
 /// Installed applications: listing, reading and measuring bundles, their code signatures, the
 /// files they keep in the home Library and the candidates for uninstalling them. Every

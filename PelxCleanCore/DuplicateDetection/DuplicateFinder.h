@@ -10,7 +10,7 @@
 #include "DuplicateDetection/DuplicateOptions.h"
 #include "DuplicateDetection/DuplicateProgress.h"
 #include "DuplicateDetection/DuplicateResult.h"
-#include "Platform/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 
 namespace pelx {
 

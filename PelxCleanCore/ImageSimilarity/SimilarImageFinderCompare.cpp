@@ -4,10 +4,10 @@
 #include <cmath>
 #include <map>
 
+#include "Base/TextOrder.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "ImageSimilarity/SimilarImageRun.h"
-#include "Platform/FeaturePrint.h"
-#include "StorageAccounting/TextOrder.h"
+#include "Platform/Images/FeaturePrint.h"
 
 namespace pelx {
 namespace {

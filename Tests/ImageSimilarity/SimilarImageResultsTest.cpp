@@ -11,7 +11,7 @@
 
 #include "ImageSimilarity/CalibrationCopies.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
-#include "Platform/ImageDecoder.h"
+#include "Platform/Images/ImageDecoder.h"
 #include "Support/TempDir.h"
 #include "Support/TreeShape.h"
 
