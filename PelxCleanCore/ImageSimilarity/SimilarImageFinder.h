@@ -40,7 +40,7 @@ public:
         uint64_t hash = 0;  ///< difference hash
         int64_t width = 0;  ///< displayed width, 0 when the size could not be read
         int64_t height = 0; ///< displayed height, 0 when the size could not be read
-        /// Feature print: nothing = not computed yet; empty = none could be made.
+        /// Feature print: nothing = not asked for; empty = none could be made.
         std::optional<std::vector<float>> vector;
         /// The picture is nearly flat (`isNearlyFlat`): its hash says nothing about it.
         bool flat = false;
@@ -55,7 +55,7 @@ public:
     /// Gives the two feature prints of a pair.
     using VectorPair = std::function<std::pair<std::span<const float>, std::span<const float>>()>;
 
-    /// A finder that fingerprints with `fingerprint`.
+    /// A finder that fingerprints with `fingerprint`, feature print included.
     SimilarImageFinder();
     /// A finder that fingerprints through `fingerprinter` (a seam for tests).
     explicit SimilarImageFinder(Fingerprinter fingerprinter);
