@@ -29,6 +29,7 @@
 #include "FileScanner/ScanTree.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "Platform/Images/ImageDecoder.h"
+#include "Support/ImageCopies.h"
 
 namespace {
 
@@ -45,52 +46,22 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-using Change = std::function<VipsImage*(VipsImage*)>;
-
-VipsImage* resized(VipsImage* in, double scale) {
-    VipsImage* out = nullptr;
-    return vips_resize(in, &out, scale, nullptr) == 0 ? out : nullptr;
-}
-
-VipsImage* cropped(VipsImage* in, int percent) {
-    VipsImage* out = nullptr;
-    const int dx = in->Xsize * percent / 100, dy = in->Ysize * percent / 100;
-    return vips_extract_area(in, &out, dx, dy, in->Xsize - 2 * dx, in->Ysize - 2 * dy, nullptr) == 0
-               ? out
-               : nullptr;
-}
-
-VipsImage* same(VipsImage* in) {
-    g_object_ref(in);
-    return in;
-}
-
-VipsImage* turned(VipsImage* in) {
-    VipsImage* rotated = nullptr;
-    if (vips_rot(in, &rotated, VIPS_ANGLE_D270, nullptr)) return nullptr;
-    VipsImage* out = nullptr;
-    const int failed = vips_copy(rotated, &out, nullptr);
-    g_object_unref(rotated);
-    if (failed) return nullptr;
-    vips_image_set_int(out, VIPS_META_ORIENTATION, 6);
-    return out;
-}
-
 int makeCorpus(const std::string& photos, const std::string& corpus, double scale) {
     pelx::ImageDecoder::start();
-    const std::vector<std::pair<const char*, Change>> variants = {
-        {"orig.png", same},
-        {"q20.jpg[Q=20]", same},
-        {"q50.jpg[Q=50]", same},
-        {"q85.jpg[Q=85]", same},
-        {"half.jpg[Q=80]", [](VipsImage* in) { return resized(in, 0.5); }},
-        {"third.png", [](VipsImage* in) { return resized(in, 0.35); }},
-        {"x75.webp[Q=75]", [](VipsImage* in) { return resized(in, 0.75); }},
-        {"crop5.png", [](VipsImage* in) { return cropped(in, 5); }},
-        {"crop10.jpg[Q=85]", [](VipsImage* in) { return cropped(in, 10); }},
-        {"turned.jpg[Q=90]", turned},
-        {"copy.tif", same},
-        {"half.gif", [](VipsImage* in) { return resized(in, 0.5); }},
+    using pelx::test::croppedBy, pelx::test::resizedBy, pelx::test::unchanged;
+    const std::vector<std::pair<const char*, pelx::test::ImageChange>> variants = {
+        {"orig.png", unchanged},
+        {"q20.jpg[Q=20]", unchanged},
+        {"q50.jpg[Q=50]", unchanged},
+        {"q85.jpg[Q=85]", unchanged},
+        {"half.jpg[Q=80]", resizedBy(0.5)},
+        {"third.png", resizedBy(0.35)},
+        {"x75.webp[Q=75]", resizedBy(0.75)},
+        {"crop5.png", croppedBy(5)},
+        {"crop10.jpg[Q=85]", croppedBy(10)},
+        {"turned.jpg[Q=90]", pelx::test::turnedWithOrientation},
+        {"copy.tif", unchanged},
+        {"half.gif", resizedBy(0.5)},
     };
     int made = 0;
     for (const std::string& name : filesIn(photos)) {
@@ -98,7 +69,7 @@ int makeCorpus(const std::string& photos, const std::string& corpus, double scal
         VipsImage* in = vips_image_new_from_file((photos + "/" + name).c_str(), nullptr);
         if (!in) continue;
         if (scale != 1.0) {
-            VipsImage* large = resized(in, scale);
+            VipsImage* large = resizedBy(scale)(in);
             g_object_unref(in);
             if (!large) continue;
             in = large;
@@ -121,7 +92,7 @@ int makeMany(const std::string& photos, const std::string& corpus, int count) {
     std::vector<VipsImage*> sources;
     for (const std::string& name : filesIn(photos))
         if (VipsImage* in = vips_image_new_from_file((photos + "/" + name).c_str(), nullptr)) {
-            VipsImage* larger = resized(in, 2.0); // room for many windows
+            VipsImage* larger = pelx::test::resizedBy(2.0)(in); // room for many windows
             g_object_unref(in);
             if (larger) sources.push_back(larger);
         }
