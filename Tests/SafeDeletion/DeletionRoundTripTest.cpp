@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +328,64 @@ TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
     ASSERT_EQ(::lstat(move.location->c_str(), &status), 0);
     EXPECT_FALSE(system.remove(*move.location, FileIdentity::of(status)));
     EXPECT_FALSE(exists(*move.location));
+}
+
+// A FUSE or network volume that never answers stalls nothing: an item of the home trash is
+// emptied without the volume ever being asked, the Trash listing goes on without it, and its own
+// trash holds nothing meanwhile. A FUSE volume that answers is used as before.
+TEST_F(DeletionRoundTripTest, ADeadMountNeverStallsEmptyingOrListingTheTrash) {
+    const std::string uid = std::to_string(::getuid());
+    VolumeInfo startup;
+    startup.path = "/";
+    startup.isStartup = true;
+    VolumeInfo dead;
+    dead.path = dir.makeDir("remote");
+    dead.name = "Remote";
+    dead.format = "fuse.sshfs";
+    dead.isNetwork = true;
+    VolumeInfo alive = dead;
+    alive.path = dir.makeDir("phone");
+    alive.name = "Phone";
+    alive.format = "fuse";
+    alive.isNetwork = false;
+    const std::string onDead = dir.writeFile("remote/.Trash-" + uid + "/files/remote.txt", "remote");
+    const std::string onAlive = dir.writeFile("phone/.Trash-" + uid + "/files/photo.jpg", "photo");
+
+    // The dead volume's capacity query never returns until the test ends, as on a hung mount.
+    auto release = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> released = release->get_future().share();
+    auto deadAsked = std::make_shared<std::atomic<int>>(0);
+    VolumeSources sources;
+    sources.networkTimeout = std::chrono::milliseconds(50);
+    sources.space = [released, deadAsked, deadPath = dead.path](const std::string& path) {
+        if (path != deadPath) return std::optional<FileSystemSpace>(FileSystemSpace{1 << 30, 1 << 20, false});
+        ++*deadAsked;
+        released.wait();
+        return std::optional<FileSystemSpace>();
+    };
+    trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {startup, dead, alive}, sources));
+
+    const std::string item = dir.writeFile("home/old.log", "old");
+    const DeletionRecord moved = recordOf(run({item}), item);
+    ASSERT_EQ(moved.trashPath, home + "/.local/share/Trash/files/old.log") << moved.detail;
+    const std::vector<std::string> toEmpty{*moved.trashPath, onAlive, onDead};
+    const DeletionReport emptied = run(toEmpty, DeletionMode::permanent, CleanupCategory::trash);
+    EXPECT_EQ(recordOf(emptied, toEmpty[0]).status, DeletionStatus::permanentlyDeleted);
+    EXPECT_EQ(recordOf(emptied, onAlive).status, DeletionStatus::permanentlyDeleted);
+    EXPECT_EQ(recordOf(emptied, onDead).detail,
+              L("Permanent deletion is reserved for items already in the Trash."));
+    EXPECT_TRUE(exists(onDead));
+    EXPECT_FALSE(exists(onAlive));
+
+    dir.writeFile("phone/.Trash-" + uid + "/files/later.jpg", "later");
+    const std::vector<TrashLocation> locations =
+        TrashAnalyzer::locations(home, {startup, dead, alive}, sources);
+    ASSERT_EQ(locations.size(), 2u);
+    EXPECT_EQ(locations[0].path, home + "/.local/share/Trash/files");
+    EXPECT_EQ(locations[1].volumeName, "Phone");
+    ASSERT_EQ(locations[1].items.size(), 1u);
+    EXPECT_EQ(deadAsked->load(), 1) << "asked once; while that query hangs it is not asked again";
+    release->set_value();
 }
 
 class TrashCliTest : public DeletionRoundTripTest {
