@@ -4,15 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <sched.h>
 #include <sys/syscall.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
 #include "DuplicateDetection/PathOrder.h"
 #include "FileScanner/ScanTree.h"
+#include "Platform/ConcurrentLoop.h"
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
@@ -44,10 +42,7 @@ struct SampleKeyHash {
 /// Reading is I/O-bound and a few readers already saturate a disk; more threads only make the
 /// heads seek. Half the processors, between 2 and 6.
 int automaticWorkerCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    int processors = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    if (processors <= 0) processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int processors = availableProcessors();
     if (processors >= 12) return 6;
     if (processors >= 4) return processors / 2;
     return 2;
@@ -147,31 +142,22 @@ struct DuplicateFinder::Links {
 DuplicateFinder::DuplicateFinder(Sampler sampler)
     : sampler_(sampler ? std::move(sampler) : Sampler(sampleHash)) {}
 
-void DuplicateFinder::cancel() {
-    const std::lock_guard guard(lock_);
-    cancelled_ = true;
-}
+void DuplicateFinder::cancel() { status_.cancel(); }
 
-DuplicateProgress DuplicateFinder::progress() const {
-    const std::lock_guard guard(lock_);
-    return state_;
-}
-
-bool DuplicateFinder::isCancelled() const {
-    const std::lock_guard guard(lock_);
-    return cancelled_;
-}
+DuplicateProgress DuplicateFinder::progress() const { return status_.progress(); }
 
 void DuplicateFinder::enterStage(Stage stage, int filesTotal) {
-    const std::lock_guard guard(lock_);
-    state_.stage = stage;
-    state_.filesTotal = filesTotal;
-    state_.filesDone = 0;
+    status_.update([&](DuplicateProgress& state) {
+        state.stage = stage;
+        state.filesTotal = filesTotal;
+        state.filesDone = 0;
+    });
 }
 
 void DuplicateFinder::recordUnreadable(const std::string& path) {
-    const std::lock_guard guard(lock_);
-    if (!cancelled_) unreadable_.push_back(path);
+    status_.update([&](DuplicateProgress&) {
+        if (!status_.isCancelled()) unreadable_.push_back(path);
+    });
 }
 
 DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOptions& options) {
@@ -190,13 +176,12 @@ DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOption
     std::vector<DuplicateGroup> groups = hash(tree, sampled, workers, links);
     std::ranges::sort(groups, DuplicateGroup::precedes);
 
-    {
-        const std::lock_guard guard(lock_);
-        state_.stage = Stage::done;
+    status_.update([&](DuplicateProgress& state) {
+        state.stage = Stage::done;
         result.unreadable = unreadable_;
-        result.bytesHashed = state_.bytesHashed;
-        result.cancelled = cancelled_;
-    }
+        result.bytesHashed = state.bytesHashed;
+        result.cancelled = status_.isCancelled();
+    });
     if (!result.cancelled) result.groups = std::move(groups);
     result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
@@ -255,10 +240,9 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
     const auto digests = parallelMap(items, workers, [&](const WorkItem& item) -> std::optional<std::string> {
         const std::string path = tree.path(item.node);
         std::optional<std::string> digest = fullHash(
-            path, item.size, [this] { return isCancelled(); },
+            path, item.size, status_.cancelTest(),
             [this](int bytes) {
-                const std::lock_guard guard(lock_);
-                state_.bytesHashed += bytes;
+                status_.update([&](DuplicateProgress& state) { state.bytesHashed += bytes; });
             },
             identities[static_cast<size_t>(&item - items.data())]);
         if (!digest) recordUnreadable(path);
@@ -290,32 +274,13 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
 std::vector<std::optional<std::string>>
 DuplicateFinder::parallelMap(const std::vector<WorkItem>& items, int workers, const Transform& transform) {
     std::vector<std::optional<std::string>> results(items.size());
-    if (items.empty()) return results;
-
-    std::atomic<size_t> next{0};
-    auto loop = [&] {
-        while (true) {
-            const size_t index = next.fetch_add(1, std::memory_order_relaxed);
-            if (index >= items.size() || isCancelled()) return;
-            results[index] = transform(items[index]);
-            const std::lock_guard guard(lock_);
-            ++state_.filesDone;
-        }
-    };
-    std::vector<std::jthread> threads;
-    const size_t count = std::min(items.size(), static_cast<size_t>(std::max(workers, 1)));
-    for (size_t i = 0; i < count; ++i) {
-        try {
-            threads.emplace_back([&] {
-                lowerThreadIoPriority();
-                loop();
-            });
-        } catch (const std::system_error&) {
-            break; // out of threads: the ones started finish the work
-        }
-    }
-    if (threads.empty()) loop();
-    threads.clear(); // joins
+    concurrentPerform(items.size(),
+                      [&](size_t index) {
+                          if (status_.isCancelled()) return;
+                          results[index] = transform(items[index]);
+                          status_.update([](DuplicateProgress& state) { ++state.filesDone; });
+                      },
+                      {.workers = workers, .threadSetup = lowerThreadIoPriority});
     return results;
 }
 

@@ -56,7 +56,7 @@ int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t
     if (run.mode == SimilarImageOptions::Mode::thorough) return n * (n - 1) / 2;
     int64_t pairs = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
-        if (isCancelled()) return pairs;
+        if (status_.isCancelled()) return pairs;
         const uint64_t hashA = run.prints[static_cast<size_t>(valid[ai])]->hash;
         for (size_t bi = ai + 1; bi < valid.size(); ++bi) {
             const uint64_t hashB = run.prints[static_cast<size_t>(valid[bi])]->hash;
@@ -76,7 +76,7 @@ void SimilarImageFinder::prepareVectors(Run& run, const std::vector<bool>& needs
     for (size_t p = 0; p < needsVector.size(); ++p)
         if (needsVector[p] && !run.prints[p]->vector) positions.push_back(static_cast<int32_t>(p));
     concurrentPerform(positions.size(), [&](size_t i) {
-        if (isCancelled()) return;
+        if (status_.isCancelled()) return;
         (void)vector(run, positions[i]);
     });
 }
@@ -95,7 +95,7 @@ std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(Run& run) {
     const bool fast = run.mode == SimilarImageOptions::Mode::fast;
     int64_t k = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
-        if (isCancelled()) return accepted;
+        if (status_.isCancelled()) return accepted;
         const int32_t a = valid[ai];
         const uint64_t hashA = run.prints[static_cast<size_t>(a)]->hash;
         for (size_t bi = ai + 1; bi < valid.size(); ++bi) {
@@ -104,9 +104,8 @@ std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(Run& run) {
             const int bits = std::popcount(hashA ^ hashB);
             if (fast && bits > run.options.hashThreshold) continue;
             if (k % progressStep == 0) {
-                const std::lock_guard<std::mutex> guard(lock_);
-                if (cancelledFlag_) return accepted;
-                state_.done = k;
+                if (status_.isCancelled()) return accepted;
+                status_.update([k](SimilarProgress& state) { state.done = k; });
             }
             ++k;
             const std::optional<float> score = judge(

@@ -60,20 +60,9 @@ bool planRemoves(const std::string& keep, const DeletionEngine::PlanPaths& paths
 DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher)
     : policy_(std::move(policy)), trasher_(std::move(trasher)) {}
 
-void DeletionEngine::cancel() {
-    const std::lock_guard<std::mutex> guard(lock_);
-    cancelledFlag_ = true;
-}
+void DeletionEngine::cancel() { status_.cancel(); }
 
-int64_t DeletionEngine::completed() const {
-    const std::lock_guard<std::mutex> guard(lock_);
-    return done_;
-}
-
-bool DeletionEngine::isCancelled() const {
-    const std::lock_guard<std::mutex> guard(lock_);
-    return cancelledFlag_;
-}
+int64_t DeletionEngine::completed() const { return status_.progress(); }
 
 DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
                                        DeletionMode mode, const std::set<std::string>& runningBundleIDs) {
@@ -92,13 +81,12 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     }
     for (const CleanupItem& item : items) {
         report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs));
-        const std::lock_guard<std::mutex> guard(lock_);
-        ++done_;
+        status_.update([](int64_t& done) { ++done; });
     }
 
     if (!items.empty()) report.freeAfter = freeSpaceOf(firstFolder);
     report.finished = now();
-    report.cancelled = isCancelled();
+    report.cancelled = status_.isCancelled();
     return report;
 }
 
@@ -119,7 +107,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         return finished(DeletionStatus::skipped, std::move(detail));
     };
 
-    if (isCancelled()) return skipped(L("Cancelled before this item."));
+    if (status_.isCancelled()) return skipped(L("Cancelled before this item."));
     if (!authorization.covers(item.path)) return skipped(L("Not part of the confirmed selection."));
     if (item.risk == Risk::high && !authorization.highRiskAcknowledged)
         return skipped(L("High-risk item not explicitly acknowledged."));
