@@ -9,20 +9,14 @@
 #include "DuplicateDetection/IdenticalContents.h"
 #include "Platform/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/Volumes.h"
 
 namespace pelx {
 
 namespace {
 
-/// Now, to the microsecond: the precision a stored report keeps.
-Date now() {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
-std::optional<int64_t> freeSpaceOf(const std::string& folder) {
-    if (const std::optional<VolumeInfo> volume = Volumes::containing(folder)) return volume->available;
-    return std::nullopt;
+/// A date to the microsecond: the precision a stored report keeps.
+Date toMicroseconds(Date date) {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(date);
 }
 
 std::pair<DeletionStatus, std::string> outcomeOf(const TrashError& error) {
@@ -57,8 +51,9 @@ bool planRemoves(const std::string& keep, const DeletionEngine::PlanPaths& paths
 
 } // namespace
 
-DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher)
-    : policy_(std::move(policy)), trasher_(std::move(trasher)) {}
+DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher,
+                               DeletionEnvironment environment)
+    : policy_(std::move(policy)), trasher_(std::move(trasher)), environment_(std::move(environment)) {}
 
 void DeletionEngine::cancel() { status_.cancel(); }
 
@@ -68,11 +63,11 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
                                        DeletionMode mode, const std::set<std::string>& runningBundleIDs) {
     DeletionReport report;
     report.id = DeletionReport::newId();
-    report.started = now();
+    report.started = toMicroseconds(environment_.now());
     report.mode = mode;
     const std::vector<CleanupItem>& items = plan.items();
     const std::string firstFolder = items.empty() ? std::string() : parentPath(items.front().path);
-    if (!items.empty()) report.freeBefore = freeSpaceOf(firstFolder);
+    if (!items.empty()) report.freeBefore = environment_.freeSpace(firstFolder);
 
     PlanPaths planPaths;
     for (const CleanupItem& item : items) {
@@ -84,8 +79,8 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
         status_.update([](int64_t& done) { ++done; });
     }
 
-    if (!items.empty()) report.freeAfter = freeSpaceOf(firstFolder);
-    report.finished = now();
+    if (!items.empty()) report.freeAfter = environment_.freeSpace(firstFolder);
+    report.finished = toMicroseconds(environment_.now());
     report.cancelled = status_.isCancelled();
     return report;
 }

@@ -8,6 +8,7 @@
 
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
+#include "SafeDeletion/DeletionEnvironment.h"
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/SafetyPolicy.h"
@@ -29,7 +30,9 @@ namespace pelx {
 /// the done count is never reset.
 class DeletionEngine {
 public:
-    DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher);
+    /// `environment`: where the free space and the report's dates come from.
+    DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher,
+                   DeletionEnvironment environment = DeletionEnvironment::system());
 
     /// Removes the plan's items in plan order as `mode` says and reports on each. Blocks until
     /// every item has its record. `runningBundleIDs`: identifiers of the applications running now.
@@ -70,6 +73,7 @@ private:
 
     SafetyPolicy policy_;
     std::shared_ptr<Trasher> trasher_;
+    const DeletionEnvironment environment_;
     WorkerStatus<int64_t> status_; ///< progress: the items processed
 };
 

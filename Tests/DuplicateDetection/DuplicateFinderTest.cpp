@@ -605,7 +605,8 @@ TEST_F(DuplicateFinderTest, CancelAtEveryPoint) {
             EXPECT_TRUE(result.groups.empty());
             EXPECT_TRUE(result.unreadable.empty());
             EXPECT_EQ(result.candidates, 8);
-            EXPECT_LT(result.bytesHashed, 4 * (4 << 20));
+            // A cancel during hashing may land after the last chunk on a busy machine (the result
+            // is still cancelled); stopping after a chunk is FullHashChecksSizeTypeAndCancel's.
             if (when != When::hashing) {
                 EXPECT_EQ(result.bytesHashed, 0);
             }
