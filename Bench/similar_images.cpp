@@ -23,7 +23,7 @@
 #include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanTree.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
-#include "Platform/ImageDecoder.h"
+#include "Platform/Images/ImageDecoder.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <set>
 
 #include "Applications/NameOrder.h"
-#include "Platform/BundleInfo.h"
-#include "Platform/FolderListing.h"
-#include "Platform/PathComponents.h"
-#include "Platform/ProcessFolders.h"
-#include "Platform/RecentlyUsed.h"
+#include "Base/TextOrder.h"
+#include "Platform/Bundles/BundleInfo.h"
+#include "Platform/Bundles/RecentlyUsed.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Measure.h"
-#include "StorageAccounting/TextOrder.h"
 
 namespace pelx::AppInventory {
 namespace {

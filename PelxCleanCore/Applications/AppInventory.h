@@ -9,8 +9,8 @@
 #include "Applications/InstalledApp.h"
 #include "Applications/LibraryLocation.h"
 #include "Applications/SignatureInfo.h"
+#include "Base/Date.h"
 #include "CleanupPlanner/CleanupItem.h"
-#include "StorageAccounting/Date.h"
 #include "StorageAccounting/Measurement.h"
 
 /// Installed applications: listing, reading and measuring bundles, their code signatures, the

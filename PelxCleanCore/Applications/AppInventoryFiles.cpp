@@ -6,8 +6,8 @@
 #include <set>
 
 #include "Applications/AppInventory.h"
-#include "Platform/FolderListing.h"
-#include "Platform/LinkedFolder.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 

@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
-#include "Platform/BundleInfo.h"
-#include "Platform/CodeSignature.h"
+#include "Platform/Bundles/BundleInfo.h"
+#include "Platform/Bundles/CodeSignature.h"
 
 namespace pelx::AppInventory {
 

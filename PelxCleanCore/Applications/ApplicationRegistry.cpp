@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "Applications/AppInventory.h"
-#include "Platform/FolderListing.h"
-#include "Platform/ProcessFolders.h"
-#include "StorageAccounting/Utf8.h"
+#include "Base/Utf8.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Process/ProcessFolders.h"
 
 namespace pelx {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Applications/SignatureInfo.h"
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 #include "StorageAccounting/Measurement.h"
 
 namespace pelx {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Applications/AppInventory.h"
-#include "Platform/FolderListing.h"
-#include "Platform/LinkedFolder.h"
+#include "Base/TextOrder.h"
+#include "Base/Utf8.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "StorageAccounting/Measure.h"
-#include "StorageAccounting/TextOrder.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx::LeftoverFinder {
 namespace {

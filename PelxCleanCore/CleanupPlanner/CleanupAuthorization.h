@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "Base/Date.h"
 #include "CleanupPlanner/CleanupPlan.h"
-#include "StorageAccounting/Date.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <unistd.h>
 
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Measure.h"
 
 namespace pelx::CleanupCatalog {

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Base/Date.h"
 #include "CleanupPlanner/CatalogRule.h"
 #include "CleanupPlanner/CleanupItem.h"
 #include "CleanupPlanner/ManualHint.h"
-#include "StorageAccounting/Date.h"
 #include "StorageAccounting/Measurement.h"
 
 namespace pelx {

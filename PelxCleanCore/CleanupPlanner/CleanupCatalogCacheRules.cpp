@@ -1,5 +1,5 @@
 #include "CleanupPlanner/CleanupCatalog.h"
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx::CleanupCatalog {

@@ -3,9 +3,9 @@
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
-#include "Platform/FolderListing.h"
-#include "Platform/LinkedFolder.h"
-#include "Platform/PathComponents.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
+#include "Platform/Files/PathComponents.h"
 
 namespace pelx::CleanupCatalog {
 

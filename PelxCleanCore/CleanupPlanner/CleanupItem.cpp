@@ -1,6 +1,6 @@
 #include "CleanupPlanner/CleanupItem.h"
 
-#include "Platform/PathComponents.h"
+#include "Platform/Files/PathComponents.h"
 
 namespace pelx {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Base/TextOrder.h"
 #include "CleanupPlanner/PerceivedLength.h"
-#include "StorageAccounting/TextOrder.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "Platform/PathComponents.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

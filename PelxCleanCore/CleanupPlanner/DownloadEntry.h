@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Base/Date.h"
 #include "CleanupPlanner/CleanupItem.h"
-#include "StorageAccounting/Date.h"
 #include "StorageAccounting/FileCategory.h"
 #include "StorageAccounting/Measurement.h"
 

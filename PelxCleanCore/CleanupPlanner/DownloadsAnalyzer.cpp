@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "Platform/FolderListing.h"
-#include "Platform/PathComponents.h"
+#include "Base/Utf8.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Measure.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx::DownloadsAnalyzer {
 

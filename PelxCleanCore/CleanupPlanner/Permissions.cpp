@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "Platform/OwnedDescriptor.h"
-#include "Platform/TrashFolder.h"
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Trash/TrashFolder.h"
 
 namespace pelx::Permissions {
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/FolderListing.h"
-#include "Platform/OwnedDescriptor.h"
-#include "Platform/TrashFolder.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 

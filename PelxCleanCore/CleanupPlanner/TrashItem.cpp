@@ -1,6 +1,6 @@
 #include "CleanupPlanner/TrashItem.h"
 
-#include "Platform/PathComponents.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 
 namespace pelx {
 

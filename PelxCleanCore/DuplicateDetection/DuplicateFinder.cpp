@@ -10,7 +10,7 @@
 
 #include "DuplicateDetection/PathOrder.h"
 #include "FileScanner/ScanTree.h"
-#include "Platform/ConcurrentLoop.h"
+#include "Platform/Process/ConcurrentLoop.h"
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {

@@ -9,7 +9,7 @@
 #include "DuplicateDetection/DuplicateOptions.h"
 #include "DuplicateDetection/DuplicateProgress.h"
 #include "DuplicateDetection/DuplicateResult.h"
-#include "Platform/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 #include "Workers/WorkerStatus.h"
 
 namespace pelx {

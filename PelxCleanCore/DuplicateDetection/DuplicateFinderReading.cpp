@@ -7,7 +7,7 @@
 
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "DuplicateDetection/Sha256Stream.h"
-#include "Platform/ContentFile.h"
+#include "Platform/Files/ContentFile.h"
 
 namespace pelx {
 

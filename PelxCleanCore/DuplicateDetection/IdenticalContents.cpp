@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/OwnedDescriptor.h"
-#include "Platform/RegularFile.h"
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/RegularFile.h"
 
 namespace pelx {
 

@@ -1,7 +1,7 @@
 #include "DuplicateDetection/PathOrder.h"
 
-#include "StorageAccounting/TextOrder.h"
-#include "StorageAccounting/Utf8.h"
+#include "Base/TextOrder.h"
+#include "Base/Utf8.h"
 
 namespace pelx {
 

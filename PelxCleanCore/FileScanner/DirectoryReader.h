@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FileScanner/DirectoryBatch.h"
-#include "Platform/BulkAttributes.h"
+#include "Platform/Files/BulkAttributes.h"
 
 namespace pelx::DirectoryReader {
 

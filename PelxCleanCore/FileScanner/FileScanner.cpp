@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "FileScanner/DirectoryReader.h"
-#include "Platform/StatxMount.h"
+#include "Platform/Files/StatxMount.h"
 
 namespace pelx {
 namespace {

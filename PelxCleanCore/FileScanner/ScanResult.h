@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "Base/Date.h"
 #include "FileScanner/ScanIssue.h"
 #include "FileScanner/ScanTree.h"
-#include "StorageAccounting/Date.h"
 
 namespace pelx {
 

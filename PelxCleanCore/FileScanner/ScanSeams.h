@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FileScanner/ScanTree.h"
-#include "Platform/BulkAttributes.h"
+#include "Platform/Files/BulkAttributes.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "StorageAccounting/Utf8.h"
+#include "Base/Utf8.h"
 
 namespace pelx {
 

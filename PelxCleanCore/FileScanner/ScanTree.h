@@ -12,7 +12,7 @@
 
 #include "FileScanner/ScanNode.h"
 #include "FileScanner/SizeKind.h"
-#include "Platform/ReservedMemory.h"
+#include "Platform/Process/ReservedMemory.h"
 
 namespace pelx {
 

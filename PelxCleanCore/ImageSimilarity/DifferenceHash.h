@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Platform/GreyBitmap.h"
+#include "Platform/Images/GreyBitmap.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 
 namespace pelx {
 

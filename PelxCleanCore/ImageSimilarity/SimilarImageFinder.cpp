@@ -4,10 +4,10 @@
 
 #include "ImageSimilarity/DifferenceHash.h"
 #include "ImageSimilarity/SimilarImageRun.h"
-#include "Platform/ConcurrentLoop.h"
-#include "Platform/FeaturePrint.h"
-#include "Platform/GreyBitmap.h"
-#include "Platform/ImageDecoder.h"
+#include "Platform/Images/FeaturePrint.h"
+#include "Platform/Images/GreyBitmap.h"
+#include "Platform/Images/ImageDecoder.h"
+#include "Platform/Process/ConcurrentLoop.h"
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {

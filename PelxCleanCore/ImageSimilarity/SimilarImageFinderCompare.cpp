@@ -4,11 +4,11 @@
 #include <cmath>
 #include <map>
 
+#include "Base/TextOrder.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "ImageSimilarity/SimilarImageRun.h"
-#include "Platform/ConcurrentLoop.h"
-#include "Platform/FeaturePrint.h"
-#include "StorageAccounting/TextOrder.h"
+#include "Platform/Images/FeaturePrint.h"
+#include "Platform/Process/ConcurrentLoop.h"
 
 namespace pelx {
 namespace {

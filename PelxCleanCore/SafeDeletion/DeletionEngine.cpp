@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DuplicateDetection/IdenticalContents.h"
-#include "Platform/PathComponents.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

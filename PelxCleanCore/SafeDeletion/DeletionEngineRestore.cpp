@@ -1,7 +1,7 @@
 // Putting an item of a report back from the Trash (part of DeletionEngine).
 #include <sys/stat.h>
 
-#include "Platform/Trash.h"
+#include "Platform/Trash/Trash.h"
 #include "SafeDeletion/DeletionEngine.h"
 
 namespace pelx {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 
 namespace pelx {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Base/Date.h"
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionRecord.h"
-#include "StorageAccounting/Date.h"
 
 namespace pelx {
 

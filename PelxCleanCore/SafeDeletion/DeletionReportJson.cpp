@@ -5,8 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "Base/Utf8.h"
 #include "SafeDeletion/DeletionReport.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

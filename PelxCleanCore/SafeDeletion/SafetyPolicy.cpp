@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Platform/PathComponents.h"
-#include "Platform/TrashFolder.h"
+#include "Base/Utf8.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx {
 

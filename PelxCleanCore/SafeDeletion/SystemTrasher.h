@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Trash.h"
+#include "Platform/Trash/Trash.h"
 #include "SafeDeletion/Trasher.h"
 #include "StorageAccounting/VolumeInfo.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "Platform/FileIdentity.h"
-#include "Platform/Trash.h"
-#include "Platform/TrashError.h"
+#include "Platform/Files/FileIdentity.h"
+#include "Platform/Trash/Trash.h"
+#include "Platform/Trash/TrashError.h"
 
 namespace pelx {
 

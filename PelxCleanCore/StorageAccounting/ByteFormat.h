@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 
 /// Byte counts, counts and dates as shown to a person, formatted with ICU in
 /// `Localizer::locale()`. No state of its own; callable from any thread.

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "Base/Date.h"
 #include "FileScanner/SizeKind.h"
-#include "StorageAccounting/Date.h"
 #include "StorageAccounting/FileCategory.h"
 
 namespace pelx {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "FileScanner/FileScanner.h"
-#include "Platform/PrivateExtents.h"
-#include "Platform/RegularFile.h"
+#include "Platform/Files/PrivateExtents.h"
+#include "Platform/Files/RegularFile.h"
 
 namespace pelx::Measure {
 namespace {

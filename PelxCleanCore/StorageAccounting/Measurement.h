@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "StorageAccounting/Date.h"
+#include "Base/Date.h"
 #include "StorageAccounting/RecoverableEstimate.h"
 
 namespace pelx {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Platform/RegularFile.h"
+#include "Platform/Files/RegularFile.h"
 
 namespace pelx {
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 
 namespace pelx::PathDisplay {
 namespace {

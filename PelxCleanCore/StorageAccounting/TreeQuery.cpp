@@ -4,8 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include "Base/Utf8.h"
 #include "StorageAccounting/MinHeap.h"
-#include "StorageAccounting/Utf8.h"
 
 namespace pelx::TreeQuery {
 namespace {

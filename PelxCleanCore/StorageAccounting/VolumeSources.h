@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "Platform/FileSystemSpace.h"
+#include "Platform/Volumes/FileSystemSpace.h"
 
 namespace pelx {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "Platform/BlockDevices.h"
-#include "Platform/MountTable.h"
-#include "Platform/PathComponents.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Volumes/BlockDevices.h"
+#include "Platform/Volumes/MountTable.h"
 
 namespace pelx::Volumes {
 namespace {

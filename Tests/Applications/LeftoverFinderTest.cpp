@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "Applications/LeftoverFinder.h"
+#include "Base/Utf8.h"
 #include "StorageAccounting/Measure.h"
-#include "StorageAccounting/Utf8.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

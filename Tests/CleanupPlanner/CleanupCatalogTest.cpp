@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CleanupPlanner/CleanupCatalog.h"
-#include "Platform/ProcessFolders.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/MoFile.h"
 #include "Support/SavedLocalizer.h"

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/Trash.h"
+#include "Platform/Trash/Trash.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "DuplicateDetection/DuplicateFinder.h"
-#include "DuplicateDetection/HandTree.h"
 #include "DuplicateDetection/Sha256Stream.h"
 #include "Support/DroppedPrivileges.h"
+#include "Support/HandTree.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

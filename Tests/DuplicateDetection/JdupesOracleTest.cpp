@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "DuplicateDetection/DuplicateFinder.h"
-#include "DuplicateDetection/HandTree.h"
+#include "Support/HandTree.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileScanner/RecordBuilder.h"
+#include "Support/RecordBuilder.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FileScanner/RecordBuilder.h"
 #include "FileScanner/ScanFixtures.h"
+#include "Support/RecordBuilder.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

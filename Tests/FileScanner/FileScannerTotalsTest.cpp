@@ -20,8 +20,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "FileScanner/RecordBuilder.h"
 #include "FileScanner/ScanFixtures.h"
+#include "Support/RecordBuilder.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

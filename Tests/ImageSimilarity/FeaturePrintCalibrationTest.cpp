@@ -14,8 +14,8 @@
 #include <vips/vips.h>
 
 #include "ImageSimilarity/SimilarImageFinder.h"
-#include "Platform/FeaturePrint.h"
-#include "Platform/ImageDecoder.h"
+#include "Platform/Images/FeaturePrint.h"
+#include "Platform/Images/ImageDecoder.h"
 #include "Support/TempDir.h"
 
 namespace pelx {

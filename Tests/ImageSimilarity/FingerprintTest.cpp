@@ -10,7 +10,7 @@
 #include "FileScanner/FileScanner.h"
 #include "ImageSimilarity/DifferenceHash.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
-#include "Platform/FeaturePrint.h"
+#include "Platform/Images/FeaturePrint.h"
 #include "Support/TempDir.h"
 #include "Support/TestImages.h"
 #include "Support/VipsTsanSuppressions.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "SafeDeletion/FakeTrasher.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 

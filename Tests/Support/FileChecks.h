@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/FileIdentity.h"
+#include "Platform/Files/FileIdentity.h"
 #include "StorageAccounting/Measurement.h"
 
 namespace pelx::test {

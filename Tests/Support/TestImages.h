@@ -10,7 +10,7 @@
 
 #include <vips/vips.h>
 
-#include "Platform/ImageDecoder.h"
+#include "Platform/Images/ImageDecoder.h"
 
 namespace pelx::test {
 

@@ -1,0 +1,19 @@
+#include "Platform/Files/LinkedFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace pelx::platform {
+
+bool passesThroughLink(const std::string& base, const std::string& folder) {
+    if (!folder.starts_with(base) || folder.size() <= base.size() || folder[base.size()] != '/') return false;
+    for (size_t end = folder.find('/', base.size() + 1);; end = folder.find('/', end + 1)) {
+        const std::string prefix = folder.substr(0, end);
+        struct stat info {};
+        if (::fstatat(AT_FDCWD, prefix.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISLNK(info.st_mode)) return true;
+        if (end == std::string::npos) return false;
+    }
+}
+
+} // namespace pelx::platform

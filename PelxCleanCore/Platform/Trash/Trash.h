@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Platform/Files/FileIdentity.h"
+#include "Platform/Trash/TrashError.h"
+#include "Platform/Trash/TrashFolder.h"
+
+namespace pelx {
+
+/// The freedesktop.org Trash of one user over an explicit set of places: one home trash and the
+/// volumes (mount points) whose per-user trashes may be used. Nothing else is ever reached, so
+/// a Trash built for a sandbox cannot touch the real user's Trash. Items are moved with
+/// renameat2(RENAME_NOREPLACE) into the trash on their own device (never copied), their
+/// `.trashinfo` reserved first with O_CREAT | O_EXCL; nothing in the Trash or at an original
+/// location is ever overwritten. A path holding a NUL byte is refused everywhere (the system would
+/// read it as a shorter path naming another item). An immutable value: any thread may use it,
+/// but two threads should not work on the same item at once.
+class Trash {
+public:
+    /// `homeTrash`: the home trash directory (see `TrashFolder::homeTrashPath`); `volumeTops`:
+    /// mount points whose "$top/.Trash/$uid" or "$top/.Trash-$uid" may hold items.
+    Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid = ::getuid());
+
+    struct Move {
+        std::optional<std::string> location; ///< "<trash>/files/<slot>" on success
+        std::optional<TrashError> error;     ///< set exactly when nothing was moved
+    };
+
+    /// Moves the item at the absolute `path` into the trash on its device, creating that trash
+    /// (mode 0700) when missing. The item is examined and moved through its parent folder's
+    /// descriptor (the parent opened without following a final link) and must still be
+    /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. A device with no
+    /// usable trash gives `noTrash`.
+    [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected) const;
+
+    /// Removes for good the item at `path`, which must lie strictly inside the `files/` folder of
+    /// one of this Trash's folders (else `notInTrash`) and still be `expected`. The way down from
+    /// `files/` is opened without following any link; see `removeTree` for the rest. A direct
+    /// entry of `files/` loses its `.trashinfo` too.
+    [[nodiscard]] std::optional<TrashError> removePermanently(const std::string& path,
+                                                              const FileIdentity& expected) const;
+
+    /// The trash folder whose `files/` folder strictly contains `path` (by text, with the trash
+    /// directory and its `files/` checked on disk to be real directories owned by the user).
+    [[nodiscard]] std::optional<TrashFolder> folderHolding(const std::string& path) const;
+
+    /// The folders this Trash knows that exist now: the home trash first, then each volume's.
+    [[nodiscard]] std::vector<TrashFolder> existingFolders() const;
+
+    enum class PutBackStatus { restored, notInTrash, destinationOccupied, failed };
+    struct PutBack {
+        PutBackStatus status = PutBackStatus::failed;
+        std::string message; ///< the system's error text for `failed`
+    };
+
+    /// Puts the trashed item at `trashPath` ("<trash>/files/<slot>") back at `originalPath`, only
+    /// when the slot's `.trashinfo` records exactly that path (else `notInTrash`: the slot now
+    /// holds another item), and never over anything (`destinationOccupied`, also for a dangling
+    /// link). `originalPath` must be absolute without "." or ".." steps, and its parent folder must
+    /// not be a symbolic link (`failed`: the item left through a real folder). Missing parent
+    /// folders are created. The `.trashinfo` goes once the item is back.
+    [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath);
+
+private:
+    [[nodiscard]] std::optional<TrashFolder> folderForDevice(uint64_t device, const std::string& path,
+                                                             std::optional<TrashError>& error) const;
+
+    std::string homeTrash_;
+    std::vector<std::string> volumeTops_;
+    uid_t uid_;
+};
+
+} // namespace pelx

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Base/Date.h"
+
+namespace pelx::TrashInfo {
+
+/// The text of a `.trashinfo` file: the "[Trash Info]" group with the percent-encoded `Path`
+/// and the local `DeletionDate` (YYYY-MM-DDThh:mm:ss). `pathValue` is stored byte-exact, so a
+/// name that is not UTF-8 comes back unchanged.
+[[nodiscard]] std::string contents(std::string_view pathValue, Date deletionDate);
+
+/// The decoded `Path` of the "[Trash Info]" group, or nothing when the text has no such group,
+/// no Path key, or a malformed escape.
+[[nodiscard]] std::optional<std::string> pathValue(std::string_view contents);
+
+/// Every byte except ASCII letters, digits, "-", "_", ".", "~" and "/" written as %XX.
+[[nodiscard]] std::string percentEncoded(std::string_view bytes);
+/// The bytes of a percent-encoded text; nothing when a "%" is not followed by two hex digits.
+[[nodiscard]] std::optional<std::string> percentDecoded(std::string_view text);
+
+} // namespace pelx::TrashInfo

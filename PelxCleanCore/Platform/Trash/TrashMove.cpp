@@ -1,0 +1,142 @@
+// Moving an item into the Trash (part of Trash).
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "Platform/Files/NoReplaceRename.h"
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Trash/Trash.h"
+#include "Platform/Trash/TrashInfo.h"
+
+namespace pelx {
+
+namespace {
+
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// ".trashinfo" must still fit in a 255-byte name.
+constexpr size_t longestSlot = 255 - 10;
+// Name collisions beyond this many are not worth probing further.
+constexpr int slotAttempts = 10000;
+
+/// The n-th candidate slot name for `name`: the name itself, then "stem.2.ext", "stem.3.ext"...,
+/// shortened at a UTF-8 character boundary when the info file name would be too long.
+std::string slotName(const std::string& name, int n) {
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 && name.size() - dot <= 32;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    std::string stem = name.substr(0, name.size() - extension.size());
+    const std::string suffix = (n == 0 ? std::string() : "." + std::to_string(n + 1)) + extension;
+    if (stem.size() + suffix.size() > longestSlot) {
+        size_t cut = longestSlot - suffix.size();
+        size_t boundary = cut;
+        while (boundary > 0 && (static_cast<unsigned char>(stem[boundary]) & 0xC0) == 0x80) --boundary;
+        // A name that is not UTF-8 may have no character boundary at all: cut it by bytes.
+        stem.resize(boundary > 0 ? boundary : cut);
+    }
+    return stem + suffix;
+}
+
+OwnedDescriptor openOrCreateFolder(int parent, const char* name) {
+    OwnedDescriptor folder(::openat(parent, name, directoryFlags));
+    if (!folder.valid() && errno == ENOENT && (::mkdirat(parent, name, 0700) == 0 || errno == EEXIST))
+        folder.reset(::openat(parent, name, directoryFlags));
+    return folder;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+Trash::Move failure(TrashError::Kind kind, const char* operation, const std::string& path, int code = 0) {
+    return {std::nullopt, TrashError{kind, code, operation, path}};
+}
+
+Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error)}; }
+
+} // namespace
+
+Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected) const {
+    const std::string name = lastPathComponent(path);
+    // A NUL byte would end the path early and name another item.
+    if (!path.starts_with("/") || name == "/" || name == "." || name == ".." ||
+        path.find('\0') != std::string::npos)
+        return failure(TrashError::fromErrno(EINVAL, "trash", path));
+    const std::string parent = parentPath(path);
+    OwnedDescriptor parentFolder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!parentFolder.valid()) {
+        if (errno == ENOENT) return failure(TrashError::Kind::vanished, "open", parent, ENOENT);
+        if (errno == ELOOP || errno == ENOTDIR) return failure(TrashError::Kind::replaced, "open", parent);
+        return failure(TrashError::fromErrno(errno, "open", parent));
+    }
+    struct stat item {};
+    if (::fstatat(parentFolder.get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return failure(TrashError::Kind::vanished, "stat", path, ENOENT);
+        return failure(TrashError::fromErrno(errno, "stat", path));
+    }
+    if (FileIdentity::of(item) != expected) return failure(TrashError::Kind::replaced, "stat", path);
+    const auto device = static_cast<uint64_t>(item.st_dev);
+
+    std::optional<TrashError> error;
+    const std::optional<TrashFolder> folder = folderForDevice(device, path, error);
+    if (!folder) return failure(std::move(*error));
+    OwnedDescriptor trash(::open(folder->path.c_str(), directoryFlags));
+    if (!trash.valid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return failure(TrashError::Kind::noTrash, "open", folder->path, errno);
+        return failure(TrashError::fromErrno(errno, "open", folder->path));
+    }
+    struct stat trashStatus {};
+    if (::fstat(trash.get(), &trashStatus) != 0 || trashStatus.st_uid != uid_ ||
+        static_cast<uint64_t>(trashStatus.st_dev) != device)
+        return failure(TrashError::Kind::noTrash, "open", folder->path);
+    OwnedDescriptor files = openOrCreateFolder(trash.get(), "files");
+    if (!files.valid()) return failure(TrashError::fromErrno(errno, "open", folder->filesPath()));
+    OwnedDescriptor info = openOrCreateFolder(trash.get(), "info");
+    if (!info.valid()) return failure(TrashError::fromErrno(errno, "open", folder->infoPath()));
+
+    const std::string contents =
+        TrashInfo::contents(folder->pathValue(path), std::chrono::system_clock::now());
+    for (int n = 0; n < slotAttempts; ++n) {
+        const std::string slot = slotName(name, n);
+        const std::string infoName = slot + ".trashinfo";
+        OwnedDescriptor infoFile(::openat(info.get(), infoName.c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFile.valid()) {
+            if (errno == EEXIST) continue;
+            return failure(TrashError::fromErrno(errno, "reserve", folder->infoPath() + "/" + infoName));
+        }
+        if (!writeAll(infoFile.get(), contents) || ::close(infoFile.release()) != 0) {
+            const int code = errno;
+            (void)::unlinkat(info.get(), infoName.c_str(), 0);
+            return failure(TrashError::fromErrno(code, "write", folder->infoPath() + "/" + infoName));
+        }
+        if (const int code = renameWithoutReplacing(parentFolder.get(), name, files.get(), slot)) {
+            (void)::unlinkat(info.get(), infoName.c_str(), 0);
+            if (code == EEXIST) continue;
+            if (code == ENOENT) return failure(TrashError::Kind::vanished, "move", path, ENOENT);
+            if (code == EXDEV) return failure(TrashError::Kind::noTrash, "move", path, EXDEV);
+            return failure(TrashError::fromErrno(code, "move", path));
+        }
+        // The name could have been swapped between the check and the move: hand back what is not ours.
+        struct stat moved {};
+        if (::fstatat(files.get(), slot.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+            FileIdentity::of(moved) != expected) {
+            if (const int code = renameWithoutReplacing(files.get(), slot, parentFolder.get(), name))
+                return failure(TrashError::fromErrno(code, "put back a replaced item", path));
+            (void)::unlinkat(info.get(), infoName.c_str(), 0);
+            return failure(TrashError::Kind::replaced, "move", path);
+        }
+        return {folder->filesPath() + "/" + slot, std::nullopt};
+    }
+    return failure(TrashError::fromErrno(EEXIST, "reserve", folder->infoPath()));
+}
+
+} // namespace pelx

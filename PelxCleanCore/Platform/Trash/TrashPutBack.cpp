@@ -1,0 +1,78 @@
+// Putting a trashed item back where it came from (part of Trash).
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Platform/Files/DirectoryCreation.h"
+#include "Platform/Files/NoReplaceRename.h"
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Files/SmallFile.h"
+#include "Platform/Trash/Trash.h"
+#include "Platform/Trash/TrashInfo.h"
+
+namespace pelx {
+
+namespace {
+
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// A .trashinfo holds one path and a date; anything far larger is not one.
+constexpr size_t infoLimit = 64 * 1024;
+
+Trash::PutBack failedWith(int code) {
+    char buffer[256];
+    return {Trash::PutBackStatus::failed, ::strerror_r(code, buffer, sizeof buffer)};
+}
+
+} // namespace
+
+Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& originalPath) {
+    const PutBack notInTrash{PutBackStatus::notInTrash, {}};
+    const std::string filesPath = parentPath(trashPath);
+    const std::string slot = lastPathComponent(trashPath);
+    // A NUL byte would end either path early and name another item.
+    if (lastPathComponent(filesPath) != "files" || slot == "/" || slot == "." || slot == ".." ||
+        trashPath.find('\0') != std::string::npos || originalPath.find('\0') != std::string::npos)
+        return notInTrash;
+    const TrashFolder folder = TrashFolder::fromPath(parentPath(filesPath));
+
+    OwnedDescriptor trash(::open(folder.path.c_str(), directoryFlags));
+    if (!trash.valid()) return notInTrash;
+    OwnedDescriptor files(::openat(trash.get(), "files", directoryFlags));
+    OwnedDescriptor info(::openat(trash.get(), "info", directoryFlags));
+    if (!files.valid() || !info.valid()) return notInTrash;
+    struct stat item {};
+    if (::fstatat(files.get(), slot.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return notInTrash;
+    // The slot may have been emptied and reused by another item since this one was trashed.
+    const std::string infoName = slot + ".trashinfo";
+    const std::optional<std::string> contents = readSmallFileAt(info.get(), infoName, infoLimit);
+    if (!contents) return notInTrash;
+    const std::optional<std::string> value = TrashInfo::pathValue(*contents);
+    if (!value || folder.originalPath(*value) != originalPath) return notInTrash;
+
+    // A "." or ".." step would put the item somewhere else than the path names.
+    const std::vector<std::string> steps = pathComponents(originalPath);
+    if (!originalPath.starts_with("/") || steps.empty() ||
+        std::any_of(steps.begin(), steps.end(), [](const std::string& s) { return s == "." || s == ".."; }))
+        return notInTrash;
+    const std::string& name = steps.back();
+    struct stat occupant {};
+    if (::lstat(originalPath.c_str(), &occupant) == 0) return {PutBackStatus::destinationOccupied, {}};
+    const std::string parent = parentPath(originalPath);
+    if (const int code = createDirectories(parent, 0777)) return failedWith(code);
+    // The item left through a parent that was no link; a link swapped in since would carry it elsewhere.
+    OwnedDescriptor destination(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // ENOTDIR here means a link (createDirectories accepted what it points to).
+    if (!destination.valid()) return failedWith(errno == ENOTDIR ? ELOOP : errno);
+    if (const int code = renameWithoutReplacing(files.get(), slot, destination.get(), name)) {
+        if (code == EEXIST) return {PutBackStatus::destinationOccupied, {}};
+        return failedWith(code);
+    }
+    (void)::unlinkat(info.get(), infoName.c_str(), 0);
+    return {PutBackStatus::restored, {}};
+}
+
+} // namespace pelx

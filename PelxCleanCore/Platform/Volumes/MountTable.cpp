@@ -1,0 +1,115 @@
+#include "Platform/Volumes/MountTable.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "Platform/Files/SmallFile.h"
+
+namespace pelx {
+namespace {
+
+// Fields are separated by exactly one space. An empty field is kept: a mount made with an empty
+// source shows as two spaces, and dropping it would shift the super options into the source.
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    if (line.empty()) return fields;
+    size_t start = 0;
+    while (true) {
+        const size_t end = line.find(' ', start);
+        if (end == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+template <typename T>
+bool parseNumber(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool hasListMember(std::string_view list, std::string_view name) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        if (list.substr(start, end - start) == name) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool MountTable::Entry::hasOption(std::string_view name) const { return hasListMember(options, name); }
+
+std::string MountTable::Entry::superOption(std::string_view name) const {
+    const std::string_view list = superOptions;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, end - start);
+        if (item.size() > name.size() && item.starts_with(name) && item[name.size()] == '=')
+            return std::string(item.substr(name.size() + 1));
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string MountTable::decodeEscapes(std::string_view field) {
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    out.reserve(field.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2]) &&
+            isOctal(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+MountTable MountTable::parse(std::string_view text) {
+    MountTable table;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::vector<std::string_view> f = splitFields(text.substr(start, end - start));
+        start = end + 1;
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        size_t separator = 6;
+        while (separator < f.size() && f[separator] != "-") ++separator;
+        if (f.size() < 7 || separator + 3 > f.size()) continue;
+        Entry e;
+        const size_t colon = f[2].find(':');
+        if (colon == std::string_view::npos || !parseNumber(f[0], e.mountID) ||
+            !parseNumber(f[1], e.parentID) || !parseNumber(f[2].substr(0, colon), e.major) ||
+            !parseNumber(f[2].substr(colon + 1), e.minor))
+            continue;
+        e.root = decodeEscapes(f[3]);
+        e.mountPoint = decodeEscapes(f[4]);
+        e.options = std::string(f[5]);
+        e.fsType = decodeEscapes(f[separator + 1]);
+        e.source = decodeEscapes(f[separator + 2]);
+        if (separator + 3 < f.size()) e.superOptions = decodeEscapes(f[separator + 3]);
+        table.entries_.push_back(std::move(e));
+    }
+    return table;
+}
+
+MountTable MountTable::read(const std::string& procRoot) {
+    const std::optional<std::string> text = readSmallFile(procRoot + "/self/mountinfo");
+    if (!text) return MountTable();
+    // The kernel ends every line; a last line without its end was cut at the read limit, and
+    // its cut-off fields (source, options) would be taken as whole.
+    const size_t end = text->rfind('\n');
+    return parse(std::string_view(*text).substr(0, end == std::string::npos ? 0 : end + 1));
+}
+
+} // namespace pelx

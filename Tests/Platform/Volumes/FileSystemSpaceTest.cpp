@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "Platform/Volumes/FileSystemSpace.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+// A capacity query that hangs on "stuck" like a dead server until released, and counts calls.
+struct HangingServer {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int stuckCalls = 0;
+
+    std::optional<FileSystemSpace> answer(const std::string& path) {
+        if (path != "stuck") return FileSystemSpace{static_cast<int64_t>(path.size()), 1, false};
+        std::unique_lock<std::mutex> serverGuard(lock);
+        ++stuckCalls;
+        changed.notify_all();
+        changed.wait(serverGuard, [&] { return released; });
+        return std::nullopt;
+    }
+    void waitUntilStuck() {
+        std::unique_lock<std::mutex> serverGuard(lock);
+        changed.wait(serverGuard, [&] { return stuckCalls > 0; });
+    }
+    void release() {
+        {
+            const std::lock_guard<std::mutex> serverGuard(lock);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOut) {
+    auto server = std::make_shared<HangingServer>();
+    const FileSystemSpace::Query query = [server](const std::string& path) { return server->answer(path); };
+    const auto answers =
+        FileSystemSpace::within({"ab", "stuck", "abcd"}, std::chrono::milliseconds(50), query);
+    ASSERT_EQ(answers.size(), 3u);
+    ASSERT_TRUE(answers[0]);
+    EXPECT_EQ(answers[0]->total, 2);
+    EXPECT_FALSE(answers[1]);
+    ASSERT_TRUE(answers[2]);
+    EXPECT_EQ(answers[2]->total, 4);
+
+    // While the first query still hangs, the path is not asked again.
+    server->waitUntilStuck();
+    const auto again = FileSystemSpace::within({"stuck"}, std::chrono::milliseconds(50), query);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0]);
+    {
+        const std::lock_guard<std::mutex> serverGuard(server->lock);
+        EXPECT_EQ(server->stuckCalls, 1);
+    }
+    server->release();
+    EXPECT_TRUE(FileSystemSpace::within({}, std::chrono::milliseconds(0), query).empty());
+}
+
+TEST(FileSystemSpaceTest, ByteCountsSaturateInsteadOfOverflowing) {
+    constexpr uint64_t huge = UINT64_MAX;
+    constexpr int64_t most = INT64_MAX;
+    struct Case {
+        uint64_t blocks, availableBlocks, unit;
+        int64_t total, available;
+    };
+    const Case cases[] = {
+        {100, 40, 4096, 409600, 163840},
+        {0, 0, 4096, 0, 0},
+        {huge, huge, 4096, most, most},           // "unlimited" FUSE counts
+        {huge, 10, 1, most, 10},                  // fits unsigned, not signed
+        {uint64_t{1} << 52, 1, 4096, most, 4096}, // the product overflows 64 bits
+        {uint64_t{1} << 51, 0, 4096, most, 0},    // exactly 2^63: one past the largest
+        {(uint64_t{1} << 51) - 1, 0, 4096, most - 4095, 0},
+    };
+    for (const Case& c : cases) {
+        const FileSystemSpace space = FileSystemSpace::fromCounts(c.blocks, c.availableBlocks, c.unit, true);
+        EXPECT_EQ(space.total, c.total) << c.blocks << " x " << c.unit;
+        EXPECT_EQ(space.available, c.available) << c.availableBlocks << " x " << c.unit;
+        EXPECT_TRUE(space.isReadOnly);
+    }
+}
+
+TEST(FileSystemSpaceTest, StatvfsOfARealFolderAndOfNothing) {
+    test::TempDir dir;
+    const std::optional<FileSystemSpace> space = FileSystemSpace::of(dir.path());
+    ASSERT_TRUE(space);
+    EXPECT_GT(space->total, 0);
+    EXPECT_GE(space->total, space->available);
+    EXPECT_FALSE(FileSystemSpace::of(dir / "missing"));
+}
+
+} // namespace
+} // namespace pelx
