@@ -86,7 +86,8 @@ bool isSystemPath(const std::string& path) {
 }
 
 InventoryEnvironment InventoryEnvironment::system() {
-    return {.measure = Measure::item, .signature = signature, .lastUsed = lastUsed};
+    return {
+        .measure = Measure::item, .signature = AppInventory::signature, .lastUsed = AppInventory::lastUsed};
 }
 
 InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& environment) {

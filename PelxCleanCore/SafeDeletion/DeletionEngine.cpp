@@ -15,9 +15,7 @@ namespace pelx {
 namespace {
 
 /// A date to the microsecond: the precision a stored report keeps.
-Date toMicroseconds(Date date) {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(date);
-}
+Date toMicroseconds(Date date) { return std::chrono::time_point_cast<std::chrono::microseconds>(date); }
 
 std::pair<DeletionStatus, std::string> outcomeOf(const TrashError& error) {
     switch (error.kind) {

@@ -226,10 +226,11 @@ TEST(AppInventoryTest, MeasureTakesEachFieldFromTheEnvironment) {
             measurement.allocated = 4096;
             return measurement;
         },
-        .signature = [&](const std::string& path) {
-            asked.push_back(path);
-            return signed_;
-        },
+        .signature =
+            [&](const std::string& path) {
+                asked.push_back(path);
+                return signed_;
+            },
         .lastUsed = [&](const std::string& path) -> std::optional<Date> {
             asked.push_back(path);
             return used;

@@ -309,9 +309,11 @@ TEST_F(DeletionEngineTest, FreeSpaceAndDatesComeFromTheEnvironment) {
                 },
         };
     };
-    const CleanupPlan plan({itemAt(dir.writeFile("vol/a/file", "x")), itemAt(dir.writeFile("vol/b/file", "y"))});
+    const CleanupPlan plan(
+        {itemAt(dir.writeFile("vol/a/file", "x")), itemAt(dir.writeFile("vol/b/file", "y"))});
     DeletionEngine e(SafetyPolicy(home), fake, environmentFor());
-    const DeletionReport report = e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    const DeletionReport report =
+        e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
     EXPECT_EQ(report.freeBefore, 1'000);
     EXPECT_EQ(report.freeAfter, 4'000);
     // Both readings ask for the first item's folder.
@@ -325,8 +327,8 @@ TEST_F(DeletionEngineTest, FreeSpaceAndDatesComeFromTheEnvironment) {
     asked.clear();
     clock = {first, first};
     DeletionEngine idle(SafetyPolicy(home), fake, environmentFor());
-    const DeletionReport empty =
-        idle.execute(CleanupPlan(), CleanupAuthorization(CleanupPlan(), false), DeletionMode::moveToTrash, {});
+    const DeletionReport empty = idle.execute(CleanupPlan(), CleanupAuthorization(CleanupPlan(), false),
+                                              DeletionMode::moveToTrash, {});
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(empty.freeBefore);
 }
