@@ -16,30 +16,6 @@ SignatureInfo::Kind SignatureInfo::classify(bool hasIdentifier, bool hasCertific
     return Kind::other;
 }
 
-std::string_view rawValue(SignatureInfo::Kind kind) {
-    switch (kind) {
-    case SignatureInfo::Kind::apple:
-        return "apple";
-    case SignatureInfo::Kind::appStore:
-        return "appStore";
-    case SignatureInfo::Kind::developerID:
-        return "developerID";
-    case SignatureInfo::Kind::adHoc:
-        return "adHoc";
-    case SignatureInfo::Kind::unsigned_:
-        return "unsigned";
-    case SignatureInfo::Kind::other:
-        return "other";
-    }
-    return "other";
-}
-
-std::optional<SignatureInfo::Kind> signatureKindFromRawValue(std::string_view text) {
-    for (const SignatureInfo::Kind kind : allSignatureKinds)
-        if (rawValue(kind) == text) return kind;
-    return std::nullopt;
-}
-
 } // namespace pelx
 
 size_t std::hash<pelx::SignatureInfo>::operator()(const pelx::SignatureInfo& info) const noexcept {

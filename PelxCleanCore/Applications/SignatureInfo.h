@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Base/EnumNames.h"
+
 namespace pelx {
 
 /// The static code signature of an application bundle, condensed. A plain value.
@@ -27,15 +29,25 @@ struct SignatureInfo {
     friend bool operator==(const SignatureInfo&, const SignatureInfo&) = default;
 };
 
-inline constexpr std::array<SignatureInfo::Kind, 6> allSignatureKinds{
-    SignatureInfo::Kind::apple, SignatureInfo::Kind::appStore,  SignatureInfo::Kind::developerID,
-    SignatureInfo::Kind::adHoc, SignatureInfo::Kind::unsigned_, SignatureInfo::Kind::other,
-};
+/// The case names ("unsigned" without the underscore the keyword forces on the case).
+inline constexpr EnumNames<SignatureInfo::Kind, 6> signatureKindNames{{
+    {SignatureInfo::Kind::apple, "apple"},
+    {SignatureInfo::Kind::appStore, "appStore"},
+    {SignatureInfo::Kind::developerID, "developerID"},
+    {SignatureInfo::Kind::adHoc, "adHoc"},
+    {SignatureInfo::Kind::unsigned_, "unsigned"},
+    {SignatureInfo::Kind::other, "other"},
+}};
 
-/// The case name: "apple", "appStore", "developerID", "adHoc", "unsigned" or "other".
-[[nodiscard]] std::string_view rawValue(SignatureInfo::Kind kind);
+inline constexpr std::array<SignatureInfo::Kind, 6> allSignatureKinds = signatureKindNames.values();
+
+[[nodiscard]] constexpr std::string_view rawValue(SignatureInfo::Kind kind) {
+    return signatureKindNames.name(kind);
+}
 /// The kind whose case name is exactly `text`, else nothing.
-[[nodiscard]] std::optional<SignatureInfo::Kind> signatureKindFromRawValue(std::string_view text);
+[[nodiscard]] constexpr std::optional<SignatureInfo::Kind> signatureKindFromRawValue(std::string_view text) {
+    return signatureKindNames.value(text);
+}
 
 } // namespace pelx
 

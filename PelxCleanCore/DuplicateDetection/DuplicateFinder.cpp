@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "Base/TextCodec.h"
 #include "DuplicateDetection/PathOrder.h"
 #include "FileScanner/ScanTree.h"
 #include "Platform/Process/ConcurrentLoop.h"
@@ -57,18 +58,6 @@ void lowerThreadIoPriority() {
     constexpr int classShift = 13;
     constexpr int lowestLevel = 7;
     (void)::syscall(SYS_ioprio_set, whoProcess, ::gettid(), (classBestEffort << classShift) | lowestLevel);
-}
-
-std::string hexDigits(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += digits[byte >> 4];
-        text += digits[byte & 0xf];
-    }
-    return text;
 }
 
 /// Keeps the groups of two or more and lists their members as work, largest size first so the
@@ -128,7 +117,7 @@ DuplicateGroup makeGroup(const ScanTree& tree, const SampleKey& key, const std::
         if (a.first != b.first) return a.first < b.first;
         return a.second.path < b.second.path;
     });
-    DuplicateGroup group{.digest = hexDigits(key.digest), .logicalSize = key.size, .files = {}};
+    DuplicateGroup group{.digest = TextCodec::hexEncoded(key.digest), .logicalSize = key.size, .files = {}};
     for (auto& entry : keyed) group.files.push_back(std::move(entry.second));
     return group;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Base/EnumNames.h"
+
 namespace pelx {
 
 /// The polled state of a duplicate search.
@@ -19,28 +21,20 @@ struct DuplicateProgress {
     friend bool operator==(const DuplicateProgress&, const DuplicateProgress&) = default;
 };
 
-/// The case name, which is also how the stage is stored as text.
-[[nodiscard]] constexpr std::string_view rawValue(DuplicateProgress::Stage stage) {
-    using enum DuplicateProgress::Stage;
-    switch (stage) {
-    case grouping:
-        return "grouping";
-    case sampling:
-        return "sampling";
-    case hashing:
-        return "hashing";
-    case done:
-        return "done";
-    }
-    return "grouping";
-}
+/// The case names, which are also how a stage is stored as text.
+inline constexpr EnumNames<DuplicateProgress::Stage, 4> duplicateStageNames{{
+    {DuplicateProgress::Stage::grouping, "grouping"},
+    {DuplicateProgress::Stage::sampling, "sampling"},
+    {DuplicateProgress::Stage::hashing, "hashing"},
+    {DuplicateProgress::Stage::done, "done"},
+}};
 
+[[nodiscard]] constexpr std::string_view rawValue(DuplicateProgress::Stage stage) {
+    return duplicateStageNames.name(stage);
+}
 /// The stage whose case name is exactly `text`, else nothing.
 [[nodiscard]] constexpr std::optional<DuplicateProgress::Stage> stageFromRawValue(std::string_view text) {
-    using enum DuplicateProgress::Stage;
-    for (auto stage : {grouping, sampling, hashing, done})
-        if (rawValue(stage) == text) return stage;
-    return std::nullopt;
+    return duplicateStageNames.value(text);
 }
 
 } // namespace pelx

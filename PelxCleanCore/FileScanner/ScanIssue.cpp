@@ -25,28 +25,6 @@ ScanIssue::Kind ScanIssue::kindForError(int code) {
 
 std::string ScanIssue::message() const { return std::strerror(code); }
 
-std::string_view rawValue(ScanIssue::Kind kind) {
-    switch (kind) {
-    case ScanIssue::Kind::permissionDenied:
-        return "permissionDenied";
-    case ScanIssue::Kind::vanished:
-        return "vanished";
-    case ScanIssue::Kind::ioError:
-        return "ioError";
-    case ScanIssue::Kind::pathTooLong:
-        return "pathTooLong";
-    }
-    return "ioError";
-}
-
-std::optional<ScanIssue::Kind> scanIssueKindFromRawValue(std::string_view text) {
-    for (auto kind : {ScanIssue::Kind::permissionDenied, ScanIssue::Kind::vanished, ScanIssue::Kind::ioError,
-                      ScanIssue::Kind::pathTooLong}) {
-        if (rawValue(kind) == text) return kind;
-    }
-    return std::nullopt;
-}
-
 void to_json(nlohmann::json& json, const ScanIssue& issue) {
     json = nlohmann::json{{"path", issue.path}, {"kind", rawValue(issue.kind)}, {"code", issue.code}};
 }

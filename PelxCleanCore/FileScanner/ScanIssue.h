@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Base/EnumNames.h"
+
 namespace pelx {
 
 /// One folder or entry that was not read fully, or a folder left without children because the
@@ -27,10 +29,21 @@ struct ScanIssue {
     friend bool operator==(const ScanIssue&, const ScanIssue&) = default;
 };
 
-/// The case name, which is also how the kind is written as text.
-[[nodiscard]] std::string_view rawValue(ScanIssue::Kind kind);
+/// The case names, which are also how a kind is written as text.
+inline constexpr EnumNames<ScanIssue::Kind, 4> scanIssueKindNames{{
+    {ScanIssue::Kind::permissionDenied, "permissionDenied"},
+    {ScanIssue::Kind::vanished, "vanished"},
+    {ScanIssue::Kind::ioError, "ioError"},
+    {ScanIssue::Kind::pathTooLong, "pathTooLong"},
+}};
+
+[[nodiscard]] constexpr std::string_view rawValue(ScanIssue::Kind kind) {
+    return scanIssueKindNames.name(kind);
+}
 /// The kind whose case name is exactly `text`, else nothing.
-[[nodiscard]] std::optional<ScanIssue::Kind> scanIssueKindFromRawValue(std::string_view text);
+[[nodiscard]] constexpr std::optional<ScanIssue::Kind> scanIssueKindFromRawValue(std::string_view text) {
+    return scanIssueKindNames.value(text);
+}
 
 /// JSON with keys "path", "kind" (the case name) and "code". Reading throws
 /// nlohmann::json::exception on a missing key or an unknown kind.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Base/EnumNames.h"
+
 namespace pelx {
 
 /// What a similar-image search looks for and how. `SimilarImageOptions{}` gives every default.
@@ -38,20 +40,20 @@ struct SimilarImageOptions {
     friend bool operator==(const SimilarImageOptions&, const SimilarImageOptions&) = default;
 };
 
-inline constexpr std::array<SimilarImageOptions::Mode, 2> allSimilarImageModes{
-    SimilarImageOptions::Mode::fast, SimilarImageOptions::Mode::thorough};
+/// The text forms of the modes: "fast" and "thorough".
+inline constexpr EnumNames<SimilarImageOptions::Mode, 2> similarImageModeNames{
+    {{SimilarImageOptions::Mode::fast, "fast"}, {SimilarImageOptions::Mode::thorough, "thorough"}}};
 
-/// "fast" or "thorough".
+inline constexpr std::array<SimilarImageOptions::Mode, 2> allSimilarImageModes =
+    similarImageModeNames.values();
+
 [[nodiscard]] constexpr std::string_view rawValue(SimilarImageOptions::Mode mode) {
-    return mode == SimilarImageOptions::Mode::fast ? "fast" : "thorough";
+    return similarImageModeNames.name(mode);
 }
-
 /// The mode whose text form is exactly `text`, else nothing.
 [[nodiscard]] constexpr std::optional<SimilarImageOptions::Mode>
 similarImageModeFromRawValue(std::string_view text) {
-    if (text == "fast") return SimilarImageOptions::Mode::fast;
-    if (text == "thorough") return SimilarImageOptions::Mode::thorough;
-    return std::nullopt;
+    return similarImageModeNames.value(text);
 }
 
 } // namespace pelx

@@ -1,8 +1,9 @@
 #include "SafeDeletion/DeletionReport.h"
 
 #include <array>
-#include <cstdio>
 #include <random>
+
+#include "Base/TextCodec.h"
 
 namespace pelx {
 
@@ -15,13 +16,9 @@ std::string DeletionReport::newId() {
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-        text += pair;
-    }
+    std::string text = TextCodec::hexEncoded({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                             TextCodec::HexCase::upper);
+    for (const size_t dash : {20, 16, 12, 8}) text.insert(dash, 1, '-');
     return text;
 }
 

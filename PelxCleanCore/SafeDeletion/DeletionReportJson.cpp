@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "Base/TextCodec.h"
 #include "Base/Utf8.h"
 #include "SafeDeletion/DeletionReport.h"
 
@@ -26,38 +27,10 @@ Date dateFromReference(double seconds) {
     return Date(std::chrono::duration_cast<Date::duration>(std::chrono::microseconds(micros)));
 }
 
-std::string hexOf(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out += digits[static_cast<unsigned char>(c) >> 4];
-        out += digits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return out;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> bytesOfHex(const std::string& hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    std::string out;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexValue(hex[i]), low = hexValue(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-    }
-    return out;
-}
-
 /// A byte path as display text, with its exact bytes beside it when they are not UTF-8.
 void writePath(Json& object, const char* key, const std::string& path) {
     object[key] = repairedUtf8(path);
-    if (!isValidUtf8(path)) object[std::string(key) + "Bytes"] = hexOf(path);
+    if (!isValidUtf8(path)) object[std::string(key) + "Bytes"] = TextCodec::hexEncoded(path);
 }
 
 bool isUuid(const std::string& text) {
@@ -121,7 +94,7 @@ bool readPath(const Json& object, const char* key, std::optional<std::string>& o
     if (!readOptional(object, key, out) || !readOptional(object, (std::string(key) + "Bytes").c_str(), hex))
         return false;
     if (out && hex) {
-        out = bytesOfHex(*hex);
+        out = TextCodec::hexDecoded(*hex);
         if (!out) return false;
     }
     // A NUL would cut the path short wherever it is handed to the system.

@@ -4,28 +4,6 @@
 
 namespace pelx {
 
-std::string_view rawValue(DeletionStatus status) {
-    switch (status) {
-    case DeletionStatus::movedToTrash:
-        return "movedToTrash";
-    case DeletionStatus::permanentlyDeleted:
-        return "permanentlyDeleted";
-    case DeletionStatus::skipped:
-        return "skipped";
-    case DeletionStatus::failed:
-        return "failed";
-    case DeletionStatus::requiresManualAction:
-        return "requiresManualAction";
-    }
-    return "failed";
-}
-
-std::optional<DeletionStatus> deletionStatusFromRawValue(std::string_view text) {
-    for (const DeletionStatus status : allDeletionStatuses)
-        if (rawValue(status) == text) return status;
-    return std::nullopt;
-}
-
 std::string title(DeletionStatus status) {
     switch (status) {
     case DeletionStatus::movedToTrash:

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Base/TextOrder.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Volumes/BlockDevices.h"
 #include "Platform/Volumes/MountTable.h"
@@ -202,7 +203,8 @@ std::vector<VolumeInfo> mounted(const VolumeSources& sources) {
     }
     std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
         if (a.isStartup != b.isStartup) return a.isStartup;
-        return a.name < b.name;
+        // Canonically equal names are equal here, so they keep their mount order.
+        return composedText(a.name) < composedText(b.name);
     });
     return volumes;
 }

@@ -18,8 +18,9 @@ namespace pelx::Volumes {
 /// leaving out pseudo and system file systems (proc, tmpfs, overlay other than "/", snaps, ...),
 /// mounts under /proc, /sys, /dev, /run (but /run/media), /boot, /efi and /snap, bind mounts of a
 /// subfolder, mounts hidden under a later mount, and any whose capacity cannot be read. The
-/// startup volume first, the others by name in byte order, equal names in mount order. Empty
-/// when nothing can be read.
+/// startup volume first, the others by name as composed text (NFC, compared by scalar value, so
+/// upper case before lower case), names equal in that form in mount order. Empty when nothing
+/// can be read.
 [[nodiscard]] std::vector<VolumeInfo> mounted(const VolumeSources& sources = {});
 
 /// The volume mounted at exactly `mountPoint` (the visible mount there), or absent when nothing

@@ -160,7 +160,7 @@ protected:
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
-TEST_F(VolumesTest, ListsOneVolumePerVisibleFileSystemStartupFirstThenByteOrderOfNames) {
+TEST_F(VolumesTest, ListsOneVolumePerVisibleFileSystemStartupFirstThenByName) {
     const std::vector<VolumeInfo> volumes = Volumes::mounted(sources);
     std::vector<std::string> paths;
     for (const auto& v : volumes) paths.push_back(v.path);
@@ -170,6 +170,27 @@ TEST_F(VolumesTest, ListsOneVolumePerVisibleFileSystemStartupFirstThenByteOrderO
     // network mount that does not answer, and the file system reporting no capacity.
     EXPECT_EQ(paths, (std::vector<std::string>{"/", m + "/Mount Point", m + "/Data", "/run/media/u/USB Stick",
                                                m + "/Mount Point/inner", m + "/nas"}));
+}
+
+TEST_F(VolumesTest, OrdersNamesAsComposedTextAndKeepsCanonicallyEqualNamesInMountOrder) {
+    const std::string composed = "\xC3\xA9t\xC3\xA9";     // "été" with precomposed é
+    const std::string decomposed = "e\xCC\x81te\xCC\x81"; // the same text, e + combining acute
+    const std::string m = t + "/mnt";
+    std::string table = "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
+    int minor = 16;
+    for (const std::string& name : {std::string("zeta"), composed, decomposed, std::string("Zed")}) {
+        dir.makeDir("mnt/" + name);
+        table += std::to_string(minor) + " 22 8:" + std::to_string(minor) + " / " + m + "/" + name +
+                 " rw - ext4 /dev/sdx" + std::to_string(minor) + " rw\n";
+        ++minor;
+    }
+    dir.writeFile("proc/self/mountinfo", table);
+    sources.space = [](const std::string&) { return std::optional<FileSystemSpace>({100, 50, false}); };
+
+    std::vector<std::string> names;
+    for (const auto& v : Volumes::mounted(sources)) names.push_back(v.name);
+    // Byte order would put the decomposed name before "zeta" and split the two spellings.
+    EXPECT_EQ(names, (std::vector<std::string>{"/", "Zed", "zeta", composed, decomposed}));
 }
 
 TEST_F(VolumesTest, DescribesEachVolumeFromDevDiskSysAndCapacity) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Base/TextCodec.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/Process/ProcessFolders.h"
 
@@ -120,13 +121,6 @@ Tag readTag(std::string_view xml, size_t at) {
     return tag;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 /// The local path a file: URL names, byte-exact; nothing for other schemes and remote hosts.
 std::optional<std::string> localPath(std::string_view url) {
     constexpr std::string_view scheme = "file://";
@@ -134,14 +128,9 @@ std::optional<std::string> localPath(std::string_view url) {
     url.remove_prefix(scheme.size());
     if (url.starts_with("localhost/")) url.remove_prefix(9);
     if (!url.starts_with('/')) return std::nullopt;
-    std::string path;
-    for (size_t i = 0; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size() && hexValue(url[i + 1]) >= 0 && hexValue(url[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(url[i + 1]) * 16 + hexValue(url[i + 2]));
-            i += 2;
-        } else
-            path += url[i];
-    }
+    // The list only answers lookups: a "%" a careless writer left unescaped stays part of the name.
+    std::string path =
+        *TextCodec::unescaped(url, TextCodec::Escape::percent, TextCodec::BadEscape::keepAsText);
     if (path.find('\0') != std::string::npos) return std::nullopt;
     return path;
 }

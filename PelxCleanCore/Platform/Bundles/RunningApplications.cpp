@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "Base/TextCodec.h"
 #include "Platform/Bundles/BundleInfo.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
@@ -13,29 +14,6 @@ namespace pelx::RunningApplications {
 namespace {
 
 constexpr size_t cgroupLimit = 64 << 10;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-/// systemd's unit-name escaping: "\xNN" stands for the byte NN.
-std::string unescaped(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool escape = text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-                            hexValue(text[i + 2]) >= 0 && hexValue(text[i + 3]) >= 0;
-        if (!escape) {
-            out += text[i];
-            continue;
-        }
-        out += static_cast<char>(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
-        i += 3;
-    }
-    return out;
-}
 
 std::optional<std::string> readLink(const std::string& path) {
     std::string target(4096, '\0');
@@ -65,7 +43,9 @@ std::optional<std::string> desktopFileId(std::string_view unit) {
     // Dashes inside the id are escaped, so a remaining dash ends the launcher's name.
     const size_t dash = unit.find('-');
     if (dash != std::string_view::npos) unit.remove_prefix(dash + 1);
-    std::string id = unescaped(unit);
+    // systemd's unit-name escaping ("\xNN"); a stray backslash is part of the name.
+    std::string id =
+        *TextCodec::unescaped(unit, TextCodec::Escape::backslashHex, TextCodec::BadEscape::keepAsText);
     // D-Bus activated units name the bus address first: "dbus-:1.2-org.example.App".
     if (id.starts_with("dbus-:")) {
         const size_t end = id.find('-', 6);

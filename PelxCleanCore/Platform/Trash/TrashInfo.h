@@ -19,7 +19,5 @@ namespace pelx::TrashInfo {
 
 /// Every byte except ASCII letters, digits, "-", "_", ".", "~" and "/" written as %XX.
 [[nodiscard]] std::string percentEncoded(std::string_view bytes);
-/// The bytes of a percent-encoded text; nothing when a "%" is not followed by two hex digits.
-[[nodiscard]] std::optional<std::string> percentDecoded(std::string_view text);
 
 } // namespace pelx::TrashInfo

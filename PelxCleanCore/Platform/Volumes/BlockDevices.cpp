@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Base/TextCodec.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Files/SmallFile.h"
@@ -34,13 +35,6 @@ std::unordered_map<std::string, std::string> linksByDevice(const std::string& fo
     return map;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 BlockDevices::BlockDevices(const std::string& devDiskRoot, std::string sysRoot)
@@ -48,17 +42,8 @@ BlockDevices::BlockDevices(const std::string& devDiskRoot, std::string sysRoot)
       labelByDevice_(linksByDevice(devDiskRoot + "/by-label")) {}
 
 std::string BlockDevices::decodeLinkName(const std::string& name) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hexValue(name[i + 2]) >= 0 &&
-            hexValue(name[i + 3]) >= 0) {
-            out += static_cast<char>(hexValue(name[i + 2]) * 16 + hexValue(name[i + 3]));
-            i += 3;
-        } else {
-            out += name[i];
-        }
-    }
-    return out;
+    // A label is shown, never opened: a stray backslash is kept rather than losing the label.
+    return *TextCodec::unescaped(name, TextCodec::Escape::backslashHex, TextCodec::BadEscape::keepAsText);
 }
 
 BlockDevices::Description BlockDevices::describe(const std::string& source) const {

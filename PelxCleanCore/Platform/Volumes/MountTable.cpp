@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Base/TextCodec.h"
 #include "Platform/Files/SmallFile.h"
 
 namespace pelx {
@@ -59,20 +60,8 @@ std::string MountTable::Entry::superOption(std::string_view name) const {
 }
 
 std::string MountTable::decodeEscapes(std::string_view field) {
-    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
-    std::string out;
-    out.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2]) &&
-            isOctal(field[i + 3])) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
+    // The kernel escapes only space, tab, newline and backslash; any other backslash is literal.
+    return *TextCodec::unescaped(field, TextCodec::Escape::backslashOctal, TextCodec::BadEscape::keepAsText);
 }
 
 MountTable MountTable::parse(std::string_view text) {

@@ -1,0 +1,115 @@
+// Opening, closing and the statement runner of the history store; the record operations are
+// in HistoryStoreSamples.cpp and HistoryStoreDocuments.cpp.
+#include "Persistence/HistoryStore.h"
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <type_traits>
+
+#include "Persistence/StoreError.h"
+#include "Platform/Process/ProcessFolders.h"
+
+namespace pelx {
+
+namespace {
+
+// Run in full at every open: a new file gets every table, an existing one is left as it is.
+// There is no schema version; the tables have never changed.
+constexpr const char* schema =
+    "PRAGMA journal_mode=WAL;\n"
+    "CREATE TABLE IF NOT EXISTS volume_samples(ts REAL NOT NULL, volume TEXT NOT NULL, name TEXT NOT "
+    "NULL, total INTEGER NOT NULL, available INTEGER NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS volume_samples_i ON volume_samples(volume, ts);\n"
+    "CREATE TABLE IF NOT EXISTS folder_samples(ts REAL NOT NULL, path TEXT NOT NULL, logical INTEGER "
+    "NOT NULL, allocated INTEGER NOT NULL, files INTEGER NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS folder_samples_i ON folder_samples(path, ts);\n"
+    "CREATE TABLE IF NOT EXISTS watched(path TEXT PRIMARY KEY);\n"
+    "CREATE TABLE IF NOT EXISTS operations(id TEXT PRIMARY KEY, ts REAL NOT NULL, json BLOB NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS documents(kind TEXT NOT NULL, id TEXT NOT NULL, json BLOB NOT NULL, "
+    "PRIMARY KEY(kind, id));";
+
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+
+// A null data pointer would bind SQL NULL, which the NOT NULL columns refuse: empty values
+// point here instead.
+constexpr char emptyBytes[] = "";
+
+} // namespace
+
+HistoryStore::HistoryStore(const std::optional<std::string>& path) {
+    if (path) {
+        const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder);
+    }
+    const int opened = sqlite3_open_v2(path ? path->c_str() : ":memory:", &db_, openFlags, nullptr);
+    if (opened != SQLITE_OK) {
+        // Without a handle (out of memory) the library has no message of its own.
+        const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
+        sqlite3_close_v2(db_);
+        throw StoreError(message);
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMilliseconds);
+    try {
+        exec(schema);
+        // With write-ahead logging, NORMAL syncs at checkpoints instead of at every commit: a
+        // power cut may lose the newest samples but never damages the file, and a sample is
+        // recorded in well under a millisecond instead of a disk flush (3.6 ms measured here).
+        exec("PRAGMA synchronous=NORMAL;");
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        throw;
+    }
+}
+
+HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
+
+std::string HistoryStore::defaultPath() {
+    // The freedesktop.org place of application data, where other desktops keep their
+    // per-user application-support folder.
+    return platform::dataHome() + "/Pelx Clean/history.sqlite";
+}
+
+void HistoryStore::run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row) {
+    const std::lock_guard guard(lock_);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK ||
+        statement == nullptr) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    int index = 1;
+    for (const Value& value : values) {
+        std::visit(
+            [&](const auto& plain) {
+                using Plain = std::decay_t<decltype(plain)>;
+                if constexpr (std::is_same_v<Plain, double>)
+                    sqlite3_bind_double(statement, index, plain);
+                else if constexpr (std::is_same_v<Plain, int64_t>)
+                    sqlite3_bind_int64(statement, index, plain);
+                else if constexpr (std::is_same_v<Plain, std::string_view>)
+                    sqlite3_bind_text64(statement, index, plain.empty() ? emptyBytes : plain.data(),
+                                        plain.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                else
+                    sqlite3_bind_blob64(statement, index,
+                                        plain.bytes.empty() ? emptyBytes : plain.bytes.data(),
+                                        plain.bytes.size(), SQLITE_TRANSIENT);
+            },
+            value);
+        ++index;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        if (row) row(statement);
+    sqlite3_finalize(statement);
+}
+
+void HistoryStore::exec(const char* sql) {
+    const std::lock_guard guard(lock_);
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "sqlite";
+        sqlite3_free(error);
+        throw StoreError(message);
+    }
+}
+
+} // namespace pelx

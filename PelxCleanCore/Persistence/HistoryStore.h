@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Base/Date.h"
+#include "Persistence/FolderSample.h"
+#include "Persistence/VolumeSample.h"
+#include "SafeDeletion/DeletionReport.h"
+#include "StorageAccounting/Measurement.h"
+#include "StorageAccounting/VolumeInfo.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pelx {
+
+/// The application's only persistent state: one SQLite database of volume capacity samples,
+/// watched folders and their size samples, deletion reports and JSON documents (saved actions).
+///
+/// Errors: only the constructor throws. After it, every write that fails is lost without notice
+/// and every read that fails gives an empty list or nothing; callers cannot tell them apart from
+/// an empty history.
+///
+/// Threading: callable from any thread. Every statement runs whole (prepare, bind, step,
+/// finalize, row reading included) under one non-recursive lock, so statements of concurrent
+/// callers never interleave. An operation made of two statements (recording a volume sample: a
+/// read, then the insert) does not hold the lock between them. A second process writing the
+/// same file waits for up to `busyTimeoutMilliseconds` instead of losing its write.
+class HistoryStore {
+public:
+    /// How long a statement waits for another connection's write lock before giving up. Long
+    /// enough for another instance's report to be written; short enough not to hang the UI.
+    static constexpr int busyTimeoutMilliseconds = 5000;
+
+    /// Opens (creating if needed) the database at `path`, creating its folder and missing
+    /// parents first; without a path, a private in-memory database that lives exactly as long
+    /// as the store. Applies the schema at every open: a new file gets every table, an existing
+    /// one keeps its tables and rows. Throws std::filesystem::filesystem_error when the folder
+    /// cannot be created, and StoreError when SQLite cannot open the file or apply the schema
+    /// (for example a file that is not a database).
+    explicit HistoryStore(const std::optional<std::string>& path);
+    /// Closes the database.
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    /// "<data home>/Pelx Clean/history.sqlite", where the data home is $XDG_DATA_HOME when that
+    /// is an absolute path, else "$HOME/.local/share" (the user's application-data folder on
+    /// a freedesktop.org system). Creates nothing.
+    [[nodiscard]] static std::string defaultPath();
+
+    // Volume samples -------------------------------------------------------------------------
+
+    /// Adds a sample of `volume` (keyed by `VolumeInfo::id()`) taken `at`, unless the newest
+    /// stored sample of that volume is less than `minimumInterval` seconds older (a negative
+    /// age, after the clock was set back, counts as less) and free space moved by less than
+    /// 1,000,000 bytes either way. The first sample of a volume is always written.
+    void record(const VolumeInfo& volume, Date at, double minimumInterval);
+    /// The samples of one volume at or after `since` (every sample without it), oldest first.
+    [[nodiscard]] std::vector<VolumeSample> volumeSamples(const std::string& volumeID,
+                                                          std::optional<Date> since = std::nullopt);
+    /// The date of the oldest sample of any volume; nothing when there is none (or it lies
+    /// before 1970).
+    [[nodiscard]] std::optional<Date> monitoringStart();
+
+    // Watched folders -------------------------------------------------------------------------
+
+    /// Adds a watched folder; watching it again changes nothing.
+    void watch(const std::string& path);
+    /// Removes a watched folder; its samples stay and show again if it is watched again.
+    void unwatch(const std::string& path);
+    /// The watched folders in byte order.
+    [[nodiscard]] std::vector<std::string> watched();
+    /// Adds one measurement of `folder` taken `at` (no throttle).
+    void record(const std::string& folder, const Measurement& measurement, Date at);
+    /// The measurements of one folder, oldest first.
+    [[nodiscard]] std::vector<FolderSample> folderSamples(const std::string& path);
+
+    // Deletion reports ------------------------------------------------------------------------
+
+    /// Stores `report` under its id, replacing an earlier copy (as after a restore).
+    void save(const DeletionReport& report);
+    /// The `limit` reports with the latest start times, newest first. A stored report that no
+    /// longer decodes is left out; the others keep their order.
+    [[nodiscard]] std::vector<DeletionReport> operations(int64_t limit);
+
+    // Documents ---------------------------------------------------------------------------------
+
+    /// Stores a document of type `T` under (`kind`, `id`), replacing an earlier one. `T`
+    /// provides `json()`, returning the text or, when it can fail, an optional text; a
+    /// document that does not encode is not stored.
+    template <typename T>
+    void saveDocument(const T& value, std::string_view kind, std::string_view id) {
+        if (const std::optional<std::string> json = value.json()) saveDocumentJson(*json, kind, id);
+    }
+    /// The documents of `kind` ordered by id (byte order) that decode with `T::fromJson`
+    /// (string_view in, optional `T` out); the others are left out.
+    template <typename T>
+    [[nodiscard]] std::vector<T> documents(std::string_view kind) {
+        std::vector<T> decoded;
+        for (const std::string& json : documentJson(kind))
+            if (std::optional<T> value = T::fromJson(json)) decoded.push_back(std::move(*value));
+        return decoded;
+    }
+    /// Stores encoded JSON under (`kind`, `id`), replacing an earlier document.
+    void saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id);
+    /// The stored JSON of every document of `kind`, ordered by id; empty texts left out.
+    [[nodiscard]] std::vector<std::string> documentJson(std::string_view kind);
+    /// Removes one document; removing one that does not exist does nothing.
+    void deleteDocument(std::string_view kind, std::string_view id);
+
+    /// Empties the volume samples, folder samples and deletion reports; watched folders and
+    /// documents stay.
+    void eraseAll();
+
+private:
+    /// A parameter of a statement; `Blob` binds bytes (an empty one as a zero-length blob,
+    /// never as NULL), a string_view binds text.
+    struct Blob {
+        std::string_view bytes;
+    };
+    using Value = std::variant<double, int64_t, std::string_view, Blob>;
+    using RowReader = std::function<void(sqlite3_stmt*)>;
+
+    /// Runs one statement under the lock, binding `values` from index 1 and calling `row` on
+    /// every result row. A statement that does not prepare binds and steps nothing; a failed
+    /// step ends the loop silently.
+    void run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row = {});
+    /// Runs an SQL text of one or more statements under the lock; throws StoreError.
+    void exec(const char* sql);
+
+    sqlite3* db_ = nullptr;
+    std::mutex lock_;
+};
+
+} // namespace pelx

@@ -1,0 +1,59 @@
+// Deletion reports, documents and erasing (part of HistoryStore).
+#include <cctype>
+#include <sqlite3.h>
+
+#include "Persistence/HistoryStore.h"
+#include "Persistence/StatementColumns.h"
+#include "Persistence/StoreError.h"
+#include "Persistence/UnixTime.h"
+
+namespace pelx {
+
+void HistoryStore::save(const DeletionReport& report) {
+    const std::string json = report.json();
+    // Reading gives ids in upper case; keying the row the same way lets a re-save replace it.
+    std::string id = report.id;
+    for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    run("INSERT OR REPLACE INTO operations VALUES(?,?,?)",
+        {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
+}
+
+std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
+    std::vector<std::string> rows;
+    run("SELECT json FROM operations ORDER BY ts DESC LIMIT ?", {limit},
+        [&](sqlite3_stmt* statement) { rows.push_back(StatementColumns::blob(statement, 0)); });
+    // Decoding happens outside the lock, so a long list does not hold up other callers.
+    std::vector<DeletionReport> reports;
+    for (const std::string& json : rows)
+        if (std::optional<DeletionReport> report = DeletionReport::fromJson(json))
+            reports.push_back(std::move(*report));
+    return reports;
+}
+
+void HistoryStore::saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id) {
+    run("INSERT OR REPLACE INTO documents VALUES(?,?,?)", {kind, id, Blob{json}});
+}
+
+std::vector<std::string> HistoryStore::documentJson(std::string_view kind) {
+    std::vector<std::string> rows;
+    run("SELECT json FROM documents WHERE kind=? ORDER BY id", {kind}, [&](sqlite3_stmt* statement) {
+        // An empty or NULL blob never decodes.
+        if (std::string json = StatementColumns::blob(statement, 0); !json.empty())
+            rows.push_back(std::move(json));
+    });
+    return rows;
+}
+
+void HistoryStore::deleteDocument(std::string_view kind, std::string_view id) {
+    run("DELETE FROM documents WHERE kind=? AND id=?", {kind, id});
+}
+
+void HistoryStore::eraseAll() {
+    try {
+        exec("DELETE FROM volume_samples; DELETE FROM folder_samples; DELETE FROM operations;");
+    } catch (const StoreError&) {
+        // A failed erase is as silent as every other write after opening.
+    }
+}
+
+} // namespace pelx

@@ -1,0 +1,165 @@
+# Keeps a library free of a dependency: the build fails when one of its source or header files
+# includes a forbidden header, or when it links a forbidden library, directly or through what
+# it links.
+#
+#   pelx_forbid_dependencies(<target>
+#     REASON <text>            said with every refusal
+#     [INCLUDES <regex>]       refuse every #include whose header name matches
+#     [HEADER_DIRS <dir>...]   refuse every #include of a header of these folders, written as
+#                              <Folder/Header> or as <Header> (a file directly in the folder)
+#     [LINKS <regex>]          refuse every link item that matches, following the interface
+#                              links of linked targets
+#     [ALLOWED_LINKS <regex>]  accept link items that match this even when LINKS matches them
+#                              (their own links are not followed)
+#     [SOURCE_DIRS <dir>...])  folders whose .h, .hpp and .cpp files are scanned, subfolders
+#                              included (default: the calling folder)
+#
+# Includes are scanned when CMake configures and again at build time, before the target is
+# compiled, whenever a scanned file changed. Links are checked when the top-level CMakeLists
+# has been read, so links added after the call count.
+#
+# The model library (App/Model/, QtCore and Qt Concurrent only) is meant to call, after
+# find_package(Qt6 ... Gui Widgets) and its add_library, so that <QImage>, <QtGui/QImage>,
+# <QtWidgets> and a link of Qt6::Gui all fail while <QObject> and Qt6::Concurrent pass:
+#
+#   pelx_qt_module_header_dirs(_qtGuiHeaders Gui Widgets)
+#   pelx_forbid_dependencies(PelxCleanModel
+#     REASON "the model library uses QtCore and Qt Concurrent only"
+#     SOURCE_DIRS ${PROJECT_SOURCE_DIR}/App/Model
+#     HEADER_DIRS ${_qtGuiHeaders}
+#     LINKS "${PELX_QT_LINK_PATTERN}"
+#     ALLOWED_LINKS "^Qt6?::(Core|Concurrent)$")
+
+# A link item that names Qt: an imported target (Qt6::Gui) or a library file (libQt6Gui.so).
+set(PELX_QT_LINK_PATTERN "(^|[/:])(lib)?Qt[0-9]*(::|[A-Z])")
+set(_PELX_FORBID_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+# The folders holding the headers of the Qt modules named (Gui Widgets ...), taken from their
+# imported targets; the modules must have been found.
+function(pelx_qt_module_header_dirs out)
+  set(dirs)
+  foreach(module IN LISTS ARGN)
+    set(qtTarget Qt6::${module})
+    if(NOT TARGET ${qtTarget})
+      message(FATAL_ERROR "pelx_qt_module_header_dirs: ${qtTarget} was not found")
+    endif()
+    get_target_property(moduleDirs ${qtTarget} INTERFACE_INCLUDE_DIRECTORIES)
+    list(FILTER moduleDirs INCLUDE REGEX "/Qt${module}$")
+    list(APPEND dirs ${moduleDirs})
+  endforeach()
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# Fails when a file of `files` includes a header that `includes` matches or that lies in one of
+# `headerDirs`.
+function(_pelx_scan_includes files includes headerDirs reason)
+  set(refusals)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
+      set(refused FALSE)
+      if(NOT includes STREQUAL "" AND header MATCHES "${includes}")
+        set(refused TRUE)
+      endif()
+      foreach(dir IN LISTS headerDirs)
+        get_filename_component(folder ${dir} NAME)
+        if(header MATCHES "^${folder}/" OR (NOT header MATCHES "/" AND EXISTS ${dir}/${header}))
+          set(refused TRUE)
+        endif()
+      endforeach()
+      if(refused)
+        list(APPEND refusals "  ${file}: #include ${header}")
+      endif()
+    endforeach()
+  endforeach()
+  if(refusals)
+    list(JOIN refusals "\n" text)
+    message(FATAL_ERROR "Forbidden includes (${reason}):\n${text}")
+  endif()
+endfunction()
+
+function(_pelx_check_links target)
+  get_target_property(forbidden ${target} PELX_FORBIDDEN_LINKS)
+  get_target_property(allowed ${target} PELX_ALLOWED_LINKS)
+  get_target_property(reason ${target} PELX_FORBIDDEN_REASON)
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  set(pending)
+  foreach(list IN ITEMS direct interface)
+    if(${list})
+      list(APPEND pending ${${list}})
+    endif()
+  endforeach()
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    if(allowed AND item MATCHES "${allowed}")
+      continue()
+    endif()
+    if(item MATCHES "${forbidden}")
+      message(FATAL_ERROR "${target} must not link ${item} (${reason})")
+    endif()
+    if(TARGET "${item}")
+      get_target_property(next "${item}" INTERFACE_LINK_LIBRARIES)
+      if(next)
+        list(APPEND pending ${next})
+      endif()
+    endif()
+  endwhile()
+endfunction()
+
+function(pelx_forbid_dependencies target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "REASON;INCLUDES;LINKS;ALLOWED_LINKS" "HEADER_DIRS;SOURCE_DIRS")
+  if(NOT arg_REASON)
+    message(FATAL_ERROR "pelx_forbid_dependencies(${target}): REASON is required")
+  endif()
+  if(NOT arg_SOURCE_DIRS)
+    set(arg_SOURCE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+
+  if(arg_INCLUDES OR arg_HEADER_DIRS)
+    set(files)
+    foreach(dir IN LISTS arg_SOURCE_DIRS)
+      file(GLOB_RECURSE dirFiles CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.cpp)
+      list(APPEND files ${dirFiles})
+    endforeach()
+    _pelx_scan_includes("${files}" "${arg_INCLUDES}" "${arg_HEADER_DIRS}" "${arg_REASON}")
+
+    # The same scan at build time, so an include added to an existing file fails the build.
+    set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}-forbidden-includes.cmake)
+    file(CONFIGURE OUTPUT ${settings} CONTENT [[
+set(files [==[@files@]==])
+set(includes [==[@arg_INCLUDES@]==])
+set(headerDirs [==[@arg_HEADER_DIRS@]==])
+set(reason [==[@arg_REASON@]==])
+]] @ONLY)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-forbidden-includes.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DPELX_FORBID_SETTINGS=${settings} -P ${_PELX_FORBID_SCRIPT}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${files} ${settings} ${_PELX_FORBID_SCRIPT}
+      COMMENT "Checking the includes of ${target}"
+      VERBATIM)
+    add_custom_target(${target}_forbidden_includes DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_forbidden_includes)
+  endif()
+
+  if(arg_LINKS)
+    set_target_properties(${target} PROPERTIES PELX_FORBIDDEN_LINKS "${arg_LINKS}"
+      PELX_ALLOWED_LINKS "${arg_ALLOWED_LINKS}" PELX_FORBIDDEN_REASON "${arg_REASON}")
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _pelx_check_links [[${target}]])")
+  endif()
+endfunction()
+
+# Run as a script (cmake -P) by the build-time check.
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PELX_FORBID_SETTINGS)
+  include(${PELX_FORBID_SETTINGS})
+  _pelx_scan_includes("${files}" "${includes}" "${headerDirs}" "${reason}")
+endif()
