@@ -8,17 +8,7 @@
 # results (results.md, results.json). The corpus generator is found in PELX_SHARED (default: the
 # shared folder beside the repository). Peers missing from the machine are installed from Debian.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-shared=${PELX_SHARED:-}
-if [[ -z "$shared" ]]; then
-    for candidate in "$repo/../shared" "$repo/../../shared"; do
-        [[ -f "$candidate/bench/make-corpus.py" ]] && shared=$candidate && break
-    done
-fi
-[[ -n "$shared" ]] || { echo "compare-dups: set PELX_SHARED to the folder holding bench/make-corpus.py" >&2; exit 2; }
-work=${1:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source "$(dirname "$0")/corpus-setup.sh"
 
 missing=()
 for tool in hyperfine jdupes rmlint rdfind; do

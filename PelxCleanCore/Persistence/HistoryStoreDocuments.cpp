@@ -20,8 +20,13 @@ void HistoryStore::save(const DeletionReport& report) {
 
 std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
     std::vector<std::string> rows;
-    run("SELECT json FROM operations ORDER BY ts DESC LIMIT ?", {limit},
-        [&](sqlite3_stmt* statement) { rows.push_back(StatementColumns::blob(statement, 0)); });
+    // The newest rows are chosen by start time alone, so ordering does not drag every report's
+    // JSON through the sorter (the table has no index on ts): with 10,000 stored reports that
+    // made the newest 200 take 0.9 s instead of what decoding them costs.
+    run("SELECT json FROM operations JOIN (SELECT rowid AS newest, ts AS started FROM operations ORDER BY ts "
+        "DESC "
+        "LIMIT ?) ON operations.rowid=newest ORDER BY started DESC",
+        {limit}, [&](sqlite3_stmt* statement) { rows.push_back(StatementColumns::blob(statement, 0)); });
     // Decoding happens outside the lock, so a long list does not hold up other callers.
     std::vector<DeletionReport> reports;
     for (const std::string& json : rows)

@@ -1,6 +1,7 @@
 #include "SafeDeletion/DeletionEngine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <sys/stat.h>
 #include <utility>
@@ -109,9 +110,17 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
     if (mode == DeletionMode::permanent &&
         (item.category != CleanupCategory::trash || !trasher_->holdsInTrash(item.path)))
         return skipped(L("Permanent deletion is reserved for items already in the Trash."));
+    // Trashing it again would move it to a second slot and orphan its first record.
+    if (mode == DeletionMode::moveToTrash &&
+        (policy_.isInTrash(item.path) || trasher_->holdsInTrash(item.path)))
+        return skipped(L("Already in the Trash; delete it from the Trash instead."));
 
     struct stat status {};
-    if (::lstat(item.path.c_str(), &status) != 0) return skipped(L("Already gone."));
+    if (::lstat(item.path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return skipped(L("Already gone."));
+        auto [failure, detail] = outcomeOf(TrashError::fromErrno(errno, "stat", item.path));
+        return finished(failure, std::move(detail));
+    }
     if (item.measurement.fileID != 0 && item.measurement.fileID != static_cast<uint64_t>(status.st_ino))
         return skipped(L("Replaced by a different item since the scan."));
     if (!S_ISDIR(status.st_mode) && !item.measurement.isDirectory &&
@@ -154,6 +163,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         return finished(DeletionStatus::movedToTrash,
                         L("Moved to the Trash; its new location was not reported."));
     record.trashPath = std::move(move.location);
+    record.trashIdentity = move.trashed;
     return finished(DeletionStatus::movedToTrash, L("In the Trash until it is emptied."));
 }
 

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
 
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
+#include "Platform/Trash/TrashError.h"
 #include "SafeDeletion/DeletionEnvironment.h"
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionReport.h"
@@ -47,14 +49,18 @@ public:
     struct RestoreOutcome {
         enum class Kind { failed, restored, notInTrash, destinationOccupied };
         Kind kind = Kind::failed;
-        std::string message; ///< the system's error text, for `failed` only
+        std::optional<TrashError> error; ///< for `failed` only: the error number, operation and path
+
+        /// The system's error text for `failed`, made from `error`; empty otherwise.
+        [[nodiscard]] std::string message() const { return error ? error->description() : std::string(); }
 
         friend bool operator==(const RestoreOutcome&, const RestoreOutcome&) = default;
     };
 
     /// Puts the item of a movedToTrash record back at its path: `notInTrash` when the record was
     /// not moved to the Trash, has no Trash location, nothing is there any more (a dangling link
-    /// still counts as there) or the Trash slot now belongs to another item; `destinationOccupied`
+    /// still counts as there) or the Trash slot now belongs to another item (another recorded
+    /// path, or another file than the record's `trashIdentity` when it has one); `destinationOccupied`
     /// when anything, even a dangling link, is at the path (nothing is ever overwritten);
     /// missing parent folders are created. Does not change the record. Uses no engine state;
     /// any thread.

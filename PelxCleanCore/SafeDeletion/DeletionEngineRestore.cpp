@@ -12,7 +12,7 @@ DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& rec
     // lstat: a trashed dangling link is still there to put back.
     struct stat status {};
     if (::lstat(record.trashPath->c_str(), &status) != 0) return {Kind::notInTrash, {}};
-    const Trash::PutBack result = Trash::putBack(*record.trashPath, record.path);
+    const Trash::PutBack result = Trash::putBack(*record.trashPath, record.path, record.trashIdentity);
     switch (result.status) {
     case Trash::PutBackStatus::restored:
         return {Kind::restored, {}};
@@ -23,7 +23,7 @@ DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& rec
     case Trash::PutBackStatus::failed:
         break;
     }
-    return {Kind::failed, result.message};
+    return {Kind::failed, result.error};
 }
 
 } // namespace pelx

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CleanupPlanner/CleanupCategory.h"
+#include "Platform/Trash/TrashedFile.h"
 #include "SafeDeletion/DeletionStatus.h"
 
 namespace pelx {
@@ -15,8 +16,11 @@ struct DeletionRecord {
     DeletionStatus status = DeletionStatus::skipped;
     std::string detail;                   ///< localised explanation, made when the record was
     std::optional<std::string> trashPath; ///< where it went; only for movedToTrash, when known
-    int64_t logicalSize = 0;              ///< as measured before the run
-    int64_t allocatedSize = 0;            ///< as measured before the run
+    /// Which file went there, so that a later item in the same slot is never taken for it; set
+    /// with `trashPath` when the trasher reports it, absent in reports written before it was kept.
+    std::optional<TrashedFile> trashIdentity;
+    int64_t logicalSize = 0;   ///< as measured before the run
+    int64_t allocatedSize = 0; ///< as measured before the run
     CleanupCategory category = CleanupCategory::other;
     bool restored = false; ///< set by the caller once the item was put back
 

@@ -77,6 +77,19 @@ bool read(const Json& object, const char* key, Date& out) {
     return true;
 }
 
+bool read(const Json& object, const char* key, uint64_t& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_unsigned()) return false;
+    out = it->get<uint64_t>();
+    return true;
+}
+
+bool read(const Json& object, const char* key, TrashedFile& out) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() && read(*it, "device", out.identity.device) &&
+           read(*it, "inode", out.identity.inode) && read(*it, "changed", out.changed);
+}
+
 /// Missing or null is absent; anything else must read as `T`.
 template <typename T>
 bool readOptional(const Json& object, const char* key, std::optional<T>& out) {
@@ -110,7 +123,8 @@ std::optional<DeletionRecord> recordFrom(const Json& object) {
         !read(object, "detail", record.detail) || !readPath(object, "trashPath", record.trashPath) ||
         !read(object, "logicalSize", record.logicalSize) ||
         !read(object, "allocatedSize", record.allocatedSize) || !read(object, "category", category) ||
-        !read(object, "restored", record.restored))
+        !read(object, "restored", record.restored) ||
+        !readOptional(object, "trashIdentity", record.trashIdentity))
         return std::nullopt;
     const std::optional<DeletionStatus> knownStatus = deletionStatusFromRawValue(status);
     const std::optional<CleanupCategory> knownCategory = cleanupCategoryFromRawValue(category);
@@ -131,6 +145,10 @@ std::string DeletionReport::json() const {
         object["status"] = std::string(rawValue(record.status));
         object["detail"] = repairedUtf8(record.detail);
         if (record.trashPath) writePath(object, "trashPath", *record.trashPath);
+        if (record.trashIdentity)
+            object["trashIdentity"] = {{"device", record.trashIdentity->identity.device},
+                                       {"inode", record.trashIdentity->identity.inode},
+                                       {"changed", record.trashIdentity->changed}};
         object["logicalSize"] = record.logicalSize;
         object["allocatedSize"] = record.allocatedSize;
         object["category"] = std::string(rawValue(record.category));

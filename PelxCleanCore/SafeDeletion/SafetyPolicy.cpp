@@ -10,6 +10,8 @@
 
 #include "Base/Utf8.h"
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/UserFolders.h"
 #include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -33,8 +35,7 @@ std::string expandedTilde(const std::string& path) {
     const std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash);
     if (user.empty()) {
-        const char* home = std::getenv("HOME");
-        return home && *home ? home + rest : path;
+        return platform::homeDirectory() + rest;
     }
     std::vector<char> buffer(16384);
     passwd entry{};
@@ -76,7 +77,11 @@ const std::set<std::string>& SafetyPolicy::librariesWithPrivateStructure() {
 }
 
 SafetyPolicy::SafetyPolicy(const std::string& home)
-    : home_(normalize(home)), homeTrash_(normalize(TrashFolder::homeTrashPath(home))) {}
+    : home_(normalize(home)), homeTrash_(normalize(TrashFolder::homeTrashPath(home))),
+      systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
+                     normalize(platform::dataHomeOf(home) + "/keyrings")} {
+    for (const std::string& folder : platform::userFolders(home)) userFolders_.insert(normalize(folder));
+}
 
 std::string SafetyPolicy::normalize(const std::string& path) {
     std::string n = standardized(path);
@@ -92,9 +97,8 @@ std::string SafetyPolicy::normalize(const std::string& path) {
     return n;
 }
 
-bool SafetyPolicy::isTrashServiceFolder(const std::string& n) const {
-    // Every trash directory: the home trash, "<top>/.Trash-<uid>", "<top>/.Trash/<uid>" and the
-    // shared "<top>/.Trash" itself. Only what lies strictly inside a files/ folder may go.
+std::vector<std::string> SafetyPolicy::trashesAround(const std::string& n) const {
+    // Every trash directory: the home trash, "<top>/.Trash-<uid>" and "<top>/.Trash/<uid>".
     std::vector<std::string> trashes{homeTrash_, home_ + "/.local/share/Trash"};
     const std::vector<std::string> pieces = pathComponents(n);
     std::string prefix;
@@ -103,12 +107,26 @@ bool SafetyPolicy::isTrashServiceFolder(const std::string& n) const {
         const std::string& piece = pieces[i];
         if (piece.starts_with(".Trash-") && isDecimal(std::string_view(piece).substr(7)))
             trashes.push_back(prefix);
-        if (piece == ".Trash" && i + 1 == pieces.size()) return true;
         if (piece == ".Trash" && i + 1 < pieces.size() && isDecimal(pieces[i + 1]))
             trashes.push_back(prefix + "/" + pieces[i + 1]);
     }
+    std::erase_if(trashes, [&](const std::string& trash) { return !isUnder(n, trash); });
+    return trashes;
+}
+
+bool SafetyPolicy::isTrashServiceFolder(const std::string& n) const {
+    // The shared "<top>/.Trash" itself too. Only what lies strictly inside a files/ folder may go.
+    if (lastPathComponent(n) == ".Trash") return true;
+    const std::vector<std::string> trashes = trashesAround(n);
+    return std::any_of(trashes.begin(), trashes.end(),
+                       [&](const std::string& trash) { return !n.starts_with(trash + "/files/"); });
+}
+
+bool SafetyPolicy::isInTrash(const std::string& path) const {
+    const std::string n = normalize(path);
+    const std::vector<std::string> trashes = trashesAround(n);
     return std::any_of(trashes.begin(), trashes.end(), [&](const std::string& trash) {
-        return isUnder(n, trash) && !n.starts_with(trash + "/files/");
+        return n.starts_with(trash + "/files/") || n.starts_with(trash + "/info/");
     });
 }
 
@@ -128,16 +146,22 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
 
     const std::string systemAreas[] = {"/System", "/usr", "/bin", "/sbin", "/private/etc", "/private/var/db",
                                        "/private/var/root", "/Library/Apple", "/cores", "/dev", "/opt",
-                                       "/Library/Developer/CommandLineTools", home_ + "/Library/Keychains",
+                                       "/Library/Developer/CommandLineTools",
                                        // The same roles on Linux.
                                        "/boot", "/efi", "/proc", "/sys", "/run", "/root", "/srv", "/snap",
-                                       "/lost+found", "/nix", home_ + "/.local/share/keyrings"};
+                                       "/lost+found", "/nix", "/lib", "/lib32", "/lib64", "/libx32"};
+    // udisks mounts removable drives under /run/media/<user>/<label>: volumes, not system state.
+    const bool removableMedia = isUnder(n, "/run/media");
     const bool inSystemArea = std::any_of(std::begin(systemAreas), std::end(systemAreas),
+                                          [&](const std::string& area) {
+                                              return isUnder(n, area) && !(removableMedia && area == "/run");
+                                          }) ||
+                              std::any_of(systemManaged_.begin(), systemManaged_.end(),
                                           [&](const std::string& area) { return isUnder(n, area); });
-    if (inSystemArea || first.starts_with("lib"))
-        return Verdict::denied(L("Part of macOS or of a system-managed area."));
+    if (inSystemArea) return Verdict::denied(L("Part of macOS or of a system-managed area."));
+    // Image-based systems keep the homes in /var/home.
     if (n.starts_with("/private/var") && !n.starts_with("/private/var/folders/") &&
-        !n.starts_with("/private/var/tmp/"))
+        !n.starts_with("/private/var/tmp/") && !isUnder(n, "/private/var/home"))
         return Verdict::denied(L("Part of macOS or of a system-managed area."));
     if (n == "/private" || n == "/private/tmp")
         return Verdict::denied(L("A system folder itself is never removed."));
@@ -146,33 +170,42 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
                                     "/Users/Shared", "/Volumes", home_, home_ + "/Library",
                                     home_ + "/Applications",
                                     // Linux
-                                    "/home", "/media", "/mnt"};
+                                    "/home", "/private/var/home", "/media", "/run/media", "/mnt"};
     if (std::find(std::begin(topLevel), std::end(topLevel), n) != std::end(topLevel))
         return Verdict::denied(L("A top-level folder itself is never removed."));
 
+    const std::string standardFolder =
+        L("A standard folder itself is never removed; choose items inside it.");
     const std::string parent = parentPath(n);
     for (const std::string& folder :
-         {std::string("/Library"), home_ + "/Library", home_, std::string("/Users"), std::string("/home")}) {
+         {std::string("/Library"), home_ + "/Library", home_, std::string("/Users"), std::string("/home"),
+          std::string("/private/var/home")}) {
         if (folder != parent) continue;
-        if (folder != home_)
-            return Verdict::denied(L("A standard folder itself is never removed; choose items inside it."));
+        if (folder != home_) return Verdict::denied(standardFolder);
         if (last.starts_with(".") && last != ".Trash") continue;
-        if (standardHomeFolders().contains(last))
-            return Verdict::denied(L("A standard folder itself is never removed; choose items inside it."));
+        if (standardHomeFolders().contains(last)) return Verdict::denied(standardFolder);
     }
+    if (userFolders_.contains(n)) return Verdict::denied(standardFolder);
 
     if (count == 4 && first == "Volumes" && third() == ".Trashes")
         return Verdict::denied(L("A volume service folder is protected."));
     if (isTrashServiceFolder(n)) return Verdict::denied(L("A volume service folder is protected."));
     const bool volumeRoot = (count == 2 && (first == "Volumes" || first == "mnt" || first == "media")) ||
-                            (count == 3 && first == "media");
+                            (count == 3 && first == "media") ||
+                            (removableMedia && (count == 3 || count == 4));
     if (volumeRoot) return Verdict::denied(L("The root of a volume is protected."));
     if (n.starts_with("/private/var/folders/") && count <= 6)
         return Verdict::denied(L("A system folder itself is never removed."));
 
-    for (const char* secret : {".ssh", ".gnupg", ".aws", ".kube", ".config/gcloud", ".password-store"})
-        if (isUnder(n, home_ + "/" + secret))
+    // A protected place goes neither by itself nor inside a folder that holds it.
+    for (const char* secret : {".ssh", ".gnupg", ".aws", ".kube", ".config/gcloud", ".password-store"}) {
+        const std::string location = home_ + "/" + secret;
+        if (isUnder(n, location) || isUnder(location, n))
             return Verdict::denied(L("Holds keys or credentials; Pelx Clean never removes it."));
+    }
+    if (std::any_of(systemManaged_.begin(), systemManaged_.end(),
+                    [&](const std::string& area) { return isUnder(area, n); }))
+        return Verdict::denied(L("Part of macOS or of a system-managed area."));
 
     if (count == 3 && first == "Volumes" &&
         (third() == ".Trashes" || third() == ".Spotlight-V100" || third() == ".fseventsd"))

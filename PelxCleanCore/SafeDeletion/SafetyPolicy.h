@@ -2,16 +2,19 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pelx {
 
 /// The fixed list of places the system never removes, whatever the user selected. `evaluate`
 /// answers, for one path, whether it may ever be deleted and if not why. It never touches the
 /// file system and never fails: a refusal is a value with a localised reason. Besides the rules
-/// written for the other platform's layout it protects the Linux system areas, /home, volume
-/// mount points under /media and /mnt, the login keyrings and every trash directory with its
-/// files/ and info/ folders (items strictly inside a files/ folder stay allowed).
-/// A plain value: copy it freely; `evaluate` may run on any thread.
+/// written for the other platform's layout it protects the Linux system areas, the homes under
+/// /home and /var/home, volume mount points under /media, /run/media and /mnt, the XDG user
+/// folders themselves, the login keyrings (in the data folder the home's Trash follows too) and
+/// every trash directory with its files/ and info/ folders (items strictly inside a files/ folder
+/// stay allowed). A folder that holds a credential folder or a keyring is refused with that
+/// place's own reason. A plain value: copy it freely; `evaluate` may run on any thread.
 class SafetyPolicy {
 public:
     struct Verdict {
@@ -25,13 +28,17 @@ public:
         friend bool operator==(const Verdict&, const Verdict&) = default;
     };
 
-    /// Protects `home` (stored normalised).
+    /// Protects `home` (stored normalised). Reads the home's user-dirs.dirs, once, here.
     explicit SafetyPolicy(const std::string& home);
 
     [[nodiscard]] const std::string& home() const { return home_; }
 
     /// The first rule that refuses `path`, or allowed. Paths compare byte for byte.
     [[nodiscard]] Verdict evaluate(const std::string& path) const;
+
+    /// True when `path` lies inside the files/ or info/ folder of a trash directory (of the
+    /// home, or any "<top>/.Trash-<uid>" or "<top>/.Trash/<uid>"), judged by its text alone.
+    [[nodiscard]] bool isInTrash(const std::string& path) const;
 
     /// A leading "~" expanded (with $HOME, or a user's home for "~name"), empty and "."
     /// components and a trailing "/" dropped, "/tmp", "/var" and "/etc" mapped to their
@@ -44,10 +51,14 @@ public:
     [[nodiscard]] static const std::set<std::string>& librariesWithPrivateStructure();
 
 private:
+    /// The trash directories that `normalized` is or lies in.
+    [[nodiscard]] std::vector<std::string> trashesAround(const std::string& normalized) const;
     [[nodiscard]] bool isTrashServiceFolder(const std::string& normalized) const;
 
     std::string home_;
     std::string homeTrash_;
+    std::vector<std::string> systemManaged_; ///< keychains and login keyrings of the home
+    std::set<std::string> userFolders_;      ///< the XDG user folders of the home
 };
 
 } // namespace pelx

@@ -16,7 +16,8 @@ public:
     virtual ~Trasher() = default;
 
     /// Moves the item at `path` to the Trash, only when it is still the file `expected` (as the
-    /// engine examined it). Gives the new location when known, or the error; never both.
+    /// engine examined it). Gives the new location when known (with the file as it lies there,
+    /// when known), or the error; never both.
     [[nodiscard]] virtual Trash::Move trash(const std::string& path, const FileIdentity& expected) = 0;
 
     /// Removes the item at `path` for good (a folder with everything in it), only when it is

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Trash/TreeRemoval.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
@@ -94,6 +97,7 @@ TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
     const std::string protectedReason =
         L("A standard folder itself is never removed; choose items inside it.");
     const std::string permanentOnly = L("Permanent deletion is reserved for items already in the Trash.");
+    const std::string alreadyInTrash = L("Already in the Trash; delete it from the Trash instead.");
 
     const Row rows[] = {
         {"cancelled", at(file), DeletionStatus::skipped, L("Cancelled before this item."), false, true},
@@ -201,6 +205,12 @@ TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
          L("Replaced by a different item since the scan."), true},
         {"vanished before the move", at(dir / "err/vanished"), DeletionStatus::skipped, L("Already gone."),
          true},
+        // Trashing an item of a trash again would orphan its info file and record a path inside the Trash.
+        {"already in the home trash", at(dir.writeFile("home/.local/share/Trash/files/report.txt", "r")),
+         DeletionStatus::skipped, alreadyInTrash},
+        {"inside a folder in a volume trash", at(dir.writeFile("volume/.Trash-1000/files/dir/x", "x")),
+         DeletionStatus::skipped, alreadyInTrash},
+        {"already in the trasher's trash", at(trashed), DeletionStatus::skipped, alreadyInTrash},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -226,6 +236,38 @@ TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
         EXPECT_EQ(fake->wasCalledFor(item.path), row.reachesTrasher);
         EXPECT_EQ(e.completed(), static_cast<int64_t>(run.plan.items().size()));
     }
+}
+
+// Only a missing item is "Already gone."; a present one whose status cannot be read says why.
+TEST_F(DeletionEngineTest, AnItemWhosePathIsTooLongIsNotCalledGone) {
+    const std::string top = dir.makeDir("long");
+    OwnedDescriptor folder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string path = top;
+    const std::string name(240, 'n');
+    while (path.size() <= 4400) {
+        ASSERT_EQ(::mkdirat(folder.get(), name.c_str(), 0700), 0);
+        folder.reset(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.valid());
+        path += "/" + name;
+    }
+    OwnedDescriptor file(::openat(folder.get(), "item", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file.valid());
+    path += "/item";
+    CleanupItem item;
+    item.path = path;
+    item.measurement.isDirectory = false;
+    const CleanupPlan plan({item});
+    const DeletionReport report =
+        engine().execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    ASSERT_EQ(report.records.size(), 1u);
+    EXPECT_EQ(report.records[0].status, DeletionStatus::failed);
+    EXPECT_EQ(report.records[0].detail, TrashError::fromErrno(ENAMETOOLONG, "", "").description());
+    EXPECT_FALSE(fake->wasCalledFor(path));
+
+    const OwnedDescriptor base(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    ASSERT_EQ(::fstat(base.get(), &status), 0);
+    EXPECT_FALSE(removeTree(base.get(), "long", top, static_cast<uint64_t>(status.st_dev)));
 }
 
 TEST_F(DeletionEngineTest, CancellingInsideTheThirdOfFiveFinishesItAndSkipsTheRest) {

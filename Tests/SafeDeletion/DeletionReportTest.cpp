@@ -30,6 +30,8 @@ DeletionReport sampleReport() {
     report.records = {record("/u/a", DeletionStatus::movedToTrash, 4096, "/u/.local/share/Trash/files/a"),
                       record("/u/b", DeletionStatus::movedToTrash, 8192),
                       record("/u/c", DeletionStatus::skipped, 100)};
+    report.records[0].trashIdentity =
+        TrashedFile{{0xFD01, 18'446'744'073'709'551'000u}, 1'765'000'000'123'456'789};
     return report;
 }
 
@@ -91,6 +93,10 @@ TEST(DeletionReportTest, JsonHasTheDocumentedKeysAndReadsBackEqual) {
     EXPECT_EQ(first["allocatedSize"], 4096);
     EXPECT_EQ(first["restored"], false);
     EXPECT_FALSE(json["records"][1].contains("trashPath"));
+    EXPECT_EQ(first["trashIdentity"]["device"], 0xFD01);
+    EXPECT_EQ(first["trashIdentity"]["inode"], 18'446'744'073'709'551'000u);
+    EXPECT_EQ(first["trashIdentity"]["changed"], 1'765'000'000'123'456'789);
+    EXPECT_FALSE(json["records"][1].contains("trashIdentity"));
     EXPECT_EQ(DeletionReport::fromJson(report.json()), report);
 
     report.freeBefore.reset();
@@ -115,8 +121,21 @@ TEST(DeletionReportTest, ReadingAcceptsWhatADefaultEncoderWritesAndRejectsTheRes
     EXPECT_FALSE(read->freeBefore);
     EXPECT_FALSE(read->records[0].trashPath);
     EXPECT_TRUE(read->cancelled);
+    // Reports written before the trashed file's identity was kept read with it absent.
+    EXPECT_FALSE(read->records[0].trashIdentity);
+    const std::string identified =
+        R"("trashPath":null,"trashIdentity":{"device":2049,"inode":77,"changed":-5},)";
+    std::string withIdentity = valid;
+    withIdentity.replace(withIdentity.find(R"("trashPath":null,)"), 17, identified);
+    const std::optional<DeletionReport> readIdentity = DeletionReport::fromJson(withIdentity);
+    ASSERT_TRUE(readIdentity);
+    EXPECT_EQ(readIdentity->records[0].trashIdentity, (TrashedFile{{2049, 77}, -5}));
 
     const std::pair<std::string, std::string> broken[] = {
+        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"inode":77})"},
+        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"inode":-1,"changed":0})"},
+        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"inode":77,"changed":1.5})"},
+        {R"("trashPath":null)", R"("trashIdentity":"2049:77")"},
         {R"("status":"permanentlyDeleted")", R"("status":"gone")"},
         {R"("category":"trash")", R"("category":"Trash")"},
         {R"("mode":"permanent")", R"("mode":"forever")"},

@@ -1,15 +1,19 @@
 // The engine over the real freedesktop Trash, inside a sandbox trash folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "CleanupPlanner/TrashAnalyzer.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/FileChecks.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -145,6 +149,50 @@ TEST_F(DeletionRoundTripTest, AReusedTrashSlotIsNotPutBackForTheOldRecord) {
     EXPECT_EQ(DeletionEngine::restore(oldRecord).kind, Outcome::Kind::notInTrash);
     EXPECT_FALSE(exists(old));
     EXPECT_EQ(contentsOf(*oldRecord.trashPath), "new");
+}
+
+// The same path trashed twice, the Trash emptied in between: both land in one slot, and the old
+// record must not bring back the later file, neither fresh nor from its stored report.
+TEST_F(DeletionRoundTripTest, ASlotReusedForTheSamePathIsNotPutBackForTheOldRecord) {
+    const std::string path = dir.writeFile("home/cache/state", "first");
+    const DeletionReport firstRun = run({path});
+    const DeletionRecord first = recordOf(firstRun, path);
+    ASSERT_EQ(first.status, DeletionStatus::movedToTrash);
+    struct stat trashed {};
+    ASSERT_EQ(::lstat(first.trashPath->c_str(), &trashed), 0);
+    EXPECT_EQ(first.trashIdentity, TrashedFile::of(trashed));
+    const std::vector<std::string> emptied{*first.trashPath};
+    ASSERT_EQ(recordOf(run(emptied, DeletionMode::permanent, CleanupCategory::trash), emptied[0]).status,
+              DeletionStatus::permanentlyDeleted);
+    dir.writeFile("home/cache/state", "second");
+    const DeletionRecord second = recordOf(run({path}), path);
+    ASSERT_EQ(second.trashPath, first.trashPath);
+
+    const std::optional<DeletionReport> stored = DeletionReport::fromJson(firstRun.json());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(DeletionEngine::restore(stored->records.at(0)).kind, Outcome::Kind::notInTrash);
+    EXPECT_EQ(DeletionEngine::restore(first).kind, Outcome::Kind::notInTrash);
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(DeletionEngine::restore(second).kind, Outcome::Kind::restored);
+    EXPECT_EQ(contentsOf(path), "second");
+}
+
+// A failed restore keeps the error number, the operation and the path; its text comes from them.
+TEST_F(DeletionRoundTripTest, AFailedRestoreSaysWhatFailedWhere) {
+    const std::string item = dir.writeFile("home/blocked/sub/file", "x");
+    const DeletionRecord record = recordOf(run({item}), item);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash);
+    test::removeTree(dir / "home/blocked");
+    dir.writeFile("home/blocked", "a file where the folder was");
+    const Outcome outcome = DeletionEngine::restore(record);
+    ASSERT_EQ(outcome.kind, Outcome::Kind::failed);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, ENOTDIR);
+    EXPECT_EQ(outcome.error->operation, "create");
+    EXPECT_EQ(outcome.error->path, dir / "home/blocked/sub");
+    EXPECT_EQ(outcome.message(), TrashError::fromErrno(ENOTDIR, "", "").description());
+    EXPECT_EQ((Outcome{Outcome::Kind::restored, std::nullopt}.message()), "");
+    EXPECT_TRUE(exists(*record.trashPath));
 }
 
 TEST_F(DeletionRoundTripTest, ALinkGoesAsItselfAndComesBack) {
@@ -300,6 +348,51 @@ TEST_F(TrashCliTest, TrashCliListsAndRestoresWhatTheEngineTrashed) {
     cli("echo 0 | trash-restore '" + dir / "home/ours" + "'");
     EXPECT_EQ(contentsOf(item), "ours");
     EXPECT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::notInTrash);
+}
+
+// An item already in the Trash stays in its slot: trash-list keeps one entry that restores home.
+TEST_F(TrashCliTest, AnItemInTheTrashIsNotTrashedAgain) {
+    const std::string item = dir.writeFile("home/work/report.txt", "report");
+    const DeletionRecord record = recordOf(run({item}), item);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash);
+    const std::string info = homeTrash + "/info/report.txt.trashinfo";
+    for (const std::string& inside : {*record.trashPath, info}) {
+        const DeletionRecord again = recordOf(run({inside}), inside);
+        EXPECT_EQ(again.status, DeletionStatus::skipped);
+        EXPECT_NE(again.status, DeletionStatus::movedToTrash) << again.detail;
+    }
+    EXPECT_EQ(recordOf(run({*record.trashPath}), *record.trashPath).detail,
+              L("Already in the Trash; delete it from the Trash instead."));
+    EXPECT_TRUE(exists(*record.trashPath));
+    EXPECT_TRUE(exists(info));
+    EXPECT_FALSE(exists(homeTrash + "/files/report.2.txt"));
+    const std::string listing = cli("trash-list");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 1) << listing;
+    EXPECT_NE(listing.find(" " + item + "\n"), std::string::npos) << listing;
+}
+
+// A home given with a trailing slash is the same home: the Trash follows XDG_DATA_HOME, where
+// trash-list looks, and that Trash is protected.
+TEST_F(TrashCliTest, AHomeWithATrailingSlashStillUsesTheDataFolder) {
+    const std::string elsewhere = dir.makeDir("elsewhere/data");
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home + "/");
+    environment.set("XDG_DATA_HOME", elsewhere);
+    data = elsewhere;
+    homeTrash = elsewhere + "/Trash";
+    for (const std::string& spelling : {home + "/", platform::homeDirectory()}) {
+        SCOPED_TRACE(spelling);
+        trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(spelling, {}));
+        const std::string item = dir.writeFile("home/slash/notes.txt", "notes");
+        const DeletionRecord record = recordOf(run({item}), item);
+        ASSERT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
+        EXPECT_EQ(record.trashPath, homeTrash + "/files/notes.txt");
+        EXPECT_FALSE(exists(home + "/.local/share/Trash"));
+        EXPECT_NE(cli("trash-list").find(" " + item + "\n"), std::string::npos) << cli("trash-list");
+        EXPECT_FALSE(SafetyPolicy(spelling).evaluate(homeTrash).isAllowed());
+        EXPECT_FALSE(SafetyPolicy(spelling).evaluate(homeTrash + "/files").isAllowed());
+        ASSERT_EQ(DeletionEngine::restore(record).kind, Outcome::Kind::restored);
+    }
 }
 
 TEST_F(TrashCliTest, OurRestorePutsBackWhatTrashPutTrashed) {

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
@@ -23,7 +26,7 @@ constexpr const char* credentials = "Holds keys or credentials; Pelx Clean never
 constexpr const char* bundle = "Inside an application bundle. Remove the whole application instead.";
 
 struct Case {
-    const char* path;
+    std::string path;
     std::string reason; ///< English key; empty when allowed
 };
 
@@ -66,7 +69,8 @@ TEST(SafetyPolicyTest, EveryRuleOnItsExamples) {
              {"/Users/me/.cache", allowed},
              {"/Users/me/.ssh", credentials},
              {"/Users/me/.ssh/id_ed25519", credentials},
-             {"/Users/me/.config", allowed},
+             // A folder that holds a credential folder goes no more than the folder itself.
+             {"/Users/me/.config", credentials},
              {"/Users/me/.config/gcloud", credentials},
              {"/Users/other", standardFolder},
              {"/Library/Caches", standardFolder},
@@ -95,6 +99,9 @@ TEST(SafetyPolicyTest, EveryRuleOnItsExamples) {
              {"/lib", systemArea},
              {"/lib64/ld-linux-x86-64.so.2", systemArea},
              {"/libx32", systemArea},
+             {"/lib32/libc.so.6", systemArea},
+             {"/library-backup", allowed},
+             {"/libertine/font.otf", allowed},
              {"/proc/1", systemArea},
              {"/sys/kernel", systemArea},
              {"/run/user/1000", systemArea},
@@ -110,6 +117,11 @@ TEST(SafetyPolicyTest, EveryRuleOnItsExamples) {
              {"/home/me/.local/share/keyrings", systemArea},
              {"/home/me/.local/share/keyrings/login.keyring", systemArea},
              {"/home/me/.local/share/other", allowed},
+             {"/home/me/.local/share", systemArea},
+             {"/home/me/.local", systemArea},
+             {"/home/me/.config/gcloud/credentials.db", credentials},
+             {"/home/me/.config", credentials},
+             {"/home/me/.config/other", allowed},
              {"/home", topLevel},
              {"/media", topLevel},
              {"/mnt", topLevel},
@@ -123,6 +135,19 @@ TEST(SafetyPolicyTest, EveryRuleOnItsExamples) {
              {"/media/me", volumeRoot},
              {"/media/me/USB", volumeRoot},
              {"/media/me/USB/photo.jpg", allowed},
+             // udisks mounts removable drives here on many distributions.
+             {"/run/media", topLevel},
+             {"/run/media/me", volumeRoot},
+             {"/run/media/me/USB", volumeRoot},
+             {"/run/media/me/USB/photo.jpg", allowed},
+             {"/run/media/me/USB/.Trash-1000", volumeService},
+             {"/run/media/me/USB/.Trash-1000/files/x", allowed},
+             {"/run/mediax", systemArea},
+             // The XDG user folders, by their usual names when no user-dirs.dirs names them.
+             {"/home/me/Videos", standardFolder},
+             {"/home/me/Templates", standardFolder},
+             {"/home/me/Videos/clip.mp4", allowed},
+             {"/home/me/Movies", standardFolder},
              // Trash directories with their files/ and info/ folders are service folders.
              {"/home/me/.local/share/Trash", volumeService},
              {"/home/me/.local/share/Trash/files", volumeService},
@@ -155,6 +180,22 @@ TEST(SafetyPolicyTest, EveryRuleOnItsExamples) {
              {"/home/me/.password-store/bank.gpg", credentials},
              {"/home/me/Apps/Tool.app/Contents/MacOS/tool", bundle},
          }},
+        // Image-based systems keep the homes under /var/home.
+        {"/var/home/me",
+         {
+             {"/var/home/me/Documents/draft.odt", allowed},
+             {"/var/home/me/.cache/thumbnails", allowed},
+             {"/var/home/me/Documents", standardFolder},
+             {"/var/home/me", topLevel},
+             {"/var/home", topLevel},
+             {"/var/home/other", standardFolder},
+             {"/var/home/other/file", allowed},
+             {"/var/home/me/.ssh/id_rsa", credentials},
+             {"/var/home/me/.local/share/keyrings", systemArea},
+             {"/var/home/me/.local/share/Trash/info", volumeService},
+             {"/var/homework", systemArea},
+             {"/var/lib/flatpak", systemArea},
+         }},
     };
     for (const auto& [home, cases] : table) expectVerdicts(SafetyPolicy(home), cases);
 }
@@ -166,6 +207,56 @@ TEST(SafetyPolicyTest, TheHomeTrashFollowsTheDataFolderOfTheOwnHome) {
     const SafetyPolicy policy(home);
     EXPECT_FALSE(policy.evaluate(std::string(data) + "/Trash/files").isAllowed());
     EXPECT_TRUE(policy.evaluate(std::string(data) + "/Trash/files/old").isAllowed());
+}
+
+// The data folder comes from XDG_DATA_HOME for the own home, however $HOME is spelt: its
+// keyrings and Trash are protected there, and so is any folder holding them.
+TEST(SafetyPolicyTest, TheOwnHomesDataFolderIsProtectedWhereverItLives) {
+    test::TempDir dir;
+    const std::string home = dir.makeDir("home");
+    const std::string data = dir.makeDir("elsewhere/data");
+    for (const std::string& spelling : {home, home + "/", home + "//"}) {
+        SCOPED_TRACE("HOME=" + spelling);
+        test::ScopedEnvironment environment;
+        environment.set("HOME", spelling);
+        environment.set("XDG_DATA_HOME", data + "/");
+        for (const SafetyPolicy& policy : {SafetyPolicy(spelling), SafetyPolicy(platform::homeDirectory())}) {
+            expectVerdicts(policy, {
+                                       {(data + "/keyrings"), systemArea},
+                                       {(data + "/keyrings/login.keyring"), systemArea},
+                                       {data, systemArea},
+                                       {(dir / "elsewhere"), systemArea},
+                                       {(data + "/Trash"), volumeService},
+                                       {(data + "/Trash/files"), volumeService},
+                                       {(data + "/Trash/files/old"), allowed},
+                                       {(data + "/other"), allowed},
+                                       {(home + "/.local/share/keyrings"), systemArea},
+                                   });
+        }
+    }
+}
+
+TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {
+    test::TempDir dir;
+    const std::string home = dir.makeDir("home");
+    const std::string config = dir.makeDir("config");
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home);
+    environment.set("XDG_CONFIG_HOME", config);
+    dir.writeFile("config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                           "XDG_DESKTOP_DIR=\"$HOME\"\n"
+                                           "XDG_VIDEOS_DIR=\"$HOME/Media/Clips\"\n"
+                                           "XDG_TEMPLATES_DIR=\"" +
+                                               dir.path() + "/shared/Mod\\\"eles\"\n");
+    expectVerdicts(SafetyPolicy(home), {
+                                           {(home + "/Media/Clips"), standardFolder},
+                                           {(home + "/Media/Clips/a.mp4"), allowed},
+                                           {(dir / "shared/Mod\"eles"), standardFolder},
+                                           {(home + "/Videos"), allowed},
+                                           {(home + "/Templates"), allowed},
+                                           {(home + "/Media"), allowed},
+                                           {(home + "/Desktop"), standardFolder},
+                                       });
 }
 
 TEST(SafetyPolicyTest, NormalizeStandardisesAndMapsAliases) {

@@ -25,9 +25,12 @@ public:
 
     Trash::Move trash(const std::string& path, const FileIdentity&) override {
         record("trash", path);
-        if (const auto it = errors.find(path); it != errors.end()) return {std::nullopt, it->second};
-        if (!reportsLocation) return {};
-        return {"/fake-trash/files/" + path.substr(path.rfind('/') + 1), std::nullopt};
+        Trash::Move move;
+        if (const auto it = errors.find(path); it != errors.end())
+            move.error = it->second;
+        else if (reportsLocation)
+            move.location = "/fake-trash/files/" + path.substr(path.rfind('/') + 1);
+        return move;
     }
 
     std::optional<TrashError> remove(const std::string& path, const FileIdentity&) override {

@@ -4,7 +4,7 @@ namespace pelx {
 
 namespace {
 
-std::string_view withoutTrailingSlashes(std::string_view path) {
+std::string_view trimmedOfSlashes(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     return path;
 }
@@ -20,15 +20,15 @@ size_t extensionDot(std::string_view name) {
 } // namespace
 
 std::string parentPath(std::string_view path) {
-    path = withoutTrailingSlashes(path);
+    path = trimmedOfSlashes(path);
     const size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return {};
     if (slash == 0) return "/";
-    return std::string(withoutTrailingSlashes(path.substr(0, slash)));
+    return std::string(trimmedOfSlashes(path.substr(0, slash)));
 }
 
 std::string lastPathComponent(std::string_view path) {
-    path = withoutTrailingSlashes(path);
+    path = trimmedOfSlashes(path);
     if (path == "/") return "/";
     const size_t slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -55,6 +55,15 @@ std::string pathExtension(std::string_view name) {
 std::string deletingPathExtension(std::string_view name) {
     const size_t dot = extensionDot(name);
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string withoutTrailingSlashes(std::string_view path) { return std::string(trimmedOfSlashes(path)); }
+
+std::string joinedPath(std::string_view folder, std::string_view name) {
+    std::string out = withoutTrailingSlashes(folder);
+    if (out != "/") out += '/';
+    out += name;
+    return out;
 }
 
 std::string standardizedPath(std::string_view path) {

@@ -27,6 +27,12 @@ namespace pelx {
 /// The name without its extension and that "."; a name without extension stays whole.
 [[nodiscard]] std::string deletingPathExtension(std::string_view name);
 
+/// `path` without trailing "/" ("/" stays "/").
+[[nodiscard]] std::string withoutTrailingSlashes(std::string_view path);
+
+/// `folder` (trailing "/" dropped), "/" and `name`: one "/" between them, also for the root.
+[[nodiscard]] std::string joinedPath(std::string_view folder, std::string_view name);
+
 /// An absolute path with doubled "/", "." and ".." components resolved as text and no trailing
 /// "/" ("/" stays "/").
 [[nodiscard]] std::string standardizedPath(std::string_view path);

@@ -5,11 +5,26 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/Files/PathComponents.h"
+
 namespace pelx::platform {
 
+namespace {
+
+/// The variable's value without trailing slashes when it is an absolute path.
+std::optional<std::string> absoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return std::nullopt;
+    return withoutTrailingSlashes(value);
+}
+
+bool isOwnHome(const std::string& home) { return withoutTrailingSlashes(home) == homeDirectory(); }
+
+} // namespace
+
 std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    return accountHome().value_or("/");
+    if (const char* home = std::getenv("HOME"); home && *home) return withoutTrailingSlashes(home);
+    return withoutTrailingSlashes(accountHome().value_or("/"));
 }
 
 std::optional<std::string> accountHome() {
@@ -24,9 +39,19 @@ std::optional<std::string> accountHome() {
 }
 
 std::string dataHome() {
-    if (const char* value = std::getenv("XDG_DATA_HOME"); value && value[0] == '/') return value;
+    if (std::optional<std::string> value = absoluteVariable("XDG_DATA_HOME")) return *value;
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
+    return joinedPath(home ? home : "", ".local/share");
+}
+
+std::string dataHomeOf(const std::string& home) {
+    return isOwnHome(home) ? dataHome() : joinedPath(home, ".local/share");
+}
+
+std::string configHomeOf(const std::string& home) {
+    if (isOwnHome(home))
+        if (std::optional<std::string> value = absoluteVariable("XDG_CONFIG_HOME")) return *value;
+    return joinedPath(home, ".config");
 }
 
 std::string temporaryDirectory() {

@@ -9,6 +9,7 @@
 #include "Platform/Files/FileIdentity.h"
 #include "Platform/Trash/TrashError.h"
 #include "Platform/Trash/TrashFolder.h"
+#include "Platform/Trash/TrashedFile.h"
 
 namespace pelx {
 
@@ -29,6 +30,7 @@ public:
     struct Move {
         std::optional<std::string> location; ///< "<trash>/files/<slot>" on success
         std::optional<TrashError> error;     ///< set exactly when nothing was moved
+        std::optional<TrashedFile> trashed;  ///< the item as it lies in the Trash, with `location`
     };
 
     /// Moves the item at the absolute `path` into the trash on its device, creating that trash
@@ -55,16 +57,18 @@ public:
     enum class PutBackStatus { restored, notInTrash, destinationOccupied, failed };
     struct PutBack {
         PutBackStatus status = PutBackStatus::failed;
-        std::string message; ///< the system's error text for `failed`
+        std::optional<TrashError> error; ///< what failed, for `failed` only
     };
 
     /// Puts the trashed item at `trashPath` ("<trash>/files/<slot>") back at `originalPath`, only
-    /// when the slot's `.trashinfo` records exactly that path (else `notInTrash`: the slot now
-    /// holds another item), and never over anything (`destinationOccupied`, also for a dangling
-    /// link). `originalPath` must be absolute without "." or ".." steps, and its parent folder must
-    /// not be a symbolic link (`failed`: the item left through a real folder). Missing parent
-    /// folders are created. The `.trashinfo` goes once the item is back.
-    [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath);
+    /// when the slot's `.trashinfo` records exactly that path and, when `expected` is given, the
+    /// slot holds that very file, its status unchanged since it was trashed (else `notInTrash`: the slot now
+    /// holds another item), and never over anything (`destinationOccupied`, also for a dangling link).
+    /// `originalPath` must be absolute without "." or ".." steps, and its parent folder must not be a
+    /// symbolic link (`failed`: the item left through a real folder). Missing parent folders are created. The
+    /// `.trashinfo` goes once the item is back.
+    [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath,
+                                         const std::optional<TrashedFile>& expected = std::nullopt);
 
 private:
     [[nodiscard]] std::optional<TrashFolder> folderForDevice(uint64_t device, const std::string& path,

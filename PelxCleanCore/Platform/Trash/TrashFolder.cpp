@@ -1,6 +1,5 @@
 #include "Platform/Trash/TrashFolder.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 
 #include "Platform/Files/PathComponents.h"
@@ -9,10 +8,6 @@
 namespace pelx {
 
 namespace {
-
-std::string joined(const std::string& top, const std::string& name) {
-    return top == "/" ? "/" + name : top + "/" + name;
-}
 
 bool isDecimal(const std::string& text) {
     if (text.empty()) return false;
@@ -24,12 +19,7 @@ bool isDecimal(const std::string& text) {
 } // namespace
 
 std::string TrashFolder::homeTrashPath(const std::string& home) {
-    std::string folder = home;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (folder == platform::homeDirectory() && dataHome && dataHome[0] == '/')
-        return std::string(dataHome) + "/Trash";
-    return (folder == "/" ? "" : folder) + "/.local/share/Trash";
+    return platform::dataHomeOf(home) + "/Trash";
 }
 
 bool TrashFolder::isUsableDirectory(const std::string& path, uid_t uid) {
@@ -39,13 +29,13 @@ bool TrashFolder::isUsableDirectory(const std::string& path, uid_t uid) {
 
 std::vector<TrashFolder> TrashFolder::existingVolumeFolders(const std::string& top, uid_t uid) {
     std::vector<TrashFolder> folders;
-    const std::string shared = joined(top, ".Trash");
+    const std::string shared = joinedPath(top, ".Trash");
     struct stat status {};
     if (::lstat(shared.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX)) {
         const std::string own = shared + "/" + std::to_string(uid);
         if (isUsableDirectory(own, uid)) folders.push_back({own, top});
     }
-    const std::string own = joined(top, ".Trash-" + std::to_string(uid));
+    const std::string own = joinedPath(top, ".Trash-" + std::to_string(uid));
     if (isUsableDirectory(own, uid)) folders.push_back({own, top});
     return folders;
 }
@@ -68,7 +58,7 @@ std::string TrashFolder::pathValue(const std::string& originalPath) const {
 std::optional<std::string> TrashFolder::originalPath(const std::string& value) const {
     if (value.starts_with("/")) return value;
     if (top.empty() || value.empty()) return std::nullopt;
-    return joined(top, value);
+    return joinedPath(top, value);
 }
 
 } // namespace pelx

@@ -56,10 +56,10 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 Trash::Move failure(TrashError::Kind kind, const char* operation, const std::string& path, int code = 0) {
-    return {std::nullopt, TrashError{kind, code, operation, path}};
+    return {std::nullopt, TrashError{kind, code, operation, path}, std::nullopt};
 }
 
-Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error)}; }
+Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error), std::nullopt}; }
 
 } // namespace
 
@@ -134,7 +134,7 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             return failure(TrashError::Kind::replaced, "move", path);
         }
-        return {folder->filesPath() + "/" + slot, std::nullopt};
+        return {folder->filesPath() + "/" + slot, std::nullopt, TrashedFile::of(moved)};
     }
     return failure(TrashError::fromErrno(EEXIST, "reserve", folder->infoPath()));
 }

@@ -1,7 +1,6 @@
 // Putting a trashed item back where it came from (part of Trash).
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
@@ -22,14 +21,14 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // A .trashinfo holds one path and a date; anything far larger is not one.
 constexpr size_t infoLimit = 64 * 1024;
 
-Trash::PutBack failedWith(int code) {
-    char buffer[256];
-    return {Trash::PutBackStatus::failed, ::strerror_r(code, buffer, sizeof buffer)};
+Trash::PutBack failedWith(int code, const char* operation, const std::string& path) {
+    return {Trash::PutBackStatus::failed, TrashError::fromErrno(code, operation, path)};
 }
 
 } // namespace
 
-Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& originalPath) {
+Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& originalPath,
+                              const std::optional<TrashedFile>& expected) {
     const PutBack notInTrash{PutBackStatus::notInTrash, {}};
     const std::string filesPath = parentPath(trashPath);
     const std::string slot = lastPathComponent(trashPath);
@@ -46,6 +45,7 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     if (!files.valid() || !info.valid()) return notInTrash;
     struct stat item {};
     if (::fstatat(files.get(), slot.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return notInTrash;
+    if (expected && TrashedFile::of(item) != *expected) return notInTrash;
     // The slot may have been emptied and reused by another item since this one was trashed.
     const std::string infoName = slot + ".trashinfo";
     const std::optional<std::string> contents = readSmallFileAt(info.get(), infoName, infoLimit);
@@ -62,14 +62,14 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     struct stat occupant {};
     if (::lstat(originalPath.c_str(), &occupant) == 0) return {PutBackStatus::destinationOccupied, {}};
     const std::string parent = parentPath(originalPath);
-    if (const int code = createDirectories(parent, 0777)) return failedWith(code);
+    if (const int code = createDirectories(parent, 0777)) return failedWith(code, "create", parent);
     // The item left through a parent that was no link; a link swapped in since would carry it elsewhere.
     OwnedDescriptor destination(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // ENOTDIR here means a link (createDirectories accepted what it points to).
-    if (!destination.valid()) return failedWith(errno == ENOTDIR ? ELOOP : errno);
+    if (!destination.valid()) return failedWith(errno == ENOTDIR ? ELOOP : errno, "open", parent);
     if (const int code = renameWithoutReplacing(files.get(), slot, destination.get(), name)) {
         if (code == EEXIST) return {PutBackStatus::destinationOccupied, {}};
-        return failedWith(code);
+        return failedWith(code, "move", originalPath);
     }
     (void)::unlinkat(info.get(), infoName.c_str(), 0);
     return {PutBackStatus::restored, {}};

@@ -14,7 +14,9 @@ namespace pelx {
 /// lacks read, write or search permission for its owner is opened up first so it can be
 /// emptied. `shownPath` names the entry in errors. Removal goes on past a failure; the first
 /// failure is returned (nothing when everything went), and what could not be removed stays.
-/// Each folder level holds one descriptor while its contents are removed.
+/// Any depth is walked without recursion, holding at most 16 folders open: one further up is
+/// opened again through ".." on the way back, and only while it is still the folder that was
+/// left (else the removal stops there with `replaced`).
 [[nodiscard]] std::optional<TrashError> removeTree(int folder, const std::string& name,
                                                    const std::string& shownPath, uint64_t device);
 

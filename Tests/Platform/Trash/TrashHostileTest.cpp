@@ -376,14 +376,70 @@ TEST_F(TrashHostileTest, ConcurrentMovesOfOneNameNeverShareASlot) {
     EXPECT_EQ(entryCount(homeTrash + "/info"), threads * perThread);
 }
 
-// Running out of descriptors halfway down a deep tree is a failure, never reported as done.
-TEST_F(TrashHostileTest, ATreeDeeperThanTheDescriptorLimitIsReportedAsFailed) {
-    std::string deep = "deep";
-    for (int i = 0; i < 80; ++i) deep += "/d";
-    dir.writeFile(deep + "/leaf", "x");
-    const std::string location = moved(dir / "deep");
+/// Makes `levels` nested folders named "d" under `top`, one descriptor at a time (the path itself
+/// would be far too long to name), with a file at the bottom.
+void makeDeepTree(const std::string& top, int levels) {
+    ASSERT_EQ(::mkdir(top.c_str(), 0700), 0);
+    int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(::mkdirat(folder, "d", 0700), 0) << "level " << i;
+        const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        ASSERT_GE(next, 0) << "level " << i;
+        folder = next;
+    }
+    const int leaf = ::openat(folder, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(leaf, 0);
+    ::close(leaf);
+    ::close(folder);
+}
+
+/// The removal of a tree of `levels` nested folders (and a file at the bottom) moved into `into`,
+/// run in a child whose descriptor limit is 32; "" when it went without a trace.
+std::string removedDeepTree(const Trash& into, const std::string& top, int levels) {
+    makeDeepTree(top, levels);
+    const Trash::Move move = into.moveToTrash(top, identity(top));
+    if (!move.location) return "not moved";
+    const std::string& location = *move.location;
     const std::string result = test::runInChild([&]() -> std::string {
         const rlimit few{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return "setrlimit failed";
+        const std::optional<TrashError> error = into.removePermanently(location, identity(location));
+        if (error) return "failed: " + error->description() + " (" + error->operation + ")";
+        return "";
+    });
+    const std::string files = location.substr(0, location.rfind('/'));
+    if (!result.empty()) return result;
+    if (exists(location)) return "the tree is still there";
+    if (!isEmptyFolder(files) || !isEmptyFolder(files.substr(0, files.rfind('/')) + "/info"))
+        return "the trash is not empty";
+    return "";
+}
+
+// However deep the tree, its removal neither recurses nor needs a descriptor per level.
+TEST_F(TrashHostileTest, ATreeFarDeeperThanTheDescriptorLimitIsRemoved) {
+    EXPECT_EQ(removedDeepTree(trash, dir / "deep", 80), "");
+    // 100,000 levels on a memory file system, where removing each folder costs little.
+    if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
+    char pattern[] = "/dev/shm/pelx-deep-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string memory = pattern;
+    EXPECT_EQ(removedDeepTree(Trash(memory + "/Trash", {}), memory + "/deep", 100'000), "");
+    test::removeTree(memory);
+}
+
+// Running out of descriptors halfway down a deep tree is a failure, never reported as done.
+TEST_F(TrashHostileTest, RunningOutOfDescriptorsIsReportedAsFailed) {
+    makeDeepTree(dir / "deep", 40);
+    const std::string location = moved(dir / "deep");
+    const std::string result = test::runInChild([&]() -> std::string {
+        // Room for the trash's own folders and a few levels, not for all the levels kept open:
+        // new descriptors take the lowest free numbers below the limit.
+        rlim_t limit = 0;
+        for (int free = 0; free < 6; ++limit)
+            if (::fcntl(static_cast<int>(limit), F_GETFD) == -1) ++free;
+        const rlimit few{limit, limit};
         if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return "setrlimit failed";
         const std::optional<TrashError> error = trash.removePermanently(location, identity(location));
         if (!error) return "reported as removed";
@@ -392,7 +448,7 @@ TEST_F(TrashHostileTest, ATreeDeeperThanTheDescriptorLimitIsReportedAsFailed) {
         return "";
     });
     EXPECT_EQ(result, "");
-    EXPECT_TRUE(exists(homeTrash + "/info/deep.trashinfo"));
+    EXPECT_TRUE(exists(infoOf(location)));
 }
 
 // A folder of another user inside one's trash cannot be emptied: the removal says so, leaves that

@@ -1,0 +1,375 @@
+#include "Actions/WorkflowRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+#include "Actions/ActionFixtures.h"
+#include "Actions/WorkflowError.h"
+#include "FileScanner/FileScanner.h"
+#include "FileScanner/ScanError.h"
+#include "SafeDeletion/SystemTrasher.h"
+#include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
+#include "Support/FileChecks.h"
+
+namespace pelx {
+namespace {
+
+using Step = WorkflowStep;
+using test::approveAll;
+using test::exists;
+using test::noise;
+using test::ScriptedReviewer;
+
+/// Hands every call on to the real trasher, first running `before` (once).
+class HookedTrasher final : public Trasher {
+public:
+    HookedTrasher(std::shared_ptr<Trasher> inner, std::function<void()> before)
+        : inner_(std::move(inner)), before_(std::move(before)) {}
+    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
+        if (before_) std::exchange(before_, nullptr)();
+        return inner_->trash(path, expected);
+    }
+    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
+        return inner_->remove(path, expected);
+    }
+    bool holdsInTrash(const std::string& path) const override { return inner_->holdsInTrash(path); }
+
+private:
+    std::shared_ptr<Trasher> inner_;
+    std::function<void()> before_;
+};
+
+class WorkflowRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { PathDisplay::setHome(home); }
+    void TearDown() override { PathDisplay::setHome(savedDisplayHome); }
+
+    /// Two cache-section locations and two developer locations worth collecting, and one of
+    /// each the catalog passes over (too small; review risk).
+    void makeCatalogData() {
+        caches = {sandbox.write("Library/Caches/com.example.editor/blob", noise(100'000, 1)),
+                  sandbox.write("Library/Logs/com.example.editor/log.txt", noise(80'000, 2))};
+        sandbox.write("Library/Caches/com.example.tiny/x", "tiny");
+        developer = {sandbox.write(".npm/_cacache/index", noise(100'000, 3)),
+                     sandbox.write(".gradle/caches/modules", noise(100'000, 4))};
+        sandbox.write(".m2/repository/lib.jar", noise(100'000, 5));
+        for (std::string& path : caches) path = path.substr(0, path.rfind('/'));
+        for (std::string& path : developer) path = path.substr(0, path.rfind('/'));
+    }
+
+    WorkflowRunner& newRunner(std::shared_ptr<Trasher> using_ = nullptr) {
+        runner = std::make_unique<WorkflowRunner>(SafetyPolicy(home), using_ ? using_ : trasher, home);
+        return *runner;
+    }
+
+    WorkflowOutcome run(std::vector<WorkflowStep> steps, WorkflowReviewer& reviewer) {
+        if (!runner) newRunner();
+        return runner->run(Workflow{"T", "Test", std::move(steps), false}, reviewer, {});
+    }
+
+    static std::vector<int> stepsOf(const std::vector<WorkflowEvent>& events) {
+        std::vector<int> steps;
+        for (const WorkflowEvent& event : events) steps.push_back(event.step);
+        return steps;
+    }
+    static std::vector<std::string> messagesOf(const std::vector<WorkflowEvent>& events) {
+        std::vector<std::string> messages;
+        for (const WorkflowEvent& event : events) messages.push_back(event.message);
+        return messages;
+    }
+    static std::set<std::string> pathsOf(const std::vector<CleanupItem>& items) {
+        std::set<std::string> paths;
+        for (const CleanupItem& item : items) paths.insert(item.path);
+        return paths;
+    }
+    static std::set<std::string> movedIn(const DeletionReport& report) {
+        std::set<std::string> paths;
+        for (const DeletionRecord& record : report.records)
+            if (record.status == DeletionStatus::movedToTrash) paths.insert(record.path);
+        return paths;
+    }
+
+    test::SandboxHome sandbox;
+    const std::string& home = sandbox.home;
+    const std::string savedDisplayHome = PathDisplay::home();
+    std::shared_ptr<Trasher> trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {}));
+    std::unique_ptr<WorkflowRunner> runner;
+    std::vector<std::string> caches;
+    std::vector<std::string> developer;
+};
+
+TEST_F(WorkflowRunnerTest, AnInvalidActionThrowsBeforeAnyStep) {
+    ScriptedReviewer reviewer = test::approvingReviewer();
+    const std::pair<std::vector<WorkflowStep>, WorkflowError::Kind> cases[] = {
+        {{}, WorkflowError::Kind::empty},
+        {{Step::collectCaches(), Step::moveToTrash()}, WorkflowError::Kind::removalWithoutReview},
+        {{Step::report(), Step::findDuplicates(1)}, WorkflowError::Kind::duplicatesWithoutScan},
+    };
+    for (const auto& [steps, kind] : cases) {
+        newRunner();
+        try {
+            (void)run(steps, reviewer);
+            ADD_FAILURE() << "ran an invalid action";
+        } catch (const WorkflowError& error) {
+            EXPECT_EQ(error.kind(), kind);
+        }
+        EXPECT_TRUE(runner->events().empty());
+    }
+}
+
+TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
+    enum class When { beforeRun, duringMove, duringReview };
+    struct Case {
+        const char* what;
+        std::vector<WorkflowStep> steps;
+        When when;
+        std::vector<int> eventSteps;
+        bool cancelled;
+        bool moved; ///< the caches reached the Trash and the outcome reports it
+    };
+    const std::vector<Step> cleanup{Step::collectCaches(), Step::review(), Step::moveToTrash(),
+                                    Step::report()};
+    const Case cases[] = {
+        {"before the run", cleanup, When::beforeRun, {}, true, false},
+        {"during a step before the last", cleanup, When::duringMove, {0, 1, 2}, true, true},
+        {"after a report step ran",
+         {Step::collectCaches(), Step::report(), Step::review(), Step::moveToTrash(), Step::report()},
+         When::duringMove,
+         {0, 1, 2, 3},
+         true,
+         true},
+        {"during the last step",
+         {Step::collectCaches(), Step::review(), Step::moveToTrash()},
+         When::duringMove,
+         {0, 1, 2},
+         false,
+         true},
+        {"during a review", cleanup, When::duringReview, {0, 1}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::removeTree(home + "/Library");
+        makeCatalogData();
+        WorkflowRunner& current = newRunner(
+            c.when == When::duringMove ? std::make_shared<HookedTrasher>(trasher, [&] { runner->cancel(); })
+                                       : trasher);
+        // In a review the cancel comes from outside while the reviewer waits for the user; the
+        // wait must end, and the review count as declined whatever the reviewer then says.
+        ScriptedReviewer reviewer([&](const ReviewRequest& request) -> std::optional<ReviewApproval> {
+            if (c.when != When::duringReview) return approveAll(request.plan());
+            std::thread outside([&] { current.cancel(); });
+            (void)request.wait();
+            outside.join();
+            return approveAll(request.plan());
+        });
+        if (c.when == When::beforeRun) current.cancel();
+
+        const WorkflowOutcome outcome = run(c.steps, reviewer);
+        EXPECT_EQ(stepsOf(outcome.events), c.eventSteps);
+        EXPECT_EQ(outcome.events, current.events());
+        EXPECT_EQ(outcome.cancelled, c.cancelled);
+        EXPECT_FALSE(outcome.wantsReport);
+        EXPECT_EQ(outcome.report.has_value(), c.moved);
+        EXPECT_EQ(outcome.reports.size(), c.moved ? 1u : 0u);
+        if (c.moved) {
+            EXPECT_EQ(movedIn(*outcome.report), std::set<std::string>(caches.begin(), caches.end()));
+        }
+        for (const std::string& path : caches) EXPECT_EQ(exists(path), !c.moved) << path;
+        if (c.when == When::duringReview) {
+            EXPECT_EQ(outcome.events.back().message, L("Review cancelled. Nothing was removed."));
+        }
+    }
+}
+
+TEST_F(WorkflowRunnerTest, ReportsOfEarlierMovesSurviveADeclinedReviewAndAThrow) {
+    makeCatalogData();
+    int reviews = 0;
+    ScriptedReviewer secondDeclined([&](const ReviewRequest& request) -> std::optional<ReviewApproval> {
+        if (++reviews == 2) return std::nullopt;
+        return approveAll(request.plan());
+    });
+    const WorkflowOutcome declined = run({Step::collectCaches(), Step::review(), Step::moveToTrash(),
+                                          Step::collectDeveloperData(), Step::review(), Step::moveToTrash()},
+                                         secondDeclined);
+    EXPECT_TRUE(declined.cancelled);
+    EXPECT_EQ(declined.report, std::nullopt);
+    ASSERT_EQ(declined.reports.size(), 1u);
+    EXPECT_EQ(movedIn(declined.reports[0]), std::set<std::string>(caches.begin(), caches.end()));
+    for (const DeletionRecord& record : declined.reports[0].records)
+        EXPECT_TRUE(record.trashPath) << record.path;
+    EXPECT_EQ(stepsOf(declined.events), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(pathsOf(declined.collected), std::set<std::string>(developer.begin(), developer.end()));
+    for (const std::string& path : developer) EXPECT_TRUE(exists(path));
+
+    // A step that throws after a move: the error leaves the run, the move's report stays readable.
+    newRunner();
+    ScriptedReviewer approving = test::approvingReviewer();
+    try {
+        (void)run({Step::collectDeveloperData(), Step::review(), Step::moveToTrash(),
+                   Step::scanFolder(home + "/gone")},
+                  approving);
+        ADD_FAILURE() << "scanned a folder that does not exist";
+    } catch (const ScanError& error) {
+        EXPECT_EQ(error.kind(), ScanError::Kind::rootNotFound);
+    }
+    EXPECT_EQ(stepsOf(runner->events()), (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(runner->reports().size(), 1u);
+    EXPECT_EQ(movedIn(runner->reports()[0]), std::set<std::string>(developer.begin(), developer.end()));
+}
+
+TEST_F(WorkflowRunnerTest, EachReviewOffersWhatWasCollectedSinceTheLastMove) {
+    makeCatalogData();
+    // The first review keeps only the larger cache; the second takes everything offered.
+    int reviews = 0;
+    ScriptedReviewer reviewer([&](const ReviewRequest& request) {
+        if (++reviews == 1) return approveAll(CleanupPlan({request.plan().items()[0]}));
+        return approveAll(request.plan());
+    });
+    const WorkflowOutcome outcome =
+        run({Step::collectCaches(), Step::review(), Step::report(), Step::moveToTrash(),
+             Step::collectDeveloperData(), Step::review(), Step::moveToTrash(), Step::collectCaches()},
+            reviewer);
+    ASSERT_EQ(reviewer.offered.size(), 2u);
+    EXPECT_EQ(pathsOf(reviewer.offered[0].items()), std::set<std::string>(caches.begin(), caches.end()));
+    EXPECT_EQ(pathsOf(reviewer.offered[1].items()),
+              std::set<std::string>(developer.begin(), developer.end()));
+
+    const std::string keptCache = reviewer.offered[0].items()[1].path;
+    EXPECT_EQ(messagesOf(outcome.events)[1], L("Confirmed %d items.", 1));
+    EXPECT_TRUE(exists(keptCache));
+    ASSERT_EQ(outcome.reports.size(), 2u);
+    EXPECT_EQ(outcome.reports[0].records.size(), 1u); // only the plan returned is executed
+    EXPECT_EQ(outcome.report, outcome.reports[1]);
+    EXPECT_EQ(movedIn(outcome.reports[1]), std::set<std::string>(developer.begin(), developer.end()));
+    // The left-out cache was dropped from the collected items at the move; the last step finds it again.
+    EXPECT_EQ(pathsOf(outcome.collected), std::set<std::string>{keptCache});
+    EXPECT_TRUE(outcome.wantsReport);
+    EXPECT_FALSE(outcome.cancelled);
+}
+
+TEST_F(WorkflowRunnerTest, AnEmptyReviewAsksNobodyAndTheMoveRemovesNothing) {
+    ScriptedReviewer reviewer = test::approvingReviewer();
+    const WorkflowOutcome outcome =
+        run({Step::collectCaches(), Step::review(), Step::moveToTrash(), Step::report()}, reviewer);
+    EXPECT_TRUE(reviewer.offered.empty());
+    EXPECT_EQ(messagesOf(outcome.events),
+              (std::vector<std::string>{L("Found %d cache and log locations.", 0), L("Nothing to review."),
+                                        L("Nothing was confirmed; nothing removed."), L("Report ready.")}));
+    EXPECT_TRUE(outcome.reports.empty());
+    EXPECT_TRUE(outcome.wantsReport);
+}
+
+TEST_F(WorkflowRunnerTest, EventsAreWrittenInStepOrderWithTheirTexts) {
+    makeCatalogData();
+    sandbox.write("Downloads/a.bin", noise(4096, 6));
+    ScriptedReviewer reviewer = test::approvingReviewer();
+    const WorkflowOutcome outcome = run({Step::scanFolder(home + "/Downloads"), Step::collectCaches(),
+                                         Step::collectDeveloperData(), Step::review(), Step::moveToTrash()},
+                                        reviewer);
+    const ScanResult scanned = FileScanner(home + "/Downloads").run();
+    EXPECT_EQ(
+        messagesOf(outcome.events),
+        (std::vector<std::string>{L("Scanned %@: %@ files, %@.", "~/Downloads", ByteFormat::count(1),
+                                    ByteFormat::string((*scanned.tree)[0].allocatedSize)),
+                                  L("Found %d cache and log locations.", 2),
+                                  L("Found %d developer data locations.", 2), L("Confirmed %d items.", 4),
+                                  L("Moved %d items to the Trash; %d skipped, %d failed.", 4, 0, 0)}));
+    EXPECT_EQ(stepsOf(outcome.events), (std::vector<int>{0, 1, 2, 3, 4}));
+    for (size_t i = 1; i < outcome.events.size(); ++i) {
+        EXPECT_LE(outcome.events[i - 1].date, outcome.events[i].date);
+        EXPECT_NE(outcome.events[i - 1].id, outcome.events[i].id);
+    }
+    EXPECT_EQ(runner->events(), outcome.events);
+    EXPECT_FALSE(outcome.wantsReport);
+}
+
+TEST_F(WorkflowRunnerTest, DuplicateCopiesAreProposedAgainstTheFirstFile) {
+    const std::string content = noise(1'200'000, 7);
+    const std::string first = sandbox.write("data/a.bin", content);
+    const std::string linked = sandbox.write("data/b.bin", content);
+    ASSERT_EQ(::link(linked.c_str(), (home + "/data/z-link.bin").c_str()), 0);
+    const std::string third = sandbox.write("data/c.bin", content);
+    // Exactly one decimal megabyte is enough; one byte less is not.
+    const std::string megabyte = noise(1'000'000, 8);
+    sandbox.write("data/m1.bin", megabyte);
+    const std::string megabyteCopy = sandbox.write("data/m2.bin", megabyte);
+    sandbox.write("data/s1.bin", megabyte.substr(1));
+    sandbox.write("data/s2.bin", megabyte.substr(1));
+
+    ScriptedReviewer declining([](const ReviewRequest&) { return std::nullopt; });
+    const WorkflowOutcome outcome =
+        run({Step::scanFolder(home + "/data"), Step::findDuplicates(1), Step::review()}, declining);
+    EXPECT_EQ(outcome.events[1].message, L("Found %d duplicate groups.", 2));
+    ASSERT_EQ(declining.offered.size(), 1u);
+    const std::vector<CleanupItem>& items = declining.offered[0].items();
+    ASSERT_EQ(pathsOf(items), (std::set<std::string>{third, megabyteCopy}));
+    const CleanupItem& copy = items[0].path == third ? items[0] : items[1];
+    const Measurement measured = test::measured(third);
+    EXPECT_EQ(copy.category, CleanupCategory::duplicate);
+    EXPECT_EQ(copy.risk, Risk::review);
+    EXPECT_EQ(copy.verifyAgainst, first);
+    EXPECT_EQ(copy.reason, L("Identical content (SHA-256) to %@.", "~/data/a.bin"));
+    EXPECT_EQ(copy.consequence, L("This copy goes to the Trash; the other copy stays where it is."));
+    EXPECT_EQ(copy.measurement.logical, 1'200'000);
+    EXPECT_EQ(copy.measurement.allocated, measured.allocated);
+    EXPECT_EQ(copy.measurement.fileID, measured.fileID);
+    EXPECT_EQ(copy.measurement.files, 1);
+    EXPECT_FALSE(copy.measurement.isDirectory);
+    EXPECT_FALSE(copy.owner);
+    EXPECT_TRUE(copy.closeFirst.empty());
+}
+
+TEST_F(WorkflowRunnerTest, DownloadsAreCollectedByArrivalAgainstTheDayCount) {
+    // Entries arrive (status change) now: never older than a day, always older than "-1 days".
+    sandbox.write("Downloads/setup.pkg", noise(2048, 9));
+    sandbox.write("Downloads/photos/1.jpg", noise(2048, 10));
+    sandbox.write("Downloads/.hidden", "x");
+    ScriptedReviewer declining([](const ReviewRequest&) { return std::nullopt; });
+    EXPECT_EQ(run({Step::collectDownloads(1)}, declining).events[0].message,
+              L("Found %d downloads older than %d days.", 0, 1));
+    newRunner();
+    const WorkflowOutcome all = run({Step::collectDownloads(-1)}, declining);
+    EXPECT_EQ(all.events[0].message, L("Found %d downloads older than %d days.", 2, -1));
+    EXPECT_EQ(pathsOf(all.collected),
+              (std::set<std::string>{home + "/Downloads/setup.pkg", home + "/Downloads/photos"}));
+
+    // No Downloads folder: nothing, and the run goes on.
+    test::removeTree(home + "/Downloads");
+    newRunner();
+    const WorkflowOutcome none = run({Step::collectDownloads(90), Step::report()}, declining);
+    EXPECT_EQ(
+        messagesOf(none.events),
+        (std::vector<std::string>{L("Found %d downloads older than %d days.", 0, 90), L("Report ready.")}));
+}
+
+TEST_F(WorkflowRunnerTest, EventsCanBeReadAndTheRunCancelledFromAnotherThreadMeanwhile) {
+    makeCatalogData();
+    std::atomic<bool> done = false;
+    std::vector<std::vector<WorkflowEvent>> seen;
+    ScriptedReviewer reviewer = test::approvingReviewer();
+    newRunner();
+    std::thread reader([&] {
+        while (!done) seen.push_back(runner->events());
+    });
+    const WorkflowOutcome outcome =
+        run({Step::collectCaches(), Step::review(), Step::moveToTrash(), Step::report()}, reviewer);
+    done = true;
+    reader.join();
+    // Every copy is a prefix of the final log.
+    for (const std::vector<WorkflowEvent>& copy : seen) {
+        ASSERT_LE(copy.size(), outcome.events.size());
+        EXPECT_TRUE(std::equal(copy.begin(), copy.end(), outcome.events.begin()));
+    }
+    std::thread late([&] { runner->cancel(); });
+    late.join();
+    EXPECT_EQ(runner->events(), outcome.events);
+}
+
+} // namespace
+} // namespace pelx
