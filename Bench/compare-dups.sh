@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Our scan plus duplicate search beside jdupes, rmlint and rdfind on the duplicate corpus, warm
-# cache, with hyperfine; first checks that our groups are jdupes' groups.
+# Our scan plus duplicate search beside jdupes, rmlint and rdfind on the duplicate corpus, cold
+# and warm cache, with hyperfine; first checks that our groups are jdupes' groups.
 #
 #   Bench/compare-dups.sh [WORKDIR]
 #
 # WORKDIR (default: a new temporary folder) receives the corpus, the outputs and hyperfine's
-# results (results.md, results.json). The corpus generator is found in PELX_SHARED (default: the
+# results (cold.json, warm.json). The corpus generator is found in PELX_SHARED (default: the
 # shared folder beside the repository). Peers missing from the machine are installed from Debian.
+#
+# Cold: the page cache is dropped before every run of every tool (needs root; skipped
+# otherwise). Warm: every file of the corpus is read (cat) before every run, since our search
+# drops the pages it brought in and a plain repeated run is not warm for it. PELX_BENCH_RUNS sets
+# the runs per command (default 10); PELX_BENCH_PRIORITY=1 runs every command at nice -10 and the
+# real-time I/O class, for all tools alike, so that other work on a shared machine disturbs less.
 set -euo pipefail
 source "$(dirname "$0")/corpus-setup.sh"
 
@@ -50,18 +56,37 @@ print(f"oracle: the same {len(ours)} groups as jdupes")
 PY
 
 cd "$work"
-hyperfine --warmup 2 --runs 10 --style basic \
-    --export-markdown results.md --export-json results.json \
-    -n "pelx scan + search" "$dups $corpus" \
-    -n "jdupes -r -q" "jdupes -r -q $corpus" \
-    -n "rmlint -a sha256" "rmlint -a sha256 -o fdupes:/dev/null $corpus" \
-    -n "rdfind -checksum sha256" "rdfind -makeresultsfile false -checksum sha256 $corpus"
+runs=${PELX_BENCH_RUNS:-10}
+prio=""
+[[ ${PELX_BENCH_PRIORITY:-0} == 1 ]] && prio="nice -n -10 ionice -c1 -n0 "
 
-python3 - results.json <<'PY'
+# One table: hyperfine over every tool with `prepare` before each run, into `json`.
+table() {
+    local title=$1 prepare=$2 json=$3
+    echo
+    echo "== $title (load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+    hyperfine --runs "$runs" --style basic --prepare "$prepare" --export-json "$json" \
+        -n "pelx scan + search" "${prio}$dups $corpus" \
+        -n "jdupes -r -q" "${prio}jdupes -r -q $corpus" \
+        -n "rmlint -a sha256" "${prio}rmlint -a sha256 -o fdupes:/dev/null $corpus" \
+        -n "rdfind -checksum sha256" "${prio}rdfind -makeresultsfile false -checksum sha256 $corpus" >/dev/null
+    echo "(load after: $(cut -d' ' -f1-3 /proc/loadavg))"
+    python3 - "$json" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-ours = results[0]["mean"]
-print("\n| tool | mean | ours / tool |\n|---|---|---|")
+ours = results[0]["median"]
+print("| tool | median (s) | min (s) | mean ± σ (s) | user + system (s) | ours / tool |")
+print("|---|---:|---:|---:|---:|---:|")
 for r in results:
-    print(f"| {r['command']} | {r['mean']:.3f} s | {ours / r['mean']:.2f} |")
+    print(f"| {r['command']} | {r['median']:.3f} | {r['min']:.3f} | {r['mean']:.3f} ± {r['stddev']:.3f} | "
+          f"{r['user'] + r['system']:.2f} | {ours / r['median']:.2f} |")
 PY
+}
+
+if ((EUID == 0)); then
+    table "cold cache (dropped before every run)" "sync; echo 3 > /proc/sys/vm/drop_caches" cold.json
+else
+    echo
+    echo "== cold cache: skipped (dropping the cache needs root)"
+fi
+table "warm cache (every file read before every run)" "find $corpus -type f -exec cat {} + >/dev/null" warm.json

@@ -1,7 +1,8 @@
 // Scans one folder and prints the root's totals, the wall time and the memory the scan took.
 //
-//   scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER
+//   scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--plain-statx] [--quiet] FOLDER
 //
+// --plain-statx examines entries with one statx call each instead of batches through io_uring.
 // Memory is the peak resident size minus the resident size just before the scan, so it counts
 // the tree, the scanner's sets and the threads' buffers, not the program itself.
 
@@ -34,9 +35,9 @@ long peakResidentKiB() {
 }
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER\n");
+    std::fprintf(stderr, "usage: scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] "
+                         "[--plain-statx] [--quiet] "
+                         "FOLDER\n");
     return 2;
 }
 
@@ -44,6 +45,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     pelx::ScanOptions options;
+    pelx::ScanSeams seams;
     std::string root;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
             options.measureSharing = false;
         } else if (arg == "--all-devices") {
             options.stayOnDevice = false;
+        } else if (arg == "--plain-statx") {
+            seams.readEntries = pelx::BulkAttributes::readPlain;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (root.empty() && arg.rfind("--", 0) != 0) {
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
     if (root.empty()) return usage();
 
     const long before = residentKiB();
-    pelx::FileScanner scanner(root, options);
+    pelx::FileScanner scanner(root, options, seams);
     const auto start = std::chrono::steady_clock::now();
     pelx::ScanResult result;
     try {

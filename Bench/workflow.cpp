@@ -13,8 +13,8 @@
 // everything the runner adds up to its review); the action with a reviewer that confirms at once
 // (the copies really go to HOME's Trash); and a bare deletion engine on the plan the action
 // confirmed. Moved copies are put back after each, outside the timing. One warm-up round first;
-// the median and the mean of N rounds are printed, and for each action the median over the
-// rounds of its time over the time of the bare work it drives in the same round.
+// the minimum, median and mean of N rounds are printed, and each action's minimum over the
+// minimum of the bare work it drives.
 
 #include <algorithm>
 #include <chrono>
@@ -118,6 +118,8 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 double mean(const std::vector<double>& values) {
     double sum = 0;
     for (double value : values) sum += value;
@@ -186,30 +188,29 @@ int main(int argc, char** argv) {
         if (run > 0) rounds.push_back(round); // the first round warms the cache
     }
 
-    std::vector<double> bare, declined, engine, confirmed, declinedRatio, confirmedRatio;
+    std::vector<double> bare, declined, engine, confirmed, driven;
     for (const Round& round : rounds) {
         bare.push_back(round.bare);
         declined.push_back(round.declined);
         engine.push_back(round.engine);
         confirmed.push_back(round.confirmed);
-        declinedRatio.push_back(round.declined / round.bare);
-        confirmedRatio.push_back(round.confirmed / (round.bare + round.engine));
+        driven.push_back(round.bare + round.engine);
     }
     std::printf("files            %lld\n", static_cast<long long>(files));
     std::printf("groups           %zu\n", groupsFound);
     std::printf("copies moved     %zu (put back after each run)\n", moved);
     std::printf("rounds           %zu\n", rounds.size());
-    // The ratio is taken within each round, whose runs follow one another, then its median.
-    std::printf("%-40s %9s %9s %14s\n", "", "median s", "mean s", "x bare work");
+    // On a shared machine the fastest run is the one least disturbed, so the ratio compares minima.
+    std::printf("%-40s %8s %9s %9s %12s\n", "", "min s", "median s", "mean s", "x bare work");
     const auto line = [&](const char* what, const std::vector<double>& values,
-                          const std::vector<double>* ratio) {
-        std::printf("%-40s %9.3f %9.3f", what, median(values), mean(values));
-        if (ratio) std::printf(" %14.3f", median(*ratio));
+                          const std::vector<double>* base) {
+        std::printf("%-40s %8.3f %9.3f %9.3f", what, minimum(values), median(values), mean(values));
+        if (base) std::printf(" %12.3f", minimum(values) / minimum(*base));
         std::printf("\n");
     };
     line("bare: scan + duplicate search", bare, nullptr);
-    line("action, review declined", declined, &declinedRatio);
+    line("action, review declined", declined, &bare);
     line("bare: deletion engine on the same plan", engine, nullptr);
-    line("action, review confirmed + move", confirmed, &confirmedRatio);
+    line("action, review confirmed + move", confirmed, &driven);
     return 0;
 }

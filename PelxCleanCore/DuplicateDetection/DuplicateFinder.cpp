@@ -4,11 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <new>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
 
 #include "Base/TextCodec.h"
+#include "DuplicateDetection/ContentMatcher.h"
 #include "DuplicateDetection/PathOrder.h"
 #include "FileScanner/ScanTree.h"
 #include "Platform/Process/ConcurrentLoop.h"
@@ -224,18 +226,52 @@ DuplicateFinder::sample(const ScanTree& tree, const std::vector<WorkItem>& items
 
 std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const std::vector<WorkItem>& items,
                                                   int workers, const Links& links) {
-    // One slot per item, each written only by the thread that hashes the item.
-    std::vector<FileIdentity> identities(items.size());
-    const auto digests = parallelMap(items, workers, [&](const WorkItem& item) -> std::optional<std::string> {
-        const std::string path = tree.path(item.node);
-        std::optional<std::string> digest = fullHash(
-            path, item.size, status_.cancelTest(),
-            [this](int bytes) {
-                status_.update([&](DuplicateProgress& state) { state.bytesHashed += bytes; });
-            },
-            identities[static_cast<size_t>(&item - items.data())]);
-        if (!digest) recordUnreadable(path);
-        return digest;
+    // Files of one size are matched together, in units of at most ContentMatcher::maximumFiles
+    // (runs of one size lie together in `items`; a longer run is cut into near-equal units).
+    std::vector<WorkItem> units;
+    std::vector<size_t> starts;
+    for (size_t begin = 0; begin < items.size();) {
+        size_t end = begin + 1;
+        while (end < items.size() && items[end].size == items[begin].size) ++end;
+        const size_t parts = (end - begin + ContentMatcher::maximumFiles - 1) / ContentMatcher::maximumFiles;
+        for (size_t part = 0; part < parts; ++part) {
+            const size_t start = begin + (end - begin) * part / parts;
+            units.push_back(items[start]);
+            starts.push_back(start);
+        }
+        begin = end;
+    }
+    starts.push_back(items.size());
+
+    // One slot per item, each written only by the thread that matches the item's unit.
+    std::vector<ContentMatcher::File> matched(items.size());
+    (void)parallelMap(units, workers, [&](const WorkItem& unit) -> std::optional<std::string> {
+        const auto index = static_cast<size_t>(&unit - units.data());
+        const size_t begin = starts[index];
+        const size_t end = starts[index + 1];
+        std::vector<std::string> paths;
+        for (size_t i = begin; i < end; ++i) paths.push_back(tree.path(items[i].node));
+        // The unit holds every candidate of its size unless its run was cut.
+        const bool complete = (begin == 0 || items[begin - 1].size != unit.size) &&
+                              (end == items.size() || items[end].size != unit.size);
+        std::vector<ContentMatcher::File> files;
+        try {
+            files = ContentMatcher::match(
+                paths, unit.size, complete, status_.cancelTest(),
+                [this](int bytes) {
+                    status_.update([&](DuplicateProgress& state) { state.bytesHashed += bytes; });
+                });
+        } catch (const std::bad_alloc&) {
+            files.assign(paths.size(), {}); // no memory for the digests: every file unread
+        }
+        for (size_t i = begin; i < end; ++i) {
+            if (files[i - begin].outcome == ContentMatcher::File::Outcome::unreadable)
+                recordUnreadable(paths[i - begin]);
+            matched[i] = std::move(files[i - begin]);
+        }
+        // The loop counts the unit as one.
+        status_.update([&](DuplicateProgress& state) { state.filesDone += static_cast<int>(end - begin) - 1; });
+        return std::nullopt;
     });
 
     // Two names that opened one file are not two copies, even where the tree says otherwise (linked
@@ -245,11 +281,11 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
     std::map<int32_t, std::vector<int32_t>> namesRead;
     std::unordered_map<SampleKey, std::vector<int32_t>, SampleKeyHash> byDigest;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (!digests[i]) continue;
-        const auto [first, isNew] =
-            firstNameOf.try_emplace({identities[i].device, identities[i].inode}, items[i].node);
+        if (matched[i].outcome != ContentMatcher::File::Outcome::digested) continue;
+        const FileIdentity& identity = matched[i].identity;
+        const auto [first, isNew] = firstNameOf.try_emplace({identity.device, identity.inode}, items[i].node);
         if (isNew)
-            byDigest[{items[i].size, *digests[i]}].push_back(items[i].node);
+            byDigest[{items[i].size, matched[i].digest}].push_back(items[i].node);
         else
             namesRead[first->second].push_back(items[i].node);
     }

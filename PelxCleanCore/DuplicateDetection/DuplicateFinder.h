@@ -9,7 +9,6 @@
 #include "DuplicateDetection/DuplicateOptions.h"
 #include "DuplicateDetection/DuplicateProgress.h"
 #include "DuplicateDetection/DuplicateResult.h"
-#include "Platform/Files/FileIdentity.h"
 #include "Workers/WorkerStatus.h"
 
 namespace pelx {
@@ -23,13 +22,15 @@ class ScanTree;
 ///   2. sampling: of each file above 48 KiB, three 16 KiB windows (start, middle, end) are
 ///      digested together; smaller files pass on by size alone;
 ///   3. hashing: the survivors are read in full with SHA-256; equal size and digest make a group.
+///      Files of one size are read side by side (`ContentMatcher`), so identical copies share
+///      one digest and a file whose bytes part from every other's is read no further.
 ///
 /// A finder serves one search: its cancel flag stays set and its counters are never reset.
 ///
 /// Threading: `run` blocks its caller while a pool of worker threads reads (per stage at most
 /// the worker count, never more threads than items). `progress` and `cancel` keep the worker
 /// contract of Workers/WorkerStatus.h: any thread, any time, one short lock at most; the cancel
-/// test comes before every file and after every chunk of full hashing. The tree must not change
+/// test comes before every file and before each chunk of the full reading. The tree must not change
 /// during `run`.
 class DuplicateFinder {
 public:
@@ -64,15 +65,6 @@ public:
     /// regular file, no longer has `size` bytes, or a read fails.
     [[nodiscard]] static std::optional<std::string> sampleHash(const std::string& path, int64_t size);
 
-    /// The SHA-256 (32 raw bytes) of the whole file, read in 1 MiB chunks. Nothing when the file
-    /// cannot be opened, is not a regular file, its size differs from `expectedSize` (when given)
-    /// at opening or at end of file, a read fails (EINTR is retried), or `isCancelled` answers
-    /// true before the first or after any chunk. `onBytes` gets the length of every chunk read.
-    [[nodiscard]] static std::optional<std::string> fullHash(const std::string& path,
-                                                             std::optional<int64_t> expectedSize,
-                                                             const std::function<bool()>& isCancelled,
-                                                             const std::function<void(int)>& onBytes);
-
     /// Files up to this size are not sampled: three windows would cover them whole.
     static constexpr int64_t sampleWindow = 16'384;
     static constexpr int64_t unsampledSize = 3 * sampleWindow;
@@ -85,13 +77,6 @@ private:
     using Transform = std::function<std::optional<std::string>(const WorkItem&)>;
     /// Further hard-link names met by the search, by (device, inode) of the file.
     struct Links;
-
-    /// `fullHash`, also telling which file the path led to when it was opened.
-    [[nodiscard]] static std::optional<std::string> fullHash(const std::string& path,
-                                                             std::optional<int64_t> expectedSize,
-                                                             const std::function<bool()>& isCancelled,
-                                                             const std::function<void(int)>& onBytes,
-                                                             FileIdentity& identity);
 
     /// Stage 1: the files that share their size with another, as work; further hard-link
     /// names go to `links` instead.

@@ -28,6 +28,10 @@ void Sha256Stream::feed(std::span<const std::byte> bytes) {
     EVP_DigestUpdate(context_, bytes.data(), bytes.size());
 }
 
+void Sha256Stream::continueFrom(const Sha256Stream& other) {
+    if (EVP_MD_CTX_copy_ex(context_, other.context_) != 1) throw std::bad_alloc();
+}
+
 Sha256Stream::Digest Sha256Stream::finish() {
     Digest digest{};
     unsigned int length = 0;

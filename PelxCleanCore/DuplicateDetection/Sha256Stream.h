@@ -24,6 +24,9 @@ public:
     /// Starts a new digest, forgetting anything fed before.
     void restart();
     void feed(std::span<const std::byte> bytes);
+    /// Takes the state of `other`: from here on this digests what `other` was fed, then what
+    /// this is fed. `other` is left as it was.
+    void continueFrom(const Sha256Stream& other);
     /// The digest of everything fed since `restart`. Restart before feeding again.
     [[nodiscard]] Digest finish();
 

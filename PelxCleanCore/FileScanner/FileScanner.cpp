@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "FileScanner/DirectoryReader.h"
+#include "Platform/Files/PrivateExtents.h"
 #include "Platform/Files/StatxMount.h"
 
 namespace pelx {
@@ -125,6 +126,7 @@ ScanResult FileScanner::run() {
     const RootStatus root = validateRoot();
     rootDevice_ = root.device;
     rootMountID_ = root.mountID;
+    rootSharesBlocks_ = options_.measureSharing && PrivateExtents::canShareBlocks(rootFd_);
     {
         const std::lock_guard guard(lock_);
         startTime_ = Clock::now();
@@ -138,7 +140,7 @@ ScanResult FileScanner::run() {
         rootNode.fileID = root.fileID;
         tree_->appendNode(rootNode);
         seenDirectories_.insert({static_cast<uint32_t>(rootDevice_), root.fileID});
-        queue_.push_back({ScanTree::root, rootPath_});
+        queue_.push_back({ScanTree::root, rootPath_, rootDevice_});
         dirCount_ = 1;
     }
 
@@ -263,10 +265,10 @@ void FileScanner::readAndCommit(const Pending& item, std::span<uint8_t> buffer, 
         stopAtBoundary(item.node);
         return;
     }
+    const bool extended = options_.measureSharing && (rootSharesBlocks_ || item.device != rootDevice_);
     int failure = 0;
     try {
-        failure =
-            DirectoryReader::read(folder.get(), options_.measureSharing, buffer, batch, seams_.readEntries);
+        failure = DirectoryReader::read(folder.get(), extended, buffer, batch, seams_.readEntries);
     } catch (const std::bad_alloc&) {
         // A folder too large for the memory left keeps what was read; the walk goes on. Let
         // through, the exception would end the process from this thread.

@@ -68,6 +68,7 @@ private:
     struct Pending {
         int32_t node;
         std::string path;
+        int32_t device; ///< as the parent's listing reported it
     };
     /// Exact (device, inode) pair: a packed key can collide and silently drop a subtree.
     struct FileKey {
@@ -142,6 +143,9 @@ private:
     int rootFd_ = -1;
     int32_t rootDevice_ = 0;
     uint64_t rootMountID_ = 0;
+    /// Whether the root's file system can share blocks: folders on its device are not asked
+    /// for sharing when it cannot, which spares every folder a refused request.
+    bool rootSharesBlocks_ = false;
 };
 
 } // namespace pelx

@@ -141,7 +141,7 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
     // Inode numbers repeat across devices: readers of the tree key files by (device, inode).
     if (static_cast<int32_t>(entry.device) != tree_->device(item.node))
         tree_->setDevice(index, static_cast<int32_t>(entry.device));
-    queue_.push_back({index, std::move(path)});
+    queue_.push_back({index, std::move(path), entry.device});
 }
 
 } // namespace pelx

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "Actions/WorkflowReviewer.h"
+#include "Support/CommandOutput.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -53,16 +53,10 @@ inline std::string noise(size_t size, unsigned seed) {
 /// Make it while no other thread runs.
 class SandboxHome {
 public:
-    SandboxHome() : savedHome_(std::getenv("HOME")), savedData_(std::getenv("XDG_DATA_HOME")) {
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    SandboxHome() {
+        environment_.set("HOME", home);
+        environment_.set("XDG_DATA_HOME", home + "/.local/share");
     }
-    ~SandboxHome() {
-        ::setenv("HOME", savedHome_.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", savedData_.c_str(), 1);
-    }
-    SandboxHome(const SandboxHome&) = delete;
-    SandboxHome& operator=(const SandboxHome&) = delete;
 
     TempDir dir;
     const std::string home = dir.makeDir("home");
@@ -76,15 +70,9 @@ public:
     /// trash-cli is not installed.
     [[nodiscard]] std::optional<std::set<std::string>> trashList() const {
         if (::access("/usr/bin/trash-list", X_OK) != 0) return std::nullopt;
-        std::set<std::string> paths;
-        FILE* pipe = ::popen("trash-list 2>/dev/null", "r");
-        if (!pipe) return std::nullopt;
-        std::string text;
-        char buffer[4096];
-        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, count);
-        ::pclose(pipe);
+        const std::string text = commandOutput("trash-list 2>/dev/null");
         // Each line: "YYYY-MM-DD HH:MM:SS /original/path". Other volumes' trashes are not ours.
+        std::set<std::string> paths;
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = text.substr(start, end - start);
             if (line.size() > 20 && line.compare(20, home.size() + 1, home + "/") == 0)
@@ -94,8 +82,7 @@ public:
     }
 
 private:
-    std::string savedHome_;
-    std::string savedData_;
+    ScopedEnvironment environment_;
 };
 
 } // namespace pelx::test

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
 #include "Actions/ActionFixtures.h"
+#include "Actions/PendingReview.h"
 #include "Actions/WorkflowError.h"
 #include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanError.h"
@@ -16,6 +18,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 #include "Support/FileChecks.h"
+#include "Support/InterferingTrasher.h"
 
 namespace pelx {
 namespace {
@@ -25,25 +28,6 @@ using test::approveAll;
 using test::exists;
 using test::noise;
 using test::ScriptedReviewer;
-
-/// Hands every call on to the real trasher, first running `before` (once).
-class HookedTrasher final : public Trasher {
-public:
-    HookedTrasher(std::shared_ptr<Trasher> inner, std::function<void()> before)
-        : inner_(std::move(inner)), before_(std::move(before)) {}
-    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
-        if (before_) std::exchange(before_, nullptr)();
-        return inner_->trash(path, expected);
-    }
-    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
-        return inner_->remove(path, expected);
-    }
-    bool holdsInTrash(const std::string& path) const override { return inner_->holdsInTrash(path); }
-
-private:
-    std::shared_ptr<Trasher> inner_;
-    std::function<void()> before_;
-};
 
 class WorkflowRunnerTest : public ::testing::Test {
 protected:
@@ -156,9 +140,10 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         SCOPED_TRACE(c.what);
         test::removeTree(home + "/Library");
         makeCatalogData();
-        WorkflowRunner& current = newRunner(
-            c.when == When::duringMove ? std::make_shared<HookedTrasher>(trasher, [&] { runner->cancel(); })
-                                       : trasher);
+        WorkflowRunner& current =
+            newRunner(c.when == When::duringMove
+                          ? std::make_shared<test::InterferingTrasher>(trasher, [&] { runner->cancel(); })
+                          : trasher);
         // In a review the cancel comes from outside while the reviewer waits for the user; the
         // wait must end, and the review count as declined whatever the reviewer then says.
         ScriptedReviewer reviewer([&](const ReviewRequest& request) -> std::optional<ReviewApproval> {
@@ -346,6 +331,61 @@ TEST_F(WorkflowRunnerTest, DownloadsAreCollectedByArrivalAgainstTheDayCount) {
     EXPECT_EQ(
         messagesOf(none.events),
         (std::vector<std::string>{L("Found %d downloads older than %d days.", 0, 90), L("Report ready.")}));
+}
+
+/// The application's way of asking: the review goes to the one pending slot the preview shows,
+/// and the run's thread waits for whatever answers it there.
+class PendingReviewer final : public WorkflowReviewer {
+public:
+    explicit PendingReviewer(PendingReview& pending) : pending_(pending) {}
+    std::optional<ReviewApproval> review(const ReviewRequest& request) override {
+        pending_.publish(request.reply());
+        published.set_value(request.id());
+        return request.wait();
+    }
+    std::promise<std::string> published;
+
+private:
+    PendingReview& pending_;
+};
+
+TEST_F(WorkflowRunnerTest, AReviewAnsweredLaterFromAnotherThreadLetsTheRunGoOn) {
+    makeCatalogData();
+    PendingReview pending;
+    PendingReviewer reviewer(pending);
+    std::thread user([&] {
+        const std::string id = reviewer.published.get_future().get();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the user takes a while
+        const CleanupPlan shown = pending.current()->plan();
+        const CleanupPlan ticked({shown.items()[0]});
+        EXPECT_TRUE(pending.answer(id, approveAll(ticked)));
+    });
+    const WorkflowOutcome outcome =
+        run({Step::collectCaches(), Step::review(), Step::moveToTrash()}, reviewer);
+    user.join();
+    EXPECT_FALSE(outcome.cancelled);
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->records.size(), 1u);
+    EXPECT_EQ(outcome.report->count(DeletionStatus::movedToTrash), 1);
+}
+
+TEST_F(WorkflowRunnerTest, AReviewReplacedBeforeItIsAnsweredEndsTheRunDeclined) {
+    makeCatalogData();
+    PendingReview pending;
+    PendingReviewer reviewer(pending);
+    std::thread user([&] {
+        const std::string id = reviewer.published.get_future().get();
+        // The user opens a review of their own selection over the action's.
+        pending.publish(ReviewRequest(CleanupPlan()).reply());
+        EXPECT_FALSE(pending.answer(id, approveAll(CleanupPlan()))); // the old sheet's answer is ignored
+    });
+    const WorkflowOutcome outcome =
+        run({Step::collectCaches(), Step::review(), Step::moveToTrash(), Step::report()}, reviewer);
+    user.join();
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.reports.empty());
+    EXPECT_EQ(outcome.events.back().message, L("Review cancelled. Nothing was removed."));
+    for (const std::string& path : caches) EXPECT_TRUE(exists(path));
 }
 
 TEST_F(WorkflowRunnerTest, EventsCanBeReadAndTheRunCancelledFromAnotherThreadMeanwhile) {

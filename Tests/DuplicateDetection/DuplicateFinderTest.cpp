@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "DuplicateDetection/ContentMatcher.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "DuplicateDetection/Sha256Stream.h"
 #include "Support/DroppedPrivileges.h"
@@ -116,7 +118,8 @@ TEST_F(DuplicateFinderTest, FullDigestSeparatesFilesEqualInTheWindows) {
     DuplicateFinder finder;
     const DuplicateResult result = finder.run(*handTree(dir.path()));
     EXPECT_TRUE(result.groups.empty());
-    EXPECT_EQ(result.bytesHashed, 400'000);
+    // Read side by side, the two part in their first chunk and neither is read further.
+    EXPECT_EQ(result.bytesHashed, 2 * static_cast<int64_t>(ContentMatcher::chunkSize));
     EXPECT_TRUE(result.unreadable.empty());
     const DuplicateProgress progress = finder.progress();
     EXPECT_EQ(progress.stage, DuplicateProgress::Stage::done);
@@ -388,30 +391,6 @@ TEST_F(DuplicateFinderTest, SampleDigestsTheThreeWindows) {
     EXPECT_EQ(DuplicateFinder::sampleHash(dir / "missing", 100'001), std::nullopt);
 }
 
-TEST_F(DuplicateFinderTest, FullHashChecksSizeTypeAndCancel) {
-    const std::string path = dir.writeFile("abc", "abc");
-    const auto never = [] { return false; };
-    int64_t counted = 0;
-    const auto count = [&](int bytes) { counted += bytes; };
-    EXPECT_EQ(hex(DuplicateFinder::fullHash(path, 3, never, count).value_or("")),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(counted, 3);
-    EXPECT_TRUE(DuplicateFinder::fullHash(path, std::nullopt, never, count));
-    EXPECT_FALSE(DuplicateFinder::fullHash(path, 4, never, count));
-    counted = 0;
-    EXPECT_FALSE(DuplicateFinder::fullHash(
-        path, 3, [] { return true; }, count));
-    EXPECT_EQ(counted, 0);
-
-    const std::string link = dir / "link";
-    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(DuplicateFinder::fullHash(link, std::nullopt, never, count));
-    const std::string pipe = dir / "pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_FALSE(DuplicateFinder::fullHash(pipe, std::nullopt, never, count));
-    EXPECT_FALSE(DuplicateFinder::fullHash(dir.path(), std::nullopt, never, count));
-}
-
 int openDescriptors() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -606,7 +585,7 @@ TEST_F(DuplicateFinderTest, CancelAtEveryPoint) {
             EXPECT_TRUE(result.unreadable.empty());
             EXPECT_EQ(result.candidates, 8);
             // A cancel during hashing may land after the last chunk on a busy machine (the result
-            // is still cancelled); stopping after a chunk is FullHashChecksSizeTypeAndCancel's.
+            // is still cancelled); the matcher's own tests cover its cancel test.
             if (when != When::hashing) {
                 EXPECT_EQ(result.bytesHashed, 0);
             }
@@ -629,6 +608,31 @@ TEST_F(DuplicateFinderTest, WorkerCountDoesNotChangeTheResult) {
         const DuplicateResult result = DuplicateFinder().run(*tree, {.workers = workers});
         EXPECT_EQ(result.groups, reference.groups) << workers;
         EXPECT_EQ(result.bytesHashed, reference.bytesHashed) << workers;
+    }
+}
+
+// More files of one size than are read side by side at once: identical files in different
+// units still form one group, and none is taken for unique.
+TEST_F(DuplicateFinderTest, ManyFilesOfOneSizeGroupAcrossUnits) {
+    const std::string contents[] = {randomBytes(70'000, 40), randomBytes(70'000, 41),
+                                    randomBytes(70'000, 42)};
+    std::vector<std::vector<std::string>> expected(3);
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d", i);
+        expected[static_cast<size_t>(i % 3)].push_back(dir.writeFile(name, contents[i % 3]));
+    }
+    std::string odd = contents[0];
+    odd[69'999] ^= 1;
+    dir.writeFile("odd", odd);
+    for (const int workers : {1, 4}) {
+        const DuplicateResult result = DuplicateFinder().run(*handTree(dir.path()), {.workers = workers});
+        EXPECT_TRUE(result.unreadable.empty());
+        std::vector<std::vector<std::string>> found;
+        for (const DuplicateGroup& group : result.groups) found.push_back(pathsOf(group));
+        std::ranges::sort(found);
+        EXPECT_EQ(found, expected) << workers;
+        EXPECT_EQ(result.bytesHashed, 40 * 70'000) << workers; // "odd" parts from the rest in its sample
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Reporting/ReportBuilder.h"
 #include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/PathDisplay.h"
 #include "Support/SavedLocalizer.h"
 #include "Support/TreeShape.h"
 
@@ -253,7 +254,11 @@ TEST(ReportBuilderTest, LimitationSentences) {
 }
 
 TEST(ReportBuilderTest, OverviewValues) {
+    // The scan root is the display home, yet paths stay in full.
+    const std::string home = PathDisplay::home();
+    PathDisplay::setHome("/home/ana");
     const std::vector<ReportSection> sections = ReportBuilder::overview(scanResult(), dataVolume(), 3);
+    PathDisplay::setHome(home);
     EXPECT_EQ(fact(sections[0], "Files"), "5");
     EXPECT_EQ(fact(sections[0], "Content size"),
               ByteFormat::string(9'000'000 + 8'000'000 + 2'500'000 + 2'000'000 + 4'000));

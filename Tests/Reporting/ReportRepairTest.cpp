@@ -23,7 +23,12 @@ TEST(ReportRepairTest, InvalidUtf8PathIsRepairedInEveryFormat) {
         std::string text = bytes;
         if (format == ReportFormat::pdf) {
             test::TempDir dir;
-            text = test::pdfText(dir.writeFile("r.pdf", bytes));
+            const std::string file = dir.writeFile("r.pdf", bytes);
+            auto info = test::pdfInfo(file);
+            EXPECT_EQ(info["Pages"], "1");
+            EXPECT_TRUE(info["Page size"].starts_with("612 x 792 pts")) << info["Page size"];
+            EXPECT_EQ(info["Title"], "Files in caf\uFFFD");
+            text = test::pdfText(file);
         }
         EXPECT_NE(text.find(shown), std::string::npos) << rawValue(format) << "\n" << text;
         EXPECT_EQ(text.find(badPath), std::string::npos) << rawValue(format);

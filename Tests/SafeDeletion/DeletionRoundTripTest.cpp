@@ -12,7 +12,9 @@
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/CommandOutput.h"
 #include "Support/FileChecks.h"
+#include "Support/InterferingTrasher.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -23,36 +25,6 @@ using Outcome = DeletionEngine::RestoreOutcome;
 using test::contentsOf;
 using test::exists;
 using test::measured;
-
-std::string output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, count);
-    ::pclose(pipe);
-    return text;
-}
-
-/// Delegates to another trasher after running `before`: a change made between the checks and the move.
-class InterferingTrasher final : public Trasher {
-public:
-    InterferingTrasher(std::shared_ptr<Trasher> inner, std::function<void()> before)
-        : inner_(std::move(inner)), before_(std::move(before)) {}
-    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
-        before_();
-        return inner_->trash(path, expected);
-    }
-    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
-        before_();
-        return inner_->remove(path, expected);
-    }
-    bool holdsInTrash(const std::string& path) const override { return inner_->holdsInTrash(path); }
-
-private:
-    std::shared_ptr<Trasher> inner_;
-    std::function<void()> before_;
-};
 
 class DeletionRoundTripTest : public ::testing::Test {
 protected:
@@ -233,7 +205,7 @@ TEST_F(DeletionRoundTripTest, EmptyingTheTrashRemovesOnlyWhatIsInside) {
 TEST_F(DeletionRoundTripTest, AnItemReplacedAfterTheChecksStaysWhereItIs) {
     const std::string item = dir.writeFile("home/swap/item", "original");
     const std::string impostor = dir.writeFile("home/swap/impostor", "impostor");
-    trasher = std::make_shared<InterferingTrasher>(
+    trasher = std::make_shared<test::InterferingTrasher>(
         trasher, [&] { ASSERT_EQ(::rename(impostor.c_str(), item.c_str()), 0); });
     const DeletionRecord record = recordOf(run({item}), item);
     EXPECT_EQ(record.status, DeletionStatus::skipped);
@@ -245,7 +217,7 @@ TEST_F(DeletionRoundTripTest, AnItemReplacedAfterTheChecksStaysWhereItIs) {
 TEST_F(DeletionRoundTripTest, AParentSwappedForALinkAfterTheChecksIsNotFollowed) {
     const std::string item = dir.writeFile("home/cache/entry", "cache");
     const std::string victim = dir.writeFile("home/Documents/entry", "thesis");
-    trasher = std::make_shared<InterferingTrasher>(trasher, [&] {
+    trasher = std::make_shared<test::InterferingTrasher>(trasher, [&] {
         ASSERT_EQ(::rename((dir / "home/cache").c_str(), (dir / "home/cache-moved").c_str()), 0);
         ASSERT_EQ(::symlink((dir / "home/Documents").c_str(), (dir / "home/cache").c_str()), 0);
     });
@@ -336,7 +308,7 @@ protected:
         trasher = std::make_shared<SystemTrasher>(homeTrash, std::vector<std::string>{});
     }
     std::string cli(const std::string& arguments) {
-        return output("export XDG_DATA_HOME='" + data + "'; " + arguments + " 2>&1");
+        return test::commandOutput("export XDG_DATA_HOME='" + data + "'; " + arguments + " 2>&1");
     }
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PrivateExtents.h"
 #include "Platform/Files/RegularFile.h"
+#include "Platform/Files/StatusRing.h"
 #include "Platform/Files/StatxMount.h"
 
 namespace pelx::BulkAttributes {
@@ -73,6 +75,15 @@ struct Sharing {
     uint64_t cloneID = 0;
     uint64_t flags = 0;
 };
+
+// The mount of the open folder `fd`, 0 when it cannot be told.
+uint64_t folderMount(int fd) {
+    struct statx own {};
+    return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &own) == 0 &&
+                   (own.stx_mask & STATX_MNT_ID)
+               ? statxMountID(own)
+               : 0;
+}
 
 uint64_t mix(uint64_t a, uint64_t b) {
     uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ b;
@@ -137,17 +148,34 @@ private:
     unsigned char* reference_ = nullptr;
 };
 
-// One entry's record at `out`; returns its length.
-size_t writeRecord(int dirFd, uint64_t dirMount, const struct dirent64& dirent, bool extended,
-                   unsigned char* out) {
+// Entries examined together: the requests one ring submission holds, and a bound on the
+// status records a thread keeps (256 bytes each).
+constexpr size_t batchLimit = 256;
+
+struct Batch {
+    std::array<const struct dirent64*, batchLimit> entries;
+    std::array<const char*, batchLimit> names;
+    std::array<struct statx, batchLimit> status;
+    std::array<int, batchLimit> errors;
+};
+
+// One per thread, made on first use: 70 KiB is too much for every thread's static storage.
+Batch& threadBatch() {
+    thread_local const std::unique_ptr<Batch> batch(new Batch);
+    return *batch;
+}
+
+// One entry's record at `out` from its listing and its statx answer (`error` 0 or the error
+// number); returns its length. `dirMount` is asked for only when a folder entry needs it.
+size_t writeRecord(int dirFd, std::optional<uint64_t>& dirMount, const struct dirent64& dirent,
+                   const struct statx& status, int error, bool extended, unsigned char* out) {
     const std::string_view name(dirent.d_name);
-    struct statx status {};
     uint32_t sets[5] = {commonReturnedAttributes | commonName, 0, 0, 0, 0};
     RecordWriter writer(out);
-    if (::statx(dirFd, dirent.d_name, statxFlags, statxMask, &status) != 0) {
+    if (error != 0) {
         // Only this entry failed: keep what the listing itself told.
         sets[0] |= commonError | commonObjectType | commonFileID;
-        writer.put32(static_cast<uint32_t>(errno));
+        writer.put32(static_cast<uint32_t>(error));
         writer.nameReference();
         writer.put32(objectTypeFromDirent(dirent.d_type));
         writer.put64(dirent.d_ino);
@@ -164,10 +192,12 @@ size_t writeRecord(int dirFd, uint64_t dirMount, const struct dirent64& dirent, 
     writer.put32((status.stx_attributes & STATX_ATTR_COMPRESSED) ? flagCompressed : 0);
     writer.put64(status.stx_ino);
     if (type == typeDirectory) {
-        const bool mountRoot =
-            ((status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
-             (status.stx_attributes & STATX_ATTR_MOUNT_ROOT)) ||
-            ((status.stx_mask & STATX_MNT_ID) && dirMount != 0 && statxMountID(status) != dirMount);
+        bool mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        if (!mountRoot && (status.stx_mask & STATX_MNT_ID)) {
+            if (!dirMount) dirMount = folderMount(dirFd);
+            mountRoot = *dirMount != 0 && statxMountID(status) != *dirMount;
+        }
         sets[2] |= directoryMountStatus;
         writer.put32(mountRoot ? mountPoint : 0);
         return writer.finish(sets, name);
@@ -191,47 +221,77 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-} // namespace
-
-int read(int fd, bool extended, void* buffer, size_t size) {
+// `read` with the entries examined through `ring`, or one plain statx each when it is null.
+int readEntries(int fd, bool extended, void* buffer, size_t size, StatusRing* ring) {
     if (extended && !PrivateExtents::canShareBlocks(fd)) {
         errno = ENOTSUP;
         return -1;
     }
-    struct statx own {};
-    const uint64_t dirMount = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &own) == 0 &&
-                                      (own.stx_mask & STATX_MNT_ID)
-                                  ? statxMountID(own)
-                                  : 0;
-    off_t resume = ::lseek(fd, 0, SEEK_CUR);
+    std::optional<uint64_t> dirMount;
     auto* out = static_cast<unsigned char*>(buffer);
     size_t used = 0;
     int count = 0;
+    off_t resume = 0;
+    bool full = false;
+    Batch& batch = threadBatch();
     alignas(struct dirent64) std::array<char, 32768> listing;
-    for (;;) {
+    while (!full) {
         const auto got = ::getdents64(fd, listing.data(), listing.size());
         if (got < 0) return count > 0 ? count : -1;
         if (got == 0) return count;
-        for (ssize_t at = 0; at < got;) {
-            const auto* dirent = reinterpret_cast<const struct dirent64*>(listing.data() + at);
-            at += dirent->d_reclen;
-            if (!isDotOrDotDot(dirent->d_name)) {
-                const size_t nameLength = std::strlen(dirent->d_name);
-                if (size - used < maximumFixedRecord + nameLength + 4) {
-                    // Full: the next call starts again right after the last entry written.
-                    if (count == 0) {
-                        errno = EINVAL;
-                        return -1;
+        for (ssize_t at = 0; at < got && !full;) {
+            // Take the next entries whose largest possible records still fit, examine them
+            // together, then write their records.
+            size_t taken = 0;
+            size_t reserved = used;
+            while (at < got && taken < batchLimit) {
+                const auto* dirent = reinterpret_cast<const struct dirent64*>(listing.data() + at);
+                if (!isDotOrDotDot(dirent->d_name)) {
+                    const size_t largest = maximumFixedRecord + std::strlen(dirent->d_name) + 4;
+                    if (size - reserved < largest) {
+                        full = true;
+                        break;
                     }
-                    if (::lseek(fd, resume, SEEK_SET) < 0) return -1;
-                    return count;
+                    reserved += largest;
+                    batch.entries[taken] = dirent;
+                    batch.names[taken] = dirent->d_name;
+                    ++taken;
                 }
-                used += writeRecord(fd, dirMount, *dirent, extended, out + used);
-                ++count;
+                at += dirent->d_reclen;
+                resume = dirent->d_off;
             }
-            resume = dirent->d_off;
+            const std::span names(batch.names.data(), taken);
+            const std::span status(batch.status.data(), taken);
+            const std::span errors(batch.errors.data(), taken);
+            if (ring != nullptr) {
+                ring->examine(fd, names, statxFlags, statxMask, status, errors);
+            } else {
+                for (size_t i = 0; i < taken; ++i)
+                    errors[i] = ::statx(fd, names[i], statxFlags, statxMask, &status[i]) == 0 ? 0 : errno;
+            }
+            for (size_t i = 0; i < taken; ++i)
+                used +=
+                    writeRecord(fd, dirMount, *batch.entries[i], status[i], errors[i], extended, out + used);
+            count += static_cast<int>(taken);
         }
     }
+    // Full: the next call starts again right after the last entry written.
+    if (count == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (::lseek(fd, resume, SEEK_SET) < 0) return -1;
+    return count;
+}
+
+} // namespace
+
+int read(int fd, bool extended, void* buffer, size_t size) {
+    return readEntries(fd, extended, buffer, size, &StatusRing::forThisThread());
+}
+
+int readPlain(int fd, bool extended, void* buffer, size_t size) {
+    return readEntries(fd, extended, buffer, size, nullptr);
 }
 
 } // namespace pelx::BulkAttributes
