@@ -256,9 +256,8 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
                               (end == items.size() || items[end].size != unit.size);
         std::vector<ContentMatcher::File> files;
         try {
-            files = ContentMatcher::match(
-                paths, unit.size, complete, status_.cancelTest(),
-                [this](int bytes) {
+            files =
+                ContentMatcher::match(paths, unit.size, complete, status_.cancelTest(), [this](int bytes) {
                     status_.update([&](DuplicateProgress& state) { state.bytesHashed += bytes; });
                 });
         } catch (const std::bad_alloc&) {
@@ -270,7 +269,8 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
             matched[i] = std::move(files[i - begin]);
         }
         // The loop counts the unit as one.
-        status_.update([&](DuplicateProgress& state) { state.filesDone += static_cast<int>(end - begin) - 1; });
+        status_.update(
+            [&](DuplicateProgress& state) { state.filesDone += static_cast<int>(end - begin) - 1; });
         return std::nullopt;
     });
 
