@@ -11,7 +11,8 @@
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
-SimilarImageFinder::SimilarImageFinder() : SimilarImageFinder(&SimilarImageFinder::fingerprint) {}
+SimilarImageFinder::SimilarImageFinder()
+    : SimilarImageFinder([](const std::string& path) { return fingerprint(path, true); }) {}
 
 SimilarImageFinder::SimilarImageFinder(Fingerprinter fingerprinter)
     : fingerprinter_(std::move(fingerprinter)) {}
@@ -29,7 +30,9 @@ std::optional<SimilarImageFinder::Print> SimilarImageFinder::fingerprint(const s
     const std::optional<DecodedImage> decoded = ImageDecoder::decode(path);
     if (!decoded) return std::nullopt;
     Print print;
-    print.hash = differenceHash(GreyBitmap::render(decoded->thumbnail));
+    const GreyBitmap bitmap = GreyBitmap::render(decoded->thumbnail);
+    print.hash = differenceHash(bitmap);
+    print.flat = isNearlyFlat(bitmap);
     print.width = decoded->width;
     print.height = decoded->height;
     if (withVector) print.vector = FeaturePrint::make(decoded->thumbnail);
@@ -71,12 +74,11 @@ void SimilarImageFinder::chooseCandidates(Run& run) const {
 
 void SimilarImageFinder::fingerprintAll(Run& run) {
     run.prints.assign(run.candidates.size(), std::nullopt);
-    const bool withVector = run.mode == SimilarImageOptions::Mode::thorough;
     // Decoder start-up belongs on one thread, before the loop's threads exist.
     ImageDecoder::start();
     concurrentPerform(run.candidates.size(), [&](size_t i) {
         if (status_.isCancelled()) return;
-        run.prints[i] = fingerprinter_(run.paths[i], withVector);
+        run.prints[i] = fingerprinter_(run.paths[i]);
         status_.update([](SimilarProgress& state) { ++state.done; });
     });
 }

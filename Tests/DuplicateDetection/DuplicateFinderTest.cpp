@@ -584,8 +584,8 @@ TEST_F(DuplicateFinderTest, CancelAtEveryPoint) {
             EXPECT_TRUE(result.groups.empty());
             EXPECT_TRUE(result.unreadable.empty());
             EXPECT_EQ(result.candidates, 8);
-            // A cancel during hashing may land after the last chunk on a busy machine (the result
-            // is still cancelled); the matcher's own tests cover its cancel test.
+            // How far the hashing got before the other thread's cancel depends on scheduling;
+            // that reading stops at the next step is checked in the matcher's own tests.
             if (when != When::hashing) {
                 EXPECT_EQ(result.bytesHashed, 0);
             }
