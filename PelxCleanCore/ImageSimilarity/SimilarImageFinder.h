@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "ImageSimilarity/SimilarImageOptions.h"
 #include "ImageSimilarity/SimilarProgress.h"
 #include "ImageSimilarity/SimilarResult.h"
+#include "Workers/WorkerStatus.h"
 
 namespace pelx {
 
@@ -29,10 +29,11 @@ namespace pelx {
 /// feature print on the heap), 7.5 MB for 10,000 pictures, besides each picture's path.
 ///
 /// One finder serves one search: its cancel flag, once set, stays set. Threading: `run` blocks
-/// its caller and spreads the fingerprints over a concurrent loop; `progress` and `cancel` may be
-/// called from any thread at any time. The one lock guards only the progress snapshot and the
-/// cancel flag and is never held while an image is read. The tree is only read, on the calling
-/// thread; it must not change while `run` works.
+/// its caller and spreads the fingerprints over a concurrent loop; `progress` and `cancel` keep
+/// the worker contract of Workers/WorkerStatus.h (any thread, any time; the lock guards only the
+/// snapshot and is never held while an image is read). The cancel test comes before every image
+/// and every 64th pair. The tree is only read, on the calling thread; it must not change while
+/// `run` works.
 class SimilarImageFinder {
 public:
     /// The fingerprint of one image.
@@ -92,9 +93,7 @@ public:
 private:
     struct Run;
 
-    [[nodiscard]] bool isCancelled() const;
     void setState(int64_t done, int64_t total, const char* stage);
-    void addDone();
 
     void chooseCandidates(Run& run) const;
     void fingerprintAll(Run& run);
@@ -109,9 +108,7 @@ private:
     [[nodiscard]] SimilarResult finish(const Run& run, std::vector<SimilarGroup> groups,
                                        int64_t unreadable) const;
 
-    mutable std::mutex lock_;
-    SimilarProgress state_;
-    bool cancelledFlag_ = false;
+    WorkerStatus<SimilarProgress> status_;
     Fingerprinter fingerprinter_;
 };
 

@@ -50,7 +50,7 @@ int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t
     if (run.mode == SimilarImageOptions::Mode::thorough) return n * (n - 1) / 2;
     int64_t pairs = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
-        if (isCancelled()) return pairs;
+        if (status_.isCancelled()) return pairs;
         const uint64_t hashA = run.prints[static_cast<size_t>(valid[ai])]->hash;
         for (size_t bi = ai + 1; bi < valid.size(); ++bi)
             if (std::popcount(hashA ^ run.prints[static_cast<size_t>(valid[bi])]->hash) <=
@@ -82,7 +82,7 @@ std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(const Run& run) 
     const bool fast = run.mode == SimilarImageOptions::Mode::fast;
     int64_t k = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
-        if (isCancelled()) return accepted;
+        if (status_.isCancelled()) return accepted;
         const int32_t a = valid[ai];
         const uint64_t hashA = run.prints[static_cast<size_t>(a)]->hash;
         for (size_t bi = ai + 1; bi < valid.size(); ++bi) {
@@ -90,9 +90,8 @@ std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(const Run& run) 
             const int bits = std::popcount(hashA ^ run.prints[static_cast<size_t>(b)]->hash);
             if (fast && bits > run.options.hashThreshold) continue;
             if (k % progressStep == 0) {
-                const std::lock_guard<std::mutex> guard(lock_);
-                if (cancelledFlag_) return accepted;
-                state_.done = k;
+                if (status_.isCancelled()) return accepted;
+                status_.update([k](SimilarProgress& state) { state.done = k; });
             }
             ++k;
             if (const std::optional<float> score = judgePair(run, a, b, bits))
