@@ -5,9 +5,13 @@
 //       `scale` times (1 by default) to stand in for camera-sized originals: recompressed,
 //       resized, cropped, re-encoded and re-oriented, named <photo>__<variant>.<ext>, so the
 //       photograph each file comes from is the part of its name before "__".
+//   similar_images many <photos folder> <corpus folder> <count>
+//       Writes `count` JPEG pictures of 320 × 240 pixels, windows cut from the photographs at
+//       positions that differ from picture to picture, for the memory of a large search.
 //   similar_images find <folder> fast|thorough
 //       Scans the folder, searches it and prints each group on one line, paths separated by
-//       tabs; the wall time of the scan and of the search goes to standard error.
+//       tabs; the wall time of the scan and of the search, and the process's peak resident
+//       size, go to standard error.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,12 +22,14 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <vips/vips.h>
 
 #include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanTree.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "Platform/Images/ImageDecoder.h"
+#include "Support/ImageCopies.h"
 
 namespace {
 
@@ -40,52 +46,22 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-using Change = std::function<VipsImage*(VipsImage*)>;
-
-VipsImage* resized(VipsImage* in, double scale) {
-    VipsImage* out = nullptr;
-    return vips_resize(in, &out, scale, nullptr) == 0 ? out : nullptr;
-}
-
-VipsImage* cropped(VipsImage* in, int percent) {
-    VipsImage* out = nullptr;
-    const int dx = in->Xsize * percent / 100, dy = in->Ysize * percent / 100;
-    return vips_extract_area(in, &out, dx, dy, in->Xsize - 2 * dx, in->Ysize - 2 * dy, nullptr) == 0
-               ? out
-               : nullptr;
-}
-
-VipsImage* same(VipsImage* in) {
-    g_object_ref(in);
-    return in;
-}
-
-VipsImage* turned(VipsImage* in) {
-    VipsImage* rotated = nullptr;
-    if (vips_rot(in, &rotated, VIPS_ANGLE_D270, nullptr)) return nullptr;
-    VipsImage* out = nullptr;
-    const int failed = vips_copy(rotated, &out, nullptr);
-    g_object_unref(rotated);
-    if (failed) return nullptr;
-    vips_image_set_int(out, VIPS_META_ORIENTATION, 6);
-    return out;
-}
-
 int makeCorpus(const std::string& photos, const std::string& corpus, double scale) {
     pelx::ImageDecoder::start();
-    const std::vector<std::pair<const char*, Change>> variants = {
-        {"orig.png", same},
-        {"q20.jpg[Q=20]", same},
-        {"q50.jpg[Q=50]", same},
-        {"q85.jpg[Q=85]", same},
-        {"half.jpg[Q=80]", [](VipsImage* in) { return resized(in, 0.5); }},
-        {"third.png", [](VipsImage* in) { return resized(in, 0.35); }},
-        {"x75.webp[Q=75]", [](VipsImage* in) { return resized(in, 0.75); }},
-        {"crop5.png", [](VipsImage* in) { return cropped(in, 5); }},
-        {"crop10.jpg[Q=85]", [](VipsImage* in) { return cropped(in, 10); }},
-        {"turned.jpg[Q=90]", turned},
-        {"copy.tif", same},
-        {"half.gif", [](VipsImage* in) { return resized(in, 0.5); }},
+    using pelx::test::croppedBy, pelx::test::resizedBy, pelx::test::unchanged;
+    const std::vector<std::pair<const char*, pelx::test::ImageChange>> variants = {
+        {"orig.png", unchanged},
+        {"q20.jpg[Q=20]", unchanged},
+        {"q50.jpg[Q=50]", unchanged},
+        {"q85.jpg[Q=85]", unchanged},
+        {"half.jpg[Q=80]", resizedBy(0.5)},
+        {"third.png", resizedBy(0.35)},
+        {"x75.webp[Q=75]", resizedBy(0.75)},
+        {"crop5.png", croppedBy(5)},
+        {"crop10.jpg[Q=85]", croppedBy(10)},
+        {"turned.jpg[Q=90]", pelx::test::turnedWithOrientation},
+        {"copy.tif", unchanged},
+        {"half.gif", resizedBy(0.5)},
     };
     int made = 0;
     for (const std::string& name : filesIn(photos)) {
@@ -93,7 +69,7 @@ int makeCorpus(const std::string& photos, const std::string& corpus, double scal
         VipsImage* in = vips_image_new_from_file((photos + "/" + name).c_str(), nullptr);
         if (!in) continue;
         if (scale != 1.0) {
-            VipsImage* large = resized(in, scale);
+            VipsImage* large = resizedBy(scale)(in);
             g_object_unref(in);
             if (!large) continue;
             in = large;
@@ -109,6 +85,36 @@ int makeCorpus(const std::string& photos, const std::string& corpus, double scal
     }
     std::fprintf(stderr, "%d images\n", made);
     return made > 0 ? 0 : 1;
+}
+
+int makeMany(const std::string& photos, const std::string& corpus, int count) {
+    pelx::ImageDecoder::start();
+    std::vector<VipsImage*> sources;
+    for (const std::string& name : filesIn(photos))
+        if (VipsImage* in = vips_image_new_from_file((photos + "/" + name).c_str(), nullptr)) {
+            VipsImage* larger = pelx::test::resizedBy(2.0)(in); // room for many windows
+            g_object_unref(in);
+            if (larger) sources.push_back(larger);
+        }
+    if (sources.empty()) return 1;
+    constexpr int width = 320, height = 240;
+    int made = 0;
+    for (int i = 0; i < count; ++i) {
+        VipsImage* source = sources[static_cast<size_t>(i) % sources.size()];
+        const int step = i / static_cast<int>(sources.size());
+        const int x = step * 37 % std::max(1, source->Xsize - width);
+        const int y = step * 53 % std::max(1, source->Ysize - height);
+        VipsImage* window = nullptr;
+        if (vips_extract_area(source, &window, x, y, std::min(width, source->Xsize),
+                              std::min(height, source->Ysize), nullptr))
+            continue;
+        const std::string path = corpus + "/p" + std::to_string(100000 + i) + ".jpg[Q=85]";
+        if (vips_image_write_to_file(window, path.c_str(), nullptr) == 0) ++made;
+        g_object_unref(window);
+    }
+    for (VipsImage* source : sources) g_object_unref(source);
+    std::fprintf(stderr, "%d images\n", made);
+    return made == count ? 0 : 1;
 }
 
 int find(const std::string& folder, pelx::SimilarImageOptions::Mode mode) {
@@ -129,9 +135,12 @@ int find(const std::string& folder, pelx::SimilarImageOptions::Mode mode) {
             std::printf("%s%s", i ? "\t" : "", group.images[i].path.c_str());
         std::printf("\n");
     }
-    std::fprintf(stderr, "scan %.3f s; %s: %lld images, %lld unreadable, %zu groups, %.3f s\n", scan.duration,
-                 std::string(rawValue(result.mode)).c_str(), static_cast<long long>(result.imagesExamined),
-                 static_cast<long long>(result.unreadable), result.groups.size(), seconds);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "scan %.3f s; %s: %lld images, %lld unreadable, %zu groups, %.3f s; peak %.1f MB\n",
+                 scan.duration, std::string(rawValue(result.mode)).c_str(),
+                 static_cast<long long>(result.imagesExamined), static_cast<long long>(result.unreadable),
+                 result.groups.size(), seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }
 
@@ -140,11 +149,13 @@ int find(const std::string& folder, pelx::SimilarImageOptions::Mode mode) {
 int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "corpus") == 0)
         return makeCorpus(argv[2], argv[3], argc == 5 ? std::atof(argv[4]) : 1.0);
+    if (argc == 5 && std::strcmp(argv[1], "many") == 0) return makeMany(argv[2], argv[3], std::atoi(argv[4]));
     if (argc == 4 && std::strcmp(argv[1], "find") == 0) {
         const auto mode = pelx::similarImageModeFromRawValue(argv[3]);
         if (mode) return find(argv[2], *mode);
     }
     std::fprintf(stderr,
-                 "usage: similar_images corpus <photos> <corpus> [scale] | find <folder> fast|thorough\n");
+                 "usage: similar_images corpus <photos> <corpus> [scale] | many <photos> <corpus> <count> |\n"
+                 "       find <folder> fast|thorough\n");
     return 2;
 }

@@ -16,11 +16,11 @@ WorkflowOutcome WorkflowRunner::run(const Workflow& workflow, WorkflowReviewer& 
     workflow.validate();
     RunState state(runningBundleIDs);
     for (size_t index = 0; index < workflow.steps.size(); ++index) {
-        if (isCancelled()) return outcome(state, true, false);
+        if (isCancelled()) return outcome(state, Ending::cancelled);
         if (!perform(workflow.steps[index], static_cast<int>(index), state, reviewer))
-            return outcome(state, true, true);
+            return outcome(state, Ending::declined);
     }
-    return outcome(state, false, false);
+    return outcome(state, Ending::completed);
 }
 
 bool WorkflowRunner::perform(const WorkflowStep& step, int index, RunState& state,
@@ -94,7 +94,7 @@ std::vector<DeletionReport> WorkflowRunner::reports() const {
     return reports_;
 }
 
-WorkflowOutcome WorkflowRunner::outcome(RunState& state, bool cancelled, bool declined) const {
+WorkflowOutcome WorkflowRunner::outcome(RunState& state, Ending ending) const {
     WorkflowOutcome result;
     {
         const std::lock_guard guard(lock_);
@@ -102,9 +102,9 @@ WorkflowOutcome WorkflowRunner::outcome(RunState& state, bool cancelled, bool de
         result.reports = reports_;
     }
     result.collected = std::move(state.collected);
-    if (!declined && !result.reports.empty()) result.report = result.reports.back();
-    result.cancelled = cancelled;
-    result.wantsReport = !cancelled && state.reportRequested;
+    if (ending != Ending::declined && !result.reports.empty()) result.report = result.reports.back();
+    result.cancelled = ending != Ending::completed;
+    result.wantsReport = ending == Ending::completed && state.reportRequested;
     return result;
 }
 

@@ -81,7 +81,9 @@ private:
 
     /// Asks `reviewer` about `request`, declining it at once when the run is (or gets) cancelled.
     [[nodiscard]] std::optional<ReviewApproval> ask(WorkflowReviewer& reviewer, const ReviewRequest& request);
-    [[nodiscard]] WorkflowOutcome outcome(RunState& state, bool cancelled, bool declined) const;
+    /// How a run ended: after its last step, at a cancel test, or at a declined review.
+    enum class Ending { completed, cancelled, declined };
+    [[nodiscard]] WorkflowOutcome outcome(RunState& state, Ending ending) const;
     void note(int step, std::string message);
     [[nodiscard]] bool isCancelled() const;
 

@@ -85,11 +85,16 @@ bool isSystemPath(const std::string& path) {
     return path.starts_with("/System/") || path.starts_with("/Library/Apple/");
 }
 
-InstalledApp measure(const InstalledApp& app) {
+InventoryEnvironment InventoryEnvironment::system() {
+    return {
+        .measure = Measure::item, .signature = AppInventory::signature, .lastUsed = AppInventory::lastUsed};
+}
+
+InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& environment) {
     InstalledApp measured = app;
-    measured.measurement = Measure::item(app.path);
-    measured.signature = signature(app.path);
-    measured.lastUsed = lastUsed(app.path);
+    measured.measurement = environment.measure(app.path);
+    measured.signature = environment.signature(app.path);
+    measured.lastUsed = environment.lastUsed(app.path);
     return measured;
 }
 

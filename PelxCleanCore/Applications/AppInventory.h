@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Applications/SignatureInfo.h"
 #include "Base/Date.h"
 #include "CleanupPlanner/CleanupItem.h"
+#include "StorageAccounting/Measurement.h"
 
 /// Installed applications: listing, reading and measuring bundles, their code signatures, the
 /// files they keep in the home Library and the candidates for uninstalling them. Every
@@ -35,8 +37,19 @@ namespace pelx::AppInventory {
 /// the bundle belongs to the operating system.
 [[nodiscard]] bool isSystemPath(const std::string& path);
 
-/// `app` with measurement, signature and last use replaced by fresh values.
-[[nodiscard]] InstalledApp measure(const InstalledApp& app);
+/// What enriching an application reads from the machine. `system()` is the real machine
+/// (`Measure::item`, `signature`, `lastUsed`); tests replace single members.
+struct InventoryEnvironment {
+    std::function<std::optional<Measurement>(const std::string&)> measure; ///< the bundle's size
+    std::function<SignatureInfo(const std::string&)> signature;            ///< its code signature
+    std::function<std::optional<Date>(const std::string&)> lastUsed;       ///< its last use
+
+    [[nodiscard]] static InventoryEnvironment system();
+};
+
+/// `app` with measurement, signature and last use replaced by fresh values from `environment`.
+[[nodiscard]] InstalledApp measure(const InstalledApp& app,
+                                   const InventoryEnvironment& environment = InventoryEnvironment::system());
 
 /// When the file at `path` was last used, from the desktop's recently-used list; nothing
 /// when the list does not name it.

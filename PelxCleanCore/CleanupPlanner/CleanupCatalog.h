@@ -51,7 +51,8 @@ struct DiscoveryEnvironment {
 /// `minimumSize` allocated bytes (and old enough where the rule asks), and returns them as items,
 /// largest first, equal sizes in discovery order. `appNames` maps bundle identifiers to
 /// application names for the owner of per-application cache and log folders. `isCancelled` is
-/// asked before every rule and every candidate; once true, the items found so far are returned.
+/// asked before every rule and every candidate; once true, the items found so far are returned
+/// (a caller that stops discovery passes `CancelFlag::test`, Workers/CancelFlag.h).
 /// Never fails: a location that is missing or unreadable only contributes nothing. The
 /// temporary-items rule runs only when `home` is the process's own home folder and the temporary
 /// folder neither is nor holds it, and proposes only the current user's entries that are no socket

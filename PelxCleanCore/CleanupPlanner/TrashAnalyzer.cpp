@@ -10,6 +10,7 @@
 #include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
+#include "StorageAccounting/Volumes.h"
 
 namespace pelx::TrashAnalyzer {
 
@@ -51,21 +52,18 @@ std::optional<TrashLocation> locationOf(const Candidate& candidate) {
 
 } // namespace
 
-std::vector<TrashLocation> locations(const std::string& home, const std::vector<VolumeInfo>& volumes) {
+std::vector<TrashLocation> locations(const std::string& home, const std::vector<VolumeInfo>& volumes,
+                                     const VolumeSources& sources) {
     const auto startup =
         std::find_if(volumes.begin(), volumes.end(), [](const VolumeInfo& v) { return v.isStartup; });
     std::vector<Candidate> candidates{
         {TrashFolder::homeTrashPath(home), startup != volumes.end() ? startup->name : L("Startup volume")}};
-    const uid_t uid = ::getuid();
-    for (const VolumeInfo& volume : volumes) {
-        if (volume.isStartup) continue;
-        const std::string top = volume.path == "/" ? std::string() : volume.path;
-        struct stat shared {};
-        const std::string sharedTrash = top + "/.Trash";
-        if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-            (shared.st_mode & S_ISVTX))
-            candidates.push_back({sharedTrash + "/" + std::to_string(uid), volume.name});
-        candidates.push_back({top + "/.Trash-" + std::to_string(uid), volume.name});
+    // A volume that does not answer (a dead network or FUSE mount) is left out, not waited for.
+    const std::vector<bool> answering = Volumes::answering(volumes, sources);
+    for (size_t k = 0; k < volumes.size(); ++k) {
+        if (volumes[k].isStartup || !answering[k]) continue;
+        for (const TrashFolder& folder : TrashFolder::existingVolumeFolders(volumes[k].path, ::getuid()))
+            candidates.push_back({folder.path, volumes[k].name});
     }
     std::vector<TrashLocation> result;
     for (const Candidate& candidate : candidates)

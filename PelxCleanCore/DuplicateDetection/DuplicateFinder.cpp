@@ -5,10 +5,7 @@
 #include <chrono>
 #include <map>
 #include <new>
-#include <sched.h>
 #include <sys/syscall.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -16,6 +13,7 @@
 #include "DuplicateDetection/ContentMatcher.h"
 #include "DuplicateDetection/PathOrder.h"
 #include "FileScanner/ScanTree.h"
+#include "Platform/Process/ConcurrentLoop.h"
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
@@ -47,10 +45,7 @@ struct SampleKeyHash {
 /// Reading is I/O-bound and a few readers already saturate a disk; more threads only make the
 /// heads seek. Half the processors, between 2 and 6.
 int automaticWorkerCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    int processors = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    if (processors <= 0) processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int processors = availableProcessors();
     if (processors >= 12) return 6;
     if (processors >= 4) return processors / 2;
     return 2;
@@ -138,31 +133,22 @@ struct DuplicateFinder::Links {
 DuplicateFinder::DuplicateFinder(Sampler sampler)
     : sampler_(sampler ? std::move(sampler) : Sampler(sampleHash)) {}
 
-void DuplicateFinder::cancel() {
-    const std::lock_guard guard(lock_);
-    cancelled_ = true;
-}
+void DuplicateFinder::cancel() { status_.cancel(); }
 
-DuplicateProgress DuplicateFinder::progress() const {
-    const std::lock_guard guard(lock_);
-    return state_;
-}
-
-bool DuplicateFinder::isCancelled() const {
-    const std::lock_guard guard(lock_);
-    return cancelled_;
-}
+DuplicateProgress DuplicateFinder::progress() const { return status_.progress(); }
 
 void DuplicateFinder::enterStage(Stage stage, int filesTotal) {
-    const std::lock_guard guard(lock_);
-    state_.stage = stage;
-    state_.filesTotal = filesTotal;
-    state_.filesDone = 0;
+    status_.update([&](DuplicateProgress& state) {
+        state.stage = stage;
+        state.filesTotal = filesTotal;
+        state.filesDone = 0;
+    });
 }
 
 void DuplicateFinder::recordUnreadable(const std::string& path) {
-    const std::lock_guard guard(lock_);
-    if (!cancelled_) unreadable_.push_back(path);
+    status_.update([&](DuplicateProgress&) {
+        if (!status_.isCancelled()) unreadable_.push_back(path);
+    });
 }
 
 DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOptions& options) {
@@ -181,13 +167,12 @@ DuplicateResult DuplicateFinder::run(const ScanTree& tree, const DuplicateOption
     std::vector<DuplicateGroup> groups = hash(tree, sampled, workers, links);
     std::ranges::sort(groups, DuplicateGroup::precedes);
 
-    {
-        const std::lock_guard guard(lock_);
-        state_.stage = Stage::done;
+    status_.update([&](DuplicateProgress& state) {
+        state.stage = Stage::done;
         result.unreadable = unreadable_;
-        result.bytesHashed = state_.bytesHashed;
-        result.cancelled = cancelled_;
-    }
+        result.bytesHashed = state.bytesHashed;
+        result.cancelled = status_.isCancelled();
+    });
     if (!result.cancelled) result.groups = std::move(groups);
     result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
@@ -271,11 +256,9 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
                               (end == items.size() || items[end].size != unit.size);
         std::vector<ContentMatcher::File> files;
         try {
-            files = ContentMatcher::match(
-                paths, unit.size, complete, [this] { return isCancelled(); },
-                [this](int bytes) {
-                    const std::lock_guard guard(lock_);
-                    state_.bytesHashed += bytes;
+            files =
+                ContentMatcher::match(paths, unit.size, complete, status_.cancelTest(), [this](int bytes) {
+                    status_.update([&](DuplicateProgress& state) { state.bytesHashed += bytes; });
                 });
         } catch (const std::bad_alloc&) {
             files.assign(paths.size(), {}); // no memory for the digests: every file unread
@@ -285,8 +268,9 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
                 recordUnreadable(paths[i - begin]);
             matched[i] = std::move(files[i - begin]);
         }
-        const std::lock_guard guard(lock_);
-        state_.filesDone += static_cast<int>(end - begin) - 1; // the loop counts the unit as one
+        // The loop counts the unit as one.
+        status_.update(
+            [&](DuplicateProgress& state) { state.filesDone += static_cast<int>(end - begin) - 1; });
         return std::nullopt;
     });
 
@@ -315,32 +299,13 @@ std::vector<DuplicateGroup> DuplicateFinder::hash(const ScanTree& tree, const st
 std::vector<std::optional<std::string>>
 DuplicateFinder::parallelMap(const std::vector<WorkItem>& items, int workers, const Transform& transform) {
     std::vector<std::optional<std::string>> results(items.size());
-    if (items.empty()) return results;
-
-    std::atomic<size_t> next{0};
-    auto loop = [&] {
-        while (true) {
-            const size_t index = next.fetch_add(1, std::memory_order_relaxed);
-            if (index >= items.size() || isCancelled()) return;
-            results[index] = transform(items[index]);
-            const std::lock_guard guard(lock_);
-            ++state_.filesDone;
-        }
-    };
-    std::vector<std::jthread> threads;
-    const size_t count = std::min(items.size(), static_cast<size_t>(std::max(workers, 1)));
-    for (size_t i = 0; i < count; ++i) {
-        try {
-            threads.emplace_back([&] {
-                lowerThreadIoPriority();
-                loop();
-            });
-        } catch (const std::system_error&) {
-            break; // out of threads: the ones started finish the work
-        }
-    }
-    if (threads.empty()) loop();
-    threads.clear(); // joins
+    concurrentPerform(items.size(),
+                      [&](size_t index) {
+                          if (status_.isCancelled()) return;
+                          results[index] = transform(items[index]);
+                          status_.update([](DuplicateProgress& state) { ++state.filesDone; });
+                      },
+                      {.workers = workers, .threadSetup = lowerThreadIoPriority});
     return results;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "DuplicateDetection/DuplicateOptions.h"
 #include "DuplicateDetection/DuplicateProgress.h"
 #include "DuplicateDetection/DuplicateResult.h"
+#include "Workers/WorkerStatus.h"
 
 namespace pelx {
 
@@ -28,8 +28,10 @@ class ScanTree;
 /// A finder serves one search: its cancel flag stays set and its counters are never reset.
 ///
 /// Threading: `run` blocks its caller while a pool of worker threads reads (per stage at most
-/// the worker count, never more threads than items). `progress` and `cancel` may be called from
-/// any thread at any time and cost one short lock. The tree must not change during `run`.
+/// the worker count, never more threads than items). `progress` and `cancel` keep the worker
+/// contract of Workers/WorkerStatus.h: any thread, any time, one short lock at most; the cancel
+/// test comes before every file and before each chunk of the full reading. The tree must not change
+/// during `run`.
 class DuplicateFinder {
 public:
     /// A sample of one file (path, scanned size): any byte string that is equal for equal
@@ -42,7 +44,9 @@ public:
     DuplicateFinder& operator=(const DuplicateFinder&) = delete;
 
     /// Searches the files under `options.under` and returns the groups found, in result order.
-    /// Never throws. Files that could not be sampled or fully hashed (vanished, replaced, changed
+    /// Throws only what the sampler throws (or `std::bad_alloc`): the search then ends, no
+    /// further file is read, and the first such exception reaches the caller once every worker
+    /// has stopped. Files that could not be sampled or fully hashed (vanished, replaced, changed
     /// size, unreadable) are listed in `unreadable` unless the search was cancelled by then.
     /// Two names found to open the same file are never two copies: the first met stands for the
     /// file and lists the others in its `hardLinkPaths`, whatever the tree's link flags say.
@@ -84,19 +88,18 @@ private:
     /// Stage 3: the groups of items whose size and full digest agree, files in path order.
     [[nodiscard]] std::vector<DuplicateGroup> hash(const ScanTree& tree, const std::vector<WorkItem>& items,
                                                    int workers, const Links& links);
-    /// Runs `transform` over `items` on min(items, workers) threads; results in item order,
-    /// nothing for items not run because of a cancel.
+    /// Runs `transform` over `items` on min(items, workers) threads at the lowest I/O priority;
+    /// results in item order, nothing for items not run because of a cancel. Rethrows the first
+    /// exception of `transform` once every thread has stopped.
     [[nodiscard]] std::vector<std::optional<std::string>>
     parallelMap(const std::vector<WorkItem>& items, int workers, const Transform& transform);
 
     void enterStage(DuplicateProgress::Stage stage, int filesTotal);
     void recordUnreadable(const std::string& path);
-    [[nodiscard]] bool isCancelled() const;
 
-    mutable std::mutex lock_; // guards state_, cancelled_ and unreadable_; never held during I/O
-    DuplicateProgress state_;
-    bool cancelled_ = false;
-    std::vector<std::string> unreadable_;
+    WorkerStatus<DuplicateProgress> status_;
+    std::vector<std::string> unreadable_; // guarded by status_'s lock
+
     const Sampler sampler_;
 };
 

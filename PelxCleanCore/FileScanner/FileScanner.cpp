@@ -173,14 +173,15 @@ ScanResult FileScanner::run() {
     result.duration = std::chrono::duration<double>(Clock::now() - startTime_).count();
     result.files = fileCount_;
     result.directories = dirCount_;
-    result.cancelled = cancelledFlag_;
+    result.cancelled = cancelled_.isSet();
     result.sharingMeasured = sawPrivate_;
     return result;
 }
 
 void FileScanner::cancel() {
+    cancelled_.set();
+    // Taking the lock after setting the flag means no thread can test it and then miss the wake.
     const std::lock_guard guard(lock_);
-    cancelledFlag_ = true;
     wake_.notify_all();
 }
 
@@ -220,11 +221,11 @@ void FileScanner::worker() {
             std::unique_lock guard(lock_);
             for (;;) {
                 if ((queue_.empty() && active_ > 0) || pausedFlag_) {
-                    if (cancelledFlag_) break;
+                    if (cancelled_.isSet()) break;
                     wake_.wait(guard);
                     continue;
                 }
-                if (!queue_.empty() && !cancelledFlag_) {
+                if (!queue_.empty() && !cancelled_.isSet()) {
                     item = std::move(queue_.back());
                     queue_.pop_back();
                     ++active_;

@@ -20,6 +20,7 @@
 #include "FileScanner/ScanResult.h"
 #include "FileScanner/ScanSeams.h"
 #include "FileScanner/ScanTree.h"
+#include "Workers/CancelFlag.h"
 
 namespace pelx {
 
@@ -27,9 +28,10 @@ namespace pelx {
 /// options, run once, then dropped: its cancel flag stays set and its counters are never reset.
 ///
 /// Threading: `run` blocks its caller while its own threads (1 MiB stacks) take folders from
-/// one shared stack, read each without a lock and commit it under the scanner's one lock.
-/// `cancel`, `pause`, `resume`, `isPaused` and `progress` may be called from any thread at any
-/// time, also before or after `run`.
+/// one shared stack, read each without a lock and commit it under the scanner's one lock, which
+/// also guards the counters `progress` copies. `cancel`, `pause`, `resume`, `isPaused` and
+/// `progress` keep the worker contract of Workers/WorkerStatus.h: any thread, any time, also
+/// before or after `run`. The cancel test comes before every folder taken.
 class FileScanner {
 public:
     /// `root` is made absolute (against the working folder), "." and ".." components and
@@ -112,12 +114,12 @@ private:
     const ScanOptions options_;
     const ScanSeams seams_;
 
+    CancelFlag cancelled_;
     mutable std::mutex lock_;
     std::condition_variable wake_;
     // Guarded by lock_.
     std::vector<Pending> queue_;
     int active_ = 0;
-    bool cancelledFlag_ = false;
     bool pausedFlag_ = false;
     std::shared_ptr<ScanTree> tree_;
     std::vector<ScanIssue> issues_;

@@ -1,5 +1,7 @@
 #include "ImageSimilarity/DifferenceHash.h"
 
+#include <algorithm>
+
 namespace pelx {
 
 uint64_t differenceHash(const GreyBitmap& bitmap) {
@@ -11,6 +13,11 @@ uint64_t differenceHash(const GreyBitmap& bitmap) {
             hash = hash << 1 | (right < left ? 1u : 0u);
         }
     return hash;
+}
+
+bool isNearlyFlat(const GreyBitmap& bitmap) {
+    const auto [darkest, brightest] = std::minmax_element(bitmap.bytes.begin(), bitmap.bytes.end());
+    return *brightest - *darkest < nearlyFlatRange;
 }
 
 } // namespace pelx

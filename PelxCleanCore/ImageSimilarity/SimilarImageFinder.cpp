@@ -11,34 +11,18 @@
 #include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
-SimilarImageFinder::SimilarImageFinder() : SimilarImageFinder(&SimilarImageFinder::fingerprint) {}
+SimilarImageFinder::SimilarImageFinder()
+    : SimilarImageFinder([](const std::string& path) { return fingerprint(path, true); }) {}
 
 SimilarImageFinder::SimilarImageFinder(Fingerprinter fingerprinter)
     : fingerprinter_(std::move(fingerprinter)) {}
 
-void SimilarImageFinder::cancel() {
-    const std::lock_guard<std::mutex> guard(lock_);
-    cancelledFlag_ = true;
-}
+void SimilarImageFinder::cancel() { status_.cancel(); }
 
-SimilarProgress SimilarImageFinder::progress() const {
-    const std::lock_guard<std::mutex> guard(lock_);
-    return state_;
-}
-
-bool SimilarImageFinder::isCancelled() const {
-    const std::lock_guard<std::mutex> guard(lock_);
-    return cancelledFlag_;
-}
+SimilarProgress SimilarImageFinder::progress() const { return status_.progress(); }
 
 void SimilarImageFinder::setState(int64_t done, int64_t total, const char* stage) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    state_ = SimilarProgress{done, total, stage};
-}
-
-void SimilarImageFinder::addDone() {
-    const std::lock_guard<std::mutex> guard(lock_);
-    ++state_.done;
+    status_.update([&](SimilarProgress& state) { state = SimilarProgress{done, total, stage}; });
 }
 
 std::optional<SimilarImageFinder::Print> SimilarImageFinder::fingerprint(const std::string& path,
@@ -46,7 +30,9 @@ std::optional<SimilarImageFinder::Print> SimilarImageFinder::fingerprint(const s
     const std::optional<DecodedImage> decoded = ImageDecoder::decode(path);
     if (!decoded) return std::nullopt;
     Print print;
-    print.hash = differenceHash(GreyBitmap::render(decoded->thumbnail));
+    const GreyBitmap bitmap = GreyBitmap::render(decoded->thumbnail);
+    print.hash = differenceHash(bitmap);
+    print.flat = isNearlyFlat(bitmap);
     print.width = decoded->width;
     print.height = decoded->height;
     if (withVector) print.vector = FeaturePrint::make(decoded->thumbnail);
@@ -63,7 +49,7 @@ SimilarResult SimilarImageFinder::run(const ScanTree& tree, const SimilarImageOp
 
     setState(0, count, "fingerprint");
     fingerprintAll(run);
-    if (isCancelled()) return finish(run, {}, 0);
+    if (status_.isCancelled()) return finish(run, {}, 0);
 
     std::vector<AnchoredClusters::Pair> accepted = compare(run);
     int64_t unreadable = 0;
@@ -88,24 +74,23 @@ void SimilarImageFinder::chooseCandidates(Run& run) const {
 
 void SimilarImageFinder::fingerprintAll(Run& run) {
     run.prints.assign(run.candidates.size(), std::nullopt);
-    const bool withVector = run.mode == SimilarImageOptions::Mode::thorough;
     // Decoder start-up belongs on one thread, before the loop's threads exist.
     ImageDecoder::start();
     concurrentPerform(run.candidates.size(), [&](size_t i) {
-        if (isCancelled()) return;
-        run.prints[i] = fingerprinter_(run.paths[i], withVector);
-        addDone();
+        if (status_.isCancelled()) return;
+        run.prints[i] = fingerprinter_(run.paths[i]);
+        status_.update([](SimilarProgress& state) { ++state.done; });
     });
 }
 
 SimilarResult SimilarImageFinder::finish(const Run& run, std::vector<SimilarGroup> groups,
                                          int64_t unreadable) const {
     SimilarResult result;
-    if (!isCancelled()) result.groups = std::move(groups);
+    if (!status_.isCancelled()) result.groups = std::move(groups);
     result.imagesExamined = static_cast<int64_t>(run.candidates.size());
     result.unreadable = unreadable;
     result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
-    result.cancelled = isCancelled();
+    result.cancelled = status_.isCancelled();
     result.mode = run.mode;
     return result;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "ImageSimilarity/SimilarImageOptions.h"
 #include "ImageSimilarity/SimilarProgress.h"
 #include "ImageSimilarity/SimilarResult.h"
+#include "Workers/WorkerStatus.h"
 
 namespace pelx {
 
@@ -22,11 +22,18 @@ namespace pelx {
 /// every candidate in parallel, then pairs compared by difference hash and feature print and
 /// clustered around anchor images into groups.
 ///
+/// Each picture is decoded once per search, in either mode: its fingerprint is made with the
+/// feature print, since decoding is the cost and the feature print of a thumbnail already in
+/// memory is cheap (under a tenth of a decode). The table of fingerprints therefore holds about
+/// 750 bytes a readable picture for the whole search (a 64-byte `Print` and its 672-byte
+/// feature print on the heap), 7.5 MB for 10,000 pictures, besides each picture's path.
+///
 /// One finder serves one search: its cancel flag, once set, stays set. Threading: `run` blocks
-/// its caller and spreads the fingerprints over a concurrent loop; `progress` and `cancel` may be
-/// called from any thread at any time. The one lock guards only the progress snapshot and the
-/// cancel flag and is never held while an image is read. The tree is only read, on the calling
-/// thread; it must not change while `run` works.
+/// its caller and spreads the fingerprints over a concurrent loop; `progress` and `cancel` keep
+/// the worker contract of Workers/WorkerStatus.h (any thread, any time; the lock guards only the
+/// snapshot and is never held while an image is read). The cancel test comes before every image
+/// and every 64th pair. The tree is only read, on the calling thread; it must not change while
+/// `run` works.
 class SimilarImageFinder {
 public:
     /// The fingerprint of one image.
@@ -34,19 +41,22 @@ public:
         uint64_t hash = 0;  ///< difference hash
         int64_t width = 0;  ///< displayed width, 0 when the size could not be read
         int64_t height = 0; ///< displayed height, 0 when the size could not be read
-        /// Feature print: nothing = not computed yet; empty = none could be made.
+        /// Feature print: nothing = not asked for; empty = none could be made.
         std::optional<std::vector<float>> vector;
+        /// The picture is nearly flat (`isNearlyFlat`): its hash says nothing about it.
+        bool flat = false;
 
         friend bool operator==(const Print&, const Print&) = default;
     };
 
-    /// Makes the fingerprint of the file at a path, with the feature print when asked; nothing
-    /// when the file cannot be read as an image. Called from several threads at once.
-    using Fingerprinter = std::function<std::optional<Print>(const std::string& path, bool withVector)>;
-    /// Gives the two feature prints of a pair, computing them if needed.
+    /// Makes the fingerprint of the file at a path with its feature print (a print without one
+    /// counts as having none); nothing when the file cannot be read as an image. Called from
+    /// several threads at once.
+    using Fingerprinter = std::function<std::optional<Print>(const std::string& path)>;
+    /// Gives the two feature prints of a pair.
     using VectorPair = std::function<std::pair<std::span<const float>, std::span<const float>>()>;
 
-    /// A finder that fingerprints with `fingerprint`.
+    /// A finder that fingerprints with `fingerprint`, feature print included.
     SimilarImageFinder();
     /// A finder that fingerprints through `fingerprinter` (a seam for tests).
     explicit SimilarImageFinder(Fingerprinter fingerprinter);
@@ -69,12 +79,13 @@ public:
     [[nodiscard]] static std::optional<Print> fingerprint(const std::string& path, bool withVector);
 
     /// The score of a pair with hash distance `bits` (nothing = rejected), in 32-bit floats:
-    /// accepted on the hash alone at or below the strong threshold, unless both hashes are 0
-    /// (pictures of one flat colour all hash to 0, so for them only the feature prints count);
-    /// otherwise by feature-print distance as the options and the effective `mode` say. `vectors`
-    /// is called at most once, only when the feature prints are needed. Empty or unequal feature
+    /// accepted on the hash alone at or below the strong threshold, otherwise by feature-print
+    /// distance as the options and the effective `mode` say. With `featuresOnly` (the hashes say
+    /// nothing: either picture is nearly flat, or both hashes are 0) the hash neither accepts nor
+    /// scores: the pair is judged as a hash-close one on its feature prints alone. `vectors` is
+    /// called at most once, only when the feature prints are needed. Empty or unequal feature
     /// prints, and a distance that is not a number, reject. Pure apart from `vectors`.
-    [[nodiscard]] static std::optional<float> judge(int64_t bits, bool bothHashesZero,
+    [[nodiscard]] static std::optional<float> judge(int64_t bits, bool featuresOnly,
                                                     const VectorPair& vectors,
                                                     const SimilarImageOptions& options,
                                                     SimilarImageOptions::Mode mode);
@@ -82,32 +93,22 @@ public:
 private:
     struct Run;
 
-    [[nodiscard]] bool isCancelled() const;
     void setState(int64_t done, int64_t total, const char* stage);
-    void addDone();
 
     void chooseCandidates(Run& run) const;
     void fingerprintAll(Run& run);
     /// Judges the pairs row by row; the accepted pairs in judging order.
-    [[nodiscard]] std::vector<AnchoredClusters::Pair> compare(Run& run);
-    /// The number of pairs to judge; in fast mode also marks the images whose feature prints
-    /// judging will ask for.
-    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid,
-                                     std::vector<bool>& needsVector) const;
-    /// Computes, in parallel, the marked feature prints that judging would otherwise compute one
-    /// at a time on this thread: the same images, the same judgements, in a fraction of the time.
-    void prepareVectors(Run& run, const std::vector<bool>& needsVector);
-    /// The feature print of a position, computed and stored first when absent; empty when none.
-    /// Each position is written by one caller at a time.
-    [[nodiscard]] std::span<const float> vector(Run& run, int32_t position) const;
-    [[nodiscard]] std::vector<SimilarGroup> groups(Run& run,
+    [[nodiscard]] std::vector<AnchoredClusters::Pair> compare(const Run& run);
+    /// `judge` on the positions `a` < `b`, whose hashes are `bits` apart, with their prints.
+    [[nodiscard]] static std::optional<float> judgePair(const Run& run, int32_t a, int32_t b, int64_t bits);
+    /// The number of pairs to judge.
+    [[nodiscard]] int64_t countPairs(const Run& run, const std::vector<int32_t>& valid) const;
+    [[nodiscard]] std::vector<SimilarGroup> groups(const Run& run,
                                                    std::vector<AnchoredClusters::Pair> accepted) const;
     [[nodiscard]] SimilarResult finish(const Run& run, std::vector<SimilarGroup> groups,
                                        int64_t unreadable) const;
 
-    mutable std::mutex lock_;
-    SimilarProgress state_;
-    bool cancelledFlag_ = false;
+    WorkerStatus<SimilarProgress> status_;
     Fingerprinter fingerprinter_;
 };
 

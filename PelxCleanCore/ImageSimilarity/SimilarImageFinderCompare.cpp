@@ -8,7 +8,6 @@
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "ImageSimilarity/SimilarImageRun.h"
 #include "Platform/Images/FeaturePrint.h"
-#include "Platform/Process/ConcurrentLoop.h"
 
 namespace pelx {
 namespace {
@@ -22,123 +21,97 @@ std::vector<int32_t> validPositions(const std::vector<std::optional<SimilarImage
     return valid;
 }
 
+/// A print's feature print; empty when it has none.
+std::span<const float> featurePrint(const SimilarImageFinder::Print& print) {
+    return print.vector ? std::span<const float>(*print.vector) : std::span<const float>();
+}
+
 } // namespace
 
-std::optional<float> SimilarImageFinder::judge(int64_t bits, bool bothHashesZero, const VectorPair& vectors,
+std::optional<float> SimilarImageFinder::judge(int64_t bits, bool featuresOnly, const VectorPair& vectors,
                                                const SimilarImageOptions& options,
                                                SimilarImageOptions::Mode mode) {
     const float hashScore = 1.0f - static_cast<float>(bits) / 32.0f;
-    if (bits <= options.strongHashThreshold && !bothHashesZero) return hashScore;
+    if (bits <= options.strongHashThreshold && !featuresOnly) return hashScore;
 
     const auto [va, vb] = vectors();
     if (va.empty() || va.size() != vb.size()) return std::nullopt;
     const float distance = std::sqrt(FeaturePrint::distanceSquared(va, vb));
     const float featureScore = 1.0f - distance / (options.distanceThreshold + options.distanceThreshold);
-    if (bits <= options.hashThreshold && distance <= options.distanceThreshold)
-        return bothHashesZero ? featureScore : std::max(featureScore, hashScore);
+    if ((featuresOnly || bits <= options.hashThreshold) && distance <= options.distanceThreshold)
+        return featuresOnly ? featureScore : std::max(featureScore, hashScore);
     if (mode == SimilarImageOptions::Mode::thorough && distance <= options.cropDistanceThreshold)
         return featureScore;
     return std::nullopt;
 }
 
-std::span<const float> SimilarImageFinder::vector(Run& run, int32_t position) const {
-    Print& print = *run.prints[static_cast<size_t>(position)];
-    if (!print.vector) {
-        const std::optional<Print> again = fingerprinter_(run.paths[static_cast<size_t>(position)], true);
-        print.vector = again && again->vector ? *again->vector : std::vector<float>{};
-    }
-    return *print.vector;
-}
-
-int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t>& valid,
-                                       std::vector<bool>& needsVector) const {
+int64_t SimilarImageFinder::countPairs(const Run& run, const std::vector<int32_t>& valid) const {
     const auto n = static_cast<int64_t>(valid.size());
     if (run.mode == SimilarImageOptions::Mode::thorough) return n * (n - 1) / 2;
     int64_t pairs = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
-        if (isCancelled()) return pairs;
+        if (status_.isCancelled()) return pairs;
         const uint64_t hashA = run.prints[static_cast<size_t>(valid[ai])]->hash;
-        for (size_t bi = ai + 1; bi < valid.size(); ++bi) {
-            const uint64_t hashB = run.prints[static_cast<size_t>(valid[bi])]->hash;
-            const int bits = std::popcount(hashA ^ hashB);
-            if (bits > run.options.hashThreshold) continue;
-            ++pairs;
-            if (bits > run.options.strongHashThreshold || (hashA == 0 && hashB == 0))
-                needsVector[static_cast<size_t>(valid[ai])] = needsVector[static_cast<size_t>(valid[bi])] =
-                    true;
-        }
+        for (size_t bi = ai + 1; bi < valid.size(); ++bi)
+            if (std::popcount(hashA ^ run.prints[static_cast<size_t>(valid[bi])]->hash) <=
+                run.options.hashThreshold)
+                ++pairs;
     }
     return pairs;
 }
 
-void SimilarImageFinder::prepareVectors(Run& run, const std::vector<bool>& needsVector) {
-    std::vector<int32_t> positions;
-    for (size_t p = 0; p < needsVector.size(); ++p)
-        if (needsVector[p] && !run.prints[p]->vector) positions.push_back(static_cast<int32_t>(p));
-    concurrentPerform(positions.size(), [&](size_t i) {
-        if (isCancelled()) return;
-        (void)vector(run, positions[i]);
-    });
+std::optional<float> SimilarImageFinder::judgePair(const Run& run, int32_t a, int32_t b, int64_t bits) {
+    const Print& printA = *run.prints[static_cast<size_t>(a)];
+    const Print& printB = *run.prints[static_cast<size_t>(b)];
+    return judge(
+        bits, printA.flat || printB.flat || (printA.hash == 0 && printB.hash == 0),
+        [&] {
+            return std::pair{featurePrint(printA), featurePrint(printB)};
+        },
+        run.options, run.mode);
 }
 
-std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(Run& run) {
+std::vector<AnchoredClusters::Pair> SimilarImageFinder::compare(const Run& run) {
     // Pairs are formed and judged one anchor row at a time, in the same order as a full pair
     // list would give, so memory does not grow with the number of pairs (thousands of blank
     // scans all hash alike) and cancel is seen at least once a row.
     const std::vector<int32_t> valid = validPositions(run.prints);
-    std::vector<bool> needsVector(run.prints.size(), false);
-    const int64_t total = countPairs(run, valid, needsVector);
-    setState(0, total, "compare");
-    prepareVectors(run, needsVector);
+    setState(0, countPairs(run, valid), "compare");
 
     std::vector<AnchoredClusters::Pair> accepted;
     const bool fast = run.mode == SimilarImageOptions::Mode::fast;
     int64_t k = 0;
     for (size_t ai = 0; ai < valid.size(); ++ai) {
-        if (isCancelled()) return accepted;
+        if (status_.isCancelled()) return accepted;
         const int32_t a = valid[ai];
         const uint64_t hashA = run.prints[static_cast<size_t>(a)]->hash;
         for (size_t bi = ai + 1; bi < valid.size(); ++bi) {
             const int32_t b = valid[bi];
-            const uint64_t hashB = run.prints[static_cast<size_t>(b)]->hash;
-            const int bits = std::popcount(hashA ^ hashB);
+            const int bits = std::popcount(hashA ^ run.prints[static_cast<size_t>(b)]->hash);
             if (fast && bits > run.options.hashThreshold) continue;
             if (k % progressStep == 0) {
-                const std::lock_guard<std::mutex> guard(lock_);
-                if (cancelledFlag_) return accepted;
-                state_.done = k;
+                if (status_.isCancelled()) return accepted;
+                status_.update([k](SimilarProgress& state) { state.done = k; });
             }
             ++k;
-            const std::optional<float> score = judge(
-                bits, hashA == 0 && hashB == 0,
-                [&] {
-                    return std::pair{vector(run, a), vector(run, b)};
-                },
-                run.options, run.mode);
-            if (score) accepted.push_back({a, b, *score});
+            if (const std::optional<float> score = judgePair(run, a, b, bits))
+                accepted.push_back({a, b, *score});
         }
     }
     return accepted;
 }
 
-std::vector<SimilarGroup> SimilarImageFinder::groups(Run& run,
+std::vector<SimilarGroup> SimilarImageFinder::groups(const Run& run,
                                                      std::vector<AnchoredClusters::Pair> accepted) const {
     // The score of a pair with an anchor is judged again rather than looked up: judging is
-    // deterministic once the feature prints are in the table, and every pair that passed the
-    // hash filter has had its prints computed while it was judged.
+    // deterministic and cheap once every feature print is in the table.
     const auto scoreOf = [&](int32_t x, int32_t y) -> std::optional<float> {
         const int32_t a = std::min(x, y), b = std::max(x, y);
-        const uint64_t hashA = run.prints[static_cast<size_t>(a)]->hash;
-        const uint64_t hashB = run.prints[static_cast<size_t>(b)]->hash;
-        const int bits = std::popcount(hashA ^ hashB);
+        const int bits = std::popcount(run.prints[static_cast<size_t>(a)]->hash ^
+                                       run.prints[static_cast<size_t>(b)]->hash);
         if (run.mode == SimilarImageOptions::Mode::fast && bits > run.options.hashThreshold)
             return std::nullopt;
-        return judge(
-            bits, hashA == 0 && hashB == 0,
-            [&] {
-                return std::pair{vector(run, a), vector(run, b)};
-            },
-            run.options, run.mode);
+        return judgePair(run, a, b, bits);
     };
     AnchoredClusters clusters(run.candidates.size());
     clusters.build(std::move(accepted), scoreOf);

@@ -10,21 +10,13 @@
 #include "DuplicateDetection/IdenticalContents.h"
 #include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/Volumes.h"
 
 namespace pelx {
 
 namespace {
 
-/// Now, to the microsecond: the precision a stored report keeps.
-Date now() {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
-std::optional<int64_t> freeSpaceOf(const std::string& folder) {
-    if (const std::optional<VolumeInfo> volume = Volumes::containing(folder)) return volume->available;
-    return std::nullopt;
-}
+/// A date to the microsecond: the precision a stored report keeps.
+Date toMicroseconds(Date date) { return std::chrono::time_point_cast<std::chrono::microseconds>(date); }
 
 std::pair<DeletionStatus, std::string> outcomeOf(const TrashError& error) {
     switch (error.kind) {
@@ -58,33 +50,23 @@ bool planRemoves(const std::string& keep, const DeletionEngine::PlanPaths& paths
 
 } // namespace
 
-DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher)
-    : policy_(std::move(policy)), trasher_(std::move(trasher)) {}
+DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher,
+                               DeletionEnvironment environment)
+    : policy_(std::move(policy)), trasher_(std::move(trasher)), environment_(std::move(environment)) {}
 
-void DeletionEngine::cancel() {
-    const std::lock_guard<std::mutex> guard(lock_);
-    cancelledFlag_ = true;
-}
+void DeletionEngine::cancel() { status_.cancel(); }
 
-int64_t DeletionEngine::completed() const {
-    const std::lock_guard<std::mutex> guard(lock_);
-    return done_;
-}
-
-bool DeletionEngine::isCancelled() const {
-    const std::lock_guard<std::mutex> guard(lock_);
-    return cancelledFlag_;
-}
+int64_t DeletionEngine::completed() const { return status_.progress(); }
 
 DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
                                        DeletionMode mode, const std::set<std::string>& runningBundleIDs) {
     DeletionReport report;
     report.id = DeletionReport::newId();
-    report.started = now();
+    report.started = toMicroseconds(environment_.now());
     report.mode = mode;
     const std::vector<CleanupItem>& items = plan.items();
     const std::string firstFolder = items.empty() ? std::string() : parentPath(items.front().path);
-    if (!items.empty()) report.freeBefore = freeSpaceOf(firstFolder);
+    if (!items.empty()) report.freeBefore = environment_.freeSpace(firstFolder);
 
     PlanPaths planPaths;
     for (const CleanupItem& item : items) {
@@ -93,13 +75,12 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     }
     for (const CleanupItem& item : items) {
         report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs));
-        const std::lock_guard<std::mutex> guard(lock_);
-        ++done_;
+        status_.update([](int64_t& done) { ++done; });
     }
 
-    if (!items.empty()) report.freeAfter = freeSpaceOf(firstFolder);
-    report.finished = now();
-    report.cancelled = isCancelled();
+    if (!items.empty()) report.freeAfter = environment_.freeSpace(firstFolder);
+    report.finished = toMicroseconds(environment_.now());
+    report.cancelled = status_.isCancelled();
     return report;
 }
 
@@ -120,7 +101,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         return finished(DeletionStatus::skipped, std::move(detail));
     };
 
-    if (isCancelled()) return skipped(L("Cancelled before this item."));
+    if (status_.isCancelled()) return skipped(L("Cancelled before this item."));
     if (!authorization.covers(item.path)) return skipped(L("Not part of the confirmed selection."));
     if (item.risk == Risk::high && !authorization.highRiskAcknowledged)
         return skipped(L("High-risk item not explicitly acknowledged."));

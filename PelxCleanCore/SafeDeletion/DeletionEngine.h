@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,10 +10,12 @@
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
 #include "Platform/Trash/TrashError.h"
+#include "SafeDeletion/DeletionEnvironment.h"
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "SafeDeletion/Trasher.h"
+#include "Workers/WorkerStatus.h"
 
 namespace pelx {
 
@@ -25,12 +26,15 @@ namespace pelx {
 /// keep; only then does it hand the item to its trasher, which moves it only if it is still the
 /// file that was checked. Every item gets exactly one record; nothing is thrown.
 ///
-/// Threads: `execute` runs on one thread; `cancel` and `completed` may be called from any thread
-/// meanwhile. One engine serves one run: the cancel flag, once set, stays set, and the done count
-/// is never reset.
+/// Threads: `execute` runs on one thread; `cancel` and `completed` keep the worker contract of
+/// Workers/WorkerStatus.h (any thread, any time, never waiting for an item). The cancel test
+/// comes before every item. One engine serves one run: the cancel flag, once set, stays set, and
+/// the done count is never reset.
 class DeletionEngine {
 public:
-    DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher);
+    /// `environment`: where the free space and the report's dates come from.
+    DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher,
+                   DeletionEnvironment environment = DeletionEnvironment::system());
 
     /// Removes the plan's items in plan order as `mode` says and reports on each. Blocks until
     /// every item has its record. `runningBundleIDs`: identifiers of the applications running now.
@@ -72,13 +76,11 @@ private:
     [[nodiscard]] DeletionRecord recordFor(const CleanupItem& item, const PlanPaths& planPaths,
                                            const CleanupAuthorization& authorization, DeletionMode mode,
                                            const std::set<std::string>& runningBundleIDs);
-    [[nodiscard]] bool isCancelled() const;
 
     SafetyPolicy policy_;
     std::shared_ptr<Trasher> trasher_;
-    mutable std::mutex lock_;
-    bool cancelledFlag_ = false; // guarded by lock_
-    int64_t done_ = 0;           // guarded by lock_
+    const DeletionEnvironment environment_;
+    WorkerStatus<int64_t> status_; ///< progress: the items processed
 };
 
 } // namespace pelx

@@ -1,15 +1,28 @@
 #include "SafeDeletion/SystemTrasher.h"
 
+#include "StorageAccounting/Volumes.h"
+
 namespace pelx {
 
-SystemTrasher::SystemTrasher(std::string homeTrash, std::vector<std::string> volumeTops)
-    : trash_(std::move(homeTrash), std::move(volumeTops)) {}
+SystemTrasher::SystemTrasher(std::string homeTrash, std::vector<std::string> volumeTops,
+                             Trash::VolumeCheck answers)
+    : trash_(std::move(homeTrash), std::move(volumeTops), ::getuid(), std::move(answers)) {}
 
-SystemTrasher SystemTrasher::forHome(const std::string& home, const std::vector<VolumeInfo>& volumes) {
+SystemTrasher SystemTrasher::forHome(const std::string& home, const std::vector<VolumeInfo>& volumes,
+                                     const VolumeSources& sources) {
     std::vector<std::string> tops;
-    for (const VolumeInfo& volume : volumes)
-        if (!volume.isStartup) tops.push_back(volume.path);
-    return SystemTrasher(TrashFolder::homeTrashPath(home), std::move(tops));
+    std::vector<VolumeInfo> others;
+    for (const VolumeInfo& volume : volumes) {
+        if (volume.isStartup) continue;
+        tops.push_back(volume.path);
+        others.push_back(volume);
+    }
+    auto answers = [others = std::move(others), sources](const std::string& top) -> bool {
+        for (const VolumeInfo& volume : others)
+            if (volume.path == top) return Volumes::answering({volume}, sources).front();
+        return true;
+    };
+    return SystemTrasher(TrashFolder::homeTrashPath(home), std::move(tops), std::move(answers));
 }
 
 Trash::Move SystemTrasher::trash(const std::string& path, const FileIdentity& expected) {

@@ -142,7 +142,10 @@ struct Mounts {
 bool isNetwork(const Entry& e) { return isOneOf(networkTypes, e.fsType); }
 
 // A network file system, or any FUSE file system: its answer comes from a daemon that may hang.
-bool mayHang(const Entry& e) { return isNetwork(e) || e.fsType == "fuse" || e.fsType.starts_with("fuse."); }
+bool mayHang(std::string_view fsType) {
+    return isOneOf(networkTypes, fsType) || fsType == "fuse" || fsType.starts_with("fuse.");
+}
+bool mayHang(const Entry& e) { return mayHang(e.fsType); }
 
 // The capacity of each mount: local ones asked here, those that may hang all at once off this
 // thread.
@@ -207,6 +210,19 @@ std::vector<VolumeInfo> mounted(const VolumeSources& sources) {
         return composedText(a.name) < composedText(b.name);
     });
     return volumes;
+}
+
+std::vector<bool> answering(const std::vector<VolumeInfo>& volumes, const VolumeSources& sources) {
+    std::vector<std::string> hangingPaths;
+    for (const VolumeInfo& volume : volumes)
+        if (volume.isNetwork || mayHang(volume.format)) hangingPaths.push_back(volume.path);
+    const std::vector<std::optional<FileSystemSpace>> answers =
+        FileSystemSpace::within(hangingPaths, sources.networkTimeout, sources.space);
+    std::vector<bool> result;
+    for (size_t k = 0, n = 0; k < volumes.size(); ++k)
+        result.push_back(volumes[k].isNetwork || mayHang(volumes[k].format) ? answers[n++].has_value()
+                                                                            : true);
+    return result;
 }
 
 std::optional<VolumeInfo> info(const std::string& mountPoint, const VolumeSources& sources) {

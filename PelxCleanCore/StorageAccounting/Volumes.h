@@ -23,6 +23,13 @@ namespace pelx::Volumes {
 /// can be read.
 [[nodiscard]] std::vector<VolumeInfo> mounted(const VolumeSources& sources = {});
 
+/// For each of `volumes`, whether it answers now: a local file system at once, without a call; a
+/// network or FUSE one when it reports its capacity within `sources.networkTimeout` (all of them
+/// asked together, off the calling thread). Whatever may lie on a volume that does not answer is
+/// left alone rather than waited for.
+[[nodiscard]] std::vector<bool> answering(const std::vector<VolumeInfo>& volumes,
+                                          const VolumeSources& sources = {});
+
 /// The volume mounted at exactly `mountPoint` (the visible mount there), or absent when nothing
 /// is mounted there or its capacity cannot be read.
 [[nodiscard]] std::optional<VolumeInfo> info(const std::string& mountPoint,

@@ -210,5 +210,46 @@ TEST(AppInventoryTest, MeasureFillsEveryOptionalField) {
     EXPECT_TRUE(refreshed.signature);
 }
 
+TEST(AppInventoryTest, MeasureTakesEachFieldFromTheEnvironment) {
+    InstalledApp app;
+    app.path = "/nowhere/Tool.app";
+    const Date used = Date(std::chrono::seconds(1'714'979'289));
+    const SignatureInfo signed_{.kind = SignatureInfo::Kind::developerID,
+                                .teamID = "TEAM",
+                                .authority = "Developer ID Application: Example (TEAM)",
+                                .valid = true};
+    std::vector<std::string> asked;
+    AppInventory::InventoryEnvironment environment{
+        .measure = [&](const std::string& path) -> std::optional<Measurement> {
+            asked.push_back(path);
+            Measurement measurement;
+            measurement.allocated = 4096;
+            return measurement;
+        },
+        .signature =
+            [&](const std::string& path) {
+                asked.push_back(path);
+                return signed_;
+            },
+        .lastUsed = [&](const std::string& path) -> std::optional<Date> {
+            asked.push_back(path);
+            return used;
+        },
+    };
+    const InstalledApp measured = AppInventory::measure(app, environment);
+    EXPECT_EQ(asked, std::vector<std::string>(3, app.path));
+    ASSERT_TRUE(measured.measurement);
+    EXPECT_EQ(measured.measurement->allocated, 4096);
+    EXPECT_EQ(measured.signature, signed_);
+    EXPECT_EQ(measured.lastUsed, used);
+
+    // Absent answers replace what the application held before.
+    environment.measure = [](const std::string&) { return std::optional<Measurement>(); };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    const InstalledApp refreshed = AppInventory::measure(measured, environment);
+    EXPECT_FALSE(refreshed.measurement);
+    EXPECT_FALSE(refreshed.lastUsed);
+}
+
 } // namespace
 } // namespace pelx

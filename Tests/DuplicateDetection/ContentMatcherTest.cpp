@@ -127,5 +127,22 @@ TEST_F(ContentMatcherTest, SplitsAtTheFirstDifferenceAndDigestsEachContent) {
     }
 }
 
+// A cancel is seen before every step: once it is, no file is read again and none is finished.
+TEST_F(ContentMatcherTest, ACancelStopsTheReadingAtTheNextStep) {
+    const size_t size = 5 * ContentMatcher::chunkSize;
+    const std::string contents = randomBytes(size, 2);
+    const std::vector<std::string> paths{dir.writeFile("a", contents), dir.writeFile("b", contents)};
+    for (const int stepsBeforeCancel : {0, 1, 3}) {
+        SCOPED_TRACE(stepsBeforeCancel);
+        int asked = 0;
+        int64_t read = 0;
+        const auto files = ContentMatcher::match(
+            paths, static_cast<int64_t>(size), true, [&] { return asked++ > stepsBeforeCancel; },
+            [&](int bytes) { read += bytes; });
+        EXPECT_EQ(read, static_cast<int64_t>(2 * ContentMatcher::chunkSize) * stepsBeforeCancel);
+        for (const ContentMatcher::File& file : files) EXPECT_EQ(file.outcome, Outcome::unreadable);
+    }
+}
+
 } // namespace
 } // namespace pelx

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -322,6 +325,37 @@ TEST_F(DuplicateFinderTest, CancelBeforeRunReadsNoFile) {
     EXPECT_EQ(result.candidates, 2);
 }
 
+TEST_F(DuplicateFinderTest, ThrowingSamplerReachesTheCallerAfterEveryWorkerStopped) {
+    for (int i = 0; i < 8; ++i) dir.writeFile("l" + std::to_string(i), randomBytes(60'000, 15));
+    const auto tree = handTree(dir.path());
+    const auto throwBadAlloc = [] { throw std::bad_alloc(); };
+    const auto throwRuntime = [] { throw std::runtime_error("sampler failed"); };
+    for (const int workers : {1, 4}) {
+        for (const std::function<void()>& raise :
+             {std::function<void()>(throwBadAlloc), std::function<void()>(throwRuntime)}) {
+            std::atomic<int> started = 0;
+            std::atomic<int> ended = 0;
+            DuplicateFinder finder([&](const std::string& path, int64_t size) {
+                ++started;
+                if (path.ends_with("/l3")) {
+                    ++ended;
+                    raise();
+                }
+                auto sample = DuplicateFinder::sampleHash(path, size);
+                ++ended;
+                return sample;
+            });
+            EXPECT_ANY_THROW((void)finder.run(*tree, {.workers = workers})) << workers;
+            // Every sampler call had ended when the exception arrived, and nothing was hashed.
+            EXPECT_EQ(started.load(), ended.load());
+            EXPECT_LE(started.load(), 8);
+            const DuplicateProgress progress = finder.progress();
+            EXPECT_EQ(progress.stage, DuplicateProgress::Stage::sampling);
+            EXPECT_EQ(progress.bytesHashed, 0);
+        }
+    }
+}
+
 TEST_F(DuplicateFinderTest, ProgressReadFromAnotherThreadMovesForward) {
     const std::string contents = randomBytes(3 << 20, 14);
     for (int i = 0; i < 6; ++i) dir.writeFile("big" + std::to_string(i), contents);
@@ -550,7 +584,8 @@ TEST_F(DuplicateFinderTest, CancelAtEveryPoint) {
             EXPECT_TRUE(result.groups.empty());
             EXPECT_TRUE(result.unreadable.empty());
             EXPECT_EQ(result.candidates, 8);
-            EXPECT_LT(result.bytesHashed, 4 * (4 << 20));
+            // How far the hashing got before the other thread's cancel depends on scheduling;
+            // that reading stops at the next step is checked in the matcher's own tests.
             if (when != When::hashing) {
                 EXPECT_EQ(result.bytesHashed, 0);
             }

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <vips/vips.h>
-
+#include "ImageSimilarity/CalibrationCopies.h"
 #include "ImageSimilarity/SimilarImageFinder.h"
 #include "Platform/Images/FeaturePrint.h"
 #include "Platform/Images/ImageDecoder.h"
@@ -59,25 +58,6 @@ constexpr float copyLimit = 0.10f;  // recompressed, resized, re-oriented: well 
 constexpr float cropLimit = 0.24f;  // slightly cropped: under the thorough crop threshold 0.25
 constexpr float otherLimit = 0.42f; // unrelated: well over 0.36
 
-#ifdef PELX_CALIBRATION_PHOTOS
-constexpr const char* photos = PELX_CALIBRATION_PHOTOS;
-#else
-constexpr const char* photos = nullptr;
-#endif
-
-/// Writes a variant of the photograph `source` made by `change` to `path`.
-bool writeVariant(const std::string& source, const std::string& path,
-                  const std::function<VipsImage*(VipsImage*)>& change) {
-    VipsImage* in = vips_image_new_from_file(source.c_str(), nullptr);
-    if (!in) return false;
-    VipsImage* out = change(in);
-    g_object_unref(in);
-    if (!out) return false;
-    const int failed = vips_image_write_to_file(out, path.c_str(), nullptr);
-    g_object_unref(out);
-    return failed == 0;
-}
-
 std::vector<float> printOf(const std::string& path) {
     const auto print = SimilarImageFinder::fingerprint(path, true);
     return print && print->vector ? *print->vector : std::vector<float>{};
@@ -89,7 +69,7 @@ float distance(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 TEST(FeaturePrintCalibration, CopiesStayUnderAndUnrelatedPhotographsOverTheThresholds) {
-    if (photos == nullptr)
+    if (test::calibrationPhotos == nullptr)
         GTEST_SKIP() << "python3-skimage's photographs could not be fetched at configure time; "
                         "the feature-print calibration is not checked";
     ImageDecoder::start();
@@ -97,33 +77,12 @@ TEST(FeaturePrintCalibration, CopiesStayUnderAndUnrelatedPhotographsOverTheThres
     std::map<std::string, std::vector<float>> originals;
     std::vector<Calibration> measured;
     for (const Calibration& row : table) {
-        const std::string source = std::string(photos) + "/" + row.photo;
+        const std::string source = std::string(test::calibrationPhotos) + "/" + row.photo;
         const std::string base = dir / row.photo;
-        ASSERT_TRUE(writeVariant(source, base + ".q30.jpg[Q=30]", [](VipsImage* in) {
-            g_object_ref(in);
-            return in;
-        }));
-        ASSERT_TRUE(writeVariant(source, base + ".small.jpg[Q=85]", [](VipsImage* in) {
-            VipsImage* out = nullptr;
-            return vips_resize(in, &out, 0.4, nullptr) == 0 ? out : nullptr;
-        }));
-        ASSERT_TRUE(writeVariant(source, base + ".crop.png", [](VipsImage* in) {
-            VipsImage* out = nullptr;
-            const int dx = in->Xsize / 20, dy = in->Ysize / 20;
-            return vips_extract_area(in, &out, dx, dy, in->Xsize - 2 * dx, in->Ysize - 2 * dy, nullptr) == 0
-                       ? out
-                       : nullptr;
-        }));
-        ASSERT_TRUE(writeVariant(source, base + ".turned.jpg[Q=90]", [](VipsImage* in) {
-            VipsImage* turned = nullptr;
-            if (vips_rot(in, &turned, VIPS_ANGLE_D270, nullptr)) return static_cast<VipsImage*>(nullptr);
-            VipsImage* out = nullptr;
-            const int failed = vips_copy(turned, &out, nullptr);
-            g_object_unref(turned);
-            if (failed) return static_cast<VipsImage*>(nullptr);
-            vips_image_set_int(out, VIPS_META_ORIENTATION, 6);
-            return out;
-        }));
+        ASSERT_TRUE(test::writeCopy(source, base + ".q30.jpg[Q=30]", test::unchanged));
+        ASSERT_TRUE(test::writeCopy(source, base + ".small.jpg[Q=85]", test::resizedBy(0.4)));
+        ASSERT_TRUE(test::writeCopy(source, base + ".crop.png", test::croppedBy(5)));
+        ASSERT_TRUE(test::writeCopy(source, base + ".turned.jpg[Q=90]", test::turnedWithOrientation));
         const std::vector<float> original = printOf(source);
         ASSERT_EQ(original.size(), FeaturePrint::length) << row.photo;
         originals[row.photo] = original;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -44,6 +45,35 @@ TestImage rings(int width, int height, int seed) {
     });
 }
 
+/// A bright meadow under a pale sky, lighter towards the right, with one dark bush: only the
+/// bush darkens anything to the right, so its hash has 2 bits set.
+TestImage brightField() {
+    const int width = 810, height = 576;
+    return makeImage(width, height, 3, [&](int x, int y, uint8_t* px) {
+        const double light = 175 + 70.0 * x / width;
+        const double bx = (x - width * 0.62) / 40, by = (y - height * 0.6) / 60;
+        const int grass = static_cast<int>((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) % 40) - 20;
+        const auto level = [](double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); };
+        if (bx * bx + by * by < 1)
+            px[0] = 90, px[1] = 110, px[2] = 60;
+        else if (y < height / 3)
+            px[0] = level(light + 10), px[1] = level(light + 15), px[2] = 255;
+        else
+            px[0] = level(light - 20 + grass), px[1] = level(light + 5 + grass),
+            px[2] = level(light - 80 + grass);
+    });
+}
+
+/// A white page with lines of faint grey words: its 9 × 8 rendering spans 3 grey levels, and
+/// its hash happens to lie 4 bits from the bright field's.
+TestImage faintPage() {
+    const int width = 810, height = 576;
+    return makeImage(width, height, 3, [&](int x, int y, uint8_t* px) {
+        const bool ink = x >= 8 && x < width - 40 && y >= 12 && y < height - 30 && y % 24 < 8 && x % 30 < 22;
+        px[0] = px[1] = px[2] = ink ? 235 : 255;
+    });
+}
+
 TEST(DifferenceHash, BitOrderStartsAtTheTopLeft) {
     GreyBitmap bitmap;
     bitmap.bytes.fill(100);
@@ -51,6 +81,20 @@ TEST(DifferenceHash, BitOrderStartsAtTheTopLeft) {
     bitmap.bytes[7 * 9 + 8] = 10;  // row 7: column 7's right neighbour is darker
     bitmap.bytes[3 * 9 + 4] = 100; // equal neighbours give 0
     EXPECT_EQ(differenceHash(bitmap), (uint64_t{1} << 63) | 1u);
+}
+
+TEST(DifferenceHash, NearlyFlatBelowEightGreyLevels) {
+    struct Case {
+        uint8_t darkest, brightest;
+        bool flat;
+    };
+    for (const Case c : {Case{255, 255, true}, Case{248, 255, true}, Case{247, 255, false}, Case{0, 7, true},
+                         Case{0, 8, false}, Case{0, 255, false}}) {
+        GreyBitmap bitmap;
+        bitmap.bytes.fill(c.darkest);
+        bitmap.bytes[40] = c.brightest;
+        EXPECT_EQ(isNearlyFlat(bitmap), c.flat) << int(c.darkest) << "-" << int(c.brightest);
+    }
 }
 
 class FingerprintTest : public ::testing::Test {
@@ -149,6 +193,37 @@ TEST_F(FingerprintTest, FinderGroupsRealCopiesInBothModes) {
         EXPECT_GE(group.confidence, 0.625);
         EXPECT_LE(group.confidence, 1.0);
         EXPECT_EQ(finder.progress().stage, "compare");
+    }
+}
+
+/// A nearly flat picture's hash says nothing, so its pairs are decided on the feature prints
+/// alone: a white page and a page of faint text, within 2 and 4 bits of a bright photograph,
+/// stay out of its group.
+TEST_F(FingerprintTest, NearlyFlatPagesStayOutOfAPhotographsGroup) {
+    ASSERT_TRUE(saveImage(flat(255, 255, 255, 810, 576), dir / "white.png"));
+    ASSERT_TRUE(saveImage(faintPage(), dir / "faint.png"));
+    ASSERT_TRUE(saveImage(brightField(), dir / "field.jpg", "[Q=90]"));
+    ASSERT_TRUE(saveImage(brightField(), dir / "field-copy.jpg", "[Q=40]"));
+    for (const auto& [name, flat] :
+         {std::pair{"white.png", true}, {"faint.png", true}, {"field.jpg", false}}) {
+        const auto print = SimilarImageFinder::fingerprint(dir / name, false);
+        ASSERT_TRUE(print) << name;
+        EXPECT_EQ(print->flat, flat) << name;
+    }
+    FileScanner scanner(dir.path());
+    const ScanResult scan = scanner.run();
+    ASSERT_TRUE(scan.tree);
+    for (const auto mode : allSimilarImageModes) {
+        SimilarImageOptions options;
+        options.mode = mode;
+        options.minimumSize = 0;
+        SimilarImageFinder finder;
+        const SimilarResult result = finder.run(*scan.tree, options);
+        ASSERT_EQ(result.groups.size(), 1u) << rawValue(mode);
+        const SimilarGroup& group = result.groups[0];
+        ASSERT_EQ(group.images.size(), 2u) << rawValue(mode);
+        EXPECT_EQ(group.images[0].path, dir / "field-copy.jpg");
+        EXPECT_EQ(group.images[1].path, dir / "field.jpg");
     }
 }
 

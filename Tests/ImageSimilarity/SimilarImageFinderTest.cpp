@@ -35,29 +35,19 @@ std::unique_ptr<ScanTree> buildTree(const std::string& rootPath, std::vector<Tre
     return test::buildTree(TreeShape::folder("", std::move(children)), rootPath);
 }
 
-/// Fingerprints from a table instead of files; counts the calls that asked for a feature print.
+/// Fingerprints from a table instead of files; counts the calls, that is the pictures read.
 struct FakePrints {
     std::map<std::string, Print> prints; ///< by path; a missing path is unreadable
-    std::mutex lock;
-    std::vector<std::string> vectorCalls; ///< paths whose feature print was handed out
     std::atomic<int> calls{0};
     std::function<void()> onCall;
-    std::function<bool()> withholdVector; ///< when true, a print asked with its vector comes without
 
     SimilarImageFinder::Fingerprinter fingerprinter() {
-        return [this](const std::string& path, bool withVector) -> std::optional<Print> {
+        return [this](const std::string& path) -> std::optional<Print> {
             ++calls;
             if (onCall) onCall();
-            const bool giveVector = withVector && !(withholdVector && withholdVector());
-            if (giveVector) {
-                const std::lock_guard<std::mutex> guard(lock);
-                vectorCalls.push_back(path);
-            }
             const auto found = prints.find(path);
             if (found == prints.end()) return std::nullopt;
-            Print print = found->second;
-            if (!giveVector) print.vector.reset();
-            return print;
+            return found->second;
         };
     }
 };
@@ -150,27 +140,31 @@ struct HashCloseImages {
     }
 };
 
-TEST(SimilarImageFinder, FastModeMakesFeaturePrintsOnlyForHashClosePairs) {
-    HashCloseImages images;
-    SimilarImageFinder finder(images.fake.fingerprinter());
-    const SimilarResult result = finder.run(*images.tree, SimilarImageOptions{});
-    EXPECT_EQ(result.mode, Mode::fast);
-    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("a.png"), at("b.png"), at("c.png")}));
-    std::sort(images.fake.vectorCalls.begin(), images.fake.vectorCalls.end());
-    // b is within 4 bits of both a and c, so its pairs are decided on the hash alone.
-    EXPECT_EQ(images.fake.vectorCalls, (std::vector<std::string>{at("a.png"), at("c.png")}));
-    EXPECT_EQ(images.fake.calls.load(), 7); // 5 hashes, then 2 feature prints
+TEST(SimilarImageFinder, EachPictureIsReadOnceInEitherMode) {
+    for (const Mode mode : allSimilarImageModes) {
+        HashCloseImages images;
+        SimilarImageOptions options;
+        options.mode = mode;
+        SimilarImageFinder finder(images.fake.fingerprinter());
+        const SimilarResult result = finder.run(*images.tree, options);
+        EXPECT_EQ(result.mode, mode);
+        // Every feature print is alike: thorough mode also pairs d and e, which are far by hash.
+        const std::vector<std::string> abc{at("a.png"), at("b.png"), at("c.png")};
+        std::vector<std::string> all = abc;
+        all.insert(all.end(), {at("d.png"), at("e.png")});
+        EXPECT_EQ(pathsOf(result), mode == Mode::fast ? abc : all);
+        EXPECT_EQ(images.fake.calls.load(), 5) << rawValue(mode);
+    }
 }
 
 TEST(SimilarImageFinder, EqualHashesGroupWithoutAnyFeaturePrint) {
     const auto tree = buildTree(root, {file("a.png", 9000), file("a.jpg", 9000)});
     FakePrints fake;
-    fake.prints = {{at("a.png"), print(0xABCDEF)}, {at("a.jpg"), print(0xABCDEF)}};
+    fake.prints = {{at("a.png"), print(0xABCDEF, {})}, {at("a.jpg"), print(0xABCDEF, {})}};
     SimilarImageFinder finder(fake.fingerprinter());
     const SimilarResult result = finder.run(*tree, SimilarImageOptions{});
     ASSERT_EQ(result.groups.size(), 1u);
     EXPECT_EQ(result.groups[0].confidence, 1.0);
-    EXPECT_TRUE(fake.vectorCalls.empty());
 }
 
 TEST(SimilarImageFinder, AnImageJoinsOnlyThroughItsPairWithTheAnchor) {
@@ -268,57 +262,6 @@ TEST(SimilarImageFinder, CancelBeforeRunReadsNothing) {
     EXPECT_EQ(result.imagesExamined, 2);
     EXPECT_EQ(result.unreadable, 0);
     EXPECT_EQ(fake.calls.load(), 0);
-}
-
-/// 200 images that all hash to 0, so every pair needs feature prints.
-struct BlankScans {
-    std::unique_ptr<ScanTree> tree;
-    FakePrints fake;
-
-    BlankScans() {
-        std::vector<TreeShape> files;
-        for (int i = 0; i < 200; ++i) {
-            const std::string name = "p" + std::to_string(1000 + i) + ".png";
-            files.push_back(file(name, 9000));
-            fake.prints[at(name)] = print(0);
-        }
-        tree = buildTree(root, files);
-    }
-};
-
-TEST(SimilarImageFinder, CancelWhilePreparingFeaturePrintsStopsTheSearch) {
-    BlankScans scans;
-    SimilarImageFinder finder(scans.fake.fingerprinter());
-    std::atomic<int> vectorsMade{0};
-    scans.fake.onCall = [&] {
-        if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
-    };
-    const SimilarResult result = finder.run(*scans.tree, SimilarImageOptions{});
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_TRUE(result.groups.empty());
-    EXPECT_EQ(result.unreadable, 0);
-    EXPECT_EQ(finder.progress(), (SimilarProgress{0, 200 * 199 / 2, "compare"}));
-    EXPECT_LT(scans.fake.vectorCalls.size(), 100u); // the loop stopped taking images
-}
-
-TEST(SimilarImageFinder, CancelWhileJudgingStopsAtTheNextSixtyFourthPair) {
-    // Thorough mode whose first feature prints were not made: judging computes them one by one
-    // and is cancelled from the 3rd, while judging pair 1 of row 0.
-    BlankScans scans;
-    SimilarImageFinder finder(scans.fake.fingerprinter());
-    std::atomic<int> vectorsMade{0};
-    scans.fake.withholdVector = [&] { return finder.progress().stage == "fingerprint"; };
-    scans.fake.onCall = [&] {
-        if (finder.progress().stage == "compare" && ++vectorsMade == 3) finder.cancel();
-    };
-    SimilarImageOptions options;
-    options.mode = Mode::thorough;
-    const SimilarResult result = finder.run(*scans.tree, options);
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_TRUE(result.groups.empty());
-    EXPECT_EQ(result.mode, Mode::thorough);
-    EXPECT_EQ(finder.progress(), (SimilarProgress{0, 200 * 199 / 2, "compare"}));
-    EXPECT_EQ(vectorsMade.load(), 65); // pairs 0 to 63 judged, stopped before pair 64
 }
 
 TEST(SimilarImageFinder, ProgressDuringFingerprintsOnlyGrows) {

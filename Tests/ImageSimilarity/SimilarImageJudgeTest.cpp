@@ -24,7 +24,7 @@ struct JudgeCase {
     Mode mode;
     std::optional<float> score; ///< nothing: rejected
     bool needsVectors;
-    bool bothHashesZero = false;
+    bool featuresOnly = false;
 };
 
 class SimilarImageJudge : public ::testing::TestWithParam<JudgeCase> {};
@@ -37,7 +37,7 @@ TEST_P(SimilarImageJudge, ScoresOrRejectsAPair) {
         return std::pair<std::span<const float>, std::span<const float>>{c.a, c.b};
     };
     const std::optional<float> score =
-        SimilarImageFinder::judge(c.bits, c.bothHashesZero, vectors, SimilarImageOptions{}, c.mode);
+        SimilarImageFinder::judge(c.bits, c.featuresOnly, vectors, SimilarImageOptions{}, c.mode);
     ASSERT_EQ(score.has_value(), c.score.has_value());
     if (score) {
         EXPECT_NEAR(*score, *c.score, 1e-4f);
@@ -67,10 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"EmptySecondPrint", 6, origin(), {}, Mode::thorough, std::nullopt, true},
         JudgeCase{"UnequalLengths", 6, {0.0f, 0.0f}, origin(), Mode::thorough, std::nullopt, true},
         JudgeCase{"NotANumber", 6, {nan, 0.0f, 0.0f}, origin(), Mode::thorough, std::nullopt, true},
-        // Flat pictures all hash to 0: only their feature prints may pair them.
-        JudgeCase{"BothHashesZeroAlike", 0, origin(), at(0.072f), Mode::fast, 0.9f, true, true},
-        JudgeCase{"BothHashesZeroUnlike", 0, origin(), at(1.0f), Mode::fast, std::nullopt, true, true},
-        JudgeCase{"BothHashesZeroNoPrints", 0, {}, {}, Mode::fast, std::nullopt, true, true}),
+        // Hashes that say nothing (a nearly flat picture, or both 0): only the feature prints
+        // may pair the pictures, and the hash adds nothing to the score.
+        JudgeCase{"FeaturesOnlyAlike", 0, origin(), at(0.072f), Mode::fast, 0.9f, true, true},
+        JudgeCase{"FeaturesOnlyUnlike", 0, origin(), at(1.0f), Mode::fast, std::nullopt, true, true},
+        JudgeCase{"FeaturesOnlyNoPrints", 0, {}, {}, Mode::fast, std::nullopt, true, true},
+        JudgeCase{"FeaturesOnlyStrongHashUnlike", 2, origin(), at(0.9f), Mode::fast, std::nullopt, true,
+                  true},
+        JudgeCase{"FeaturesOnlyHashScoreIgnored", 2, origin(), at(0.3f), Mode::fast, 1.0f - 0.3f / 0.72f,
+                  true, true},
+        JudgeCase{"FeaturesOnlyFarHashThorough", 30, origin(), at(0.3f), Mode::thorough, 1.0f - 0.3f / 0.72f,
+                  true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimilarImageOptions, DefaultsAndModeTexts) {

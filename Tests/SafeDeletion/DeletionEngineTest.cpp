@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -327,6 +328,51 @@ TEST_F(DeletionEngineTest, AnUnreportedLocationIsSaidSo) {
     EXPECT_FALSE(report.records[0].trashPath);
     EXPECT_EQ(report.records[0].detail, L("Moved to the Trash; its new location was not reported."));
     EXPECT_TRUE(report.restorable().empty());
+}
+
+TEST_F(DeletionEngineTest, FreeSpaceAndDatesComeFromTheEnvironment) {
+    std::vector<std::string> asked;
+    std::vector<int64_t> space{4'000, 1'000};
+    const Date first = Date(std::chrono::seconds(1'700'000'000)) + std::chrono::nanoseconds(1'234'567);
+    std::vector<Date> clock{first + std::chrono::seconds(5), first};
+    const auto environmentFor = [&] {
+        return DeletionEnvironment{
+            .freeSpace = [&](const std::string& folder) -> std::optional<int64_t> {
+                asked.push_back(folder);
+                const int64_t value = space.back();
+                space.pop_back();
+                return value;
+            },
+            .now =
+                [&] {
+                    const Date value = clock.back();
+                    clock.pop_back();
+                    return value;
+                },
+        };
+    };
+    const CleanupPlan plan(
+        {itemAt(dir.writeFile("vol/a/file", "x")), itemAt(dir.writeFile("vol/b/file", "y"))});
+    DeletionEngine e(SafetyPolicy(home), fake, environmentFor());
+    const DeletionReport report =
+        e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    EXPECT_EQ(report.freeBefore, 1'000);
+    EXPECT_EQ(report.freeAfter, 4'000);
+    // Both readings ask for the first item's folder.
+    const std::string folder = dir / (plan.items().front().path.ends_with("a/file") ? "vol/a" : "vol/b");
+    EXPECT_EQ(asked, (std::vector<std::string>{folder, folder}));
+    // Dates keep the microseconds a stored report keeps.
+    EXPECT_EQ(report.started, Date(std::chrono::seconds(1'700'000'000)) + std::chrono::microseconds(1'234));
+    EXPECT_EQ(report.finished, report.started + std::chrono::seconds(5));
+
+    // An empty plan asks for no free space.
+    asked.clear();
+    clock = {first, first};
+    DeletionEngine idle(SafetyPolicy(home), fake, environmentFor());
+    const DeletionReport empty = idle.execute(CleanupPlan(), CleanupAuthorization(CleanupPlan(), false),
+                                              DeletionMode::moveToTrash, {});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(empty.freeBefore);
 }
 
 TEST_F(DeletionEngineTest, ManyThreadsPollAndCancelWhileARunGoesOn) {

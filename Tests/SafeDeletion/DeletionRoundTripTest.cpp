@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +300,62 @@ TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
     ASSERT_EQ(::lstat(move.location->c_str(), &status), 0);
     EXPECT_FALSE(system.remove(*move.location, FileIdentity::of(status)));
     EXPECT_FALSE(exists(*move.location));
+}
+
+// A FUSE or network volume that never answers stalls nothing: items of the home trash and of a
+// local volume are emptied without it ever being asked, the Trash listing goes on without it, and
+// its own trash holds nothing meanwhile.
+TEST_F(DeletionRoundTripTest, ADeadMountNeverStallsEmptyingOrListingTheTrash) {
+    const std::string uid = std::to_string(::getuid());
+    VolumeInfo startup;
+    startup.path = "/";
+    startup.isStartup = true;
+    VolumeInfo dead;
+    dead.path = dir.makeDir("remote");
+    dead.name = "Remote";
+    dead.format = "fuse.sshfs";
+    dead.isNetwork = true;
+    VolumeInfo local;
+    local.path = dir.makeDir("usb");
+    local.name = "USB";
+    local.format = "ext4";
+    const std::string onDead = dir.writeFile("remote/.Trash-" + uid + "/files/remote.txt", "remote");
+    const std::string onLocal = dir.writeFile("usb/.Trash-" + uid + "/files/photo.jpg", "photo");
+
+    // The dead volume's capacity query never returns until the test ends, as on a hung mount.
+    auto release = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> released = release->get_future().share();
+    auto deadAsked = std::make_shared<std::atomic<int>>(0);
+    VolumeSources sources;
+    sources.networkTimeout = std::chrono::milliseconds(50);
+    sources.space = [released, deadAsked](const std::string&) {
+        ++*deadAsked;
+        released.wait();
+        return std::optional<FileSystemSpace>();
+    };
+    trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {startup, dead, local}, sources));
+
+    const std::string item = dir.writeFile("home/old.log", "old");
+    const DeletionRecord moved = recordOf(run({item}), item);
+    ASSERT_EQ(moved.trashPath, home + "/.local/share/Trash/files/old.log") << moved.detail;
+    const std::vector<std::string> reachable{*moved.trashPath, onLocal};
+    const DeletionReport emptied = run(reachable, DeletionMode::permanent, CleanupCategory::trash);
+    EXPECT_EQ(recordOf(emptied, reachable[0]).status, DeletionStatus::permanentlyDeleted);
+    EXPECT_EQ(recordOf(emptied, onLocal).status, DeletionStatus::permanentlyDeleted);
+    EXPECT_EQ(deadAsked->load(), 0);
+
+    EXPECT_EQ(recordOf(run({onDead}, DeletionMode::permanent, CleanupCategory::trash), onDead).detail,
+              L("Permanent deletion is reserved for items already in the Trash."));
+    EXPECT_TRUE(exists(onDead));
+
+    dir.writeFile("usb/.Trash-" + uid + "/files/later.jpg", "later");
+    const std::vector<TrashLocation> locations =
+        TrashAnalyzer::locations(home, {startup, dead, local}, sources);
+    ASSERT_EQ(locations.size(), 2u);
+    EXPECT_EQ(locations[0].path, home + "/.local/share/Trash/files");
+    EXPECT_EQ(locations[1].volumeName, "USB");
+    EXPECT_EQ(locations[1].items.size(), 1u);
+    release->set_value();
 }
 
 class TrashCliTest : public DeletionRoundTripTest {

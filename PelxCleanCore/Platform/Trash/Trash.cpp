@@ -35,27 +35,27 @@ TrashError errorFor(TrashError::Kind kind, std::string operation, std::string pa
 
 } // namespace
 
-Trash::Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid)
-    : homeTrash_(std::move(homeTrash)), volumeTops_(std::move(volumeTops)), uid_(uid) {}
-
-std::vector<TrashFolder> Trash::existingFolders() const {
-    std::vector<TrashFolder> folders;
-    if (TrashFolder::isUsableDirectory(homeTrash_, uid_)) folders.push_back({homeTrash_, {}});
-    for (const std::string& top : volumeTops_)
-        for (TrashFolder& folder : TrashFolder::existingVolumeFolders(top, uid_))
-            if (folder.path != homeTrash_) folders.push_back(std::move(folder));
-    return folders;
-}
+Trash::Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid, VolumeCheck answers)
+    : homeTrash_(std::move(homeTrash)), volumeTops_(std::move(volumeTops)), uid_(uid),
+      answers_(std::move(answers)) {}
 
 std::optional<TrashFolder> Trash::folderHolding(const std::string& path) const {
     // A NUL byte would end the path early and name another item.
     if (path.find('\0') != std::string::npos) return std::nullopt;
-    for (const TrashFolder& folder : existingFolders()) {
+    // The innermost trash whose files/ folder the path names.
+    std::optional<TrashFolder> named;
+    const auto consider = [&](TrashFolder folder) {
         const std::string files = folder.filesPath();
-        if (!path.starts_with(files + "/") || pathComponents(path.substr(files.size())).empty()) continue;
-        if (TrashFolder::isUsableDirectory(files, uid_)) return folder;
-    }
-    return std::nullopt;
+        if (!path.starts_with(files + "/") || pathComponents(path.substr(files.size())).empty()) return;
+        if (!named || folder.path.size() > named->path.size()) named = std::move(folder);
+    };
+    consider({homeTrash_, {}});
+    for (const std::string& top : volumeTops_)
+        for (TrashFolder& folder : TrashFolder::volumeFolders(top, uid_)) consider(std::move(folder));
+    if (!named || (!named->top.empty() && answers_ && !answers_(named->top))) return std::nullopt;
+    if (!named->isUsable(uid_) || !TrashFolder::isUsableDirectory(named->filesPath(), uid_))
+        return std::nullopt;
+    return named;
 }
 
 std::optional<TrashFolder> Trash::folderForDevice(uint64_t device, const std::string& path,

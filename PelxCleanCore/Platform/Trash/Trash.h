@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -23,9 +24,15 @@ namespace pelx {
 /// but two threads should not work on the same item at once.
 class Trash {
 public:
+    /// Whether the volume mounted at a top answers now; asked before anything on it is examined
+    /// for `folderHolding`.
+    using VolumeCheck = std::function<bool(const std::string& top)>;
+
     /// `homeTrash`: the home trash directory (see `TrashFolder::homeTrashPath`); `volumeTops`:
-    /// mount points whose "$top/.Trash/$uid" or "$top/.Trash-$uid" may hold items.
-    Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid = ::getuid());
+    /// mount points whose "$top/.Trash/$uid" or "$top/.Trash-$uid" may hold items; `answers`:
+    /// when given, a volume it says does not answer holds nothing.
+    Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid = ::getuid(),
+          VolumeCheck answers = {});
 
     struct Move {
         std::optional<std::string> location; ///< "<trash>/files/<slot>" on success
@@ -47,12 +54,11 @@ public:
     [[nodiscard]] std::optional<TrashError> removePermanently(const std::string& path,
                                                               const FileIdentity& expected) const;
 
-    /// The trash folder whose `files/` folder strictly contains `path` (by text, with the trash
-    /// directory and its `files/` checked on disk to be real directories owned by the user).
+    /// The trash folder whose `files/` folder strictly contains `path`, found by text; only that
+    /// folder is then examined on disk (it and its `files/` must be real directories owned by
+    /// the user), and only when its volume answers. Nothing else is touched: another volume,
+    /// perhaps a dead network mount, is never waited for.
     [[nodiscard]] std::optional<TrashFolder> folderHolding(const std::string& path) const;
-
-    /// The folders this Trash knows that exist now: the home trash first, then each volume's.
-    [[nodiscard]] std::vector<TrashFolder> existingFolders() const;
 
     enum class PutBackStatus { restored, notInTrash, destinationOccupied, failed };
     struct PutBack {
@@ -77,6 +83,7 @@ private:
     std::string homeTrash_;
     std::vector<std::string> volumeTops_;
     uid_t uid_;
+    VolumeCheck answers_;
 };
 
 } // namespace pelx

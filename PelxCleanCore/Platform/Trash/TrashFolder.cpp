@@ -27,17 +27,25 @@ bool TrashFolder::isUsableDirectory(const std::string& path, uid_t uid) {
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == uid;
 }
 
+std::vector<TrashFolder> TrashFolder::volumeFolders(const std::string& top, uid_t uid) {
+    const std::string user = std::to_string(uid);
+    return {{joinedPath(top, ".Trash/" + user), top}, {joinedPath(top, ".Trash-" + user), top}};
+}
+
 std::vector<TrashFolder> TrashFolder::existingVolumeFolders(const std::string& top, uid_t uid) {
-    std::vector<TrashFolder> folders;
-    const std::string shared = joinedPath(top, ".Trash");
-    struct stat status {};
-    if (::lstat(shared.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX)) {
-        const std::string own = shared + "/" + std::to_string(uid);
-        if (isUsableDirectory(own, uid)) folders.push_back({own, top});
-    }
-    const std::string own = joinedPath(top, ".Trash-" + std::to_string(uid));
-    if (isUsableDirectory(own, uid)) folders.push_back({own, top});
+    std::vector<TrashFolder> folders = volumeFolders(top, uid);
+    std::erase_if(folders, [uid](const TrashFolder& folder) { return !folder.isUsable(uid); });
     return folders;
+}
+
+bool TrashFolder::isUsable(uid_t uid) const {
+    const std::string parent = parentPath(path);
+    if (!top.empty() && lastPathComponent(parent) == ".Trash") {
+        struct stat shared {};
+        if (::lstat(parent.c_str(), &shared) != 0 || !S_ISDIR(shared.st_mode) || !(shared.st_mode & S_ISVTX))
+            return false;
+    }
+    return isUsableDirectory(path, uid);
 }
 
 TrashFolder TrashFolder::fromPath(const std::string& path) {

@@ -23,10 +23,17 @@ struct TrashFolder {
     /// `<home>/.local/share/Trash`.
     [[nodiscard]] static std::string homeTrashPath(const std::string& home);
 
+    /// The names of the trash folders of user `uid` on the volume mounted at `top`, by text
+    /// alone: "$top/.Trash/$uid", then "$top/.Trash-$uid".
+    [[nodiscard]] static std::vector<TrashFolder> volumeFolders(const std::string& top, uid_t uid);
+
     /// The trash folders of user `uid` on the volume mounted at `top` that exist now and may be
-    /// used: "$top/.Trash/$uid" when "$top/.Trash" is a real sticky directory, then
-    /// "$top/.Trash-$uid". Each must be a real directory (not a symbolic link) owned by `uid`.
+    /// used (`isUsable`), in the order of `volumeFolders`.
     [[nodiscard]] static std::vector<TrashFolder> existingVolumeFolders(const std::string& top, uid_t uid);
+
+    /// True when this folder exists now and may be used by `uid`: a real directory (not a
+    /// symbolic link) owned by `uid`, inside a real sticky "$top/.Trash" for a "$top/.Trash/$uid".
+    [[nodiscard]] bool isUsable(uid_t uid) const;
 
     /// The trash folder of a trash directory's path, with the top deduced from its name
     /// (".Trash-<uid>" or ".Trash/<uid>"); any other name is a home trash.

@@ -278,7 +278,37 @@ TEST_F(TrashTest, AHomeTrashThatIsALinkIsNoTrash) {
     EXPECT_EQ(move.error->kind, TrashError::Kind::noTrash);
     EXPECT_TRUE(exists(item));
     EXPECT_FALSE(exists(elsewhere + "/files"));
-    EXPECT_TRUE(trash.existingFolders().empty());
+    EXPECT_FALSE(trash.folderHolding(homeTrash + "/files/x"));
+}
+
+// Only the trash an item's path names is examined: a volume is asked whether it answers only for
+// an item of its own trash, and one that does not answer holds nothing.
+TEST_F(TrashTest, OnlyTheTrashThePathNamesIsExamined) {
+    const std::string uid = std::to_string(::getuid());
+    const std::string dead = dir.makeDir("dead");
+    const std::string live = dir.makeDir("live");
+    const std::string onDead = dir.writeFile("dead/.Trash-" + uid + "/files/x", "x");
+    const std::string onLive = dir.writeFile("live/.Trash-" + uid + "/files/y", "y");
+    const std::string atHome = dir.writeFile("data/Trash/files/z", "z");
+    std::vector<std::string> asked;
+    const Trash watched(homeTrash, {dead, live}, ::getuid(), [&](const std::string& top) {
+        asked.push_back(top);
+        return top != dead;
+    });
+    EXPECT_TRUE(watched.folderHolding(atHome));
+    EXPECT_FALSE(watched.folderHolding(dir / "elsewhere/file"));
+    EXPECT_TRUE(asked.empty());
+    const std::optional<TrashFolder> liveFolder = watched.folderHolding(onLive);
+    ASSERT_TRUE(liveFolder);
+    EXPECT_EQ(liveFolder->top, live);
+    EXPECT_EQ(asked, std::vector<std::string>{live});
+    EXPECT_FALSE(watched.folderHolding(onDead));
+    const std::optional<TrashError> error = watched.removePermanently(onDead, identity(onDead));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, TrashError::Kind::notInTrash);
+    EXPECT_TRUE(exists(onDead));
+    EXPECT_FALSE(watched.removePermanently(atHome, identity(atHome)));
+    EXPECT_EQ(asked, (std::vector<std::string>{live, dead, dead}));
 }
 
 class TrashRemovalTest : public TrashTest {};

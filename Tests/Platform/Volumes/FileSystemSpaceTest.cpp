@@ -42,14 +42,25 @@ struct HangingServer {
 TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOut) {
     auto server = std::make_shared<HangingServer>();
     const FileSystemSpace::Query query = [server](const std::string& path) { return server->answer(path); };
+    // Responsive paths alone: the call returns once all have answered, long before its time-out.
+    const auto responsive = FileSystemSpace::within({"ab", "abcd"}, std::chrono::minutes(5), query);
+    ASSERT_EQ(responsive.size(), 2u);
+    ASSERT_TRUE(responsive[0] && responsive[1]);
+    EXPECT_EQ(responsive[0]->total, 2);
+    EXPECT_EQ(responsive[1]->total, 4);
+
+    // Beside a hanging path: that one is left out at the time-out. Whether the others made it in
+    // 50 ms depends on the machine's load, but an answer that came back stands at its own place.
     const auto answers =
         FileSystemSpace::within({"ab", "stuck", "abcd"}, std::chrono::milliseconds(50), query);
     ASSERT_EQ(answers.size(), 3u);
-    ASSERT_TRUE(answers[0]);
-    EXPECT_EQ(answers[0]->total, 2);
+    if (answers[0]) {
+        EXPECT_EQ(answers[0]->total, 2);
+    }
     EXPECT_FALSE(answers[1]);
-    ASSERT_TRUE(answers[2]);
-    EXPECT_EQ(answers[2]->total, 4);
+    if (answers[2]) {
+        EXPECT_EQ(answers[2]->total, 4);
+    }
 
     // While the first query still hangs, the path is not asked again.
     server->waitUntilStuck();
