@@ -1,0 +1,41 @@
+#include "DesignSystem/Components/EmptyState.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "DesignSystem/Components/SymbolView.h"
+#include "DesignSystem/Components/TextLabel.h"
+
+namespace pelx {
+
+EmptyState::EmptyState(const std::string& symbol, const QString& title, const QString& message,
+                       const std::optional<QString>& actionTitle, std::function<void()> action,
+                       QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(new SymbolView(symbol, Token::accent, 40), 0, Qt::AlignHCenter);
+    auto* heading = new TextLabel(title, textFont(TextStyle::title3, QFont::DemiBold), std::nullopt);
+    heading->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    auto* text = new TextLabel(message, textFont(TextStyle::callout), Token::textSecondary);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setMaximumWidth(460);
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    if (actionTitle && action) {
+        layout->addSpacing(4);
+        auto* button = new QPushButton(*actionTitle);
+        button->setDefault(false);
+        button->setAutoDefault(false);
+        button->setMinimumHeight(button->sizeHint().height() + 8);
+        connect(button, &QPushButton::clicked, this, [run = std::move(action)] { run(); });
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+} // namespace pelx

@@ -1,0 +1,49 @@
+#pragma once
+
+// Entry point of every Qt test program. Before the application object exists it points HOME,
+// the XDG folders and TMPDIR at a private folder, the session bus at nowhere and the platform
+// at offscreen, so no test reaches the real home, settings, desktop or display.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace pelx::test {
+
+class AppSandbox {
+public:
+    AppSandbox() : root_(QDir::tempPath() + "/pelx-app-XXXXXX") {
+        const QString home = root_.path() + "/home";
+        for (const char* sub : {"", "/.config", "/.local/share", "/.cache"}) QDir().mkpath(home + sub);
+        QDir().mkpath(root_.path() + "/tmp");
+        QDir().mkpath(root_.path() + "/runtime");
+        QFile::setPermissions(root_.path() + "/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("HOME", qPrintable(home), 1);
+        setenv("XDG_CONFIG_HOME", qPrintable(home + "/.config"), 1);
+        setenv("XDG_DATA_HOME", qPrintable(home + "/.local/share"), 1);
+        setenv("XDG_CACHE_HOME", qPrintable(home + "/.cache"), 1);
+        setenv("XDG_RUNTIME_DIR", qPrintable(root_.path() + "/runtime"), 1);
+        setenv("TMPDIR", qPrintable(root_.path() + "/tmp"), 1);
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelx-test-bus", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    [[nodiscard]] QString home() const { return root_.path() + "/home"; }
+
+private:
+    QTemporaryDir root_;
+};
+
+} // namespace pelx::test
+
+#define PELX_APP_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char** argv) {                                                                        \
+        pelx::test::AppSandbox sandbox;                                                                      \
+        QApplication application(argc, argv);                                                                \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
