@@ -6,6 +6,14 @@ namespace {
 
 QString text(std::string_view raw) { return QString::fromLatin1(raw.data(), qsizetype(raw.size())); }
 
+using Key = StoredSettings::Key;
+constexpr EnumNames<Key, 6> keyNames{{{Key::onboarded, "onboarded"},
+                                      {Key::appearance, "appearance"},
+                                      {Key::density, "density"},
+                                      {Key::mapPalette, "mapPalette"},
+                                      {Key::sizeKind, "sizeKind"},
+                                      {Key::showPackageContents, "showPackageContents"}}};
+
 } // namespace
 
 StoredSettings& StoredSettings::shared() {
@@ -15,23 +23,7 @@ StoredSettings& StoredSettings::shared() {
 
 QSettings StoredSettings::store() { return QSettings(QString(organization), QString(application)); }
 
-QString StoredSettings::name(Key key) {
-    switch (key) {
-    case Key::onboarded:
-        return QStringLiteral("onboarded");
-    case Key::appearance:
-        return QStringLiteral("appearance");
-    case Key::density:
-        return QStringLiteral("density");
-    case Key::mapPalette:
-        return QStringLiteral("mapPalette");
-    case Key::sizeKind:
-        return QStringLiteral("sizeKind");
-    case Key::showPackageContents:
-        return QStringLiteral("showPackageContents");
-    }
-    return {};
-}
+QString StoredSettings::name(Key key) { return text(keyNames.name(key)); }
 
 QVariant StoredSettings::read(Key key, const QVariant& fallback) const {
     return store().value(name(key), fallback);

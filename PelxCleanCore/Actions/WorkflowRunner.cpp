@@ -16,7 +16,7 @@ WorkflowOutcome WorkflowRunner::run(const Workflow& workflow, WorkflowReviewer& 
     workflow.validate();
     RunState state(runningBundleIDs);
     for (size_t index = 0; index < workflow.steps.size(); ++index) {
-        if (isCancelled()) return outcome(state, Ending::cancelled);
+        if (cancelled_.isSet()) return outcome(state, Ending::cancelled);
         if (!perform(workflow.steps[index], static_cast<int>(index), state, reviewer))
             return outcome(state, Ending::declined);
     }
@@ -54,14 +54,14 @@ bool WorkflowRunner::perform(const WorkflowStep& step, int index, RunState& stat
 }
 
 std::optional<ReviewApproval> WorkflowRunner::ask(WorkflowReviewer& reviewer, const ReviewRequest& request) {
-    bool cancelled = false;
     {
         const std::lock_guard guard(lock_);
         reviewInProgress_ = request;
-        cancelled = cancelledFlag_;
     }
-    // A cancel that came after the last test still ends the review before anyone is asked.
-    if (cancelled) request.answer(std::nullopt);
+    // `cancel` sets the flag before it looks for a review, and the review is published before the
+    // flag is read here: whichever comes second sees the other, so a cancel that came after the
+    // last test still ends the review, before anyone is asked or while they are.
+    if (cancelled_.isSet()) request.answer(std::nullopt);
     struct Finished {
         WorkflowRunner& runner;
         ~Finished() {
@@ -75,10 +75,10 @@ std::optional<ReviewApproval> WorkflowRunner::ask(WorkflowReviewer& reviewer, co
 }
 
 void WorkflowRunner::cancel() {
+    cancelled_.set();
     std::optional<ReviewRequest> review;
     {
         const std::lock_guard guard(lock_);
-        cancelledFlag_ = true;
         review = reviewInProgress_;
     }
     if (review) review->answer(std::nullopt);
@@ -112,11 +112,6 @@ void WorkflowRunner::note(int step, std::string message) {
     WorkflowEvent event{DeletionReport::newId(), step, std::move(message), std::chrono::system_clock::now()};
     const std::lock_guard guard(lock_);
     log_.push_back(std::move(event));
-}
-
-bool WorkflowRunner::isCancelled() const {
-    const std::lock_guard guard(lock_);
-    return cancelledFlag_;
 }
 
 } // namespace pelx

@@ -17,6 +17,7 @@
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "SafeDeletion/Trasher.h"
+#include "Workers/CancelFlag.h"
 
 namespace pelx {
 
@@ -29,9 +30,10 @@ class ScanTree;
 ///
 /// Threads: `run` blocks the worker thread its caller provides; the core's workers it drives
 /// start their own threads. `cancel`, `events` and `reports` may be called from any thread at
-/// any time. One lock guards the cancel flag, the log, the reports and the review in progress; it
-/// is held for one read, write, append or copy, never across a step, a review or a call into the
-/// core. A runner serves one run: its flag and log are never reset.
+/// any time. The cancel flag is the workers' shared `CancelFlag` (Workers/WorkerStatus.h states
+/// the contract); one lock guards the log, the reports and the review in progress, held for one
+/// read, write, append or copy, never across a step, a review or a call into the core. A runner
+/// serves one run: its flag and log are never reset.
 class WorkflowRunner {
 public:
     /// `policy` and `trasher` go to every deletion the run makes; `home` is the folder the cache,
@@ -85,14 +87,13 @@ private:
     enum class Ending { completed, cancelled, declined };
     [[nodiscard]] WorkflowOutcome outcome(RunState& state, Ending ending) const;
     void note(int step, std::string message);
-    [[nodiscard]] bool isCancelled() const;
 
     const SafetyPolicy policy_;
     const std::shared_ptr<Trasher> trasher_;
     const std::string home_;
 
+    CancelFlag cancelled_;
     mutable std::mutex lock_;
-    bool cancelledFlag_ = false;                    // guarded by lock_
     std::vector<WorkflowEvent> log_;                // guarded by lock_
     std::vector<DeletionReport> reports_;           // guarded by lock_
     std::optional<ReviewRequest> reviewInProgress_; // guarded by lock_

@@ -15,16 +15,6 @@ SymbolView::SymbolView(std::string symbol, Token token, int side, QWidget* paren
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
-void SymbolView::setSymbol(std::string symbol) {
-    symbol_ = std::move(symbol);
-    update();
-}
-
-void SymbolView::setToken(Token token) {
-    token_ = token;
-    update();
-}
-
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, Symbols::pixmap(symbol_, tokenColor(token_), side_, devicePixelRatioF()));

@@ -15,11 +15,6 @@ class SymbolView : public QWidget {
 public:
     SymbolView(std::string symbol, Token token, int side, QWidget* parent = nullptr);
 
-    [[nodiscard]] const std::string& symbol() const { return symbol_; }
-    void setSymbol(std::string symbol);
-    [[nodiscard]] Token token() const { return token_; }
-    void setToken(Token token);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
