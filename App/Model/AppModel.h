@@ -451,8 +451,7 @@ private:
     void holdTree(const std::shared_ptr<ScanTree>& tree);
     void releaseTree(const std::shared_ptr<ScanTree>& tree);
     void applyRemovals(const std::vector<std::string>& paths);
-    /// True when a finished search's result belongs to the current state: its worker is still
-    /// the one held and its tree is the current scan's.
+    /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
 

@@ -67,6 +67,20 @@ struct GatedModel {
     std::unique_ptr<AppModel> model;
 };
 
+/// A folder chooser that answers from its script and records what it was asked.
+class ScriptedWorkspace : public Workspace {
+public:
+    explicit ScriptedWorkspace(std::optional<std::string> answer) : answer_(std::move(answer)) {}
+    std::optional<std::string> chooseFolder(const std::string& prompt, const std::string& message) override {
+        asked.emplace_back(prompt, message);
+        return answer_;
+    }
+    std::vector<std::pair<std::string, std::string>> asked;
+
+private:
+    std::optional<std::string> answer_;
+};
+
 void scanAndWait(AppModel& model, const std::string& root) {
     model.startScan(root);
     QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
@@ -109,6 +123,23 @@ private slots:
         scanAndWait(model, home.writeFile("plain.txt", "x"));
         QCOMPARE(model.scanPhase(), TaskPhase::failed("The folder could not be scanned."));
         QVERIFY(!model.scan());
+    }
+
+    void folderChooser() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        ScriptedWorkspace dismissed(std::nullopt);
+        AppModel idle(memoryStore(), ModelServices{&dismissed});
+        idle.chooseFolderAndScan();
+        QCOMPARE(idle.scanPhase(), TaskPhase::idle());
+        QCOMPARE(dismissed.asked.size(), size_t{1});
+        QCOMPARE(dismissed.asked[0].first, std::string("Scan"));
+
+        ScriptedWorkspace chosen(root);
+        AppModel model(memoryStore(), ModelServices{&chosen});
+        model.chooseFolderAndScan();
+        QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.scan()->tree->rootPath(), root);
     }
 
     void secondStartDuringAScanChangesNothing() {
