@@ -1,0 +1,289 @@
+#include "Model/AppModel.h"
+
+#include <iostream>
+
+#include "Platform/Process/ProcessFolders.h"
+#include "StorageAccounting/PathDisplay.h"
+
+namespace pelx {
+
+namespace {
+
+/// The home folder the analyses use: the launch home when it is an absolute path. An empty or
+/// relative one would make every path resolve against the working folder, so it is refused.
+std::optional<std::string> acceptedHome(const LaunchOptions& launch) {
+    if (!launch.home) return std::nullopt;
+    if (!launch.home->empty() && launch.home->front() == '/') return launch.home;
+    std::cerr << "Pelx Clean: PelxHome \"" << *launch.home
+              << "\" is not an absolute path; the real home folder is used instead.\n";
+    return std::nullopt;
+}
+
+/// The history store of the launch options; null when it cannot be opened.
+std::unique_ptr<HistoryStore> openStore(const LaunchOptions& launch) {
+    std::optional<std::string> path = HistoryStore::defaultPath();
+    if (launch.storePath) path = *launch.storePath == "memory" ? std::nullopt : launch.storePath;
+    try {
+        return std::make_unique<HistoryStore>(path);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent)
+    : QObject(parent), launch_(std::move(launch)), services_(std::move(services)),
+      realHome_(platform::homeDirectory()) {
+    const std::optional<std::string> launchHome = acceptedHome(launch_);
+    homeOverridden_ = launchHome.has_value();
+    home_ = launchHome.value_or(realHome_);
+    PathDisplay::setHome(home_);
+    store_ = openStore(launch_);
+    if (launch_.section)
+        if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
+            setSection(*section);
+    refreshEnvironment();
+    loadStoredHistory();
+
+    auto* sampler = new QTimer(this);
+    sampler->setInterval(samplerMilliseconds);
+    connect(sampler, &QTimer::timeout, this, &AppModel::refreshEnvironment);
+    sampler->start();
+    setSampler(sampler);
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::loadStoredHistory() {
+    if (!store_) return;
+    setOperations(store_->operations(200));
+    WorkflowList workflows = Workflow::builtIns();
+    for (Workflow& saved : store_->documents<Workflow>("workflow")) workflows.push_back(std::move(saved));
+    setWorkflows(std::move(workflows));
+    setWatched(store_->watched());
+    for (const std::string& path : watched_) setFolderSamplesEntry(path, store_->folderSamples(path));
+}
+
+// Change rule -----------------------------------------------------------------------------------
+
+void AppModel::setSection(AppSection value) {
+    assignOnChange(section_, std::move(value), &AppModel::sectionChanged);
+}
+void AppModel::setVolumes(VolumeList value) {
+    assignOnChange(volumes_, std::move(value), &AppModel::volumesChanged);
+}
+void AppModel::setFullDiskAccess(bool value) {
+    assignOnChange(fullDiskAccess_, std::move(value), &AppModel::fullDiskAccessChanged);
+}
+void AppModel::setScanPhase(TaskPhase value) {
+    assignOnChange(scanPhase_, std::move(value), &AppModel::scanPhaseChanged);
+}
+void AppModel::setScanProgress(ScanProgress value) {
+    assignAlways(scanProgress_, std::move(value), &AppModel::scanProgressChanged);
+}
+void AppModel::setScanPaused(bool value) {
+    assignOnChange(scanPaused_, std::move(value), &AppModel::scanPausedChanged);
+}
+void AppModel::setScan(OptionalScan value) { assignAlways(scan_, std::move(value), &AppModel::scanChanged); }
+void AppModel::setTreeVersion(qint64 value) {
+    assignOnChange(treeVersion_, std::move(value), &AppModel::treeVersionChanged);
+}
+void AppModel::setScanner(ScannerRef value) {
+    assignAlways(scanner_, std::move(value), &AppModel::scannerChanged);
+}
+void AppModel::setMapFocus(qint32 value) {
+    assignOnChange(mapFocus_, std::move(value), &AppModel::mapFocusChanged);
+}
+void AppModel::setMapSelection(OptionalNode value) {
+    assignOnChange(mapSelection_, std::move(value), &AppModel::mapSelectionChanged);
+}
+void AppModel::setDuplicatePhase(TaskPhase value) {
+    assignOnChange(duplicatePhase_, std::move(value), &AppModel::duplicatePhaseChanged);
+}
+void AppModel::setDuplicateProgress(DuplicateProgress value) {
+    assignAlways(duplicateProgress_, std::move(value), &AppModel::duplicateProgressChanged);
+}
+void AppModel::setDuplicates(OptionalDuplicates value) {
+    assignAlways(duplicates_, std::move(value), &AppModel::duplicatesChanged);
+}
+void AppModel::setDuplicateMinimumMB(int value) {
+    assignOnChange(duplicateMinimumMB_, std::move(value), &AppModel::duplicateMinimumMBChanged);
+}
+void AppModel::setDuplicateFinder(DuplicateFinderRef value) {
+    assignAlways(duplicateFinder_, std::move(value), &AppModel::duplicateFinderChanged);
+}
+void AppModel::setSimilarPhase(TaskPhase value) {
+    assignOnChange(similarPhase_, std::move(value), &AppModel::similarPhaseChanged);
+}
+void AppModel::setSimilarProgress(SimilarProgress value) {
+    assignAlways(similarProgress_, std::move(value), &AppModel::similarProgressChanged);
+}
+void AppModel::setSimilar(OptionalSimilar value) {
+    assignAlways(similar_, std::move(value), &AppModel::similarChanged);
+}
+void AppModel::setSimilarMode(SimilarMode value) {
+    assignOnChange(similarMode_, std::move(value), &AppModel::similarModeChanged);
+}
+void AppModel::setSimilarFinder(SimilarFinderRef value) {
+    assignAlways(similarFinder_, std::move(value), &AppModel::similarFinderChanged);
+}
+void AppModel::setCachesPhase(TaskPhase value) {
+    assignOnChange(cachesPhase_, std::move(value), &AppModel::cachesPhaseChanged);
+}
+void AppModel::setCaches(CleanupItemList value) {
+    assignOnChange(caches_, std::move(value), &AppModel::cachesChanged);
+}
+void AppModel::setDeveloperPhase(TaskPhase value) {
+    assignOnChange(developerPhase_, std::move(value), &AppModel::developerPhaseChanged);
+}
+void AppModel::setDeveloper(CleanupItemList value) {
+    assignOnChange(developer_, std::move(value), &AppModel::developerChanged);
+}
+void AppModel::setBuildArtifacts(CleanupItemList value) {
+    assignOnChange(buildArtifacts_, std::move(value), &AppModel::buildArtifactsChanged);
+}
+void AppModel::setDeveloperHints(ManualHintList value) {
+    assignOnChange(developerHints_, std::move(value), &AppModel::developerHintsChanged);
+}
+void AppModel::setDownloadsPhase(TaskPhase value) {
+    assignOnChange(downloadsPhase_, std::move(value), &AppModel::downloadsPhaseChanged);
+}
+void AppModel::setDownloads(DownloadList value) {
+    assignOnChange(downloads_, std::move(value), &AppModel::downloadsChanged);
+}
+void AppModel::setTrashPhase(TaskPhase value) {
+    assignOnChange(trashPhase_, std::move(value), &AppModel::trashPhaseChanged);
+}
+void AppModel::setTrash(TrashList value) {
+    assignOnChange(trash_, std::move(value), &AppModel::trashChanged);
+}
+void AppModel::setAppsPhase(TaskPhase value) {
+    assignOnChange(appsPhase_, std::move(value), &AppModel::appsPhaseChanged);
+}
+void AppModel::setApps(AppList value) { assignOnChange(apps_, std::move(value), &AppModel::appsChanged); }
+void AppModel::setSelectedApp(OptionalText value) {
+    assignOnChange(selectedApp_, std::move(value), &AppModel::selectedAppChanged);
+}
+void AppModel::setAssociated(AssociatedMap value) {
+    assignOnChange(associated_, std::move(value), &AppModel::associatedChanged);
+}
+void AppModel::setLeftovers(LeftoverList value) {
+    assignOnChange(leftovers_, std::move(value), &AppModel::leftoversChanged);
+}
+void AppModel::setLeftoversPhase(TaskPhase value) {
+    assignOnChange(leftoversPhase_, std::move(value), &AppModel::leftoversPhaseChanged);
+}
+void AppModel::setBasket(Basket value) {
+    assignOnChange(basket_, std::move(value), &AppModel::basketChanged);
+}
+void AppModel::setPreview(OptionalPreview value) {
+    assignAlways(preview_, std::move(value), &AppModel::previewChanged);
+}
+void AppModel::setCleaning(bool value) {
+    assignOnChange(cleaning_, std::move(value), &AppModel::cleaningChanged);
+}
+void AppModel::setCleanupDone(int value) {
+    assignOnChange(cleanupDone_, std::move(value), &AppModel::cleanupDoneChanged);
+}
+void AppModel::setCleanupTotal(int value) {
+    assignOnChange(cleanupTotal_, std::move(value), &AppModel::cleanupTotalChanged);
+}
+void AppModel::setLastReport(OptionalReport value) {
+    assignOnChange(lastReport_, std::move(value), &AppModel::lastReportChanged);
+}
+void AppModel::setShowResults(bool value) {
+    assignOnChange(showResults_, std::move(value), &AppModel::showResultsChanged);
+}
+void AppModel::setOperations(ReportList value) {
+    assignOnChange(operations_, std::move(value), &AppModel::operationsChanged);
+}
+void AppModel::setSamples(VolumeSampleList value) {
+    assignOnChange(samples_, std::move(value), &AppModel::samplesChanged);
+}
+void AppModel::setMonitoringStart(OptionalDate value) {
+    assignOnChange(monitoringStart_, std::move(value), &AppModel::monitoringStartChanged);
+}
+void AppModel::setWatched(TextList value) {
+    assignOnChange(watched_, std::move(value), &AppModel::watchedChanged);
+}
+void AppModel::setFolderSamples(FolderSampleMap value) {
+    assignOnChange(folderSamples_, std::move(value), &AppModel::folderSamplesChanged);
+}
+void AppModel::setRecommendations(RecommendationList value) {
+    assignOnChange(recommendations_, std::move(value), &AppModel::recommendationsChanged);
+}
+void AppModel::setWorkflows(WorkflowList value) {
+    assignOnChange(workflows_, std::move(value), &AppModel::workflowsChanged);
+}
+void AppModel::setRunningWorkflow(OptionalText value) {
+    assignOnChange(runningWorkflow_, std::move(value), &AppModel::runningWorkflowChanged);
+}
+void AppModel::setWorkflowEvents(WorkflowEventList value) {
+    assignOnChange(workflowEvents_, std::move(value), &AppModel::workflowEventsChanged);
+}
+void AppModel::setLastExport(OptionalText value) {
+    assignOnChange(lastExport_, std::move(value), &AppModel::lastExportChanged);
+}
+void AppModel::setErrorMessage(OptionalText value) {
+    assignOnChange(errorMessage_, std::move(value), &AppModel::errorMessageChanged);
+}
+void AppModel::setTicker(QTimer* value) {
+    assignOnChange(ticker_, std::move(value), &AppModel::tickerChanged);
+}
+void AppModel::setSampler(QTimer* value) {
+    assignOnChange(sampler_, std::move(value), &AppModel::samplerChanged);
+}
+void AppModel::setEngine(EngineRef value) {
+    assignAlways(engine_, std::move(value), &AppModel::engineChanged);
+}
+
+void AppModel::removeFromBasket(const std::string& path) {
+    basket_.erase(path);
+    emit basketChanged();
+}
+
+void AppModel::raiseTreeVersion() {
+    ++treeVersion_;
+    emit treeVersionChanged();
+}
+
+void AppModel::setFolderSamplesEntry(const std::string& path, std::vector<FolderSample> samples) {
+    folderSamples_[path] = std::move(samples);
+    emit folderSamplesChanged();
+}
+
+void AppModel::setAssociatedEntry(const std::string& path, std::vector<AssociatedFile> files) {
+    associated_[path] = std::move(files);
+    emit associatedChanged();
+}
+
+void AppModel::replaceApp(size_t index, InstalledApp app) {
+    apps_[index] = std::move(app);
+    emit appsChanged();
+}
+
+// Progress polling ------------------------------------------------------------------------------
+
+void AppModel::startTicker() {
+    if (ticker_) return;
+    auto* ticker = new QTimer(this);
+    ticker->setInterval(tickMilliseconds);
+    connect(ticker, &QTimer::timeout, this, &AppModel::tick);
+    ticker->start();
+    setTicker(ticker);
+}
+
+void AppModel::tick() {
+    if (scanner_ && scanPhase_.isRunning()) setScanProgress(scanner_->progress());
+    if (duplicateFinder_ && duplicatePhase_.isRunning()) setDuplicateProgress(duplicateFinder_->progress());
+    if (similarFinder_ && similarPhase_.isRunning()) setSimilarProgress(similarFinder_->progress());
+    if (scanPhase_.isRunning() || duplicatePhase_.isRunning() || similarPhase_.isRunning() || cleaning_)
+        return;
+    QTimer* ticker = ticker_;
+    setTicker(nullptr);
+    ticker->stop();
+    ticker->deleteLater();
+}
+
+} // namespace pelx

@@ -1,0 +1,531 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "Actions/Workflow.h"
+#include "Actions/WorkflowEvent.h"
+#include "Applications/AssociatedFile.h"
+#include "Applications/InstalledApp.h"
+#include "Applications/Leftover.h"
+#include "CleanupPlanner/CleanupItem.h"
+#include "CleanupPlanner/DownloadEntry.h"
+#include "CleanupPlanner/ManualHint.h"
+#include "CleanupPlanner/TrashLocation.h"
+#include "DuplicateDetection/DuplicateFinder.h"
+#include "DuplicateDetection/DuplicateResult.h"
+#include "FileScanner/FileScanner.h"
+#include "FileScanner/ScanResult.h"
+#include "ImageSimilarity/SimilarImageFinder.h"
+#include "ImageSimilarity/SimilarResult.h"
+#include "Intelligence/Recommendation.h"
+#include "Model/AppSection.h"
+#include "Model/LaunchOptions.h"
+#include "Model/ModelServices.h"
+#include "Model/PreviewRequest.h"
+#include "Model/TaskPhase.h"
+#include "Persistence/FolderSample.h"
+#include "Persistence/HistoryStore.h"
+#include "Persistence/VolumeSample.h"
+#include "SafeDeletion/DeletionEngine.h"
+#include "SafeDeletion/DeletionReport.h"
+#include "StorageAccounting/Measurement.h"
+#include "StorageAccounting/VolumeInfo.h"
+
+namespace pelx {
+
+// The value types of the model's properties, named once so that property declarations stay
+// readable.
+using VolumeList = std::vector<VolumeInfo>;
+using OptionalScan = std::optional<ScanResult>;
+using ScannerRef = std::shared_ptr<FileScanner>;
+using OptionalNode = std::optional<qint32>;
+using OptionalDuplicates = std::optional<DuplicateResult>;
+using DuplicateFinderRef = std::shared_ptr<DuplicateFinder>;
+using OptionalSimilar = std::optional<SimilarResult>;
+using SimilarMode = SimilarImageOptions::Mode;
+using SimilarFinderRef = std::shared_ptr<SimilarImageFinder>;
+using CleanupItemList = std::vector<CleanupItem>;
+using ManualHintList = std::vector<CleanupCatalog::ManualHint>;
+using DownloadList = std::vector<DownloadEntry>;
+using TrashList = std::vector<TrashLocation>;
+using AppList = std::vector<InstalledApp>;
+using OptionalText = std::optional<std::string>;
+using AssociatedMap = std::map<std::string, std::vector<AssociatedFile>>;
+using LeftoverList = std::vector<Leftover>;
+using Basket = std::map<std::string, CleanupItem>;
+using OptionalPreview = std::optional<PreviewRequest>;
+using OptionalReport = std::optional<DeletionReport>;
+using ReportList = std::vector<DeletionReport>;
+using VolumeSampleList = std::vector<VolumeSample>;
+using OptionalDate = std::optional<Date>;
+using TextList = std::vector<std::string>;
+using FolderSampleMap = std::map<std::string, std::vector<FolderSample>>;
+using RecommendationList = std::vector<Recommendation>;
+using WorkflowList = std::vector<Workflow>;
+using WorkflowEventList = std::vector<WorkflowEvent>;
+using EngineRef = std::shared_ptr<DeletionEngine>;
+
+/// The application's whole observable state and the operations that change it by driving the
+/// core. One instance lives for the whole process; every screen reads it and calls it.
+///
+/// Change rule: each property has its own NOTIFY signal. Assigning a whole value notifies only
+/// when it differs from the stored one, except for the progress snapshots, the results `scan`,
+/// `duplicates` and `similar`, the pending `preview` and the worker references, which notify
+/// at every assignment. An in-place change of a list, map or counter notifies once per change.
+/// A notification carries no value: readers read the property again.
+///
+/// Threading: main thread only, for every read, write and operation. Long work runs on the
+/// model's own thread pool through `background` and touches only the values it was given;
+/// results come back on the main thread. Workers (scanner, finders, engine) guard themselves;
+/// the main thread only polls their progress and calls their `cancel()`.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(AppSection section READ section NOTIFY sectionChanged)
+    Q_PROPERTY(VolumeList volumes READ volumes NOTIFY volumesChanged)
+    Q_PROPERTY(bool fullDiskAccess READ fullDiskAccess NOTIFY fullDiskAccessChanged)
+    Q_PROPERTY(TaskPhase scanPhase READ scanPhase NOTIFY scanPhaseChanged)
+    Q_PROPERTY(ScanProgress scanProgress READ scanProgress NOTIFY scanProgressChanged)
+    Q_PROPERTY(bool scanPaused READ scanPaused NOTIFY scanPausedChanged)
+    Q_PROPERTY(OptionalScan scan READ scan NOTIFY scanChanged)
+    Q_PROPERTY(qint64 treeVersion READ treeVersion NOTIFY treeVersionChanged)
+    Q_PROPERTY(ScannerRef scanner READ scanner NOTIFY scannerChanged)
+    Q_PROPERTY(qint32 mapFocus READ mapFocus NOTIFY mapFocusChanged)
+    Q_PROPERTY(OptionalNode mapSelection READ mapSelection NOTIFY mapSelectionChanged)
+    Q_PROPERTY(TaskPhase duplicatePhase READ duplicatePhase NOTIFY duplicatePhaseChanged)
+    Q_PROPERTY(DuplicateProgress duplicateProgress READ duplicateProgress NOTIFY duplicateProgressChanged)
+    Q_PROPERTY(OptionalDuplicates duplicates READ duplicates NOTIFY duplicatesChanged)
+    Q_PROPERTY(int duplicateMinimumMB READ duplicateMinimumMB NOTIFY duplicateMinimumMBChanged)
+    Q_PROPERTY(DuplicateFinderRef duplicateFinder READ duplicateFinder NOTIFY duplicateFinderChanged)
+    Q_PROPERTY(TaskPhase similarPhase READ similarPhase NOTIFY similarPhaseChanged)
+    Q_PROPERTY(SimilarProgress similarProgress READ similarProgress NOTIFY similarProgressChanged)
+    Q_PROPERTY(OptionalSimilar similar READ similar NOTIFY similarChanged)
+    Q_PROPERTY(SimilarMode similarMode READ similarMode NOTIFY similarModeChanged)
+    Q_PROPERTY(SimilarFinderRef similarFinder READ similarFinder NOTIFY similarFinderChanged)
+    Q_PROPERTY(TaskPhase cachesPhase READ cachesPhase NOTIFY cachesPhaseChanged)
+    Q_PROPERTY(CleanupItemList caches READ caches NOTIFY cachesChanged)
+    Q_PROPERTY(TaskPhase developerPhase READ developerPhase NOTIFY developerPhaseChanged)
+    Q_PROPERTY(CleanupItemList developer READ developer NOTIFY developerChanged)
+    Q_PROPERTY(CleanupItemList buildArtifacts READ buildArtifacts NOTIFY buildArtifactsChanged)
+    Q_PROPERTY(ManualHintList developerHints READ developerHints NOTIFY developerHintsChanged)
+    Q_PROPERTY(TaskPhase downloadsPhase READ downloadsPhase NOTIFY downloadsPhaseChanged)
+    Q_PROPERTY(DownloadList downloads READ downloads NOTIFY downloadsChanged)
+    Q_PROPERTY(TaskPhase trashPhase READ trashPhase NOTIFY trashPhaseChanged)
+    Q_PROPERTY(TrashList trash READ trash NOTIFY trashChanged)
+    Q_PROPERTY(TaskPhase appsPhase READ appsPhase NOTIFY appsPhaseChanged)
+    Q_PROPERTY(AppList apps READ apps NOTIFY appsChanged)
+    Q_PROPERTY(OptionalText selectedApp READ selectedApp NOTIFY selectedAppChanged)
+    Q_PROPERTY(AssociatedMap associated READ associated NOTIFY associatedChanged)
+    Q_PROPERTY(LeftoverList leftovers READ leftovers NOTIFY leftoversChanged)
+    Q_PROPERTY(TaskPhase leftoversPhase READ leftoversPhase NOTIFY leftoversPhaseChanged)
+    Q_PROPERTY(Basket basket READ basket NOTIFY basketChanged)
+    Q_PROPERTY(OptionalPreview preview READ preview NOTIFY previewChanged)
+    Q_PROPERTY(bool cleaning READ cleaning NOTIFY cleaningChanged)
+    Q_PROPERTY(int cleanupDone READ cleanupDone NOTIFY cleanupDoneChanged)
+    Q_PROPERTY(int cleanupTotal READ cleanupTotal NOTIFY cleanupTotalChanged)
+    Q_PROPERTY(OptionalReport lastReport READ lastReport NOTIFY lastReportChanged)
+    Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged)
+    Q_PROPERTY(ReportList operations READ operations NOTIFY operationsChanged)
+    Q_PROPERTY(VolumeSampleList samples READ samples NOTIFY samplesChanged)
+    Q_PROPERTY(OptionalDate monitoringStart READ monitoringStart NOTIFY monitoringStartChanged)
+    Q_PROPERTY(TextList watched READ watched NOTIFY watchedChanged)
+    Q_PROPERTY(FolderSampleMap folderSamples READ folderSamples NOTIFY folderSamplesChanged)
+    Q_PROPERTY(RecommendationList recommendations READ recommendations NOTIFY recommendationsChanged)
+    Q_PROPERTY(WorkflowList workflows READ workflows NOTIFY workflowsChanged)
+    Q_PROPERTY(OptionalText runningWorkflow READ runningWorkflow NOTIFY runningWorkflowChanged)
+    Q_PROPERTY(WorkflowEventList workflowEvents READ workflowEvents NOTIFY workflowEventsChanged)
+    Q_PROPERTY(OptionalText lastExport READ lastExport NOTIFY lastExportChanged)
+    Q_PROPERTY(OptionalText errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QTimer* ticker READ ticker NOTIFY tickerChanged)
+    Q_PROPERTY(QTimer* sampler READ sampler NOTIFY samplerChanged)
+    Q_PROPERTY(EngineRef engine READ engine NOTIFY engineChanged)
+
+public:
+    /// Progress ticker period while a scan or search runs.
+    static constexpr int tickMilliseconds = 120;
+    /// Environment sampler period.
+    static constexpr int samplerMilliseconds = 900'000;
+
+    /// Builds the model and runs the start sequence: home folder, history store, first section,
+    /// environment refresh, stored reports, actions and watched folders, and the sampler.
+    explicit AppModel(LaunchOptions launch, ModelServices services = {}, QObject* parent = nullptr);
+    /// Waits for background work still running (it touches nothing of the model); its results
+    /// are dropped.
+    ~AppModel() override;
+
+    // Constants ----------------------------------------------------------------------------------
+    /// The folder treated as the user's home by every analysis: the launch home when it is an
+    /// absolute path, else the real home.
+    [[nodiscard]] const std::string& home() const { return home_; }
+    /// True when the launch options moved the home folder.
+    [[nodiscard]] bool homeOverridden() const { return homeOverridden_; }
+    /// The history store; null when it failed to open (history stays empty and silent).
+    [[nodiscard]] HistoryStore* store() const { return store_.get(); }
+    [[nodiscard]] const LaunchOptions& launch() const { return launch_; }
+
+    // Properties ---------------------------------------------------------------------------------
+    [[nodiscard]] AppSection section() const { return section_; }
+    [[nodiscard]] const VolumeList& volumes() const { return volumes_; }
+    [[nodiscard]] bool fullDiskAccess() const { return fullDiskAccess_; }
+    [[nodiscard]] const TaskPhase& scanPhase() const { return scanPhase_; }
+    [[nodiscard]] const ScanProgress& scanProgress() const { return scanProgress_; }
+    [[nodiscard]] bool scanPaused() const { return scanPaused_; }
+    [[nodiscard]] const OptionalScan& scan() const { return scan_; }
+    [[nodiscard]] qint64 treeVersion() const { return treeVersion_; }
+    [[nodiscard]] const ScannerRef& scanner() const { return scanner_; }
+    [[nodiscard]] qint32 mapFocus() const { return mapFocus_; }
+    [[nodiscard]] const OptionalNode& mapSelection() const { return mapSelection_; }
+    [[nodiscard]] const TaskPhase& duplicatePhase() const { return duplicatePhase_; }
+    [[nodiscard]] const DuplicateProgress& duplicateProgress() const { return duplicateProgress_; }
+    [[nodiscard]] const OptionalDuplicates& duplicates() const { return duplicates_; }
+    [[nodiscard]] int duplicateMinimumMB() const { return duplicateMinimumMB_; }
+    [[nodiscard]] const DuplicateFinderRef& duplicateFinder() const { return duplicateFinder_; }
+    [[nodiscard]] const TaskPhase& similarPhase() const { return similarPhase_; }
+    [[nodiscard]] const SimilarProgress& similarProgress() const { return similarProgress_; }
+    [[nodiscard]] const OptionalSimilar& similar() const { return similar_; }
+    [[nodiscard]] SimilarMode similarMode() const { return similarMode_; }
+    [[nodiscard]] const SimilarFinderRef& similarFinder() const { return similarFinder_; }
+    [[nodiscard]] const TaskPhase& cachesPhase() const { return cachesPhase_; }
+    [[nodiscard]] const CleanupItemList& caches() const { return caches_; }
+    [[nodiscard]] const TaskPhase& developerPhase() const { return developerPhase_; }
+    [[nodiscard]] const CleanupItemList& developer() const { return developer_; }
+    [[nodiscard]] const CleanupItemList& buildArtifacts() const { return buildArtifacts_; }
+    [[nodiscard]] const ManualHintList& developerHints() const { return developerHints_; }
+    [[nodiscard]] const TaskPhase& downloadsPhase() const { return downloadsPhase_; }
+    [[nodiscard]] const DownloadList& downloads() const { return downloads_; }
+    [[nodiscard]] const TaskPhase& trashPhase() const { return trashPhase_; }
+    [[nodiscard]] const TrashList& trash() const { return trash_; }
+    [[nodiscard]] const TaskPhase& appsPhase() const { return appsPhase_; }
+    [[nodiscard]] const AppList& apps() const { return apps_; }
+    [[nodiscard]] const OptionalText& selectedApp() const { return selectedApp_; }
+    [[nodiscard]] const AssociatedMap& associated() const { return associated_; }
+    [[nodiscard]] const LeftoverList& leftovers() const { return leftovers_; }
+    [[nodiscard]] const TaskPhase& leftoversPhase() const { return leftoversPhase_; }
+    [[nodiscard]] const Basket& basket() const { return basket_; }
+    [[nodiscard]] const OptionalPreview& preview() const { return preview_; }
+    [[nodiscard]] bool cleaning() const { return cleaning_; }
+    [[nodiscard]] int cleanupDone() const { return cleanupDone_; }
+    [[nodiscard]] int cleanupTotal() const { return cleanupTotal_; }
+    [[nodiscard]] const OptionalReport& lastReport() const { return lastReport_; }
+    [[nodiscard]] bool showResults() const { return showResults_; }
+    [[nodiscard]] const ReportList& operations() const { return operations_; }
+    [[nodiscard]] const VolumeSampleList& samples() const { return samples_; }
+    [[nodiscard]] const OptionalDate& monitoringStart() const { return monitoringStart_; }
+    [[nodiscard]] const TextList& watched() const { return watched_; }
+    [[nodiscard]] const FolderSampleMap& folderSamples() const { return folderSamples_; }
+    [[nodiscard]] const RecommendationList& recommendations() const { return recommendations_; }
+    [[nodiscard]] const WorkflowList& workflows() const { return workflows_; }
+    [[nodiscard]] const OptionalText& runningWorkflow() const { return runningWorkflow_; }
+    [[nodiscard]] const WorkflowEventList& workflowEvents() const { return workflowEvents_; }
+    [[nodiscard]] const OptionalText& lastExport() const { return lastExport_; }
+    [[nodiscard]] const OptionalText& errorMessage() const { return errorMessage_; }
+    [[nodiscard]] QTimer* ticker() const { return ticker_; }
+    [[nodiscard]] QTimer* sampler() const { return sampler_; }
+    [[nodiscard]] const EngineRef& engine() const { return engine_; }
+
+    // Writes the screens make -----------------------------------------------------------------------
+    void setSection(AppSection value);
+    void setMapFocus(qint32 value);
+    void setMapSelection(OptionalNode value);
+    void setDuplicateMinimumMB(int value);
+    void setSimilarMode(SimilarMode value);
+    void setSelectedApp(OptionalText value);
+    void setBasket(Basket value);
+    void setShowResults(bool value);
+    void setOperations(ReportList value);
+    void setSamples(VolumeSampleList value);
+    void setWatched(TextList value);
+    void setFolderSamples(FolderSampleMap value);
+    void setWorkflows(WorkflowList value);
+    void setErrorMessage(OptionalText value);
+    /// Removes one path from the cleanup selection; notifies even when the path was not there.
+    void removeFromBasket(const std::string& path);
+
+    // Environment ----------------------------------------------------------------------------------
+    /// Re-reads the volumes and the read permission, samples the non-network volumes into the
+    /// history and re-evaluates the recommendations. Synchronous; network mounts are queried
+    /// off-thread with a time-out by the core.
+    void refreshEnvironment();
+    /// The first listed volume that is the startup volume.
+    [[nodiscard]] std::optional<VolumeInfo> startupVolume() const;
+    /// Rebuilds `recommendations` from the analyses whose load is done.
+    void evaluateRecommendations();
+
+    // Scans and content searches ----------------------------------------------------------------
+    /// Starts a scan of `path` unless one runs; the outcome lands in `scan` and `scanPhase`.
+    void startScan(const std::string& path);
+    /// Asks the workspace for a folder and scans it; a dismissed chooser starts nothing.
+    void chooseFolderAndScan();
+    /// Pauses or resumes the running scan.
+    void toggleScanPause();
+    /// Starts a duplicate search of the current tree unless one runs or there is no scan.
+    void findDuplicates();
+    /// Starts a similar-image search of the current tree unless one runs or there is no scan.
+    void findSimilar();
+    /// Records one size sample of a watched folder and reloads that folder's samples.
+    void recordFolder(const std::string& path, const Measurement& measurement);
+    /// The identifiers of the applications running now.
+    [[nodiscard]] std::set<std::string> runningBundleIDs() const;
+    /// Flags `paths` removed in the current tree and raises `treeVersion`; the map selection is
+    /// cleared when removed and the map focus moves up past removed nodes. While a search or the
+    /// build-folder search still reads the tree, the marking waits until the last reader ends,
+    /// so readers never see the tree change under them.
+    void markRemoved(const std::vector<std::string>& paths);
+
+    // Analysis loaders ------------------------------------------------------------------------------
+    // A loader runs unless its phase is running; unforced, it also skips a load that is done or
+    // failed. Results land in their list and phase on the main thread.
+    void loadCaches(bool force);
+    void loadDeveloper(bool force);
+    void loadDownloads(bool force);
+    void loadTrash(bool force);
+    /// Lists the applications, then measures, checks and dates them 8 at a time.
+    void loadApps(bool force);
+    /// Loads one application's associated files once.
+    void loadAssociated(const InstalledApp& app);
+    /// Searches for leftovers of removed applications unless a search runs.
+    void loadLeftovers();
+
+    /// Runs `work` on the model's thread pool and then calls `then` with its result on the main
+    /// thread. `work` must touch no model state. When the model is gone before the result
+    /// arrives, `then` is not called.
+    template <typename Work, typename Then>
+    void background(Work work, Then then) {
+        using Result = std::invoke_result_t<Work>;
+        auto* watcher = new QFutureWatcher<Result>(this);
+        connect(watcher, &QFutureWatcher<Result>::finished, this,
+                [watcher, then = std::move(then)]() mutable {
+                    watcher->deleteLater();
+                    then(watcher->future().takeResult());
+                });
+        watcher->setFuture(QtConcurrent::run(&pool_, std::move(work)));
+    }
+
+signals:
+    void sectionChanged();
+    void volumesChanged();
+    void fullDiskAccessChanged();
+    void scanPhaseChanged();
+    void scanProgressChanged();
+    void scanPausedChanged();
+    void scanChanged();
+    void treeVersionChanged();
+    void scannerChanged();
+    void mapFocusChanged();
+    void mapSelectionChanged();
+    void duplicatePhaseChanged();
+    void duplicateProgressChanged();
+    void duplicatesChanged();
+    void duplicateMinimumMBChanged();
+    void duplicateFinderChanged();
+    void similarPhaseChanged();
+    void similarProgressChanged();
+    void similarChanged();
+    void similarModeChanged();
+    void similarFinderChanged();
+    void cachesPhaseChanged();
+    void cachesChanged();
+    void developerPhaseChanged();
+    void developerChanged();
+    void buildArtifactsChanged();
+    void developerHintsChanged();
+    void downloadsPhaseChanged();
+    void downloadsChanged();
+    void trashPhaseChanged();
+    void trashChanged();
+    void appsPhaseChanged();
+    void appsChanged();
+    void selectedAppChanged();
+    void associatedChanged();
+    void leftoversChanged();
+    void leftoversPhaseChanged();
+    void basketChanged();
+    void previewChanged();
+    void cleaningChanged();
+    void cleanupDoneChanged();
+    void cleanupTotalChanged();
+    void lastReportChanged();
+    void showResultsChanged();
+    void operationsChanged();
+    void samplesChanged();
+    void monitoringStartChanged();
+    void watchedChanged();
+    void folderSamplesChanged();
+    void recommendationsChanged();
+    void workflowsChanged();
+    void runningWorkflowChanged();
+    void workflowEventsChanged();
+    void lastExportChanged();
+    void errorMessageChanged();
+    void tickerChanged();
+    void samplerChanged();
+    void engineChanged();
+
+private:
+    friend class ChangeRuleTest;
+
+    /// Assigns and notifies only when the value differs.
+    template <typename T>
+    void assignOnChange(T& stored, T value, void (AppModel::*changed)()) {
+        const bool differs = !(stored == value);
+        stored = std::move(value);
+        if (differs) emit(this->*changed)();
+    }
+    /// Assigns and notifies every time.
+    template <typename T>
+    void assignAlways(T& stored, T value, void (AppModel::*changed)()) {
+        stored = std::move(value);
+        emit(this->*changed)();
+    }
+
+    void setVolumes(VolumeList value);
+    void setFullDiskAccess(bool value);
+    void setScanPhase(TaskPhase value);
+    void setScanProgress(ScanProgress value);
+    void setScanPaused(bool value);
+    void setScan(OptionalScan value);
+    void setTreeVersion(qint64 value);
+    void setScanner(ScannerRef value);
+    void setDuplicatePhase(TaskPhase value);
+    void setDuplicateProgress(DuplicateProgress value);
+    void setDuplicates(OptionalDuplicates value);
+    void setDuplicateFinder(DuplicateFinderRef value);
+    void setSimilarPhase(TaskPhase value);
+    void setSimilarProgress(SimilarProgress value);
+    void setSimilar(OptionalSimilar value);
+    void setSimilarFinder(SimilarFinderRef value);
+    void setCachesPhase(TaskPhase value);
+    void setCaches(CleanupItemList value);
+    void setDeveloperPhase(TaskPhase value);
+    void setDeveloper(CleanupItemList value);
+    void setBuildArtifacts(CleanupItemList value);
+    void setDeveloperHints(ManualHintList value);
+    void setDownloadsPhase(TaskPhase value);
+    void setDownloads(DownloadList value);
+    void setTrashPhase(TaskPhase value);
+    void setTrash(TrashList value);
+    void setAppsPhase(TaskPhase value);
+    void setApps(AppList value);
+    void setAssociated(AssociatedMap value);
+    void setLeftovers(LeftoverList value);
+    void setLeftoversPhase(TaskPhase value);
+    void setPreview(OptionalPreview value);
+    void setCleaning(bool value);
+    void setCleanupDone(int value);
+    void setCleanupTotal(int value);
+    void setLastReport(OptionalReport value);
+    void setMonitoringStart(OptionalDate value);
+    void setRecommendations(RecommendationList value);
+    void setRunningWorkflow(OptionalText value);
+    void setWorkflowEvents(WorkflowEventList value);
+    void setLastExport(OptionalText value);
+    void setTicker(QTimer* value);
+    void setSampler(QTimer* value);
+    void setEngine(EngineRef value);
+    /// One in-place change each.
+    void raiseTreeVersion();
+    void setFolderSamplesEntry(const std::string& path, std::vector<FolderSample> samples);
+    void setAssociatedEntry(const std::string& path, std::vector<AssociatedFile> files);
+    void replaceApp(size_t index, InstalledApp app);
+
+    void startTicker();
+    void tick();
+    void loadStoredHistory();
+
+    struct ScanOutcome;
+    void finishScan(const std::shared_ptr<FileScanner>& scanner, ScanOutcome outcome);
+    void afterScan(const std::shared_ptr<ScanTree>& tree);
+    void finishAfterScan();
+    /// A tree read by background work; `markRemoved` waits while the current tree has readers.
+    void holdTree(const std::shared_ptr<ScanTree>& tree);
+    void releaseTree(const std::shared_ptr<ScanTree>& tree);
+    void applyRemovals(const std::vector<std::string>& paths);
+    /// True when a finished search's result belongs to the current state: its worker is still
+    /// the one held and its tree is the current scan's.
+    [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
+    void enrichApps(std::vector<InstalledApp> apps, size_t from);
+
+    const LaunchOptions launch_;
+    const ModelServices services_;
+    const std::string realHome_;
+    bool homeOverridden_ = false;
+    std::string home_;
+    std::unique_ptr<HistoryStore> store_;
+
+    AppSection section_ = AppSection::overview;
+    VolumeList volumes_{};
+    bool fullDiskAccess_ = false;
+    TaskPhase scanPhase_{};
+    ScanProgress scanProgress_{};
+    bool scanPaused_ = false;
+    OptionalScan scan_{};
+    qint64 treeVersion_ = 0;
+    ScannerRef scanner_{};
+    qint32 mapFocus_ = 0;
+    OptionalNode mapSelection_{};
+    TaskPhase duplicatePhase_{};
+    DuplicateProgress duplicateProgress_{};
+    OptionalDuplicates duplicates_{};
+    int duplicateMinimumMB_ = 1;
+    DuplicateFinderRef duplicateFinder_{};
+    TaskPhase similarPhase_{};
+    SimilarProgress similarProgress_{};
+    OptionalSimilar similar_{};
+    SimilarMode similarMode_ = SimilarMode::fast;
+    SimilarFinderRef similarFinder_{};
+    TaskPhase cachesPhase_{};
+    CleanupItemList caches_{};
+    TaskPhase developerPhase_{};
+    CleanupItemList developer_{};
+    CleanupItemList buildArtifacts_{};
+    ManualHintList developerHints_{};
+    TaskPhase downloadsPhase_{};
+    DownloadList downloads_{};
+    TaskPhase trashPhase_{};
+    TrashList trash_{};
+    TaskPhase appsPhase_{};
+    AppList apps_{};
+    OptionalText selectedApp_{};
+    AssociatedMap associated_{};
+    LeftoverList leftovers_{};
+    TaskPhase leftoversPhase_{};
+    Basket basket_{};
+    OptionalPreview preview_{};
+    bool cleaning_ = false;
+    int cleanupDone_ = 0;
+    int cleanupTotal_ = 0;
+    OptionalReport lastReport_{};
+    bool showResults_ = false;
+    ReportList operations_{};
+    VolumeSampleList samples_{};
+    OptionalDate monitoringStart_{};
+    TextList watched_{};
+    FolderSampleMap folderSamples_{};
+    RecommendationList recommendations_{};
+    WorkflowList workflows_ = Workflow::builtIns();
+    OptionalText runningWorkflow_{};
+    WorkflowEventList workflowEvents_{};
+    OptionalText lastExport_{};
+    OptionalText errorMessage_{};
+    QTimer* ticker_ = nullptr;
+    QTimer* sampler_ = nullptr;
+    EngineRef engine_{};
+
+    std::map<const ScanTree*, int> treeReaders_;
+    std::vector<std::string> pendingRemovals_;
+    /// Declared last, so it is destroyed first: its destructor waits for running work.
+    QThreadPool pool_;
+};
+
+} // namespace pelx

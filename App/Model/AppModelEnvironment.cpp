@@ -1,0 +1,68 @@
+// The model's picture of the environment: volumes, read permission, volume history,
+// recommendations and watched-folder samples.
+#include "Model/AppModel.h"
+
+#include "CleanupPlanner/Permissions.h"
+#include "Intelligence/Findings.h"
+#include "Intelligence/RecommendationEngine.h"
+#include "Platform/Bundles/RunningApplications.h"
+#include "StorageAccounting/Volumes.h"
+
+namespace pelx {
+
+namespace {
+
+/// Minimum seconds between two stored samples of one volume (the store also writes when the
+/// free space moved by a megabyte).
+constexpr double volumeSampleInterval = 900;
+
+} // namespace
+
+void AppModel::refreshEnvironment() {
+    setVolumes(Volumes::mounted());
+    // The probe reads the real home: a moved home must not change what the process may read.
+    setFullDiskAccess(Permissions::hasFullDiskAccess(realHome_));
+    if (store_) {
+        const Date now = std::chrono::system_clock::now();
+        for (const VolumeInfo& volume : volumes_)
+            if (!volume.isNetwork) store_->record(volume, now, volumeSampleInterval);
+        if (const std::optional<VolumeInfo> startup = startupVolume())
+            setSamples(store_->volumeSamples(startup->id()));
+        setMonitoringStart(store_->monitoringStart());
+    }
+    evaluateRecommendations();
+}
+
+std::optional<VolumeInfo> AppModel::startupVolume() const {
+    for (const VolumeInfo& volume : volumes_)
+        if (volume.isStartup) return volume;
+    return std::nullopt;
+}
+
+void AppModel::evaluateRecommendations() {
+    Findings findings;
+    findings.volumes = volumes_;
+    findings.duplicates = duplicates_;
+    const auto whenDone = [](const TaskPhase& phase, const auto& list) {
+        return phase == TaskPhase::done() ? std::optional(list) : std::nullopt;
+    };
+    findings.caches = whenDone(cachesPhase_, caches_);
+    findings.developer = whenDone(developerPhase_, developer_);
+    findings.downloads = whenDone(downloadsPhase_, downloads_);
+    findings.trash = whenDone(trashPhase_, trash_);
+    if (const std::optional<VolumeInfo> startup = startupVolume()) findings.history[startup->id()] = samples_;
+    setRecommendations(RecommendationEngine::evaluate(findings));
+}
+
+void AppModel::recordFolder(const std::string& path, const Measurement& measurement) {
+    std::vector<FolderSample> samples;
+    if (store_) {
+        store_->record(path, measurement, std::chrono::system_clock::now());
+        samples = store_->folderSamples(path);
+    }
+    setFolderSamplesEntry(path, std::move(samples));
+}
+
+std::set<std::string> AppModel::runningBundleIDs() const { return RunningApplications::identifiers(); }
+
+} // namespace pelx

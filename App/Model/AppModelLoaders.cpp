@@ -1,0 +1,179 @@
+// The analysis loaders: candidate lists that do not depend on a scan.
+#include "Model/AppModel.h"
+
+#include <system_error>
+#include <unordered_map>
+
+#include "Applications/AppInventory.h"
+#include "Applications/ApplicationRegistry.h"
+#include "Applications/LeftoverFinder.h"
+#include "CleanupPlanner/CleanupCatalog.h"
+#include "CleanupPlanner/DownloadsAnalyzer.h"
+#include "CleanupPlanner/TrashAnalyzer.h"
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+namespace {
+
+/// Catalog candidates smaller than this are not proposed.
+constexpr int64_t catalogMinimum = 65'536;
+/// Leftovers smaller than this are not proposed.
+constexpr int64_t leftoverMinimum = 16'384;
+/// Applications measured, checked and dated per background step.
+constexpr size_t enrichmentBatch = 8;
+
+using NameMap = std::unordered_map<std::string, std::string>;
+
+/// Bundle identifier to application name; the first application with an identifier wins.
+NameMap applicationNames(const AppList& apps) {
+    NameMap names;
+    for (const InstalledApp& app : apps) names.try_emplace(app.bundleID, app.name);
+    return names;
+}
+
+/// The common guard of the loaders that take `force`: true when the load is to start.
+bool shouldLoad(const TaskPhase& phase, bool force) {
+    if (phase.isRunning()) return false;
+    return force || phase == TaskPhase::idle();
+}
+
+} // namespace
+
+void AppModel::loadCaches(bool force) {
+    if (!shouldLoad(cachesPhase_, force)) return;
+    setCachesPhase(TaskPhase::running());
+    background(
+        [names = applicationNames(apps_), home = home_]() mutable {
+            // Without a loaded list, names come from the default folders, under a moved home too.
+            if (names.empty())
+                names = applicationNames(AppInventory::discover(AppInventory::defaultDirectories()));
+            return CleanupCatalog::discover(CleanupCatalog::Section::caches, home, catalogMinimum, names);
+        },
+        [this](CleanupItemList items) {
+            setCaches(std::move(items));
+            setCachesPhase(TaskPhase::done());
+            evaluateRecommendations();
+        });
+}
+
+void AppModel::loadDeveloper(bool force) {
+    if (!shouldLoad(developerPhase_, force)) return;
+    setDeveloperPhase(TaskPhase::running());
+    background(
+        [home = home_] {
+            return CleanupCatalog::discover(CleanupCatalog::Section::developer, home, catalogMinimum, {});
+        },
+        [this, home = home_](CleanupItemList items) {
+            setDeveloper(std::move(items));
+            background([home] { return CleanupCatalog::manualHints(home); },
+                       [this](ManualHintList hints) {
+                           setDeveloperHints(std::move(hints));
+                           setDeveloperPhase(TaskPhase::done());
+                           evaluateRecommendations();
+                       });
+        });
+}
+
+void AppModel::loadDownloads(bool force) {
+    if (!shouldLoad(downloadsPhase_, force)) return;
+    setDownloadsPhase(TaskPhase::running());
+    background(
+        [folder = home_ + "/Downloads"]() -> std::optional<DownloadList> {
+            try {
+                return DownloadsAnalyzer::analyze(folder);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        },
+        [this](std::optional<DownloadList> entries) {
+            setDownloads(entries.value_or(DownloadList{}));
+            setDownloadsPhase(
+                entries ? TaskPhase::done()
+                        : TaskPhase::failed(L("macOS did not allow reading the Downloads folder. Allow "
+                                              "it in System Settings > Privacy & Security > Files and "
+                                              "Folders.")));
+            evaluateRecommendations();
+        });
+}
+
+void AppModel::loadTrash(bool force) {
+    if (!shouldLoad(trashPhase_, force)) return;
+    setTrashPhase(TaskPhase::running());
+    background([home = home_, volumes = homeOverridden_
+                                            ? VolumeList{}
+                                            : volumes_] { return TrashAnalyzer::locations(home, volumes); },
+               [this](TrashList locations) {
+                   setTrash(std::move(locations));
+                   setTrashPhase(TaskPhase::done());
+                   evaluateRecommendations();
+               });
+}
+
+void AppModel::loadApps(bool force) {
+    if (!shouldLoad(appsPhase_, force)) return;
+    setAppsPhase(TaskPhase::running());
+    const std::vector<std::string> folders = homeOverridden_
+                                                 ? std::vector<std::string>{home_ + "/Applications"}
+                                                 : AppInventory::defaultDirectories();
+    background([folders] { return AppInventory::discover(folders); },
+               [this](AppList apps) {
+                   setApps(std::move(apps));
+                   setAppsPhase(TaskPhase::done());
+                   enrichApps(apps_, 0);
+               });
+}
+
+void AppModel::enrichApps(std::vector<InstalledApp> apps, size_t from) {
+    if (from >= apps.size()) return;
+    const size_t to = std::min(apps.size(), from + enrichmentBatch);
+    std::vector<InstalledApp> batch(apps.begin() + static_cast<ptrdiff_t>(from),
+                                    apps.begin() + static_cast<ptrdiff_t>(to));
+    background(
+        [batch = std::move(batch)] {
+            std::vector<InstalledApp> enriched;
+            for (const InstalledApp& app : batch) enriched.push_back(AppInventory::measure(app));
+            return enriched;
+        },
+        [this, apps = std::move(apps), to](std::vector<InstalledApp> enriched) mutable {
+            for (InstalledApp& copy : enriched) {
+                const auto entry = std::ranges::find(apps_, copy.path, &InstalledApp::path);
+                // An application that left the list meanwhile is not added back.
+                if (entry != apps_.end())
+                    replaceApp(static_cast<size_t>(entry - apps_.begin()), std::move(copy));
+            }
+            enrichApps(std::move(apps), to);
+        });
+}
+
+void AppModel::loadAssociated(const InstalledApp& app) {
+    if (associated_.contains(app.path)) return;
+    background(
+        [app, home = home_] {
+            // An application not yet enriched has no signature, and its team's containers need one.
+            const InstalledApp searched = app.signature ? app : AppInventory::measure(app);
+            return AppInventory::associatedFiles(searched, home);
+        },
+        [this, path = app.path](std::vector<AssociatedFile> files) {
+            setAssociatedEntry(path, std::move(files));
+        });
+}
+
+void AppModel::loadLeftovers() {
+    if (leftoversPhase_.isRunning()) return;
+    setLeftoversPhase(TaskPhase::running());
+    background(
+        [installed = apps_, home = home_, askRegistry = !homeOverridden_] {
+            // Under a moved home, the listed applications alone decide.
+            const LeftoverFinder::Resolver resolver =
+                askRegistry ? ApplicationRegistry(ApplicationRegistry::defaultSources()).resolver()
+                            : LeftoverFinder::Resolver([](const std::string&) { return false; });
+            return LeftoverFinder::find(installed, home, leftoverMinimum, resolver);
+        },
+        [this](LeftoverList leftovers) {
+            setLeftovers(std::move(leftovers));
+            setLeftoversPhase(TaskPhase::done());
+        });
+}
+
+} // namespace pelx

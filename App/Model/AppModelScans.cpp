@@ -1,0 +1,251 @@
+// Scans, the two content searches, and the tree marking that must not race them.
+#include "Model/AppModel.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "CleanupPlanner/CleanupCatalog.h"
+#include "FileScanner/ScanError.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Measure.h"
+#include "StorageAccounting/PathDisplay.h"
+
+namespace pelx {
+
+namespace {
+
+/// Build folders smaller than this are not proposed after a scan.
+constexpr int64_t buildArtifactMinimum = 20 * 1024 * 1024;
+/// The duplicate search's size unit: decimal megabytes.
+constexpr int64_t megabyte = 1'000'000;
+
+std::string scanFailure(const std::optional<ScanError>& error) {
+    if (error && error->kind() == ScanError::Kind::rootNotFound)
+        return L("%@ does not exist.", abbreviatingHome(error->path()));
+    if (error && error->kind() == ScanError::Kind::rootUnreadable)
+        return L("macOS did not allow reading %@ (%@).", abbreviatingHome(error->path()),
+                 std::generic_category().message(error->code()));
+    return L("The folder could not be scanned.");
+}
+
+/// Whether `path` is flagged removed in `tree` or lies at or under a path still waiting to be
+/// marked.
+bool isRemoved(const ScanTree& tree, const std::vector<std::string>& pending, const std::string& path) {
+    for (const std::string& removed : pending)
+        if (path.starts_with(removed) && (path.size() == removed.size() || path[removed.size()] == '/'))
+            return true;
+    const std::optional<int32_t> node = tree.index(path);
+    return node && tree[*node].flags.contains(NodeFlags::removed);
+}
+
+/// `result` without the files removed since the search began; groups left with fewer than two
+/// files go. Counters stay as the search found them.
+DuplicateResult withoutRemoved(DuplicateResult result, const ScanTree& tree,
+                               const std::vector<std::string>& pending) {
+    for (DuplicateGroup& group : result.groups)
+        std::erase_if(group.files,
+                      [&](const DuplicateFile& file) { return isRemoved(tree, pending, file.path); });
+    std::erase_if(result.groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
+    return result;
+}
+
+SimilarResult withoutRemoved(SimilarResult result, const ScanTree& tree,
+                             const std::vector<std::string>& pending) {
+    for (SimilarGroup& group : result.groups)
+        std::erase_if(group.images,
+                      [&](const SimilarImage& image) { return isRemoved(tree, pending, image.path); });
+    std::erase_if(result.groups, [](const SimilarGroup& group) { return group.images.size() < 2; });
+    return result;
+}
+
+} // namespace
+
+/// What a scan's background run hands back: the result, or the scan error (none for any
+/// other failure).
+struct AppModel::ScanOutcome {
+    std::optional<ScanResult> result;
+    std::optional<ScanError> error;
+};
+
+void AppModel::startScan(const std::string& path) {
+    if (scanPhase_.isRunning()) return;
+    auto scanner =
+        std::make_shared<FileScanner>(path, path == "/" ? ScanOptions::startupVolume() : ScanOptions());
+    setScanner(scanner);
+    setScanPhase(TaskPhase::running());
+    setScanPaused(false);
+    setScanProgress(ScanProgress());
+    startTicker();
+    background(
+        [scanner] {
+            ScanOutcome outcome;
+            try {
+                outcome.result = scanner->run();
+            } catch (const ScanError& error) {
+                outcome.error = error;
+            } catch (const std::exception&) {
+            }
+            return outcome;
+        },
+        [this, scanner](ScanOutcome outcome) { finishScan(scanner, std::move(outcome)); });
+}
+
+void AppModel::finishScan(const std::shared_ptr<FileScanner>& scanner, ScanOutcome outcome) {
+    if (scanner_ == scanner) setScanner(nullptr);
+    if (!outcome.result) {
+        setScanPhase(TaskPhase::failed(scanFailure(outcome.error)));
+        return;
+    }
+    if (outcome.result->cancelled) {
+        setScanPhase(scan_ ? TaskPhase::done() : TaskPhase::idle());
+        return;
+    }
+    const std::shared_ptr<ScanTree> tree = outcome.result->tree;
+    // Searches of the old tree can no longer be applied; stop them rather than let them run on.
+    if (duplicateFinder_) duplicateFinder_->cancel();
+    if (similarFinder_) similarFinder_->cancel();
+    pendingRemovals_.clear();
+    setScan(std::move(outcome.result));
+    setMapFocus(0);
+    setMapSelection(std::nullopt);
+    setDuplicates(std::nullopt);
+    setDuplicatePhase(TaskPhase::idle());
+    setSimilar(std::nullopt);
+    setSimilarPhase(TaskPhase::idle());
+    raiseTreeVersion();
+    setScanPhase(TaskPhase::done());
+    afterScan(tree);
+}
+
+void AppModel::afterScan(const std::shared_ptr<ScanTree>& tree) {
+    holdTree(tree);
+    background([tree] { return CleanupCatalog::buildArtifacts(*tree, buildArtifactMinimum); },
+               [this, tree](CleanupItemList artifacts) {
+                   releaseTree(tree);
+                   setBuildArtifacts(std::move(artifacts));
+                   const std::string& root = tree->rootPath();
+                   if (std::ranges::find(watched_, root) == watched_.end()) return finishAfterScan();
+                   // The walk of a watched root takes as long as the scan did: never on this thread.
+                   background([root] { return Measure::item(root); },
+                              [this, root](std::optional<Measurement> measurement) {
+                                  if (measurement) recordFolder(root, *measurement);
+                                  finishAfterScan();
+                              });
+               });
+}
+
+void AppModel::finishAfterScan() {
+    refreshEnvironment();
+    if (!launch_.autoAnalyze) return;
+    findDuplicates();
+    findSimilar();
+}
+
+void AppModel::chooseFolderAndScan() {
+    if (!services_.workspace) return;
+    const std::optional<std::string> folder =
+        services_.workspace->chooseFolder(L("Scan"), L("Choose a folder or a volume to analyze."));
+    if (folder) startScan(*folder);
+}
+
+void AppModel::toggleScanPause() {
+    if (!scanner_) return;
+    if (scanner_->isPaused())
+        scanner_->resume();
+    else
+        scanner_->pause();
+    setScanPaused(scanner_->isPaused());
+}
+
+void AppModel::findDuplicates() {
+    if (!scan_ || duplicatePhase_.isRunning()) return;
+    const std::shared_ptr<ScanTree> tree = scan_->tree;
+    auto finder = std::make_shared<DuplicateFinder>(services_.duplicateSampler);
+    setDuplicateFinder(finder);
+    setDuplicatePhase(TaskPhase::running());
+    setDuplicateProgress(DuplicateProgress());
+    startTicker();
+    DuplicateOptions options;
+    options.minimumSize = int64_t{duplicateMinimumMB_} * megabyte;
+    holdTree(tree);
+    background([finder, tree, options] { return finder->run(*tree, options); },
+               [this, finder, tree](DuplicateResult result) {
+                   releaseTree(tree);
+                   // A newer search owns the state, or a newer scan replaced the tree.
+                   if (duplicateFinder_ != finder) return;
+                   setDuplicateFinder(nullptr);
+                   if (!isCurrentTree(tree)) return;
+                   if (result.cancelled) {
+                       setDuplicatePhase(duplicates_ ? TaskPhase::done() : TaskPhase::idle());
+                       return;
+                   }
+                   setDuplicates(withoutRemoved(std::move(result), *tree, pendingRemovals_));
+                   setDuplicatePhase(TaskPhase::done());
+                   evaluateRecommendations();
+               });
+}
+
+void AppModel::findSimilar() {
+    if (!scan_ || similarPhase_.isRunning()) return;
+    const std::shared_ptr<ScanTree> tree = scan_->tree;
+    auto finder = std::make_shared<SimilarImageFinder>();
+    setSimilarFinder(finder);
+    setSimilarPhase(TaskPhase::running());
+    setSimilarProgress(SimilarProgress());
+    startTicker();
+    SimilarImageOptions options;
+    options.mode = similarMode_;
+    holdTree(tree);
+    background([finder, tree, options] { return finder->run(*tree, options); },
+               [this, finder, tree](SimilarResult result) {
+                   releaseTree(tree);
+                   if (similarFinder_ != finder) return;
+                   setSimilarFinder(nullptr);
+                   if (!isCurrentTree(tree)) return;
+                   if (result.cancelled) {
+                       setSimilarPhase(similar_ ? TaskPhase::done() : TaskPhase::idle());
+                       return;
+                   }
+                   setSimilar(withoutRemoved(std::move(result), *tree, pendingRemovals_));
+                   setSimilarPhase(TaskPhase::done());
+               });
+}
+
+bool AppModel::isCurrentTree(const std::shared_ptr<ScanTree>& tree) const {
+    return scan_ && scan_->tree == tree;
+}
+
+// Tree readers and marking ----------------------------------------------------------------------
+
+void AppModel::holdTree(const std::shared_ptr<ScanTree>& tree) { ++treeReaders_[tree.get()]; }
+
+void AppModel::releaseTree(const std::shared_ptr<ScanTree>& tree) {
+    const auto readers = treeReaders_.find(tree.get());
+    if (--readers->second > 0) return;
+    treeReaders_.erase(readers);
+    if (!isCurrentTree(tree) || pendingRemovals_.empty()) return;
+    applyRemovals(std::exchange(pendingRemovals_, {}));
+}
+
+void AppModel::markRemoved(const std::vector<std::string>& paths) {
+    if (!scan_) return;
+    if (treeReaders_.contains(scan_->tree.get())) {
+        pendingRemovals_.insert(pendingRemovals_.end(), paths.begin(), paths.end());
+        return;
+    }
+    applyRemovals(paths);
+}
+
+void AppModel::applyRemovals(const std::vector<std::string>& paths) {
+    ScanTree& tree = *scan_->tree;
+    for (const std::string& path : paths)
+        if (const std::optional<int32_t> node = tree.index(path)) tree.markRemoved(*node);
+    raiseTreeVersion();
+    const auto removed = [&](int32_t node) { return tree[node].flags.contains(NodeFlags::removed); };
+    if (mapSelection_ && removed(*mapSelection_)) setMapSelection(std::nullopt);
+    int32_t focus = mapFocus_;
+    while (focus > 0 && removed(focus)) focus = tree[focus].parent;
+    setMapFocus(focus);
+}
+
+} // namespace pelx

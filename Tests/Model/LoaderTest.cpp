@@ -1,0 +1,118 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Model/AppModel.h"
+#include "Model/ModelTestSuite.h"
+#include "StorageAccounting/Localizer.h"
+#include "Support/BundleFixture.h"
+#include "Support/TempDir.h"
+
+namespace pelx::test {
+
+namespace {
+
+constexpr int waitMs = 60'000;
+
+/// A model on a home folder of the test's own.
+LaunchOptions onHome(const TempDir& home) {
+    LaunchOptions launch;
+    launch.storePath = "memory";
+    launch.home = home.path();
+    return launch;
+}
+
+} // namespace
+
+class LoaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void downloadsFailThenReloadWhenForced() {
+        const TempDir home;
+        AppModel model(onHome(home));
+        model.loadDownloads(false);
+        QCOMPARE(model.downloadsPhase(), TaskPhase::running());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.downloadsPhase().isRunning(), waitMs);
+        QCOMPARE(model.downloadsPhase(),
+                 TaskPhase::failed(
+                     L("macOS did not allow reading the Downloads folder. Allow it in System Settings > "
+                       "Privacy & Security > Files and Folders.")));
+        QVERIFY(model.downloads().empty());
+
+        home.writeFile("Downloads/setup.bin", std::string(1000, 'x'));
+        QSignalSpy phase(&model, &AppModel::downloadsPhaseChanged);
+        model.loadDownloads(false); // not forced after a failure: nothing
+        QCOMPARE(phase.count(), 0);
+        model.loadDownloads(true);
+        model.loadDownloads(true); // running: nothing, forced or not
+        QCOMPARE(phase.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.downloads().size(), size_t{1});
+    }
+
+    void catalogsTrashAndLeftoversFinish() {
+        const TempDir home;
+        home.makeDir(".cache");
+        AppModel model(onHome(home));
+        model.loadCaches(false);
+        model.loadDeveloper(false);
+        model.loadTrash(false);
+        model.loadLeftovers();
+        QTRY_COMPARE_WITH_TIMEOUT(model.cachesPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.developerPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.trashPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.leftoversPhase(), TaskPhase::done(), waitMs);
+        // Under a moved home only that home's Trash is looked at.
+        for (const TrashLocation& location : model.trash()) QVERIFY(location.path.starts_with(home.path()));
+        QSignalSpy phase(&model, &AppModel::cachesPhaseChanged);
+        model.loadCaches(false); // done, not forced: nothing
+        QCOMPARE(phase.count(), 0);
+        model.loadCaches(true);
+        QCOMPARE(model.cachesPhase(), TaskPhase::running());
+        QTRY_COMPARE_WITH_TIMEOUT(model.cachesPhase(), TaskPhase::done(), waitMs);
+    }
+
+    void applicationsAreEnrichedEntryByEntry() {
+        const TempDir home;
+        for (int i = 0; i < 17; ++i) {
+            const std::string name = "App" + std::to_string(100 + i);
+            makeBundle(home / ("Applications/" + name + ".app"),
+                       {{"CFBundleIdentifier", "com.example." + name}, {"CFBundleName", name}});
+        }
+        AppModel model(onHome(home));
+        QSignalSpy apps(&model, &AppModel::appsChanged);
+        model.loadApps(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.apps().size(), size_t{17});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::ranges::all_of(model.apps(),
+                                [](const InstalledApp& app) { return app.signature.has_value(); }),
+            waitMs);
+        // One notification for the list, then one per enriched entry.
+        QCOMPARE(apps.count(), 1 + 17);
+
+        const InstalledApp first = model.apps().front();
+        QSignalSpy associated(&model, &AppModel::associatedChanged);
+        model.loadAssociated(first);
+        QTRY_COMPARE_WITH_TIMEOUT(associated.count(), 1, waitMs);
+        QVERIFY(model.associated().contains(first.path));
+        model.loadAssociated(first); // already loaded, even when empty
+        QCOMPARE(associated.count(), 1);
+    }
+
+    void emptyApplicationFolderStartsNoEnrichment() {
+        const TempDir home;
+        AppModel model(onHome(home));
+        QSignalSpy apps(&model, &AppModel::appsChanged);
+        model.loadApps(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
+        QVERIFY(model.apps().empty());
+        QCOMPARE(apps.count(), 0);
+    }
+};
+
+std::unique_ptr<QObject> makeLoaderTest() { return std::make_unique<LoaderTest>(); }
+
+} // namespace pelx::test
+
+#include "LoaderTest.moc"

@@ -1,0 +1,101 @@
+#include <QTest>
+
+#include "CleanupPlanner/Permissions.h"
+#include "Model/AppModel.h"
+#include "Model/ModelTestSuite.h"
+#include "Platform/Process/ProcessFolders.h"
+#include "StorageAccounting/PathDisplay.h"
+#include "Support/TempDir.h"
+
+namespace pelx::test {
+
+class ModelStartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void memoryStoreStartsEmptyAndSamplesOnce() {
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.section = "largeFiles";
+        const AppModel model(launch);
+        QVERIFY(model.store());
+        QCOMPARE(model.section(), AppSection::largeFiles);
+        QVERIFY(model.operations().empty());
+        QCOMPARE(model.workflows(), Workflow::builtIns());
+        QVERIFY(model.watched().empty());
+        QCOMPARE(model.home(), platform::homeDirectory());
+        const bool anyLocal =
+            std::ranges::any_of(model.volumes(), [](const VolumeInfo& v) { return !v.isNetwork; });
+        QCOMPARE(model.monitoringStart().has_value(), anyLocal);
+        if (const std::optional<VolumeInfo> startup = model.startupVolume())
+            QCOMPARE(model.samples().size(), size_t{1});
+    }
+
+    void unknownSectionKeepsTheDefault() {
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.section = "LargeFiles";
+        QCOMPARE(AppModel(launch).section(), AppSection::overview);
+    }
+
+    void storeThatCannotOpenLeavesHistoryOff() {
+        const TempDir folder;
+        LaunchOptions launch;
+        launch.storePath = folder.writeFile("not-a-database", std::string(4096, 'x'));
+        const AppModel model(launch);
+        QVERIFY(!model.store());
+        QCOMPARE(model.workflows(), Workflow::builtIns());
+        QVERIFY(!model.monitoringStart());
+        QVERIFY(model.samples().empty());
+    }
+
+    void homeOverride() {
+        const TempDir folder;
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = folder.path();
+        const AppModel model(launch);
+        QCOMPARE(model.home(), folder.path());
+        QVERIFY(model.homeOverridden());
+        QCOMPARE(PathDisplay::home(), folder.path());
+        QCOMPARE(abbreviatingHome(folder / "x"), std::string("~/x"));
+        // The read-permission probe keeps looking at the real home.
+        QCOMPARE(model.fullDiskAccess(), Permissions::hasFullDiskAccess(platform::homeDirectory()));
+    }
+
+    void emptyOrRelativeHomeIsRefused_data() {
+        QTest::addColumn<QString>("home");
+        QTest::newRow("empty") << "";
+        QTest::newRow("relative") << "some/folder";
+    }
+    void emptyOrRelativeHomeIsRefused() {
+        QFETCH(QString, home);
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home.toStdString();
+        const AppModel model(launch);
+        QCOMPARE(model.home(), platform::homeDirectory());
+        QVERIFY(!model.homeOverridden());
+    }
+
+    void watchedFoldersEachGetAnEntry() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        {
+            HistoryStore store(path);
+            store.watch("/w/one");
+            store.watch("/w/two");
+        }
+        LaunchOptions launch;
+        launch.storePath = path;
+        const AppModel model(launch);
+        QCOMPARE(model.watched(), (std::vector<std::string>{"/w/one", "/w/two"}));
+        QCOMPARE(model.folderSamples().size(), size_t{2});
+        QVERIFY(model.folderSamples().at("/w/one").empty());
+    }
+};
+
+std::unique_ptr<QObject> makeModelStartTest() { return std::make_unique<ModelStartTest>(); }
+} // namespace pelx::test
+
+#include "ModelStartTest.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QObject>
+
+namespace pelx::test {
+
+/// One QtTest object per group of model tests; the test main runs each in turn.
+std::unique_ptr<QObject> makeLaunchOptionsTest();
+std::unique_ptr<QObject> makeChangeRuleTest();
+std::unique_ptr<QObject> makeModelStartTest();
+std::unique_ptr<QObject> makeScanSearchTest();
+std::unique_ptr<QObject> makeLoaderTest();
+
+} // namespace pelx::test

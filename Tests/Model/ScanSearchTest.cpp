@@ -1,0 +1,238 @@
+#include <condition_variable>
+#include <mutex>
+
+#include <QTest>
+
+#include "Model/AppModel.h"
+#include "Model/ModelTestSuite.h"
+#include "Support/TempDir.h"
+
+namespace pelx::test {
+
+namespace {
+
+constexpr int waitMs = 60'000;
+
+/// A duplicate sampler that holds every call until the gate opens, so a search is known to be
+/// running while the test acts.
+class Gate {
+public:
+    void open() {
+        std::lock_guard hold(lock_);
+        open_ = true;
+        wake_.notify_all();
+    }
+    [[nodiscard]] DuplicateFinder::Sampler sampler() {
+        return [this](const std::string& path, int64_t size) {
+            std::unique_lock hold(lock_);
+            wake_.wait(hold, [this] { return open_; });
+            hold.unlock();
+            return DuplicateFinder::sampleHash(path, size);
+        };
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool open_ = false;
+};
+
+LaunchOptions memoryStore() {
+    LaunchOptions launch;
+    launch.storePath = "memory";
+    return launch;
+}
+
+/// Two identical 64 KiB files (large enough to be sampled), one other file and a subfolder.
+std::string writeTree(const TempDir& folder, const std::string& name) {
+    const std::string same(65'536, 's');
+    folder.writeFile(name + "/a.bin", same);
+    folder.writeFile(name + "/sub/b.bin", same);
+    folder.writeFile(name + "/other.txt", "other");
+    return folder / name;
+}
+
+/// A model whose duplicate searches, of files of any size, wait at the gate. The gate opens
+/// before the model goes, so a failed test does not leave a search waiting for ever.
+struct GatedModel {
+    GatedModel() {
+        ModelServices services;
+        services.duplicateSampler = gate.sampler();
+        model = std::make_unique<AppModel>(memoryStore(), services);
+        model->setDuplicateMinimumMB(0);
+    }
+    ~GatedModel() { gate.open(); }
+
+    Gate gate;
+    std::unique_ptr<AppModel> model;
+};
+
+void scanAndWait(AppModel& model, const std::string& root) {
+    model.startScan(root);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+}
+
+} // namespace
+
+class ScanSearchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scanStoresTheTree() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        AppModel model(memoryStore());
+        model.setMapFocus(3);
+        model.setMapSelection(2);
+        scanAndWait(model, root);
+        QCOMPARE(model.scanPhase(), TaskPhase::done());
+        QVERIFY(model.scan());
+        QCOMPARE(model.scan()->files, int64_t{3});
+        QCOMPARE(model.treeVersion(), qint64{1});
+        QCOMPARE(model.mapFocus(), 0);
+        QVERIFY(!model.mapSelection());
+        QVERIFY(!model.scanner());
+        QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
+        // The ticker goes away at the first tick after the scan ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!model.ticker(), waitMs);
+        scanAndWait(model, root);
+        QCOMPARE(model.treeVersion(), qint64{2});
+    }
+
+    void scanFailures() {
+        const TempDir home;
+        LaunchOptions launch = memoryStore();
+        launch.home = home.path();
+        AppModel model(launch);
+        scanAndWait(model, home / "missing");
+        QCOMPARE(model.scanPhase(), TaskPhase::failed("~/missing does not exist."));
+        scanAndWait(model, home.writeFile("plain.txt", "x"));
+        QCOMPARE(model.scanPhase(), TaskPhase::failed("The folder could not be scanned."));
+        QVERIFY(!model.scan());
+    }
+
+    void secondStartDuringAScanChangesNothing() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        AppModel model(memoryStore());
+        model.startScan(root);
+        const std::shared_ptr<FileScanner> scanner = model.scanner();
+        model.startScan(folder / "elsewhere");
+        QCOMPARE(model.scanner(), scanner);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        QCOMPARE(model.scan()->tree->rootPath(), root);
+    }
+
+    void cancelledScans() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        AppModel model(memoryStore());
+        model.startScan(root);
+        model.scanner()->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        QCOMPARE(model.scanPhase(), TaskPhase::idle());
+        QVERIFY(!model.scan());
+        scanAndWait(model, root);
+        const std::shared_ptr<ScanTree> first = model.scan()->tree;
+        model.startScan(root);
+        model.scanner()->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        QCOMPARE(model.scanPhase(), TaskPhase::done());
+        QCOMPARE(model.scan()->tree, first);
+        QCOMPARE(model.treeVersion(), qint64{1});
+    }
+
+    void pauseTwiceLeavesTheScanRunning() {
+        const TempDir folder;
+        AppModel model(memoryStore());
+        model.startScan(writeTree(folder, "tree"));
+        model.toggleScanPause();
+        QVERIFY(model.scanPaused());
+        model.toggleScanPause();
+        QVERIFY(!model.scanPaused());
+        QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), waitMs);
+    }
+
+    void duplicateSearch() {
+        const TempDir folder;
+        AppModel model(memoryStore());
+        model.findDuplicates(); // without a scan: nothing
+        QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
+        scanAndWait(model, writeTree(folder, "tree"));
+        model.setDuplicateMinimumMB(0);
+        model.findDuplicates();
+        QCOMPARE(model.duplicatePhase(), TaskPhase::running());
+        QVERIFY(model.ticker());
+        QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.duplicates()->groups.size(), size_t{1});
+        QCOMPARE(model.duplicates()->groups[0].files.size(), size_t{2});
+        QVERIFY(!model.duplicateFinder());
+    }
+
+    void searchesAfterAnAutomaticScan() {
+        const TempDir folder;
+        LaunchOptions launch = memoryStore();
+        launch.autoAnalyze = true;
+        AppModel model(launch);
+        scanAndWait(model, writeTree(folder, "tree"));
+        QTRY_COMPARE_WITH_TIMEOUT(model.similarPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+        QVERIFY(model.similar());
+    }
+
+    void watchedRootIsSampledAfterItsScan() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        AppModel model(memoryStore());
+        model.setWatched({root});
+        scanAndWait(model, root);
+        QTRY_COMPARE_WITH_TIMEOUT(model.folderSamples().count(root), size_t{1}, waitMs);
+        QCOMPARE(model.folderSamples().at(root).size(), size_t{1});
+    }
+
+    // A search of the old tree that ends after a new scan must not touch the new state.
+    void staleSearchIsDropped() {
+        const TempDir folder;
+        GatedModel gated;
+        AppModel& model = *gated.model;
+        scanAndWait(model, writeTree(folder, "old"));
+        model.findDuplicates();
+        QCOMPARE(model.duplicatePhase(), TaskPhase::running());
+        scanAndWait(model, writeTree(folder, "new"));
+        QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
+        gated.gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.duplicateFinder(), waitMs);
+        QVERIFY(!model.duplicates());
+        QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
+    }
+
+    // Marking removed paths while a search reads the tree waits for the search; run under TSan.
+    void markingWaitsForTheSearch() {
+        const TempDir folder;
+        GatedModel gated;
+        AppModel& model = *gated.model;
+        const std::string root = writeTree(folder, "tree");
+        scanAndWait(model, root);
+        const std::shared_ptr<ScanTree> tree = model.scan()->tree;
+        const int32_t node = *tree->index(root + "/a.bin");
+        model.findDuplicates();
+        model.markRemoved({root + "/a.bin"});
+        QCOMPARE(model.treeVersion(), qint64{1});
+        QVERIFY(!(*tree)[node].flags.contains(NodeFlags::removed));
+        gated.gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.treeVersion(), qint64{2}, waitMs);
+        QVERIFY((*tree)[node].flags.contains(NodeFlags::removed));
+        // The pair lost a member, so the group is gone.
+        QVERIFY(model.duplicates()->groups.empty());
+        model.markRemoved({root + "/other.txt"}); // no reader now: at once
+        QCOMPARE(model.treeVersion(), qint64{3});
+        QVERIFY((*tree)[*tree->index(root + "/other.txt")].flags.contains(NodeFlags::removed));
+    }
+};
+
+std::unique_ptr<QObject> makeScanSearchTest() { return std::make_unique<ScanSearchTest>(); }
+
+} // namespace pelx::test
+
+#include "ScanSearchTest.moc"
