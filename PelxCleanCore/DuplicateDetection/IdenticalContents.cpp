@@ -29,6 +29,14 @@ OwnedDescriptor openForComparison(const std::string& path, struct stat& status) 
     return file;
 }
 
+// The deletion engine compares every copy it removes against the kept one, so the blocks live as
+// long as the thread: a fresh zeroed pair per call made page faults most of a 600-copy cleanup's
+// time (about 24 s of 25 on a loaded machine).
+struct ComparisonBuffers {
+    std::unique_ptr<char[]> first = std::make_unique_for_overwrite<char[]>(blockSize);
+    std::unique_ptr<char[]> second = std::make_unique_for_overwrite<char[]>(blockSize);
+};
+
 } // namespace
 
 bool identicalContents(const std::string& a, const std::string& b) {
@@ -41,15 +49,15 @@ bool identicalContents(const std::string& a, const std::string& b) {
     if (firstStatus.st_size != secondStatus.st_size) return false;
     if (firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino) return true;
 
-    const auto firstBlock = std::make_unique<char[]>(blockSize);
-    const auto secondBlock = std::make_unique<char[]>(blockSize);
+    thread_local const ComparisonBuffers buffers;
+    char* const firstBlock = buffers.first.get();
+    char* const secondBlock = buffers.second.get();
     for (off_t offset = 0;;) {
-        const ssize_t firstCount = readAt(first.get(), firstBlock.get(), blockSize, offset);
-        const ssize_t secondCount = readAt(second.get(), secondBlock.get(), blockSize, offset);
+        const ssize_t firstCount = readAt(first.get(), firstBlock, blockSize, offset);
+        const ssize_t secondCount = readAt(second.get(), secondBlock, blockSize, offset);
         if (firstCount < 0 || secondCount < 0 || firstCount != secondCount) return false;
         if (firstCount == 0) return true;
-        if (std::memcmp(firstBlock.get(), secondBlock.get(), static_cast<size_t>(firstCount)) != 0)
-            return false;
+        if (std::memcmp(firstBlock, secondBlock, static_cast<size_t>(firstCount)) != 0) return false;
         offset += firstCount;
     }
 }
