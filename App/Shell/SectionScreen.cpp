@@ -1,0 +1,15 @@
+#include "Shell/SectionScreen.h"
+
+#include "DesignSystem/Components/EmptyState.h"
+#include "Model/AppModel.h"
+
+namespace pelx {
+
+QWidget* makeSectionScreen(AppSection section, AppModel& /*model*/, QWidget* parent) {
+    // Each section's screen plugs in here as it is built.
+    return new EmptyState(std::string(AppSections::symbol(section)),
+                          QString::fromStdString(AppSections::title(section)), QString(), std::nullopt, {},
+                          parent);
+}
+
+} // namespace pelx

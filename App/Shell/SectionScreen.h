@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Model/AppSection.h"
+
+namespace pelx {
+
+class AppModel;
+
+/// A new screen for `section`, its view-local state at its initial values. A section whose
+/// screen does not exist yet shows an empty state with the section's symbol and title.
+[[nodiscard]] QWidget* makeSectionScreen(AppSection section, AppModel& model, QWidget* parent);
+
+} // namespace pelx
