@@ -31,7 +31,7 @@ OwnedDescriptor openForComparison(const std::string& path, struct stat& status) 
 
 // The deletion engine compares every copy it removes against the kept one, so the blocks live as
 // long as the thread: a fresh zeroed pair per call made page faults most of a 600-copy cleanup's
-// time (about 24 s of 25 on a loaded machine).
+// time on a loaded machine.
 struct ComparisonBuffers {
     std::unique_ptr<char[]> first = std::make_unique_for_overwrite<char[]>(blockSize);
     std::unique_ptr<char[]> second = std::make_unique_for_overwrite<char[]>(blockSize);
