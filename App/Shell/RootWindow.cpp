@@ -9,6 +9,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
+#include "Platform/TextClipboard.h"
 #include "Shell/SectionScreen.h"
 #include "Shell/Sidebar.h"
 #include "StorageAccounting/Localizer.h"
@@ -28,7 +29,13 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-RootWindow::RootWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
+RootWindow::RootWindow(AppModel& model, QWidget* parent)
+    : QMainWindow(parent),
+      model_(model),
+      context_{.model = model,
+               .files = {.reveal = [this](const std::string& path) { reveal_.reveal({path}); },
+                         .quickLook = {},
+                         .copyText = [](const std::string& text) { TextClipboard::copy(text); }}} {
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);
@@ -89,7 +96,7 @@ void RootWindow::addGoCommands() {
 void RootWindow::showSection() {
     const AppSection section = model_.section();
     setWindowTitle(qt(AppSections::title(section)));
-    QWidget* screen = makeSectionScreen(section, model_, centralWidget());
+    QWidget* screen = makeSectionScreen(section, context_, centralWidget());
     screen->setObjectName(QStringLiteral("screen.") + qt(std::string(AppSections::rawValue(section))));
     if (screen_ != nullptr) {
         detail_->replaceWidget(screen_, screen);

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "Model/AppSection.h"
+#include "Platform/FileReveal.h"
+#include "Shell/ScreenContext.h"
 
 class QAction;
 class QVBoxLayout;
@@ -31,6 +33,8 @@ private:
     void showSection();
 
     AppModel& model_;
+    FileReveal reveal_;
+    ScreenContext context_;
     QVBoxLayout* detail_;
     QWidget* screen_ = nullptr;
     std::map<AppSection, QAction*> goActions_;

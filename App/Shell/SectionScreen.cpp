@@ -5,7 +5,7 @@
 
 namespace pelx {
 
-QWidget* makeSectionScreen(AppSection section, AppModel& /*model*/, QWidget* parent) {
+QWidget* makeSectionScreen(AppSection section, const ScreenContext& /*context*/, QWidget* parent) {
     // Each section's screen plugs in here as it is built.
     return new EmptyState(std::string(AppSections::symbol(section)),
                           QString::fromStdString(AppSections::title(section)), QString(), std::nullopt, {},
