@@ -30,12 +30,9 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 } // namespace
 
 RootWindow::RootWindow(AppModel& model, QWidget* parent)
-    : QMainWindow(parent),
-      model_(model),
-      context_{.model = model,
-               .files = {.reveal = [this](const std::string& path) { reveal_.reveal({path}); },
-                         .quickLook = {},
-                         .copyText = [](const std::string& text) { TextClipboard::copy(text); }}} {
+    : QMainWindow(parent), model_(model), context_{.model = model, .files = {}} {
+    context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
+    context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);
