@@ -1,11 +1,10 @@
 #include <QApplication>
 
-#include "DesignSystem/Appearance.h"
-#include "DesignSystem/StoredSettings.h"
 #include "Model/AppModel.h"
 #include "Platform/DialogWorkspace.h"
 #include "Platform/PortalSettings.h"
 #include "Shell/RootWindow.h"
+#include "Shell/SchemeFollower.h"
 #include "StorageAccounting/Localizer.h"
 
 int main(int argc, char** argv) {
@@ -16,12 +15,8 @@ int main(int argc, char** argv) {
 
     DialogWorkspace workspace;
     AppModel model(LaunchOptions::fromProcess(), {.workspace = &workspace});
-    // A launch appearance wins over the stored setting for the whole run.
-    const std::optional<std::string>& launchAppearance = model.launch().appearance;
     PortalSettings desktop;
-    Appearance::shared().follow(launchAppearance ? QString::fromStdString(*launchAppearance)
-                                                 : StoredSettings::shared().appearance(),
-                                desktop);
+    const SchemeFollower scheme(model.launch().appearance, desktop);
 
     RootWindow window(model);
     workspace.setWindow(&window);
