@@ -6,12 +6,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
+#include "Shell/QuickLookPanel.h"
 #include "Shell/ScanStatusBar.h"
 #include "Shell/SectionScreen.h"
 #include "Shell/SelectionBar.h"
@@ -39,6 +41,9 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), model_(model), context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
     context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
+    context_.files.quickLook = [](const std::vector<std::string>& paths) {
+        QuickLookPanel::shared().showPaths(paths);
+    };
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);
@@ -84,22 +89,22 @@ QString RootWindow::subtitle(const AppModel& model) {
 
 void RootWindow::addFileCommands() {
     QMenu* file = menuBar()->addMenu(qt(L("File")));
-    scanFolder_ = new QAction(qt(L("Scan Folder…")), this);
+    scanFolder_ = new QAction(actionText(L("Scan Folder…")), this);
     scanFolder_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     scanFolder_->setToolTip(qt(L("Choose a folder or a volume to analyze")));
     connect(scanFolder_, &QAction::triggered, &model_, [this] { model_.chooseFolderAndScan(); });
-    auto* scanHome = new QAction(qt(L("Scan Home Folder")), this);
+    auto* scanHome = new QAction(actionText(L("Scan Home Folder")), this);
     scanHome->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(scanHome, &QAction::triggered, &model_, [this] { model_.startScan(model_.home()); });
     file->addAction(scanFolder_);
     file->addAction(scanHome);
     file->addSeparator();
 
-    review_ = new QAction(qt(L("Review Cleanup Selection…")), this);
+    review_ = new QAction(actionText(L("Review Cleanup Selection…")), this);
     // The keypad's Enter is the same command as Return.
     review_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     connect(review_, &QAction::triggered, &model_, [this] { model_.reviewBasket(); });
-    clear_ = new QAction(qt(L("Clear Cleanup Selection")), this);
+    clear_ = new QAction(actionText(L("Clear Cleanup Selection")), this);
     clear_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
     connect(clear_, &QAction::triggered, &model_, [this] { model_.setBasket({}); });
     file->addAction(review_);
@@ -107,7 +112,7 @@ void RootWindow::addFileCommands() {
     file->addSeparator();
     addSettingsCommand(*file);
 
-    rescan_ = new QAction(qt(L("Rescan")), this);
+    rescan_ = new QAction(actionText(L("Rescan")), this);
     rescan_->setToolTip(qt(L("Scan the same location again")));
     connect(rescan_, &QAction::triggered, &model_,
             [this] { model_.startScan(model_.scan() ? model_.scan()->tree->rootPath() : model_.home()); });
@@ -128,7 +133,7 @@ void RootWindow::addFileCommands() {
 }
 
 void RootWindow::addSettingsCommand(QMenu& menu) {
-    auto* settings = new QAction(qt(L("Settings…")), this);
+    auto* settings = new QAction(actionText(L("Settings…")), this);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &RootWindow::showSettings);
@@ -165,7 +170,7 @@ void RootWindow::addGoCommands() {
     const std::span<const AppSection> sections = AppSections::all();
     for (size_t i = 0; i < sections.size(); ++i) {
         const AppSection section = sections[i];
-        auto* action = new QAction(qt(AppSections::title(section)), this);
+        auto* action = new QAction(actionText(AppSections::title(section)), this);
         if (i < shortcutSections)
             action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_1 + static_cast<int>(i))));
         connect(action, &QAction::triggered, &model_, [this, section] { model_.setSection(section); });

@@ -23,7 +23,7 @@ public:
     }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return row()->text();
+        if (t == QAccessible::Name) return row()->title();
         if (t == QAccessible::Value) return row()->badge();
         return QAccessibleWidget::text(t);
     }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
@@ -22,7 +23,7 @@ SidebarRow::SidebarRow(AppSection section, QWidget* parent) : QToolButton(parent
     setObjectName(QStringLiteral("sidebar.") +
                   QString::fromUtf8(AppSections::rawValue(section).data(),
                                     static_cast<qsizetype>(AppSections::rawValue(section).size())));
-    setText(QString::fromStdString(AppSections::title(section)));
+    setText(actionText(AppSections::title(section)));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setCheckable(true);
@@ -30,6 +31,8 @@ SidebarRow::SidebarRow(AppSection section, QWidget* parent) : QToolButton(parent
     tint();
     connect(&Appearance::shared(), &Appearance::changed, this, &SidebarRow::tint);
 }
+
+QString SidebarRow::title() const { return QString::fromStdString(AppSections::title(section_)); }
 
 void SidebarRow::setBadge(const QString& text) {
     if (text == badge_) return;

@@ -15,6 +15,9 @@ class SidebarRow : public QToolButton {
 public:
     SidebarRow(AppSection section, QWidget* parent = nullptr);
 
+    /// The section's title as a person reads it (the button's text escapes "&").
+    [[nodiscard]] QString title() const;
+
     /// The badge text; empty hides the badge.
     void setBadge(const QString& text);
     [[nodiscard]] QString badge() const { return badge_; }

@@ -49,6 +49,8 @@ const char* const usedNames[] = {
     "exclamationmark.triangle.fill",
     "gearshape",
     "minus.circle",
+    "chevron.left",
+    "chevron.right",
 };
 
 } // namespace

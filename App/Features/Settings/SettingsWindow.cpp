@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
 #include "Features/Settings/AboutSettingsTab.h"
@@ -30,9 +31,9 @@ SettingsWindow::SettingsWindow(AppModel& model, std::function<void(const std::st
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("settings.tabs");
     tabs->setDocumentMode(true);
-    tabs->addTab(new GeneralSettingsTab(tabs), qt(L("General")));
-    tabs->addTab(new PrivacySettingsTab(model, std::move(reveal), tabs), qt(L("Privacy & Access")));
-    tabs->addTab(new AboutSettingsTab(tabs), qt(L("About")));
+    tabs->addTab(new GeneralSettingsTab(tabs), actionText(L("General")));
+    tabs->addTab(new PrivacySettingsTab(model, std::move(reveal), tabs), actionText(L("Privacy & Access")));
+    tabs->addTab(new AboutSettingsTab(tabs), actionText(L("About")));
     const auto tint = [tabs] {
         const char* const symbols[] = {"gearshape", "lock.shield", "info.circle"};
         for (int i = 0; i < tabs->count(); ++i)
