@@ -28,6 +28,8 @@ SettingsWindow::SettingsWindow(AppModel& model, std::function<void(const std::st
     setObjectName("settings");
     setWindowTitle(qt(L("Settings")));
     setFixedSize(contentSize);
+    // Closing the main window ends the program even while this window is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("settings.tabs");
     tabs->setDocumentMode(true);
