@@ -1,12 +1,7 @@
 #include <QApplication>
 
-#include "Model/AppModel.h"
-#include "Platform/DialogWorkspace.h"
-#include "Platform/PortalSettings.h"
-#include "Shell/RootWindow.h"
-#include "Shell/SchemeFollower.h"
+#include "Shell/MainScene.h"
 #include "Shell/ScreenshotTour.h"
-#include "StorageAccounting/Localizer.h"
 
 namespace {
 
@@ -34,17 +29,8 @@ void startScreenshotTour(pelx::AppModel& model, QWidget& window) {
 int main(int argc, char** argv) {
     using namespace pelx;
     QApplication application(argc, argv);
-    QApplication::setStyle("Fusion");
-    QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
-
-    DialogWorkspace workspace;
-    AppModel model(LaunchOptions::fromProcess(), {.workspace = &workspace});
-    PortalSettings desktop;
-    const SchemeFollower scheme(model.launch().appearance, desktop);
-
-    RootWindow window(model);
-    workspace.setWindow(&window);
-    window.show();
-    startScreenshotTour(model, window);
+    MainScene scene;
+    scene.window.show();
+    startScreenshotTour(scene.model, scene.window);
     return QApplication::exec();
 }

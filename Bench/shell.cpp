@@ -34,11 +34,8 @@
 #include <QTimer>
 
 #include "Model/AppModel.h"
-#include "Platform/DialogWorkspace.h"
-#include "Platform/PortalSettings.h"
+#include "Shell/MainScene.h"
 #include "Shell/RootWindow.h"
-#include "Shell/SchemeFollower.h"
-#include "StorageAccounting/Localizer.h"
 
 extern char** environ;
 
@@ -79,18 +76,10 @@ protected:
 
 /// The child: the application as `pelx-clean` builds it, until its first paint.
 int startChild(int argc, char** argv) {
-    using namespace pelx;
     QApplication application(argc, argv);
-    QApplication::setStyle("Fusion");
-    QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
-    DialogWorkspace workspace;
-    AppModel model(LaunchOptions::fromProcess(), {.workspace = &workspace});
-    PortalSettings desktop;
-    const SchemeFollower scheme(model.launch().appearance, desktop);
-    RootWindow window(model);
-    workspace.setWindow(&window);
-    FirstPaint painted(window);
-    window.show();
+    pelx::MainScene scene;
+    FirstPaint painted(scene.window);
+    scene.window.show();
     QApplication::exec();
     std::printf("%lld\n", static_cast<long long>(painted.at));
     return painted.at == 0 ? 1 : 0;

@@ -1,0 +1,20 @@
+#include "Shell/MainScene.h"
+
+#include <QApplication>
+
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+MainScene::Style::Style() {
+    QApplication::setStyle("Fusion");
+    QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
+}
+
+MainScene::MainScene()
+    : model(LaunchOptions::fromProcess(), {.workspace = &workspace}),
+      scheme(model.launch().appearance, desktop), window(model) {
+    workspace.setWindow(&window);
+}
+
+} // namespace pelx

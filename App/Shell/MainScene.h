@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Model/AppModel.h"
+#include "Platform/DialogWorkspace.h"
+#include "Platform/PortalSettings.h"
+#include "Shell/RootWindow.h"
+#include "Shell/SchemeFollower.h"
+
+namespace pelx {
+
+/// What the program builds once the application object exists, in this order: the Fusion style
+/// and the display name, the folder chooser, the one model from the process's launch options,
+/// the colour scheme that follows them (and the stored setting), and the main window, not yet
+/// shown. The program and the start-up benchmark build the same. Main thread.
+struct MainScene {
+    MainScene();
+
+    /// Sets the application's style and display name before any widget exists.
+    struct Style {
+        Style();
+    } style;
+    DialogWorkspace workspace;
+    AppModel model;
+    PortalSettings desktop;
+    SchemeFollower scheme;
+    RootWindow window;
+};
+
+} // namespace pelx
