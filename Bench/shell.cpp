@@ -12,7 +12,8 @@
 //    and the whole window has been repainted.
 // 3. With --tree: the longest gap between firings of a 5 ms timer on the main thread while the
 //    window, its scan status bar visible, scans FOLDER (from the start until a second after
-//    the scan), then the section switches again with that scan's data.
+//    the scan; the gap after the scan alone is printed too), then the section switches again
+//    with that scan's data.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -163,11 +164,13 @@ void scanStall(pelx::AppModel& model, const std::string& root) {
     heartbeat.setInterval(5);
     heartbeat.setTimerType(Qt::PreciseTimer);
     Clock::time_point last = Clock::now();
-    double stall = 0, scanSeconds = 0;
+    double stall = 0, stallAfter = 0, scanSeconds = 0;
     bool ended = false;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
-        stall = std::max(stall, milliseconds(now - last));
+        const double gap = milliseconds(now - last);
+        stall = std::max(stall, gap);
+        if (ended) stallAfter = std::max(stallAfter, gap);
         last = now;
     });
     QEventLoop loop;
@@ -182,9 +185,11 @@ void scanStall(pelx::AppModel& model, const std::string& root) {
     last = Clock::now();
     model.startScan(root);
     loop.exec();
-    std::printf("scan of %s through the window: %.2f s, %lld files; longest main-thread stall %.1f ms\n",
-                root.c_str(), scanSeconds, static_cast<long long>(model.scan() ? model.scan()->files : 0),
-                stall);
+    std::printf(
+        "scan of %s through the window: %.2f s, %lld files; longest main-thread stall %.1f ms (%.1f ms "
+        "after the scan)\n",
+        root.c_str(), scanSeconds, static_cast<long long>(model.scan() ? model.scan()->files : 0), stall,
+        stallAfter);
 }
 
 } // namespace
