@@ -47,6 +47,14 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    // Storage map.
+    "chevron.right",
+    "arrow.up",
+    "arrow.up.left.and.down.right.magnifyingglass",
+    "sidebar.right",
+    "square.on.square.dashed",
+    "link",
+    "circle.dotted",
 };
 
 } // namespace
