@@ -48,13 +48,14 @@ const char* const usedNames[] = {
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
     // Storage map.
-    "chevron.right",
     "arrow.up",
     "arrow.up.left.and.down.right.magnifyingglass",
     "sidebar.right",
     "square.on.square.dashed",
     "link",
     "circle.dotted",
+    "chevron.left",
+    "chevron.right",
 };
 
 } // namespace
