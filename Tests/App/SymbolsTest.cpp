@@ -47,6 +47,8 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    "chevron.left",
+    "chevron.right",
 };
 
 } // namespace
