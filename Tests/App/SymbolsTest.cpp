@@ -56,6 +56,8 @@ const char* const usedNames[] = {
     "externaldrive.fill",
     "network",
     "eye.slash",
+    "chevron.left",
+    "chevron.right",
 };
 
 } // namespace
