@@ -71,8 +71,8 @@ private slots:
         QTRY_COMPARE(model->cachesPhase(), TaskPhase::done());
         auto* list = screen.findChild<CandidateList*>("caches.list");
         QVERIFY(list != nullptr);
-        QTRY_COMPARE(shownRows(*list), (QStringList{"# Application caches", "org.example.Big", "org.example.Small",
-                                                    "# Logs", "Tool"}));
+        QTRY_COMPARE(shownRows(*list), (QStringList{"# Application caches", "org.example.Big",
+                                                    "org.example.Small", "# Logs", "Tool"}));
         // Each header sums its own rows.
         const CleanupItemList& caches = model->caches();
         const auto logs = std::ranges::find(caches, CleanupCategory::logs, &CleanupItem::category);

@@ -12,7 +12,8 @@ std::vector<CandidateSection> cacheSections(const std::vector<CleanupItem>& cach
         for (const CleanupItem& item : caches)
             if (item.category == category) section.items.push_back(item);
         if (section.items.empty()) continue;
-        section.header = CandidateText::sectionHeader(title(category), CandidateText::allocatedTotal(section.items));
+        section.header =
+            CandidateText::sectionHeader(title(category), CandidateText::allocatedTotal(section.items));
         sections.push_back(std::move(section));
     }
     return sections;

@@ -9,12 +9,13 @@
 namespace pelx {
 
 CachesScreen::CachesScreen(const ScreenContext& context, QWidget* parent)
-    : CandidateScreen(context, QString::fromStdString(L("Caches & Logs")),
-                      QString::fromStdString(
-                          L("Recreatable data in documented locations. Apple system caches and caches that hold "
-                            "application state are never listed. Removing caches does not make a Mac faster; it "
-                            "returns space that applications may use again.")),
-                      [&model = context.model] { model.loadCaches(true); }, "caches.list", parent) {
+    : CandidateScreen(
+          context, QString::fromStdString(L("Caches & Logs")),
+          QString::fromStdString(
+              L("Recreatable data in documented locations. Apple system caches and caches that hold "
+                "application state are never listed. Removing caches does not make a Mac faster; it "
+                "returns space that applications may use again.")),
+          [&model = context.model] { model.loadCaches(true); }, "caches.list", parent) {
     connect(&model(), &AppModel::cachesChanged, this, &CachesScreen::scheduleRebuild);
     connect(&model(), &AppModel::cachesPhaseChanged, this, &CachesScreen::scheduleRebuild);
     rebuild();
@@ -31,8 +32,9 @@ void CachesScreen::rebuild() {
     header().setPhase(model().cachesPhase());
     list().setSections(cacheSections(caches));
     if (caches.empty() && model().cachesPhase() == TaskPhase::done())
-        showContent(Empty{"internaldrive", L("Nothing to clean"),
-                          L("No cache or log location above 64 KB was found in the locations Pelx Clean knows.")});
+        showContent(
+            Empty{"internaldrive", L("Nothing to clean"),
+                  L("No cache or log location above 64 KB was found in the locations Pelx Clean knows.")});
     else
         showContent(std::nullopt);
 }

@@ -79,8 +79,8 @@ int labelWidth(const QFont& font, const QString& text) {
     return metrics.height() + 3 + metrics.horizontalAdvance(text);
 }
 
-void drawLabel(QPainter& painter, const QRect& rect, const char* symbol, const QString& text, const QFont& font,
-               const QColor& color, qreal ratio) {
+void drawLabel(QPainter& painter, const QRect& rect, const char* symbol, const QString& text,
+               const QFont& font, const QColor& color, qreal ratio) {
     const int side = QFontMetrics(font).height();
     painter.drawPixmap(rect.left(), rect.center().y() - side / 2 + (side % 2 == 0 ? 1 : 0),
                        Symbols::pixmap(symbol, color, side, ratio));
@@ -94,10 +94,12 @@ void drawLabel(QPainter& painter, const QRect& rect, const char* symbol, const Q
 CandidateDelegate::CandidateDelegate(Hooks hooks, QObject* parent)
     : QStyledItemDelegate(parent), hooks_(std::move(hooks)) {}
 
-CandidateDelegate::Geometry CandidateDelegate::geometry(const QRect& rect, const Row& row, bool expanded) const {
+CandidateDelegate::Geometry CandidateDelegate::geometry(const QRect& rect, const Row& row,
+                                                        bool expanded) const {
     const Fonts& f = fonts();
     Geometry g;
-    g.content = rect.adjusted(groupInset + groupPadding, rowPadding, -(groupInset + groupPadding), -rowPadding);
+    g.content =
+        rect.adjusted(groupInset + groupPadding, rowPadding, -(groupInset + groupPadding), -rowPadding);
     const int mainHeight = mainLineHeight();
     const QRect main(g.content.left(), g.content.top(), g.content.width(), mainHeight);
     const int middle = main.top() + mainHeight / 2;
@@ -173,14 +175,16 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     }
     case Kind::hint: {
         const int guidanceWidth = guidanceRect(QRect(0, 0, width, 100)).width();
-        const int column = lineHeight(f.body) + 1 + lineHeight(f.caption) + 2 + editorHeight(row, guidanceWidth);
+        const int column =
+            lineHeight(f.body) + 1 + lineHeight(f.caption) + 2 + editorHeight(row, guidanceWidth);
         return {width, 2 * rowPadding + std::max(iconSide, column)};
     }
     }
     return {width, 0};
 }
 
-void CandidateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CandidateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     const auto* model = static_cast<const CandidateListModel*>(index.model());
     const Row& row = model->row(index.row());
     painter->save();
@@ -191,8 +195,9 @@ void CandidateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setFont(fonts().captionSemibold);
         painter->setPen(tokenColor(Token::textSecondary));
         const QRect text = option.rect.adjusted(groupInset + 4, headerTop, -groupInset, -headerBottom);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(fonts().captionSemibold).elidedText(qt(row.header), Qt::ElideRight, text.width()));
+        painter->drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(fonts().captionSemibold).elidedText(qt(row.header), Qt::ElideRight, text.width()));
         break;
     }
     case Kind::candidate:
@@ -235,7 +240,8 @@ QRect CandidateDelegate::runningRect(const Geometry& g, const Row& row) const {
     const int badgeWidth = 2 * badgePaddingX + labelWidth(f.captionMedium, risk);
     const int titleRoom = g.titleLine.width() - badgeWidth - runningWidth - 2 * titleSpacing;
     const int titleWidth =
-        std::clamp(QFontMetrics(f.body).horizontalAdvance(qt(CandidateText::title(row.item))), 0, std::max(0, titleRoom));
+        std::clamp(QFontMetrics(f.body).horizontalAdvance(qt(CandidateText::title(row.item))), 0,
+                   std::max(0, titleRoom));
     const int left = g.titleLine.left() + titleWidth + titleSpacing + badgeWidth + titleSpacing;
     return {left, g.titleLine.top(), runningWidth, g.titleLine.height()};
 }
@@ -247,9 +253,11 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
     const Geometry g = geometry(rect, row, expanded);
 
     const bool on = hooks_.isSelected && hooks_.isSelected(item.path);
-    const QPixmap box = on ? Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), checkboxSymbol, ratio)
-                           : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);
-    painter.drawPixmap(g.checkbox.center().x() - checkboxSymbol / 2, g.checkbox.center().y() - checkboxSymbol / 2, box);
+    const QPixmap box =
+        on ? Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), checkboxSymbol, ratio)
+           : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);
+    painter.drawPixmap(g.checkbox.center().x() - checkboxSymbol / 2,
+                       g.checkbox.center().y() - checkboxSymbol / 2, box);
     FileIcon::paint(painter, g.icon, look(item.path), ratio);
 
     // Title line: the title, the risk badge, and the running notice when it applies.
@@ -259,7 +267,8 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
     const int titleRoom = g.titleLine.width() - badgeWidth - titleSpacing -
                           (running.isEmpty() ? 0 : running.width() + titleSpacing);
     const QFontMetrics bodyMetrics(f.body);
-    const QString titleText = bodyMetrics.elidedText(qt(CandidateText::title(item)), Qt::ElideMiddle, std::max(0, titleRoom));
+    const QString titleText =
+        bodyMetrics.elidedText(qt(CandidateText::title(item)), Qt::ElideMiddle, std::max(0, titleRoom));
     const int titleWidth = bodyMetrics.horizontalAdvance(titleText);
     painter.setFont(f.body);
     painter.setPen(primaryText());
@@ -271,24 +280,29 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
     painter.setPen(Qt::NoPen);
     painter.setBrush(RiskBadge::background(item.risk));
     painter.drawRoundedRect(QRectF(badge), badgeHeight / 2.0, badgeHeight / 2.0);
-    drawLabel(painter, badge.adjusted(badgePaddingX, 0, -badgePaddingX, 0), RiskBadge::riskSymbol(item.risk), risk,
-              f.captionMedium, tokenColor(RiskBadge::riskToken(item.risk)), ratio);
+    drawLabel(painter, badge.adjusted(badgePaddingX, 0, -badgePaddingX, 0), RiskBadge::riskSymbol(item.risk),
+              risk, f.captionMedium, tokenColor(RiskBadge::riskToken(item.risk)), ratio);
     if (!running.isEmpty())
-        drawLabel(painter, running, "play.circle", qt(L("running")), f.caption, tokenColor(Token::review), ratio);
+        drawLabel(painter, running, "play.circle", qt(L("running")), f.caption, tokenColor(Token::review),
+                  ratio);
 
     painter.setFont(f.caption);
     painter.setPen(tokenColor(Token::textSecondary));
-    painter.drawText(g.path, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(f.caption).elidedText(PathText::folderText(item.path), Qt::ElideMiddle, g.path.width()));
+    painter.drawText(
+        g.path, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(f.caption).elidedText(PathText::folderText(item.path), Qt::ElideMiddle, g.path.width()));
     if (!g.date.isEmpty())
-        painter.drawText(g.date, Qt::AlignRight | Qt::AlignVCenter, qt(ByteFormat::date(*item.measurement.modified)));
+        painter.drawText(g.date, Qt::AlignRight | Qt::AlignVCenter,
+                         qt(ByteFormat::date(*item.measurement.modified)));
 
     const std::string files = CandidateText::filesLine(item.measurement);
     const int sizeHeight = lineHeight(f.sizeDigits) + (files.empty() ? 0 : lineHeight(f.caption2Digits));
-    QRect line(g.size.left(), g.size.center().y() - sizeHeight / 2 + 1, g.size.width(), lineHeight(f.sizeDigits));
+    QRect line(g.size.left(), g.size.center().y() - sizeHeight / 2 + 1, g.size.width(),
+               lineHeight(f.sizeDigits));
     painter.setFont(f.sizeDigits);
     painter.setPen(primaryText());
-    painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, qt(ByteFormat::string(item.measurement.allocated)));
+    painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                     qt(ByteFormat::string(item.measurement.allocated)));
     if (!files.empty()) {
         line = QRect(line.left(), line.bottom() + 1, line.width(), lineHeight(f.caption2Digits));
         painter.setFont(f.caption2Digits);
@@ -296,7 +310,8 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
         painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, qt(files));
     }
     const int detailsSymbol = 16;
-    painter.drawPixmap(g.details.center().x() - detailsSymbol / 2 + 1, g.details.center().y() - detailsSymbol / 2 + 1,
+    painter.drawPixmap(g.details.center().x() - detailsSymbol / 2 + 1,
+                       g.details.center().y() - detailsSymbol / 2 + 1,
                        Symbols::pixmap(expanded ? "chevron.up" : "info.circle", tokenColor(Token::accent),
                                        detailsSymbol, ratio));
 }
@@ -319,14 +334,16 @@ void CandidateDelegate::paintHint(QPainter& painter, const QRect& rect, const Ro
     painter.setPen(tokenColor(Token::textSecondary));
     painter.drawText(location, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(f.caption).elidedText(qt(abbreviatingHome(row.hint.path)), Qt::ElideMiddle,
-                                                         location.width()));
+                                                        location.width()));
     const QRect size(guidance.right() + 1 + spacing, content.top(), sizeWidth, lineHeight(f.sizeDigits));
     painter.setFont(f.sizeDigits);
     painter.setPen(primaryText());
-    painter.drawText(size, Qt::AlignRight | Qt::AlignVCenter, qt(ByteFormat::string(row.hint.measurement.allocated)));
+    painter.drawText(size, Qt::AlignRight | Qt::AlignVCenter,
+                     qt(ByteFormat::string(row.hint.measurement.allocated)));
 }
 
-QWidget* CandidateDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* CandidateDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex& index) const {
     const Row& row = static_cast<const CandidateListModel*>(index.model())->row(index.row());
     if (row.kind == Kind::candidate) return new ExplanationBlock(CandidateText::details(row.item), parent);
     auto* guidance = new TextLabel(qt(row.hint.guidance), fonts().caption, Token::textSecondary, parent);
@@ -343,21 +360,23 @@ void CandidateDelegate::updateEditorGeometry(QWidget* editor, const QStyleOption
                                                     : guidanceRect(option.rect));
 }
 
-bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) {
+bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
     const Row& row = static_cast<const CandidateListModel*>(index.model())->row(index.row());
     QString tip;
     if (row.kind == Kind::candidate) {
         const Geometry g = geometry(option.rect, row, false);
-        if (g.details.contains(event->pos())) tip = qt(L("Why it is listed and what happens if you remove it"));
+        if (g.details.contains(event->pos()))
+            tip = qt(L("Why it is listed and what happens if you remove it"));
         else if (runningRect(g, row).contains(event->pos()))
             tip = qt(L("The application is running. Quit it before cleaning this item."));
-        else if (g.path.contains(event->pos())) tip = qt(row.item.path);
+        else if (g.path.contains(event->pos()))
+            tip = qt(row.item.path);
     } else if (row.kind == Kind::hint) {
         const QRect guidance = guidanceRect(option.rect);
-        const QRect location(guidance.left(), guidance.top() - lineHeight(fonts().caption) - 2, guidance.width(),
-                             lineHeight(fonts().caption));
+        const QRect location(guidance.left(), guidance.top() - lineHeight(fonts().caption) - 2,
+                             guidance.width(), lineHeight(fonts().caption));
         if (location.contains(event->pos())) tip = qt(row.hint.path);
     }
     if (tip.isEmpty()) {

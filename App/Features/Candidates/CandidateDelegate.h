@@ -50,13 +50,16 @@ public:
 
     CandidateDelegate(Hooks hooks, QObject* parent = nullptr);
 
-    [[nodiscard]] Geometry geometry(const QRect& rect, const CandidateListModel::Row& row, bool expanded) const;
+    [[nodiscard]] Geometry geometry(const QRect& rect, const CandidateListModel::Row& row,
+                                    bool expanded) const;
     /// The rectangle of a reported-only row's guidance.
     [[nodiscard]] QRect guidanceRect(const QRect& rect) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
     /// The editors only show texts: nothing flows between them and the rows.
     void setEditorData(QWidget*, const QModelIndex&) const override {}
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
@@ -70,9 +73,10 @@ public:
 
 private:
     void paintGroup(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row) const;
-    void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row, bool expanded,
-                        qreal ratio) const;
-    void paintHint(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row, qreal ratio) const;
+    void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row,
+                        bool expanded, qreal ratio) const;
+    void paintHint(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row,
+                   qreal ratio) const;
     /// The height of an editor's widget at `width`, remembered per path and width.
     [[nodiscard]] int editorHeight(const CandidateListModel::Row& row, int width) const;
     [[nodiscard]] const FileIcon::Look& look(const std::string& path) const;

@@ -24,8 +24,8 @@ class AppModel;
 class CandidateHeader : public QWidget {
     Q_OBJECT
 public:
-    CandidateHeader(AppModel& model, const QString& title, const QString& subtitle, std::function<void()> refresh,
-                    QWidget* parent = nullptr);
+    CandidateHeader(AppModel& model, const QString& title, const QString& subtitle,
+                    std::function<void()> refresh, QWidget* parent = nullptr);
 
     /// Exactly the items the list shows, in its order.
     void setItems(std::vector<CleanupItem> items);

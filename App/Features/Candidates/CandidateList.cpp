@@ -16,7 +16,8 @@ CandidateList::CandidateList(const ScreenContext& context, const QString& object
     setObjectName(objectName);
     AppModel& model = context_.model;
     delegate_ = new CandidateDelegate(
-        {.isSelected = [&model](const std::string& path) { return CandidateSelection::isSelected(model, path); },
+        {.isSelected =
+             [&model](const std::string& path) { return CandidateSelection::isSelected(model, path); },
          .running = &running_,
          .width = [this] { return viewport()->width(); }},
         this);
@@ -44,8 +45,9 @@ void CandidateList::setSections(const std::vector<CandidateSection>& sections) {
 void CandidateList::openEditors() {
     for (int row = 0; row < rows_->rowCount(); ++row) {
         const CandidateListModel::Row& shown = rows_->row(row);
-        const bool open = shown.kind == CandidateListModel::Kind::hint ||
-                          (shown.kind == CandidateListModel::Kind::candidate && rows_->isExpanded(shown.path()));
+        const bool open =
+            shown.kind == CandidateListModel::Kind::hint ||
+            (shown.kind == CandidateListModel::Kind::candidate && rows_->isExpanded(shown.path()));
         const QModelIndex index = rows_->index(row);
         if (open && !isPersistentEditorOpen(index)) openPersistentEditor(index);
         if (!open && isPersistentEditorOpen(index)) closePersistentEditor(index);
@@ -56,8 +58,10 @@ void CandidateList::flipDetails(const QModelIndex& index) {
     const std::string path = rows_->row(index.row()).path();
     rows_->setExpanded(index, !rows_->isExpanded(path));
     emit delegate_->sizeHintChanged(index);
-    if (rows_->isExpanded(path)) openPersistentEditor(index);
-    else closePersistentEditor(index);
+    if (rows_->isExpanded(path))
+        openPersistentEditor(index);
+    else
+        closePersistentEditor(index);
 }
 
 QRect CandidateList::checkboxRect(const std::string& path) const {
@@ -81,9 +85,11 @@ void CandidateList::paintEvent(QPaintEvent* event) {
 CandidateList::Control CandidateList::controlAt(const QPoint& at) const {
     const QModelIndex index = indexAt(at);
     if (!index.isValid() || rows_->row(index.row()).kind != CandidateListModel::Kind::candidate) return {};
-    const CandidateDelegate::Geometry g = delegate_->geometry(visualRect(index), rows_->row(index.row()), false);
+    const CandidateDelegate::Geometry g =
+        delegate_->geometry(visualRect(index), rows_->row(index.row()), false);
     // A little slack around the small targets.
-    return {index, g.checkbox.adjusted(-4, -4, 4, 4).contains(at), g.details.adjusted(-4, -4, 4, 4).contains(at)};
+    return {index, g.checkbox.adjusted(-4, -4, 4, 4).contains(at),
+            g.details.adjusted(-4, -4, 4, 4).contains(at)};
 }
 
 void CandidateList::mousePressEvent(QMouseEvent* event) {
@@ -107,8 +113,10 @@ void CandidateList::mouseReleaseEvent(QMouseEvent* event) {
         QListView::mouseReleaseEvent(event);
         return;
     }
-    if (control.checkbox) CandidateSelection::toggle(context_.model, rows_->row(control.index.row()).item);
-    else flipDetails(control.index);
+    if (control.checkbox)
+        CandidateSelection::toggle(context_.model, rows_->row(control.index.row()).item);
+    else
+        flipDetails(control.index);
 }
 
 void CandidateList::keyPressEvent(QKeyEvent* event) {

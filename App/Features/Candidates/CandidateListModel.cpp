@@ -67,8 +67,8 @@ QVariant CandidateListModel::data(const QModelIndex& index, int role) const {
         case Kind::header:
             return QString::fromStdString(shown.header);
         case Kind::candidate:
-            return QString::fromStdString(CandidateText::title(shown.item) + ", " + title(shown.item.risk) + ", " +
-                                          ByteFormat::string(shown.item.measurement.allocated));
+            return QString::fromStdString(CandidateText::title(shown.item) + ", " + title(shown.item.risk) +
+                                          ", " + ByteFormat::string(shown.item.measurement.allocated));
         case Kind::hint:
             return QString::fromStdString(shown.hint.owner + ", " + shown.hint.path + ", " +
                                           ByteFormat::string(shown.hint.measurement.allocated));

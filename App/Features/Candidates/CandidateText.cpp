@@ -21,7 +21,8 @@ std::vector<DetailLine> details(const CleanupItem& item) {
     if (item.regeneration) lines.push_back({L("Getting it back"), *item.regeneration});
     if (item.confidenceNote) lines.push_back({L("Certainty"), *item.confidenceNote});
     if (item.measurement.incomplete)
-        lines.push_back({L("Measurement"), L("Part of this item could not be read; its size is a lower bound.")});
+        lines.push_back(
+            {L("Measurement"), L("Part of this item could not be read; its size is a lower bound.")});
     lines.push_back({L("Estimated recoverable"), item.measurement.recoverable().text()});
     return lines;
 }
@@ -39,6 +40,8 @@ std::string sectionHeader(const std::string& title, int64_t allocated) {
     return L("%@ · %@", title, ByteFormat::string(allocated));
 }
 
-int64_t allocatedTotal(const std::vector<CleanupItem>& items) { return totalOf(items, &Measurement::allocated); }
+int64_t allocatedTotal(const std::vector<CleanupItem>& items) {
+    return totalOf(items, &Measurement::allocated);
+}
 
 } // namespace pelx::CandidateText

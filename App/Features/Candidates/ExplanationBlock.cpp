@@ -23,8 +23,8 @@ ExplanationBlock::ExplanationBlock(const std::vector<CandidateText::DetailLine>&
     const QFont caption = textFont(TextStyle::caption);
     int row = 0;
     for (const CandidateText::DetailLine& line : lines) {
-        auto* label = new TextLabel(QString::fromStdString(line.label), textFont(TextStyle::caption, QFont::DemiBold),
-                                    Token::textSecondary);
+        auto* label = new TextLabel(QString::fromStdString(line.label),
+                                    textFont(TextStyle::caption, QFont::DemiBold), Token::textSecondary);
         label->setFixedWidth(labelWidth);
         auto* value = new TextLabel(QString::fromStdString(line.value), caption, std::nullopt);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
