@@ -1,6 +1,7 @@
 #include "Shell/SectionScreen.h"
 
 #include "DesignSystem/Components/EmptyState.h"
+#include "Features/Caches/CachesScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 
@@ -10,10 +11,12 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
     switch (section) {
     case AppSection::map:
         return new StorageMapScreen(context, parent);
+    case AppSection::caches:
+        return new CachesScreen(context, parent);
     default:
         break;
     }
-    // Each section's screen plugs in here as it is built.
+    // Sections whose screen is not built yet.
     return new EmptyState(std::string(AppSections::symbol(section)),
                           QString::fromStdString(AppSections::title(section)), QString(), std::nullopt, {},
                           parent);

@@ -54,6 +54,15 @@ const char* const usedNames[] = {
     "square.on.square.dashed",
     "link",
     "circle.dotted",
+    // candidate rows, overview
+    "play.circle",
+    "chevron.up",
+    "house",
+    "folder",
+    "internaldrive.fill",
+    "externaldrive.fill",
+    "network",
+    "eye.slash",
     "chevron.left",
     "chevron.right",
 };
