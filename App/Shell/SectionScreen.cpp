@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Caches/CachesScreen.h"
+#include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 
@@ -11,6 +12,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
     switch (section) {
     case AppSection::map:
         return new StorageMapScreen(context, parent);
+    case AppSection::largeFiles:
+        return new LargeFilesScreen(context, parent);
     case AppSection::caches:
         return new CachesScreen(context, parent);
     default:
