@@ -4,6 +4,7 @@
 #include "Features/Caches/CachesScreen.h"
 #include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
+#include "Features/Trash/TrashScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
@@ -16,6 +17,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new LargeFilesScreen(context, parent);
     case AppSection::caches:
         return new CachesScreen(context, parent);
+    case AppSection::trash:
+        return new TrashScreen(context, parent);
     default:
         break;
     }
