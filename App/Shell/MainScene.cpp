@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "DesignSystem/Motion.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -10,6 +11,8 @@ MainScene::Style::Style() {
     QApplication::setStyle("Fusion");
     QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
 }
+
+MainScene::MotionChoice::MotionChoice(DesktopSettings& desktop) { Motion::setAnimationsWanted(desktop); }
 
 MainScene::MainScene()
     : model(LaunchOptions::fromProcess(), {.workspace = &workspace}),

@@ -9,9 +9,10 @@
 namespace pelx {
 
 /// What the program builds once the application object exists, in this order: the Fusion style
-/// and the display name, the folder chooser, the one model from the process's launch options,
-/// the colour scheme that follows them (and the stored setting), and the main window, not yet
-/// shown. The program and the start-up benchmark build the same. Main thread.
+/// and the display name, the folder chooser, the desktop's settings and the motion choice, the
+/// one model from the process's launch options, the colour scheme that follows them (and the
+/// stored setting), and the main window, not yet shown. The program and the start-up benchmark build the
+/// same. Main thread.
 struct MainScene {
     MainScene();
 
@@ -20,8 +21,12 @@ struct MainScene {
         Style();
     } style;
     DialogWorkspace workspace;
-    AppModel model;
     PortalSettings desktop;
+    /// Decides, before any view asks, whether views animate (the desktop's Reduce Motion).
+    struct MotionChoice {
+        explicit MotionChoice(DesktopSettings& desktop);
+    } motion{desktop};
+    AppModel model;
     SchemeFollower scheme;
     RootWindow window;
 };

@@ -13,6 +13,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
+#include "Shell/InAppLinks.h"
 #include "Shell/QuickLookPanel.h"
 #include "Shell/ScanStatusBar.h"
 #include "Shell/SectionScreen.h"
@@ -44,6 +45,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     context_.files.quickLook = [](const std::vector<std::string>& paths) {
         QuickLookPanel::shared().showPaths(paths);
     };
+    InAppLinks::install();
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);

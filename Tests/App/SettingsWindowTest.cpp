@@ -17,6 +17,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
 #include "Platform/DesktopSettings.h"
+#include "Shell/InAppLinks.h"
 #include "Shell/RootWindow.h"
 #include "Shell/SchemeFollower.h"
 
@@ -222,9 +223,12 @@ private slots:
         QVERIFY(s.model.samples().size() >= before);
         QCOMPARE(status->text(),
                  s.model.fullDiskAccess() ? QStringLiteral("Granted") : QStringLiteral("Not granted"));
-        // "Open Settings" leads to our own page; nothing outside opens.
+        // "Open Settings" leads to the program's own page; nothing outside opens.
+        InAppLinks::install();
+        s.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
         s.button("settings.openSettings").click();
-        QTRY_VERIFY(s.window.findChild<QMessageBox*>("settings.readPermissionHelp") != nullptr);
+        QTRY_VERIFY(s.window.findChild<QMessageBox*>("readPermissionHelp") != nullptr);
     }
 
     void theDatabaseRowShowsAndRevealsTheDefaultFile() {

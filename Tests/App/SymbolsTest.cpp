@@ -49,6 +49,22 @@ const char* const usedNames[] = {
     "exclamationmark.triangle.fill",
     "gearshape",
     "minus.circle",
+    // Storage map.
+    "arrow.up",
+    "arrow.up.left.and.down.right.magnifyingglass",
+    "sidebar.right",
+    "square.on.square.dashed",
+    "link",
+    "circle.dotted",
+    // candidate rows, overview
+    "play.circle",
+    "chevron.up",
+    "house",
+    "folder",
+    "internaldrive.fill",
+    "externaldrive.fill",
+    "network",
+    "eye.slash",
     "chevron.left",
     "chevron.right",
 };

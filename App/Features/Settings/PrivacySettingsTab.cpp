@@ -1,5 +1,6 @@
 #include "Features/Settings/PrivacySettingsTab.h"
 
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CleanupPlanner/Permissions.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
@@ -56,7 +58,10 @@ PrivacySettingsTab::PrivacySettingsTab(AppModel& model, std::function<void(const
     access_->setObjectName("settings.fullDiskAccess");
     auto* openSettings = button(qt(L("Open Settings")), accessBox);
     openSettings->setObjectName("settings.openSettings");
-    connect(openSettings, &QPushButton::clicked, this, &PrivacySettingsTab::showReadPermissionHelp);
+    // The read-permission link is the program's own page (see InAppLinks); nothing outside opens.
+    connect(openSettings, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(Permissions::fullDiskAccessSettingsURL())));
+    });
     auto* checkAgain = button(qt(L("Check Again")), accessBox);
     checkAgain->setObjectName("settings.checkAgain");
     connect(checkAgain, &QPushButton::clicked, &model_, [this] { model_.refreshEnvironment(); });
@@ -138,21 +143,6 @@ void PrivacySettingsTab::askToErase() {
     confirm->setEscapeButton(cancel);
     connect(eraseButton, &QPushButton::clicked, &model_, [this] { model_.eraseHistory(); });
     confirm->open();
-}
-
-void PrivacySettingsTab::showReadPermissionHelp() {
-    // The read-permission link leads to this page of our own; nothing outside is opened.
-    auto* help =
-        new QMessageBox(QMessageBox::Information, qt(L("Full Disk Access")),
-                        qt(L("Pelx Clean reads every folder your account can read. Linux has no separate "
-                             "permission for this. A sandboxed installation (for example a Flatpak) reads "
-                             "only the folders its sandbox settings allow: grant it access to your home "
-                             "folder there, then choose Check Again.")),
-                        QMessageBox::Ok, window());
-    help->setObjectName("settings.readPermissionHelp");
-    help->setWindowModality(Qt::WindowModal);
-    help->setAttribute(Qt::WA_DeleteOnClose);
-    help->open();
 }
 
 } // namespace pelx
