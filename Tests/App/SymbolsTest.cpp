@@ -47,6 +47,13 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    // history, reports, actions
+    "folder",
+    "minus.circle",
+    "xmark.bin",
+    "bolt.fill",
+    "ellipsis.circle",
+    "chart.pie",
 };
 
 } // namespace
