@@ -123,6 +123,7 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
         more->setAccessibleName(q(L("More")));
         more->setToolTip(more->accessibleName());
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
         menu->setObjectName(q("actions.menu." + workflow.id));
         // Queued: both rebuild the card grid, which owns this menu.
@@ -203,13 +204,6 @@ void ActionsScreen::edit(const Workflow& workflow) {
     editor->open();
 }
 
-void ActionsScreen::remove(const Workflow& workflow) {
-    WorkflowList workflows = Workflow::builtIns();
-    if (HistoryStore* store = model_.store()) {
-        store->deleteDocument(Workflow::documentKind, workflow.id);
-        for (Workflow& saved : store->documents<Workflow>(Workflow::documentKind)) workflows.push_back(std::move(saved));
-    }
-    model_.setWorkflows(std::move(workflows));
-}
+void ActionsScreen::remove(const Workflow& workflow) { model_.deleteWorkflow(workflow.id); }
 
 } // namespace pelx

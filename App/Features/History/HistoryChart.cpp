@@ -104,6 +104,8 @@ void HistoryChart::setSamples(const std::vector<VolumeSample>& samples) {
     redraw();
 }
 
+int HistoryChart::markedCount() const { return int(marks_->count()); }
+
 void HistoryChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     redraw();

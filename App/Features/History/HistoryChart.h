@@ -28,6 +28,8 @@ public:
     void setSamples(const std::vector<VolumeSample>& samples);
     /// The points the line is drawn through at the current width.
     [[nodiscard]] const std::vector<HistorySeries::Point>& drawnPoints() const { return drawn_; }
+    /// The number of samples drawn as points (none past 60 samples).
+    [[nodiscard]] int markedCount() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

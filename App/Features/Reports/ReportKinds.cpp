@@ -55,13 +55,13 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
         ReportBuilder::limitations(scan ? scan->issues : std::vector<ScanIssue>{}, model.fullDiskAccess(),
                                    scan ? scan->sharingMeasured : true);
     const auto scanned = [&](std::string title, std::vector<ReportSection> sections, Date generated) {
-        return Report(std::move(title), scan->tree->rootPath, limitations, std::move(sections), generated, version);
+        return Report(std::move(title), scan->tree->rootPath(), limitations, std::move(sections), generated, version);
     };
     if (id == "overview" && scan) {
         const auto end = scan->started + std::chrono::duration_cast<Date::duration>(
                                               std::chrono::duration<double>(scan->duration));
         return scanned(L("Storage overview"),
-                       ReportBuilder::overview(*scan, Volumes::containing(scan->tree->rootPath), 25), end);
+                       ReportBuilder::overview(*scan, Volumes::containing(scan->tree->rootPath()), 25), end);
     }
     if (id == "largest" && scan) {
         const auto hits = TreeQuery::largestFiles(*scan->tree, FileFilter{}, 200);
