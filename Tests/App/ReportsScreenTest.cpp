@@ -97,11 +97,11 @@ private slots:
         QVERIFY2(preview.startsWith(QStringLiteral("# Storage overview")), qPrintable(preview.left(200)));
         QVERIFY(preview.contains(tree.path()));
 
-        const std::pair<const char*, const char*> formats[] = {
-            {"pdf", ".pdf"}, {"csv", ".csv"}, {"json", ".json"}, {"markdown", ".md"}};
-        for (const auto& [format, extension] : formats) {
-            QTRY_VERIFY(screen.findChild<QAbstractButton*>(QStringLiteral("reports.format.") + format) != nullptr);
-            screen.findChild<QAbstractButton*>(QStringLiteral("reports.format.") + format)->click();
+        for (const ReportFormat format : allReportFormats) {
+            const QString segment = QStringLiteral("reports.format.%1").arg(int(format));
+            const QString extension = "." + QString::fromStdString(std::string(fileExtension(format)));
+            QTRY_VERIFY(screen.findChild<QAbstractButton*>(segment) != nullptr);
+            screen.findChild<QAbstractButton*>(segment)->click();
             QSignalSpy exported(&model, &AppModel::lastExportChanged);
             screen.findChild<QAbstractButton*>("reports.export")->click();
             QTRY_VERIFY(model.lastExport().has_value());
@@ -118,17 +118,18 @@ private slots:
         const QString pdf = readWith("pdfinfo", {fileOf(".pdf")});
         QVERIFY2(pdf.contains(QRegularExpression("Title:\\s+Storage overview")), qPrintable(pdf));
         QVERIFY2(pdf.contains(QRegularExpression("Pages:\\s+[1-9]")), qPrintable(pdf));
-        const QString csv = readWith("python3", {"-c",
-                                                 "import csv,sys\n"
-                                                 "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline='')))\n"
-                                                 "print(len(rows), rows[0])",
-                                                 fileOf(".csv")});
+        const auto python = [](const char* script, const QString& file) {
+            return readWith("python3", {"-c", script, file});
+        };
+        const QString csv = python("import csv,sys\n"
+                                   "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline='')))\n"
+                                   "print(len(rows), rows[0])",
+                                   fileOf(".csv"));
         QVERIFY2(csv.contains(QStringLiteral("['section', 'kind', 'values']")), qPrintable(csv));
-        const QString json = readWith("python3", {"-c",
-                                                  "import json,sys\n"
-                                                  "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
-                                                  "print(d['title'], '|', d['scope'], '|', len(d['sections']))",
-                                                  fileOf(".json")});
+        const QString json = python("import json,sys\n"
+                                    "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
+                                    "print(d['title'], '|', d['scope'], '|', len(d['sections']))",
+                                    fileOf(".json"));
         QVERIFY2(json.startsWith(QStringLiteral("Storage overview | ") + tree.path() + " | 4"), qPrintable(json));
         QFile markdown(fileOf(".md"));
         QVERIFY(markdown.open(QIODevice::ReadOnly));

@@ -1,8 +1,6 @@
 #include "Features/History/HistoryVolumeCard.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Common/ContentSlot.h"
+#include "Features/Common/SegmentedPicker.h"
 #include "Features/History/HistoryChart.h"
 #include "Features/History/HistorySeries.h"
 #include "Intelligence/Trend.h"
@@ -24,32 +23,6 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-/// The period picker: four exclusive segments, 300 points wide.
-QWidget* rangePicker(int initial, const std::function<void(int)>& chosen) {
-    auto* picker = new QWidget;
-    picker->setObjectName(QStringLiteral("history.range"));
-    picker->setAccessibleName(q(L("Range")));
-    picker->setFixedWidth(300);
-    auto* row = new QHBoxLayout(picker);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    const std::pair<const char*, int> segments[] = {
-        {textKey("All"), 0}, {textKey("24 hours"), 1}, {textKey("7 days"), 7}, {textKey("30 days"), 30}};
-    for (const auto& [title, days] : segments) {
-        auto* segment = new QToolButton;
-        segment->setText(q(L(title)));
-        segment->setCheckable(true);
-        segment->setChecked(days == initial);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        segment->setObjectName(QStringLiteral("history.range.%1").arg(days));
-        group->addButton(segment, days);
-        row->addWidget(segment);
-    }
-    QObject::connect(group, &QButtonGroup::idClicked, picker, chosen);
-    return picker;
-}
-
 } // namespace
 
 HistoryVolumeCard::HistoryVolumeCard(AppModel& model, QWidget* parent)
@@ -59,10 +32,13 @@ HistoryVolumeCard::HistoryVolumeCard(AppModel& model, QWidget* parent)
     stack->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(title_, 1, Qt::AlignTop);
-    header->addWidget(rangePicker(range_, [this](int days) {
-                          range_ = days;
-                          rebuildBody();
-                      }),
+    const std::vector<Segment> periods{
+        {q(L("All")), 0}, {q(L("24 hours")), 1}, {q(L("7 days")), 7}, {q(L("30 days")), 30}};
+    header->addWidget(segmentedPicker(QStringLiteral("history.range"), q(L("Range")), 300, periods, range_,
+                                      [this](int days) {
+                                          range_ = days;
+                                          rebuildBody();
+                                      }),
                       0, Qt::AlignTop);
     stack->addLayout(header);
     stack->addWidget(body_);

@@ -1,6 +1,5 @@
 #include "Features/Reports/ReportsScreen.h"
 
-#include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Common/ContentSlot.h"
+#include "Features/Common/SegmentedPicker.h"
 #include "Features/Reports/ReportKinds.h"
 #include "Model/AppModel.h"
 #include "StorageAccounting/Localizer.h"
@@ -152,26 +151,10 @@ QWidget* ReportsScreen::header() {
     auto* bar = new QWidget;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 12, 12, 12);
-    auto* formats = new QWidget;
-    formats->setObjectName(QStringLiteral("reports.format"));
-    formats->setAccessibleName(q(L("Format")));
-    formats->setFixedWidth(330);
-    auto* segments = new QHBoxLayout(formats);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(formats);
-    for (const ReportFormat format : allReportFormats) {
-        auto* segment = new QToolButton;
-        segment->setText(q(std::string(title(format))));
-        segment->setObjectName(QStringLiteral("reports.format.") + q(std::string(rawValue(format))));
-        segment->setCheckable(true);
-        segment->setChecked(format == format_);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        group->addButton(segment, int(format));
-        segments->addWidget(segment);
-    }
-    connect(group, &QButtonGroup::idClicked, this, [this](int format) { format_ = ReportFormat(format); });
-    row->addWidget(formats);
+    std::vector<Segment> formats;
+    for (const ReportFormat format : allReportFormats) formats.push_back({q(std::string(title(format))), int(format)});
+    row->addWidget(segmentedPicker(QStringLiteral("reports.format"), q(L("Format")), 330, formats, int(format_),
+                                   [this](int format) { format_ = ReportFormat(format); }));
     row->addStretch(1);
     if (const OptionalText& exported = model_.lastExport()) {
         const std::string name = std::filesystem::path(*exported).filename().string();
