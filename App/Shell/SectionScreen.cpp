@@ -2,15 +2,23 @@
 
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Actions/ActionsScreen.h"
+#include "Features/Caches/CachesScreen.h"
 #include "Features/History/HistoryScreen.h"
+#include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/Reports/ReportsScreen.h"
+#include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
 
 QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWidget* parent) {
-    // Each section's screen plugs in here as it is built.
     switch (section) {
+    case AppSection::map:
+        return new StorageMapScreen(context, parent);
+    case AppSection::largeFiles:
+        return new LargeFilesScreen(context, parent);
+    case AppSection::caches:
+        return new CachesScreen(context, parent);
     case AppSection::history:
         return new HistoryScreen(context.model, parent);
     case AppSection::actions:

@@ -47,8 +47,25 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
-    // history, reports, actions
+    // Storage map.
+    "arrow.up",
+    "arrow.up.left.and.down.right.magnifyingglass",
+    "sidebar.right",
+    "square.on.square.dashed",
+    "link",
+    "circle.dotted",
+    // candidate rows, overview
+    "play.circle",
+    "chevron.up",
+    "house",
     "folder",
+    "internaldrive.fill",
+    "externaldrive.fill",
+    "network",
+    "eye.slash",
+    "chevron.left",
+    "chevron.right",
+    // history, reports, actions
     "minus.circle",
     "xmark.bin",
     "bolt.fill",
