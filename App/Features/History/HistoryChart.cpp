@@ -89,12 +89,10 @@ void HistoryChart::setSamples(const std::vector<VolumeSample>& samples) {
     sizes_->setRange(domain_.low, domain_.high);
     sizes_->setStartValue(domain_.low);
     const double step = roundStep(domain_.high - domain_.low);
-    QString previous;
     for (double mark = std::ceil(domain_.low / step) * step; mark <= domain_.high; mark += step) {
+        // Rounded sizes can repeat on a narrow range; the axis takes each label once.
         const QString label = QString::fromStdString(ByteFormat::string(int64_t(mark)));
-        if (label == previous || sizes_->categoriesLabels().contains(label)) continue;
-        sizes_->append(label, mark);
-        previous = label;
+        if (!sizes_->categoriesLabels().contains(label)) sizes_->append(label, mark);
     }
     dates_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(points_.front().x)),
                      QDateTime::fromMSecsSinceEpoch(qint64(points_.back().x)));

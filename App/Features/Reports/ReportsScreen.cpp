@@ -87,6 +87,8 @@ ReportsScreen::ReportsScreen(const ScreenContext& context, QWidget* parent)
                         &AppModel::samplesChanged, &AppModel::volumesChanged, &AppModel::fullDiskAccessChanged,
                         &AppModel::lastExportChanged})
         connect(&model_, signal, this, &ReportsScreen::scheduleRefresh);
+    // The preview's background is set when it is built.
+    connect(&Appearance::shared(), &Appearance::changed, this, &ReportsScreen::scheduleRefresh);
     refresh();
 }
 
