@@ -2,6 +2,8 @@
 
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Caches/CachesScreen.h"
+#include "Features/Developer/DeveloperScreen.h"
+#include "Features/Downloads/DownloadsScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
@@ -10,6 +12,10 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
     switch (section) {
     case AppSection::caches:
         return new CachesScreen(context, parent);
+    case AppSection::developer:
+        return new DeveloperScreen(context, parent);
+    case AppSection::downloads:
+        return new DownloadsScreen(context, parent);
     default:
         break;
     }
