@@ -4,12 +4,15 @@
 #include "Features/Caches/CachesScreen.h"
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
+#include "Features/Overview/OverviewScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
 
 QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWidget* parent) {
     switch (section) {
+    case AppSection::overview:
+        return new OverviewScreen(context, parent);
     case AppSection::caches:
         return new CachesScreen(context, parent);
     case AppSection::developer:
