@@ -5,6 +5,9 @@
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
 #include "Features/Overview/OverviewScreen.h"
+
+#include "Features/LargeFiles/LargeFilesScreen.h"
+#include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
@@ -13,6 +16,11 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
     switch (section) {
     case AppSection::overview:
         return new OverviewScreen(context, parent);
+
+    case AppSection::map:
+        return new StorageMapScreen(context, parent);
+    case AppSection::largeFiles:
+        return new LargeFilesScreen(context, parent);
     case AppSection::caches:
         return new CachesScreen(context, parent);
     case AppSection::developer:
