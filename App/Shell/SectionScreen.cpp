@@ -4,9 +4,8 @@
 #include "Features/Caches/CachesScreen.h"
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
-#include "Features/Overview/OverviewScreen.h"
-
 #include "Features/LargeFiles/LargeFilesScreen.h"
+#include "Features/Overview/OverviewScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 
@@ -16,7 +15,6 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
     switch (section) {
     case AppSection::overview:
         return new OverviewScreen(context, parent);
-
     case AppSection::map:
         return new StorageMapScreen(context, parent);
     case AppSection::largeFiles:
