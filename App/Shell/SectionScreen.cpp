@@ -7,6 +7,7 @@
 #include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/Overview/OverviewScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
+#include "Features/Trash/TrashScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
@@ -25,6 +26,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new DeveloperScreen(context, parent);
     case AppSection::downloads:
         return new DownloadsScreen(context, parent);
+    case AppSection::trash:
+        return new TrashScreen(context, parent);
     default:
         break;
     }
