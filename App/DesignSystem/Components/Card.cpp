@@ -11,8 +11,7 @@ Card::Card(QWidget* content, qreal padding, QWidget* parent) : QWidget(parent) {
     const int margin = int(std::lround(padding));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
-    // No alignment: an aligned widget keeps its size hint, and the content must span the card.
-    layout->addWidget(content);
+    layout->addWidget(content); // the full width: its own layout aligns what it holds
     content->setSizePolicy(QSizePolicy::Expanding, content->sizePolicy().verticalPolicy());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
