@@ -1,3 +1,4 @@
+#include "Shell/SectionScreen.h"
 
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Actions/ActionsScreen.h"
@@ -11,7 +12,6 @@
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "Features/Trash/TrashScreen.h"
 #include "Model/AppModel.h"
-#include "Shell/SectionScreen.h"
 
 namespace pelx {
 
