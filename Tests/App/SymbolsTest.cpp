@@ -49,6 +49,10 @@ const char* const usedNames[] = {
     "exclamationmark.triangle.fill",
     "chevron.left",
     "chevron.right",
+    "checkmark.seal",
+    "eye.slash",
+    "square.on.square.dashed",
+    "link",
 };
 
 } // namespace
