@@ -79,6 +79,9 @@ class DuplicatesScreenTest : public QObject {
         QCOMPARE(model.duplicateMinimumMB(), 0);
         screen.findChild<QPushButton*>("duplicates.find")->click();
         QTRY_VERIFY_WITH_TIMEOUT(model.duplicates().has_value() && !model.duplicatePhase().isRunning(), 20000);
+        // A widget added to a shown parent is shown from the event loop.
+        QTRY_VERIFY(screen.findChild<QListView*>("duplicates.list") != nullptr &&
+                    screen.findChild<QListView*>("duplicates.list")->isVisible());
     }
 
     static int rowOf(const DuplicateListModel& rows, const std::string& path) {
@@ -130,7 +133,6 @@ private slots:
         QVERIFY(find->isEnabled());
         DuplicateListModel* rows = screen.rows();
         QVERIFY(rows != nullptr);
-        QVERIFY(screen.findChild<QListView*>("duplicates.list")->isVisible());
         // Largest extra copies first: a (2 × 40 kB), then b and c (30 and 20 kB).
         QStringList seen;
         for (int i = 0; i < rows->rowCount(); ++i) seen << rows->data(rows->index(i), Qt::DisplayRole).toString();

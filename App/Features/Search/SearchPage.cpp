@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/ProgressLine.h"
 #include "DesignSystem/Components/TextLine.h"
 
@@ -19,6 +20,15 @@ SearchPage::SearchPage(QWidget* picker, const char* findName, std::function<void
     find_->setDefault(false);
     find_->setAutoDefault(false);
     connect(find_, &QPushButton::clicked, this, [run = std::move(find)] { run(); });
+    // Prominent: filled with the accent, in the appearance of the moment.
+    const auto fill = [button = find_] {
+        QPalette colours = button->palette();
+        colours.setColor(QPalette::Button, tokenColor(Token::accent));
+        colours.setColor(QPalette::ButtonText, Qt::white);
+        button->setPalette(colours);
+    };
+    fill();
+    connect(&Appearance::shared(), &Appearance::changed, find_, fill);
     bar->addWidget(find_);
     bar->addStretch(1);
     summary_->setTextFont(textFont(TextStyle::callout, std::nullopt, true));
