@@ -1,17 +1,22 @@
 #include "Shell/SectionScreen.h"
 
 #include "DesignSystem/Components/EmptyState.h"
+#include "Features/Caches/CachesScreen.h"
 #include "Features/Duplicates/DuplicatesScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
 
 QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWidget* parent) {
-    // Each section's screen plugs in here as it is built.
     switch (section) {
-    case AppSection::duplicates: return new DuplicatesScreen(context, parent);
-    default: break;
+    case AppSection::caches:
+        return new CachesScreen(context, parent);
+    case AppSection::duplicates:
+        return new DuplicatesScreen(context, parent);
+    default:
+        break;
     }
+    // Sections whose screen is not built yet.
     return new EmptyState(std::string(AppSections::symbol(section)),
                           QString::fromStdString(AppSections::title(section)), QString(), std::nullopt, {},
                           parent);
