@@ -30,7 +30,9 @@ LaunchOptions memoryStore() {
     return launch;
 }
 
-void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 /// A folder with a group of three copies (a1, a2, a3), a group of two (b1, b2), a file with a
 /// second hard-link name and its copy (c1 = c1-link, c2), and a unique file.
@@ -61,7 +63,9 @@ class DuplicatesScreenTest : public QObject {
 
     [[nodiscard]] ScreenContext context(AppModel& model) {
         ScreenContext made{.model = model, .files = {}};
-        made.files.quickLook = [this](const std::vector<std::string>& paths) { quickLooked_.push_back(paths); };
+        made.files.quickLook = [this](const std::vector<std::string>& paths) {
+            quickLooked_.push_back(paths);
+        };
         return made;
     }
 
@@ -78,7 +82,8 @@ class DuplicatesScreenTest : public QObject {
         minimum->activated(minimum->findText("Any size"));
         QCOMPARE(model.duplicateMinimumMB(), 0);
         screen.findChild<QPushButton*>("duplicates.find")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(model.duplicates().has_value() && !model.duplicatePhase().isRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.duplicates().has_value() && !model.duplicatePhase().isRunning(),
+                                 20000);
         // A widget added to a shown parent is shown from the event loop.
         QTRY_VERIFY(screen.findChild<QListView*>("duplicates.list") != nullptr &&
                     screen.findChild<QListView*>("duplicates.list")->isVisible());
@@ -86,7 +91,8 @@ class DuplicatesScreenTest : public QObject {
 
     static int rowOf(const DuplicateListModel& rows, const std::string& path) {
         for (int i = 0; i < rows.rowCount(); ++i)
-            if (rows.row(i).kind == DuplicateListModel::Kind::file && rows.file(rows.row(i)).path == path) return i;
+            if (rows.row(i).kind == DuplicateListModel::Kind::file && rows.file(rows.row(i)).path == path)
+                return i;
         return -1;
     }
 
@@ -96,7 +102,8 @@ class DuplicatesScreenTest : public QObject {
         QVERIFY(row >= 0);
         list->scrollTo(screen.rows()->index(row));
         const QRect rect = list->visualRect(screen.rows()->index(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, DuplicateRowDelegate::checkboxRect(rect).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          DuplicateRowDelegate::checkboxRect(rect).center());
     }
 
     static std::vector<std::string> selected(const AppModel& model, const std::vector<std::string>& paths) {
@@ -135,11 +142,12 @@ private slots:
         QVERIFY(rows != nullptr);
         // Largest extra copies first: a (2 × 40 kB), then b and c (30 and 20 kB).
         QStringList seen;
-        for (int i = 0; i < rows->rowCount(); ++i) seen << rows->data(rows->index(i), Qt::DisplayRole).toString();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            seen << rows->data(rows->index(i), Qt::DisplayRole).toString();
         const QStringList expected{
             "3 copies · 40 kB each", "a1.txt · stays", "a2.txt · stays", "a3.txt · stays",
-            "2 copies · 30 kB each", "b1.dat · stays", "b2.dat · stays",
-            "2 copies · 20 kB each", "c1.bin · stays", "c2.bin · stays",
+            "2 copies · 30 kB each", "b1.dat · stays", "b2.dat · stays", "2 copies · 20 kB each",
+            "c1.bin · stays",        "c2.bin · stays",
         };
         QCOMPARE(seen, expected);
 
@@ -163,7 +171,9 @@ private slots:
         clickCheckbox(screen, corpus.a3); // keeper: a1, a2 stays unselected
         QCOMPARE(selected(model, group), Paths{corpus.a3});
         QCOMPARE(model.basket().at(corpus.a3).verifyAgainst, std::optional(corpus.a1));
-        QCOMPARE(rows(screen)->data(rows(screen)->index(rowOf(*screen.rows(), corpus.a3)), Qt::DisplayRole).toString(),
+        QCOMPARE(rows(screen)
+                     ->data(rows(screen)->index(rowOf(*screen.rows(), corpus.a3)), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("a3.txt · to Trash"));
 
         clickCheckbox(screen, corpus.a2); // a3 stays selected, both against a1
@@ -172,7 +182,8 @@ private slots:
 
         clickCheckbox(screen, corpus.a1); // the last copy: refused, nothing changes
         QCOMPARE(model.errorMessage(),
-                 std::optional<std::string>("At least one copy of each group stays. Deselect another copy first."));
+                 std::optional<std::string>(
+                     "At least one copy of each group stays. Deselect another copy first."));
         QCOMPARE(selected(model, group), (Paths{corpus.a2, corpus.a3}));
         model.setErrorMessage(std::nullopt);
 
@@ -196,7 +207,8 @@ private slots:
 
         // "Keep…" of the first group, keeping a3: a1 and a2 go against a3.
         const QRect header = list->visualRect(screen.rows()->index(0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, DuplicateRowDelegate::keepRect(header).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          DuplicateRowDelegate::keepRect(header).center());
         QMenu* keep = screen.findChild<QMenu*>("duplicates.keepMenu");
         QVERIFY(keep != nullptr);
         const QList<QAction*> entries = keep->actions();
@@ -225,7 +237,8 @@ private slots:
         QVERIFY(menu != nullptr);
         QStringList titles;
         for (QAction* action : menu->actions()) titles << action->text();
-        QCOMPARE(titles, (QStringList{"Show in File Manager", "Quick Look", "Copy Path", "Keep Only This Copy"}));
+        QCOMPARE(titles,
+                 (QStringList{"Show in File Manager", "Quick Look", "Copy Path", "Keep Only This Copy"}));
         menu->actions()[1]->trigger();
         QCOMPARE(quickLooked_.back(), Paths{corpus.b2});
         menu->actions()[3]->trigger();
@@ -252,7 +265,8 @@ private slots:
             DuplicateGroup group;
             group.digest = QString::number(g).rightJustified(64, '0').toStdString();
             group.logicalSize = 1000;
-            for (int f = 0; f < 2; ++f) group.files.push_back({.path = "/g" + std::to_string(g) + "/" + std::to_string(f)});
+            for (int f = 0; f < 2; ++f)
+                group.files.push_back({.path = "/g" + std::to_string(g) + "/" + std::to_string(f)});
             result.groups.push_back(group);
         }
         result.unreadable.assign(size_t(unreadable), "/x");
@@ -260,11 +274,13 @@ private slots:
         const DuplicateListModel rows(model, result, thumbnails);
         QCOMPARE(rows.shownGroupCount(), sections);
         QCOMPARE(rows.rowCount(), (unreadable ? 1 : 0) + sections * 3 + (footer ? 1 : 0));
-        QCOMPARE(rows.row(0).kind, unreadable ? DuplicateListModel::Kind::banner : DuplicateListModel::Kind::header);
+        QCOMPARE(rows.row(0).kind,
+                 unreadable ? DuplicateListModel::Kind::banner : DuplicateListModel::Kind::header);
         if (unreadable)
-            QCOMPARE(rows.data(rows.index(0), Qt::DisplayRole).toString(),
-                     QStringLiteral("2 files could not be read or changed during the comparison; they are not in "
-                                    "any group."));
+            QCOMPARE(
+                rows.data(rows.index(0), Qt::DisplayRole).toString(),
+                QStringLiteral("2 files could not be read or changed during the comparison; they are not in "
+                               "any group."));
         const DuplicateListModel::Row& last = rows.row(rows.rowCount() - 1);
         QCOMPARE(last.kind == DuplicateListModel::Kind::footer, footer);
         if (footer)

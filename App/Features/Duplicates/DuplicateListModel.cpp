@@ -16,8 +16,8 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 DuplicateListModel::DuplicateListModel(const AppModel& model, const DuplicateResult& result,
                                        ThumbnailService& thumbnails, QObject* parent)
-    : QAbstractListModel(parent), model_(model), thumbnails_(thumbnails), totalGroups_(int(result.groups.size())),
-      unreadable_(int(result.unreadable.size())) {
+    : QAbstractListModel(parent), model_(model), thumbnails_(thumbnails),
+      totalGroups_(int(result.groups.size())), unreadable_(int(result.unreadable.size())) {
     const size_t shown = std::min(result.groups.size(), size_t(shownGroups));
     groups_.assign(result.groups.begin(), result.groups.begin() + std::ptrdiff_t(shown));
     if (unreadable_ > 0) rows_.push_back({Kind::banner});
@@ -32,15 +32,18 @@ int DuplicateListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-bool DuplicateListModel::isSelected(const std::string& path) const { return model_.basket().contains(path); }
+bool DuplicateListModel::isSelected(const std::string& path) const { return model_.isSelected(path); }
 
 QVariant DuplicateListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
     const Row& shown = row(index.row());
     switch (shown.kind) {
-    case Kind::banner: return bannerText(unreadable_);
-    case Kind::footer: return footerText(totalGroups_);
-    case Kind::header: return headerTitle(group(shown.group));
+    case Kind::banner:
+        return bannerText(unreadable_);
+    case Kind::footer:
+        return footerText(totalGroups_);
+    case Kind::header:
+        return headerTitle(group(shown.group));
     case Kind::file: {
         const DuplicateFile& copy = file(shown);
         const QString status = qt(isSelected(copy.path) ? L("to Trash") : L("stays"));
@@ -65,7 +68,8 @@ QImage DuplicateListModel::thumbnail(int row, int pixels) const {
 
 const FileIcon::Look& DuplicateListModel::icon(int row) const {
     auto found = iconOf_.find(row);
-    if (found == iconOf_.end()) found = iconOf_.emplace(row, FileIcon::lookFor(file(this->row(row)).path)).first;
+    if (found == iconOf_.end())
+        found = iconOf_.emplace(row, FileIcon::lookFor(file(this->row(row)).path)).first;
     return found->second;
 }
 

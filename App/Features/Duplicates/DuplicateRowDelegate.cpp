@@ -32,7 +32,9 @@ constexpr int badgeSymbol = 12;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QRect cardOf(const QRect& row) { return row.adjusted(DuplicateRowDelegate::inset, 0, -DuplicateRowDelegate::inset, 0); }
+QRect cardOf(const QRect& row) {
+    return row.adjusted(DuplicateRowDelegate::inset, 0, -DuplicateRowDelegate::inset, 0);
+}
 
 QFont digestFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -50,11 +52,13 @@ QRect statusRect(const QRect& row) {
     return {cardOf(row).right() - cardPadding - width + 1, row.top(), width, row.height()};
 }
 
-QRect dateRect(const QRect& row) { return {statusRect(row).left() - 8 - dateWidth, row.top(), dateWidth, row.height()}; }
+QRect dateRect(const QRect& row) {
+    return {statusRect(row).left() - 8 - dateWidth, row.top(), dateWidth, row.height()};
+}
 
 /// A symbol followed by a caption text, vertically centred in `area`, in `color`.
-void paintLabel(QPainter& painter, const QRect& area, const char* symbol, const QString& text, const QColor& color,
-                qreal pixelRatio) {
+void paintLabel(QPainter& painter, const QRect& area, const char* symbol, const QString& text,
+                const QColor& color, qreal pixelRatio) {
     const QPixmap mark = Symbols::pixmap(symbol, color, badgeSymbol, pixelRatio);
     painter.drawPixmap(area.left(), area.center().y() - badgeSymbol / 2, mark);
     painter.setFont(textFont(TextStyle::caption));
@@ -85,24 +89,34 @@ QRect DuplicateRowDelegate::keepRect(const QRect& row) {
 
 QSize DuplicateRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     switch (rows_.row(index.row()).kind) {
-    case Kind::banner: return {option.rect.width(), bannerHeight};
-    case Kind::header: return {option.rect.width(), headerHeight};
-    case Kind::file: return {option.rect.width(), fileHeight};
-    case Kind::footer: return {option.rect.width(), footerHeight};
+    case Kind::banner:
+        return {option.rect.width(), bannerHeight};
+    case Kind::header:
+        return {option.rect.width(), headerHeight};
+    case Kind::file:
+        return {option.rect.width(), fileHeight};
+    case Kind::footer:
+        return {option.rect.width(), footerHeight};
     }
     return {};
 }
 
-void DuplicateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void DuplicateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(option.rect);
     const DuplicateListModel::Row& row = rows_.row(index.row());
     switch (row.kind) {
-    case Kind::banner: paintBanner(*painter, option.rect); break;
-    case Kind::header: paintHeader(*painter, option.rect, index.row()); break;
+    case Kind::banner:
+        paintBanner(*painter, option.rect);
+        break;
+    case Kind::header:
+        paintHeader(*painter, option.rect, index.row());
+        break;
     case Kind::file:
-        paintFile(*painter, option.rect, index.row(), option.widget ? option.widget->devicePixelRatioF() : 1.0);
+        paintFile(*painter, option.rect, index.row(),
+                  option.widget ? option.widget->devicePixelRatioF() : 1.0);
         break;
     case Kind::footer:
         painter->setFont(textFont(TextStyle::caption));
@@ -126,7 +140,8 @@ void DuplicateRowDelegate::paintBanner(QPainter& painter, const QRect& row) cons
                        Symbols::pixmap("eye.slash", tokenColor(Token::accentSecondary), 16, ratio));
     painter.setFont(textFont(TextStyle::callout));
     painter.setPen(tokenColor(Token::textSecondary));
-    painter.drawText(box.adjusted(12 + 16 + 8, 8, -12, -8), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+    painter.drawText(box.adjusted(12 + 16 + 8, 8, -12, -8),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                      DuplicateListModel::bannerText(rows_.unreadable()));
 }
 
@@ -160,9 +175,10 @@ void DuplicateRowDelegate::paintHeader(QPainter& painter, const QRect& row, int 
 std::optional<DuplicateRowDelegate::Badge> DuplicateRowDelegate::badge(int index) const {
     const DuplicateFile& copy = rows_.file(rows_.row(index));
     if (!copy.hardLinkPaths.empty())
-        return Badge{"link", qt(L("%d hard links", int(copy.hardLinkPaths.size()) + 1)),
-                     qt(L("This file has several names for the same data. Removing one name frees nothing, so it "
-                          "is not offered."))};
+        return Badge{
+            "link", qt(L("%d hard links", int(copy.hardLinkPaths.size()) + 1)),
+            qt(L("This file has several names for the same data. Removing one name frees nothing, so it "
+                 "is not offered."))};
     if (copy.mayShareBlocks) return Badge{"square.on.square.dashed", qt(L("may share blocks")), QString()};
     return std::nullopt;
 }
@@ -182,8 +198,9 @@ void DuplicateRowDelegate::paintFile(QPainter& painter, const QRect& row, int in
     // The group's copies share one card: round only its outer corners.
     const QRect card = cardOf(row);
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(card.adjusted(0, first ? 0 : -cardRadius * 2, 0, last ? -1 : cardRadius * 2)),
-                           cardRadius, cardRadius);
+    outline.addRoundedRect(
+        QRectF(card.adjusted(0, first ? 0 : -cardRadius * 2, 0, last ? -1 : cardRadius * 2)), cardRadius,
+        cardRadius);
     painter.setPen(QPen(tokenColor(Token::hairline), 1));
     painter.setBrush(tokenColor(Token::surface));
     painter.drawPath(outline.translated(0.5, 0.5));
@@ -204,12 +221,13 @@ void DuplicateRowDelegate::paintFile(QPainter& painter, const QRect& row, int in
     rounded.addRoundedRect(QRectF(thumb), 6, 6);
     painter.setClipPath(rounded, Qt::IntersectClip);
     painter.fillRect(thumb, tokenColor(Token::canvas));
-    const QImage picture =
-        rows_.thumbnail(index, int(std::lround(DuplicateListModel::thumbnailSide * std::max(pixelRatio, 1.0))));
+    const QImage picture = rows_.thumbnail(
+        index, int(std::lround(DuplicateListModel::thumbnailSide * std::max(pixelRatio, 1.0))));
     if (!picture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fitted = picture.size().scaled(thumb.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(thumb.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), picture);
+        painter.drawImage(QRect(thumb.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted),
+                          picture);
     } else {
         FileIcon::paint(painter, thumb, rows_.icon(index), pixelRatio);
     }
@@ -218,7 +236,8 @@ void DuplicateRowDelegate::paintFile(QPainter& painter, const QRect& row, int in
     const std::optional<Badge> label = badge(index);
     const QRect date = dateRect(row);
     const int textRight = (label ? badgeRect(row, *label).left() : date.left()) - 8;
-    const QRect column(thumb.right() + 1 + 8, row.top() + 6, textRight - thumb.right() - 8, row.height() - 12);
+    const QRect column(thumb.right() + 1 + 8, row.top() + 6, textRight - thumb.right() - 8,
+                       row.height() - 12);
     painter.setFont(textFont(TextStyle::body));
     painter.setPen(primaryText());
     const QString name = DuplicateListModel::fileName(copy.path);
@@ -226,22 +245,26 @@ void DuplicateRowDelegate::paintFile(QPainter& painter, const QRect& row, int in
                      painter.fontMetrics().elidedText(name, Qt::ElideMiddle, column.width()));
     painter.setFont(textFont(TextStyle::caption));
     painter.setPen(tokenColor(Token::textSecondary));
-    painter.drawText(column.adjusted(0, column.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(PathText::folderText(copy.path), Qt::ElideMiddle,
-                                                      column.width()));
+    painter.drawText(
+        column.adjusted(0, column.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.fontMetrics().elidedText(PathText::folderText(copy.path), Qt::ElideMiddle, column.width()));
 
-    if (label) paintLabel(painter, badgeRect(row, *label), label->symbol, label->text, tokenColor(Token::textSecondary), pixelRatio);
+    if (label)
+        paintLabel(painter, badgeRect(row, *label), label->symbol, label->text,
+                   tokenColor(Token::textSecondary), pixelRatio);
     painter.setFont(textFont(TextStyle::caption, std::nullopt, true));
     painter.setPen(tokenColor(Token::textSecondary));
     painter.drawText(date, Qt::AlignRight | Qt::AlignVCenter, qt(ByteFormat::date(copy.modified)));
     painter.setFont(textFont(TextStyle::caption, selected ? std::optional(QFont::Medium) : std::nullopt));
     painter.setPen(tokenColor(selected ? Token::review : Token::textTertiary));
-    painter.drawText(statusRect(row), Qt::AlignRight | Qt::AlignVCenter, qt(selected ? L("to Trash") : L("stays")));
+    painter.drawText(statusRect(row), Qt::AlignRight | Qt::AlignVCenter,
+                     qt(selected ? L("to Trash") : L("stays")));
 }
 
-bool DuplicateRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease) return QStyledItemDelegate::editorEvent(event, model, option, index);
+bool DuplicateRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto* click = static_cast<QMouseEvent*>(event);
     if (click->button() != Qt::LeftButton) return false;
     const DuplicateListModel::Row& row = rows_.row(index.row());
@@ -254,22 +277,25 @@ bool DuplicateRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     if (row.kind == Kind::header && keepRect(option.rect).contains(at)) {
         const QRect keep = keepRect(option.rect);
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        emit keepMenuRequested(index.row(), view ? view->viewport()->mapToGlobal(keep.bottomLeft()) : QPoint());
+        emit keepMenuRequested(index.row(),
+                               view ? view->viewport()->mapToGlobal(keep.bottomLeft()) : QPoint());
         return true;
     }
     return false;
 }
 
-bool DuplicateRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
+bool DuplicateRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     const DuplicateListModel::Row& row = rows_.row(index.row());
     QString tip;
     if (row.kind == Kind::header) {
         if (keepRect(option.rect).contains(event->pos()))
             tip = qt(L("Choose the copy that stays; the others are added to the cleanup selection"));
-        else if (rows_.group(row.group).sharesStorage() && sharesRect(option.rect, index.row()).contains(event->pos()))
-            tip = qt(L("At least two of these files are APFS clones: they point to the same blocks. Removing one "
-                       "frees little or nothing."));
+        else if (rows_.group(row.group).sharesStorage() &&
+                 sharesRect(option.rect, index.row()).contains(event->pos()))
+            tip = qt(
+                L("At least two of these files are APFS clones: they point to the same blocks. Removing one "
+                  "frees little or nothing."));
     } else if (row.kind == Kind::file) {
         const std::optional<Badge> label = badge(index.row());
         if (label && badgeRect(option.rect, *label).contains(event->pos())) tip = label->help;

@@ -64,9 +64,10 @@ void DuplicatesScreen::showScan() {
     list_ = nullptr;
     rows_ = nullptr;
     if (!scanned) {
-        frame_ = new EmptyState("doc.on.doc", qt(L("No scan yet")),
-                                qt(L("Scan a folder first. Duplicates are searched inside the scanned location.")),
-                                qt(L("Scan Home Folder")), [this] { model_.startScan(model_.home()); }, this);
+        frame_ = new EmptyState(
+            "doc.on.doc", qt(L("No scan yet")),
+            qt(L("Scan a folder first. Duplicates are searched inside the scanned location.")),
+            qt(L("Scan Home Folder")), [this] { model_.startScan(model_.home()); }, this);
         layout()->addWidget(frame_);
         return;
     }
@@ -78,7 +79,8 @@ void DuplicatesScreen::showScan() {
     for (const int megabytes : minimumChoices) minimum_->addItem(minimumTitle(megabytes), megabytes);
     connect(minimum_, &QComboBox::activated, this,
             [this](int index) { model_.setDuplicateMinimumMB(minimum_->itemData(index).toInt()); });
-    page_ = new SearchPage(minimum_, "duplicates.find", [this] { model_.findDuplicates(); }, this);
+    page_ = new SearchPage(
+        minimum_, "duplicates.find", [this] { model_.findDuplicates(); }, this);
     frame_ = page_;
     layout()->addWidget(frame_);
     showHeader();
@@ -146,25 +148,27 @@ void DuplicatesScreen::showResult() {
         });
         connect(delegate, &DuplicateRowDelegate::keepMenuRequested, this, &DuplicatesScreen::openKeepMenu);
         connect(list_, &QListView::customContextMenuRequested, this, &DuplicatesScreen::openContextMenu);
-        connect(&Appearance::shared(), &Appearance::changed, list_->viewport(), qOverload<>(&QWidget::update));
+        connect(&Appearance::shared(), &Appearance::changed, list_->viewport(),
+                qOverload<>(&QWidget::update));
         page_->setContent(list_);
         return;
     }
     list_ = nullptr;
     rows_ = nullptr;
     if (result) {
-        page_->setContent(new EmptyState(
-            "checkmark.seal", qt(L("No duplicates found")),
-            qt(L("%@ files of the same size were compared; none has identical content.",
-                 ByteFormat::count(result->candidates)))));
+        page_->setContent(
+            new EmptyState("checkmark.seal", qt(L("No duplicates found")),
+                           qt(L("%@ files of the same size were compared; none has identical content.",
+                                ByteFormat::count(result->candidates)))));
     } else if (running) {
         page_->setContent(nullptr);
     } else {
-        page_->setContent(new EmptyState(
-            "doc.on.doc", qt(L("Find identical files")),
-            qt(L("Files are grouped by size, then by a sampled hash, then by a full SHA-256 of their content. Before "
-                 "a copy is removed it is compared byte for byte with the copy you keep.")),
-            qt(L("Find Duplicates")), [this] { model_.findDuplicates(); }));
+        page_->setContent(
+            new EmptyState("doc.on.doc", qt(L("Find identical files")),
+                           qt(L("Files are grouped by size, then by a sampled hash, then by a full SHA-256 "
+                                "of their content. Before "
+                                "a copy is removed it is compared byte for byte with the copy you keep.")),
+                           qt(L("Find Duplicates")), [this] { model_.findDuplicates(); }));
     }
 }
 

@@ -59,7 +59,8 @@ void SearchPage::setSummary(const std::optional<QString>& summary) {
     summary_->setVisible(summary.has_value());
 }
 
-void SearchPage::setProgress(const std::optional<SearchProgress>& progress, const std::function<void()>& cancel) {
+void SearchPage::setProgress(const std::optional<SearchProgress>& progress,
+                             const std::function<void()>& cancel) {
     // The line is made anew only when it appears or its title changes; detail and fraction
     // are updated in place at every tick.
     if (progressBox_ != nullptr && (!progress || progress->title != progressTitle_)) {
@@ -72,7 +73,8 @@ void SearchPage::setProgress(const std::optional<SearchProgress>& progress, cons
         progressBox_ = new QWidget(this);
         auto* inset = new QVBoxLayout(progressBox_);
         inset->setContentsMargins(12, 12, 12, 12);
-        progress_ = new ProgressLine(progress->title, progress->detail, progress->fraction, cancel, progressBox_);
+        progress_ =
+            new ProgressLine(progress->title, progress->detail, progress->fraction, cancel, progressBox_);
         inset->addWidget(progress_);
         progressTitle_ = progress->title;
         body_->insertWidget(2, progressBox_);
