@@ -38,6 +38,7 @@
 #include "Persistence/FolderSample.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/VolumeSample.h"
+#include "Reporting/Report.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/Measurement.h"
@@ -297,6 +298,24 @@ public:
     /// Searches for leftovers of removed applications unless a search runs.
     void loadLeftovers();
 
+    // Watched folders, export, version -------------------------------------------------------------
+    /// Adds a watched folder (kept only with a store) and measures it once in the background;
+    /// a measurement that comes back is recorded as a sample.
+    void watch(const std::string& path);
+    /// Stops watching a folder; its samples stay in the store and in `folderSamples`.
+    void unwatch(const std::string& path);
+    /// Measures every watched folder once, side by side in the background; each records its own
+    /// sample when it ends.
+    void measureWatched();
+    /// Renders `report` and writes it whole or not at all into the export folder of the launch
+    /// options (made when missing) or where the workspace's save chooser says; a cancelled
+    /// chooser writes nothing. Success sets `lastExport`, a failure `errorMessage`. Synchronous.
+    void exportReport(const Report& report, ReportFormat format);
+    /// "<title with every / as -> <UTC date yyyy-mm-dd>.<extension>".
+    [[nodiscard]] static std::string exportFileName(const Report& report, ReportFormat format);
+    /// "<version> (<build>)": the project version and the build number it was configured with.
+    [[nodiscard]] static std::string appVersion();
+
     /// Runs `work` on the model's thread pool and then calls `then` with its result on the main
     /// thread. `work` must touch no model state. When the model is gone before the result
     /// arrives, `then` is not called.
@@ -454,6 +473,8 @@ private:
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
+    /// Measures `path` in the background and records the sample that comes back.
+    void measureFolder(const std::string& path);
 
     const LaunchOptions launch_;
     const ModelServices services_;
