@@ -36,14 +36,13 @@ void AppModel::exportReport(const Report& report, ReportFormat format) {
         return;
     }
     if (const int error = writeAtomically(*destination, bytes); error != 0) {
-        setErrorMessage(L("%@ could not be saved (%@).", *destination, std::generic_category().message(error)));
+        setErrorMessage(
+            L("%@ could not be saved (%@).", *destination, std::generic_category().message(error)));
         return;
     }
     setLastExport(destination);
 }
 
-std::string AppModel::appVersion() {
-    return std::string(PELX_APP_VERSION) + " (" + PELX_APP_BUILD + ")";
-}
+std::string AppModel::appVersion() { return std::string(PELX_APP_VERSION) + " (" + PELX_APP_BUILD + ")"; }
 
 } // namespace pelx

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const auto& make :
          {pelx::test::makeLaunchOptionsTest, pelx::test::makeChangeRuleTest, pelx::test::makeModelStartTest,
-          pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest,
-          pelx::test::makeWatchExportTest}) {
+          pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest, pelx::test::makeWatchExportTest}) {
         const std::unique_ptr<QObject> test = make();
         failures += QTest::qExec(test.get(), argc, argv);
     }

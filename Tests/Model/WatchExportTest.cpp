@@ -7,6 +7,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "Reporting/FontconfigLeakSuppressions.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/TempDir.h"
 
@@ -61,9 +62,10 @@ Date utc(int year, int month, int day, int hour, int minute) {
 }
 
 Report sampleReport(std::string title, Date generated) {
-    return Report(std::move(title), "Everything under /data", {"Sizes are allocated sizes."},
-                  {ReportSection("Totals", {{"Files", "3"}}, {"Path", "Size"}, {{"/data/a", "1 KB"}}, "Note.")},
-                  generated, AppModel::appVersion());
+    return Report(
+        std::move(title), "Everything under /data", {"Sizes are allocated sizes."},
+        {ReportSection("Totals", {{"Files", "3"}}, {"Path", "Size"}, {{"/data/a", "1 KB"}}, "Note.")},
+        generated, AppModel::appVersion());
 }
 
 std::size_t sampleCount(const AppModel& model, const std::string& path) {
@@ -138,12 +140,12 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("expected");
         const auto at = [](Date date) { return qint64(std::chrono::system_clock::to_time_t(date)); };
-        QTest::newRow("pdf") << "Storage Overview" << at(utc(2026, 12, 16, 10, 27))
-                             << int(ReportFormat::pdf) << "Storage Overview 2026-12-16.pdf";
+        QTest::newRow("pdf") << "Storage Overview" << at(utc(2026, 12, 16, 10, 27)) << int(ReportFormat::pdf)
+                             << "Storage Overview 2026-12-16.pdf";
         QTest::newRow("markdown extension") << "Duplicates" << at(utc(2026, 1, 2, 0, 0))
                                             << int(ReportFormat::markdown) << "Duplicates 2026-01-02.md";
-        QTest::newRow("slashes") << "/home/ann/Projects" << at(utc(2026, 5, 1, 12, 0)) << int(ReportFormat::csv)
-                                 << "-home-ann-Projects 2026-05-01.csv";
+        QTest::newRow("slashes") << "/home/ann/Projects" << at(utc(2026, 5, 1, 12, 0))
+                                 << int(ReportFormat::csv) << "-home-ann-Projects 2026-05-01.csv";
         QTest::newRow("UTC date late in the day") << "Scan: a\\b" << at(utc(2026, 2, 28, 23, 59))
                                                   << int(ReportFormat::json) << "Scan: a\\b 2026-02-28.json";
     }
@@ -152,7 +154,8 @@ private slots:
         QFETCH(qint64, generated);
         QFETCH(int, format);
         QFETCH(QString, expected);
-        const Report report = sampleReport(title.toStdString(), std::chrono::system_clock::from_time_t(generated));
+        const Report report =
+            sampleReport(title.toStdString(), std::chrono::system_clock::from_time_t(generated));
         QCOMPARE(AppModel::exportFileName(report, ReportFormat(format)), expected.toStdString());
     }
 
@@ -220,8 +223,10 @@ private slots:
         launch.exportDirectory = folder.writeFile("plain", "x") + "/exports";
         AppModel blocked(launch);
         blocked.exportReport(report, ReportFormat::markdown);
-        const std::string path = *launch.exportDirectory + "/" + AppModel::exportFileName(report, ReportFormat::markdown);
-        QCOMPARE(blocked.errorMessage(), OptionalText(L("%@ could not be saved (%@).", path, "Not a directory")));
+        const std::string path =
+            *launch.exportDirectory + "/" + AppModel::exportFileName(report, ReportFormat::markdown);
+        QCOMPARE(blocked.errorMessage(),
+                 OptionalText(L("%@ could not be saved (%@).", path, "Not a directory")));
         QVERIFY(!blocked.lastExport());
 
         // The chosen name is a folder: nothing replaces it, the earlier export stays the last
@@ -236,7 +241,8 @@ private slots:
         SaveChooser onFolder(taken);
         AppModel second(memoryStore(), ModelServices{&onFolder});
         second.exportReport(report, ReportFormat::json);
-        QCOMPARE(second.errorMessage(), OptionalText(L("%@ could not be saved (%@).", taken, "Is a directory")));
+        QCOMPARE(second.errorMessage(),
+                 OptionalText(L("%@ could not be saved (%@).", taken, "Is a directory")));
         QVERIFY(!second.lastExport());
         QCOMPARE(contents(taken + "/keep.txt"), std::string("kept"));
         QCOMPARE(names(folder.path()), (std::vector<std::string>{"good.json", "plain", "taken"}));
@@ -245,7 +251,9 @@ private slots:
     void versionText() {
         const std::string version = AppModel::appVersion();
         QVERIFY2(version.starts_with(std::string(PELX_TEST_PROJECT_VERSION) + " ("), version.c_str());
-        QVERIFY2(QRegularExpression(R"(^\d+\.\d+\.\d+ \(\d+\)$)").match(QString::fromStdString(version)).hasMatch(),
+        QVERIFY2(QRegularExpression(R"(^\d+\.\d+\.\d+ \(\d+\)$)")
+                     .match(QString::fromStdString(version))
+                     .hasMatch(),
                  version.c_str());
     }
 };
