@@ -6,10 +6,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
+#include "Shell/QuickLookPanel.h"
 #include "Shell/SectionScreen.h"
 #include "Shell/Sidebar.h"
 #include "StorageAccounting/Localizer.h"
@@ -33,6 +35,9 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), model_(model), context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
     context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
+    context_.files.quickLook = [](const std::vector<std::string>& paths) {
+        QuickLookPanel::shared().showPaths(paths);
+    };
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);
@@ -81,7 +86,7 @@ void RootWindow::addGoCommands() {
     const std::span<const AppSection> sections = AppSections::all();
     for (size_t i = 0; i < sections.size(); ++i) {
         const AppSection section = sections[i];
-        auto* action = new QAction(qt(AppSections::title(section)), this);
+        auto* action = new QAction(actionText(AppSections::title(section)), this);
         if (i < shortcutSections)
             action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_1 + static_cast<int>(i))));
         connect(action, &QAction::triggered, &model_, [this, section] { model_.setSection(section); });

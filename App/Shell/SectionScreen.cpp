@@ -1,12 +1,19 @@
 #include "Shell/SectionScreen.h"
 
 #include "DesignSystem/Components/EmptyState.h"
+#include "Features/Caches/CachesScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
 
-QWidget* makeSectionScreen(AppSection section, const ScreenContext& /*context*/, QWidget* parent) {
-    // Each section's screen plugs in here as it is built.
+QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWidget* parent) {
+    switch (section) {
+    case AppSection::caches:
+        return new CachesScreen(context, parent);
+    default:
+        break;
+    }
+    // Sections whose screen is not built yet.
     return new EmptyState(std::string(AppSections::symbol(section)),
                           QString::fromStdString(AppSections::title(section)), QString(), std::nullopt, {},
                           parent);

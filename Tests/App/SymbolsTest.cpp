@@ -47,6 +47,17 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    // candidate rows, overview
+    "play.circle",
+    "chevron.up",
+    "house",
+    "folder",
+    "internaldrive.fill",
+    "externaldrive.fill",
+    "network",
+    "eye.slash",
+    "chevron.left",
+    "chevron.right",
 };
 
 } // namespace
