@@ -14,5 +14,6 @@ std::unique_ptr<QObject> makeModelStartTest();
 std::unique_ptr<QObject> makeScanSearchTest();
 std::unique_ptr<QObject> makeLoaderTest();
 std::unique_ptr<QObject> makeWatchExportTest();
+std::unique_ptr<QObject> makeSelectionTest();
 
 } // namespace pelx::test
