@@ -2,12 +2,18 @@
 
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Caches/CachesScreen.h"
+#include "Features/LargeFiles/LargeFilesScreen.h"
+#include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
 
 QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWidget* parent) {
     switch (section) {
+    case AppSection::map:
+        return new StorageMapScreen(context, parent);
+    case AppSection::largeFiles:
+        return new LargeFilesScreen(context, parent);
     case AppSection::caches:
         return new CachesScreen(context, parent);
     default:

@@ -47,6 +47,13 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    // Storage map.
+    "arrow.up",
+    "arrow.up.left.and.down.right.magnifyingglass",
+    "sidebar.right",
+    "square.on.square.dashed",
+    "link",
+    "circle.dotted",
     // candidate rows, overview
     "play.circle",
     "chevron.up",
