@@ -258,7 +258,7 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
            : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);
     painter.drawPixmap(g.checkbox.center().x() - checkboxSymbol / 2,
                        g.checkbox.center().y() - checkboxSymbol / 2, box);
-    FileIcon::paint(painter, g.icon, look(item.path), ratio);
+    FileIcon::paint(painter, g.icon, look(item), ratio);
 
     // Title line: the title, the risk badge, and the running notice when it applies.
     const QRect running = runningRect(g, row);
@@ -387,10 +387,19 @@ bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return true;
 }
 
-const FileIcon::Look& CandidateDelegate::look(const std::string& path) const {
-    auto known = looks_.find(path);
-    if (known == looks_.end()) known = looks_.emplace(path, FileIcon::lookFor(path)).first;
-    return known->second;
+const FileIcon::Look& CandidateDelegate::look(const CleanupItem& item) const {
+    auto known = looks_.find(item.path);
+    if (known != looks_.end()) return known->second;
+    FileIcon::Look made;
+    if (item.measurement.isDirectory) {
+        // The name says nothing of a folder; its measurement does, without touching the disk.
+        made.fallback = "folder.fill";
+        if (QIcon::hasThemeIcon(QStringLiteral("folder")))
+            made.icon = QIcon::fromTheme(QStringLiteral("folder"));
+    } else {
+        made = FileIcon::lookFor(item.path);
+    }
+    return looks_.emplace(item.path, std::move(made)).first->second;
 }
 
 } // namespace pelx

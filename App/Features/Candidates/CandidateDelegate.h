@@ -79,7 +79,7 @@ private:
                    qreal ratio) const;
     /// The height of an editor's widget at `width`, remembered per path and width.
     [[nodiscard]] int editorHeight(const CandidateListModel::Row& row, int width) const;
-    [[nodiscard]] const FileIcon::Look& look(const std::string& path) const;
+    [[nodiscard]] const FileIcon::Look& look(const CleanupItem& item) const;
     /// The running notice's rectangle in a title line, empty when it is not shown.
     [[nodiscard]] QRect runningRect(const Geometry& geometry, const CandidateListModel::Row& row) const;
 
