@@ -44,7 +44,8 @@ std::vector<VolumeSample> series(int count, std::chrono::seconds step, int64_t g
     return samples;
 }
 
-DeletionReport reportWith(std::vector<DeletionStatus> statuses, DeletionMode mode = DeletionMode::moveToTrash) {
+DeletionReport reportWith(std::vector<DeletionStatus> statuses,
+                          DeletionMode mode = DeletionMode::moveToTrash) {
     DeletionReport report;
     static int next = 0;
     report.id = "00000000-0000-0000-0000-" + QString::number(++next).rightJustified(12, '0').toStdString();
@@ -119,7 +120,8 @@ private slots:
     void signedSizesUseTheMinusSign() {
         QCOMPARE(QString::fromStdString(HistorySeries::signedSize(0)), QStringLiteral("+Zero kB"));
         QCOMPARE(QString::fromStdString(HistorySeries::signedSize(2'000'000)), QStringLiteral("+2 MB"));
-        QCOMPARE(QString::fromStdString(HistorySeries::signedSize(-2'000'000)), QString(QChar(0x2212)) + "2 MB");
+        QCOMPARE(QString::fromStdString(HistorySeries::signedSize(-2'000'000)),
+                 QString(QChar(0x2212)) + "2 MB");
         QVERIFY(!HistorySeries::signedSize(INT64_MIN).empty());
     }
 
@@ -139,10 +141,12 @@ private slots:
         screen.show();
         // Two samples a week ago: the whole period charts them, the last day holds none.
         const Date now = std::chrono::system_clock::now();
-        model.setSamples({sampleAt(now - 8 * 86'400s, 500'000'000'000), sampleAt(now - 7 * 86'400s, 499'000'000'000)});
+        model.setSamples(
+            {sampleAt(now - 8 * 86'400s, 500'000'000'000), sampleAt(now - 7 * 86'400s, 499'000'000'000)});
         QVERIFY(screen.findChild<HistoryChart*>() != nullptr);
         QVERIFY(tileText(screen, "change").contains(QChar(0x2212) + QStringLiteral("1 GB")));
-        QVERIFY(tileText(screen, "trend").contains(QStringLiteral("—, Needs 3 samples over at least 6 hours")));
+        QVERIFY(
+            tileText(screen, "trend").contains(QStringLiteral("—, Needs 3 samples over at least 6 hours")));
         QVERIFY(tileText(screen, "samples").contains(QStringLiteral("Samples, 2")));
 
         screen.findChild<QAbstractButton*>("history.range.1")->click();
@@ -169,9 +173,7 @@ private slots:
         QVERIFY(!measure->isEnabled());
 
         QTemporaryDir folder;
-        {
-            std::ofstream(folder.filePath("a.bin").toStdString()) << std::string(100'000, 'x');
-        }
+        { std::ofstream(folder.filePath("a.bin").toStdString()) << std::string(100'000, 'x'); }
         screen.findChild<QAbstractButton*>("history.addFolder")->click();
         auto* chooser = screen.window()->findChild<QFileDialog*>("history.folderChooser");
         QVERIFY(chooser != nullptr);

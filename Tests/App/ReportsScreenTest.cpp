@@ -80,13 +80,15 @@ private slots:
         QTemporaryDir exports;
         QTemporaryDir tree;
         for (int i = 0; i < 5; ++i)
-            std::ofstream(tree.filePath(QStringLiteral("file%1.bin").arg(i)).toStdString()) << std::string(5000 * (i + 1), 'x');
+            std::ofstream(tree.filePath(QStringLiteral("file%1.bin").arg(i)).toStdString())
+                << std::string(5000 * (i + 1), 'x');
         LaunchOptions launch;
         launch.storePath = "memory";
         launch.exportDirectory = exports.path().toStdString();
         AppModel model(launch);
         std::vector<std::string> revealed;
-        ReportsScreen screen(ScreenContext{model, FileActions{[&](const std::string& path) { revealed.push_back(path); }, {}, {}}});
+        ReportsScreen screen(ScreenContext{
+            model, FileActions{[&](const std::string& path) { revealed.push_back(path); }, {}, {}}});
         screen.show();
 
         model.startScan(tree.path().toStdString());
@@ -107,7 +109,8 @@ private slots:
             QTRY_VERIFY(model.lastExport().has_value());
             QVERIFY2(!model.errorMessage(), model.errorMessage().value_or("").c_str());
             const QString file = QString::fromStdString(*model.lastExport());
-            QVERIFY2(file.startsWith(exports.path() + "/Storage overview ") && file.endsWith(extension), qPrintable(file));
+            QVERIFY2(file.startsWith(exports.path() + "/Storage overview ") && file.endsWith(extension),
+                     qPrintable(file));
             QVERIFY(QFile::exists(file));
         }
 
@@ -130,7 +133,8 @@ private slots:
                                     "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
                                     "print(d['title'], '|', d['scope'], '|', len(d['sections']))",
                                     fileOf(".json"));
-        QVERIFY2(json.startsWith(QStringLiteral("Storage overview | ") + tree.path() + " | 4"), qPrintable(json));
+        QVERIFY2(json.startsWith(QStringLiteral("Storage overview | ") + tree.path() + " | 4"),
+                 qPrintable(json));
         QFile markdown(fileOf(".md"));
         QVERIFY(markdown.open(QIODevice::ReadOnly));
         QVERIFY(markdown.readAll().startsWith("# Storage overview"));

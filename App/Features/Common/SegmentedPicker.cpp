@@ -6,8 +6,8 @@
 
 namespace pelx {
 
-QWidget* segmentedPicker(const QString& name, const QString& label, int width, const std::vector<Segment>& segments,
-                         int initial, std::function<void(int)> chosen) {
+QWidget* segmentedPicker(const QString& name, const QString& label, int width,
+                         const std::vector<Segment>& segments, int initial, std::function<void(int)> chosen) {
     auto* picker = new QWidget;
     picker->setObjectName(name);
     picker->setAccessibleName(label);

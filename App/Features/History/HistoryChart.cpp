@@ -42,8 +42,8 @@ double roundStep(double span) {
 
 HistoryChart::HistoryChart(QWidget* parent)
     : QChartView(parent), line_(new QLineSeries), floor_(new QLineSeries),
-      area_(new QAreaSeries(new QLineSeries, floor_)), marks_(new QScatterSeries),
-      dates_(new QDateTimeAxis), sizes_(new QCategoryAxis) {
+      area_(new QAreaSeries(new QLineSeries, floor_)), marks_(new QScatterSeries), dates_(new QDateTimeAxis),
+      sizes_(new QCategoryAxis) {
     setObjectName(QStringLiteral("history.chart"));
     setRenderHint(QPainter::Antialiasing);
     setFixedHeight(240);
@@ -55,8 +55,9 @@ HistoryChart::HistoryChart(QWidget* parent)
     chart->setMargins({0, 0, 0, 0});
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_),
-                                    static_cast<QAbstractSeries*>(marks_)})
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_),
+          static_cast<QAbstractSeries*>(marks_)})
         chart->addSeries(series);
     chart->addAxis(dates_, Qt::AlignBottom);
     chart->addAxis(sizes_, Qt::AlignLeft);

@@ -34,14 +34,16 @@ std::string cleanupSummary(const DeletionReport& report) {
     return summary;
 }
 
-HistoryOperationsCard::HistoryOperationsCard(AppModel& model, std::function<void(const DeletionReport&)> openReport,
+HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
+                                             std::function<void(const DeletionReport&)> openReport,
                                              QWidget* parent)
     : QWidget(parent), model_(model), openReport_(std::move(openReport)), rows_(new ContentSlot) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    stack->addWidget(new SectionTitle(q(L("Cleanup history")),
-                                      q(L("Every cleanup run from Pelx Clean on this Mac, with its per-item outcome."))));
+    stack->addWidget(
+        new SectionTitle(q(L("Cleanup history")),
+                         q(L("Every cleanup run from Pelx Clean on this Mac, with its per-item outcome."))));
     stack->addWidget(rows_);
     rebuild();
     connect(&model_, &AppModel::operationsChanged, this, &HistoryOperationsCard::rebuild);
@@ -50,8 +52,8 @@ HistoryOperationsCard::HistoryOperationsCard(AppModel& model, std::function<void
 void HistoryOperationsCard::rebuild() {
     const std::vector<DeletionReport>& reports = model_.operations();
     if (reports.empty()) {
-        rows_->setContent(
-            new TextLabel(q(L("No cleanup has been run yet.")), textFont(TextStyle::callout), Token::textSecondary));
+        rows_->setContent(new TextLabel(q(L("No cleanup has been run yet.")), textFont(TextStyle::callout),
+                                        Token::textSecondary));
         return;
     }
     auto* list = new QWidget;
@@ -68,7 +70,8 @@ QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    auto* symbol = new SymbolView(report.mode == DeletionMode::permanent ? "xmark.bin" : "trash", Token::textSecondary, 18);
+    auto* symbol = new SymbolView(report.mode == DeletionMode::permanent ? "xmark.bin" : "trash",
+                                  Token::textSecondary, 18);
     symbol->setObjectName(QStringLiteral("history.operation.symbol"));
     symbol->setProperty("symbol", report.mode == DeletionMode::permanent ? "xmark.bin" : "trash");
     symbol->setFixedWidth(20);
@@ -84,7 +87,8 @@ QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
     texts->addWidget(detail);
     line->addLayout(texts, 1);
 
-    const int64_t freed = report.allocated(DeletionStatus::movedToTrash) + report.allocated(DeletionStatus::permanentlyDeleted);
+    const int64_t freed =
+        report.allocated(DeletionStatus::movedToTrash) + report.allocated(DeletionStatus::permanentlyDeleted);
     auto* size = new SizeText(freed, QFont::Medium);
     size->setObjectName(QStringLiteral("history.operation.freed"));
     line->addWidget(size);

@@ -53,8 +53,9 @@ QWidget* reportView(const DeletionReport& report, QDialog* sheet) {
     for (const DeletionRecord& record : report.records) {
         const std::string outcome =
             L("%@ — %@", record.restored ? L("Put back") : title(record.status), record.detail);
-        auto* item = new QTreeWidgetItem(
-            list, QStringList{q(abbreviatingHome(record.path)) + "\n" + q(outcome), q(ByteFormat::string(record.allocatedSize))});
+        auto* item =
+            new QTreeWidgetItem(list, QStringList{q(abbreviatingHome(record.path)) + "\n" + q(outcome),
+                                                  q(ByteFormat::string(record.allocatedSize))});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     list->header()->setStretchLastSection(false);

@@ -14,7 +14,8 @@ namespace pelx {
 HistoryScreen::HistoryScreen(AppModel& model, QWidget* parent) : ScreenColumn(parent), model_(model) {
     column()->addWidget(new Card(new HistoryVolumeCard(model_), 16));
     column()->addWidget(new Card(new HistoryWatchedCard(model_), 16));
-    column()->addWidget(new Card(new HistoryOperationsCard(model_, [this](const DeletionReport& report) { openReport(report); }), 16));
+    column()->addWidget(new Card(
+        new HistoryOperationsCard(model_, [this](const DeletionReport& report) { openReport(report); }), 16));
     column()->addStretch(1);
 }
 

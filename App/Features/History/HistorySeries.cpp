@@ -18,9 +18,9 @@ std::vector<VolumeSample> inPeriod(std::span<const VolumeSample> samples, int ra
 }
 
 Domain usedDomain(std::span<const VolumeSample> samples) {
-    const auto [lowest, highest] = std::minmax_element(
-        samples.begin(), samples.end(),
-        [](const VolumeSample& a, const VolumeSample& b) { return a.used() < b.used(); });
+    const auto [lowest, highest] =
+        std::minmax_element(samples.begin(), samples.end(),
+                            [](const VolumeSample& a, const VolumeSample& b) { return a.used() < b.used(); });
     const double low = double(lowest->used());
     const double high = double(highest->used());
     const double pad = std::max(50'000'000.0, 0.15 * (high - low));

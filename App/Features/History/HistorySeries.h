@@ -14,7 +14,8 @@ namespace pelx::HistorySeries {
 
 /// The samples of the last `rangeDays` days before `now` (a sample exactly at the cut-off counts),
 /// in their order; every sample when `rangeDays` is below 1.
-[[nodiscard]] std::vector<VolumeSample> inPeriod(std::span<const VolumeSample> samples, int rangeDays, Date now);
+[[nodiscard]] std::vector<VolumeSample> inPeriod(std::span<const VolumeSample> samples, int rangeDays,
+                                                 Date now);
 
 /// The y range of the chart: the lowest and highest used value, each widened by the larger of
 /// 50,000,000 bytes and 15% of their distance, so a flat line sits mid-chart. `samples` not empty.

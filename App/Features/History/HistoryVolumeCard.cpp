@@ -55,11 +55,12 @@ HistoryVolumeCard::HistoryVolumeCard(AppModel& model, QWidget* parent)
 void HistoryVolumeCard::rebuildTitle() {
     const std::optional<VolumeInfo> volume = model_.startupVolume();
     const std::optional<Date> start = model_.monitoringStart();
-    const std::string subtitle =
-        start ? L("Recorded by Pelx Clean since %@, while the application is open. Nothing exists before that date.",
-                  ByteFormat::dateTime(*start))
-              : L("No sample recorded yet.");
-    title_->setContent(new SectionTitle(q(L("Used space on %@", volume ? volume->name : std::string())), q(subtitle)));
+    const std::string subtitle = start ? L("Recorded by Pelx Clean since %@, while the application is open. "
+                                           "Nothing exists before that date.",
+                                           ByteFormat::dateTime(*start))
+                                       : L("No sample recorded yet.");
+    title_->setContent(
+        new SectionTitle(q(L("Used space on %@", volume ? volume->name : std::string())), q(subtitle)));
 }
 
 void HistoryVolumeCard::rebuildBody() {
@@ -69,9 +70,10 @@ void HistoryVolumeCard::rebuildBody() {
         body_->setContent(chartAndTiles(samples));
         return;
     }
-    auto* note = new TextLabel(q(L("A trend needs at least two samples. One is recorded every 15 minutes while Pelx "
-                                   "Clean is open, and after each scan and cleanup.")),
-                               textFont(TextStyle::callout), Token::textSecondary);
+    auto* note =
+        new TextLabel(q(L("A trend needs at least two samples. One is recorded every 15 minutes while Pelx "
+                          "Clean is open, and after each scan and cleanup.")),
+                      textFont(TextStyle::callout), Token::textSecondary);
     note->setObjectName(QStringLiteral("history.fewSamples"));
     note->setWordWrap(true);
     note->setFixedHeight(120);

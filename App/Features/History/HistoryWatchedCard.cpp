@@ -36,9 +36,10 @@ HistoryWatchedCard::HistoryWatchedCard(AppModel& model, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(new SectionTitle(q(L("Watched folders")),
-                                       q(L("Folders measured on demand so you can compare their size over time."))),
-                      1, Qt::AlignTop);
+    header->addWidget(
+        new SectionTitle(q(L("Watched folders")),
+                         q(L("Folders measured on demand so you can compare their size over time."))),
+        1, Qt::AlignTop);
     measure_->setObjectName(QStringLiteral("history.measureNow"));
     connect(measure_, &QPushButton::clicked, &model_, &AppModel::measureWatched);
     header->addWidget(measure_, 0, Qt::AlignTop);
@@ -56,7 +57,8 @@ HistoryWatchedCard::HistoryWatchedCard(AppModel& model, QWidget* parent)
 void HistoryWatchedCard::rebuild() {
     measure_->setEnabled(!model_.watched().empty());
     if (model_.watched().empty()) {
-        rows_->setContent(new TextLabel(q(L("No folder is watched.")), textFont(TextStyle::callout), Token::textSecondary));
+        rows_->setContent(
+            new TextLabel(q(L("No folder is watched.")), textFont(TextStyle::callout), Token::textSecondary));
         return;
     }
     auto* list = new QWidget;
@@ -92,8 +94,9 @@ QWidget* HistoryWatchedCard::row(const std::string& path) const {
 
     if (samples.size() >= 2) {
         line->addWidget(new Sparkline(samples));
-        auto* change = new TextLabel(q(HistorySeries::signedSize(samples.back().allocated - samples.front().allocated)),
-                                     textFont(TextStyle::caption, std::nullopt, true), Token::textSecondary);
+        auto* change =
+            new TextLabel(q(HistorySeries::signedSize(samples.back().allocated - samples.front().allocated)),
+                          textFont(TextStyle::caption, std::nullopt, true), Token::textSecondary);
         change->setObjectName(QStringLiteral("history.watched.change"));
         line->addWidget(change);
     }
@@ -109,8 +112,9 @@ QWidget* HistoryWatchedCard::row(const std::string& path) const {
     remove->setAccessibleName(q(L("Stop watching %@", path)));
     remove->setToolTip(remove->accessibleName());
     // Queued: the click must not delete its own button while it is still being handled.
-    connect(remove, &QToolButton::clicked, &model_, [model = &model_, path] { model->unwatch(path); },
-            Qt::QueuedConnection);
+    connect(
+        remove, &QToolButton::clicked, &model_, [model = &model_, path] { model->unwatch(path); },
+        Qt::QueuedConnection);
     line->addWidget(remove);
     return row;
 }
@@ -123,8 +127,9 @@ void HistoryWatchedCard::chooseFolder() {
     chooser->setOption(QFileDialog::DontUseNativeDialog);
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
-    connect(chooser, &QFileDialog::fileSelected, &model_,
-            [model = &model_](const QString& folder) { model->watch(QFile::encodeName(folder).toStdString()); });
+    connect(chooser, &QFileDialog::fileSelected, &model_, [model = &model_](const QString& folder) {
+        model->watch(QFile::encodeName(folder).toStdString());
+    });
     chooser->open();
 }
 

@@ -31,10 +31,14 @@ void Sparkline::paintEvent(QPaintEvent*) {
     const double ySpan = high->y() - low->y();
     QPainterPath path;
     for (size_t i = 0; i < points_.size(); ++i) {
-        const double x = area.left() + (xSpan > 0 ? (points_[i].x() - left->x()) / xSpan : 0.5) * area.width();
-        const double y = area.bottom() - (ySpan > 0 ? (points_[i].y() - low->y()) / ySpan : 0.5) * area.height();
-        if (i == 0) path.moveTo(x, y);
-        else path.lineTo(x, y);
+        const double x =
+            area.left() + (xSpan > 0 ? (points_[i].x() - left->x()) / xSpan : 0.5) * area.width();
+        const double y =
+            area.bottom() - (ySpan > 0 ? (points_[i].y() - low->y()) / ySpan : 0.5) * area.height();
+        if (i == 0)
+            path.moveTo(x, y);
+        else
+            path.lineTo(x, y);
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -40,11 +40,16 @@ std::vector<ReportKind> all(const AppModel& model) {
          L("Needs a duplicate search")},
         {"similar", L("Similar images"), "photo.on.rectangle.angled", model.similar().has_value(),
          L("Needs a similar-image search")},
-        {"caches", L("Cache analysis"), "internaldrive", isDone(model.cachesPhase()), L("Open Caches & Logs first")},
-        {"developer", L("Developer data"), "hammer", isDone(model.developerPhase()), L("Open Developer first")},
-        {"uninstall", L("Application uninstall"), "square.grid.2x2", appChosen, L("Choose an application first")},
-        {"cleanup", L("Cleanup results"), "trash", !model.operations().empty(), L("Needs a completed cleanup")},
-        {"trends", L("Storage trends"), "chart.xyaxis.line", !model.samples().empty(), L("Needs recorded samples")},
+        {"caches", L("Cache analysis"), "internaldrive", isDone(model.cachesPhase()),
+         L("Open Caches & Logs first")},
+        {"developer", L("Developer data"), "hammer", isDone(model.developerPhase()),
+         L("Open Developer first")},
+        {"uninstall", L("Application uninstall"), "square.grid.2x2", appChosen,
+         L("Choose an application first")},
+        {"cleanup", L("Cleanup results"), "trash", !model.operations().empty(),
+         L("Needs a completed cleanup")},
+        {"trends", L("Storage trends"), "chart.xyaxis.line", !model.samples().empty(),
+         L("Needs recorded samples")},
     };
 }
 
@@ -55,11 +60,12 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
         ReportBuilder::limitations(scan ? scan->issues : std::vector<ScanIssue>{}, model.fullDiskAccess(),
                                    scan ? scan->sharingMeasured : true);
     const auto scanned = [&](std::string title, std::vector<ReportSection> sections, Date generated) {
-        return Report(std::move(title), scan->tree->rootPath(), limitations, std::move(sections), generated, version);
+        return Report(std::move(title), scan->tree->rootPath(), limitations, std::move(sections), generated,
+                      version);
     };
     if (id == "overview" && scan) {
         const auto end = scan->started + std::chrono::duration_cast<Date::duration>(
-                                              std::chrono::duration<double>(scan->duration));
+                                             std::chrono::duration<double>(scan->duration));
         return scanned(L("Storage overview"),
                        ReportBuilder::overview(*scan, Volumes::containing(scan->tree->rootPath()), 25), end);
     }
@@ -75,16 +81,18 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
         return Report(L("Cache analysis"), "~/Library", limitations,
                       ReportBuilder::candidates(L("Caches & Logs"), model.caches()), now, version);
     if (id == "developer" && isDone(model.developerPhase()))
-        return Report(L("Developer data"), "~", limitations,
-                      ReportBuilder::candidates(L("Developer data"), joined(model.developer(), model.buildArtifacts())),
-                      now, version);
+        return Report(
+            L("Developer data"), "~", limitations,
+            ReportBuilder::candidates(L("Developer data"), joined(model.developer(), model.buildArtifacts())),
+            now, version);
     if (id == "uninstall") {
         const InstalledApp* app = uninstallApp(model);
         if (!app) return std::nullopt;
         const std::vector<AssociatedFile>& files = model.associated().at(app->path);
-        return Report(L("Application uninstall") + " — " + app->name, app->path,
-                      {L("Associations are inferred from identifiers and names; see the certainty of each item.")},
-                      ReportBuilder::candidates(app->name, AppInventory::uninstallItems(*app, files)), now, version);
+        return Report(
+            L("Application uninstall") + " — " + app->name, app->path,
+            {L("Associations are inferred from identifiers and names; see the certainty of each item.")},
+            ReportBuilder::candidates(app->name, AppInventory::uninstallItems(*app, files)), now, version);
     }
     if (id == "cleanup" && !model.operations().empty()) {
         const DeletionReport& newest = model.operations().front();
@@ -94,14 +102,12 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
     if (id == "trends" && !model.samples().empty()) {
         const std::optional<VolumeInfo> volume = model.startupVolume();
         if (!volume) return std::nullopt;
-        return Report(L("Storage trends"), volume->name, {}, ReportBuilder::trends(model.samples(), *volume), now,
-                      version);
+        return Report(L("Storage trends"), volume->name, {}, ReportBuilder::trends(model.samples(), *volume),
+                      now, version);
     }
     return std::nullopt;
 }
 
-std::string previewText(std::string_view markdown) {
-    return repairedUtf8(markdown.substr(0, previewBytes));
-}
+std::string previewText(std::string_view markdown) { return repairedUtf8(markdown.substr(0, previewBytes)); }
 
 } // namespace pelx::ReportKinds

@@ -15,7 +15,7 @@ class AppModel;
 /// One kind of report offered on the reports screen, and whether its data exists yet.
 struct ReportKind {
     std::string id;
-    std::string title;  ///< localised
+    std::string title; ///< localised
     std::string symbol;
     bool available = false;
     std::string needs; ///< localised: what to do first

@@ -50,8 +50,8 @@ QWidget* kindRow(const ReportKind& kind) {
 } // namespace
 
 ReportsScreen::ReportsScreen(const ScreenContext& context, QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent), model_(context.model), files_(context.files), kinds_(new QListWidget),
-      detail_(new ContentSlot), refreshTimer_(new QTimer(this)) {
+    : QSplitter(Qt::Horizontal, parent), model_(context.model), files_(context.files),
+      kinds_(new QListWidget), detail_(new ContentSlot), refreshTimer_(new QTimer(this)) {
     setChildrenCollapsible(false);
     kinds_->setObjectName(QStringLiteral("reports.kinds"));
     kinds_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -80,12 +80,13 @@ ReportsScreen::ReportsScreen(const ScreenContext& context, QWidget* parent)
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setInterval(0);
     connect(refreshTimer_, &QTimer::timeout, this, &ReportsScreen::refresh);
-    for (auto signal : {&AppModel::scanChanged, &AppModel::duplicatesChanged, &AppModel::similarChanged,
-                        &AppModel::cachesPhaseChanged, &AppModel::cachesChanged, &AppModel::developerPhaseChanged,
-                        &AppModel::developerChanged, &AppModel::buildArtifactsChanged, &AppModel::selectedAppChanged,
-                        &AppModel::appsChanged, &AppModel::associatedChanged, &AppModel::operationsChanged,
-                        &AppModel::samplesChanged, &AppModel::volumesChanged, &AppModel::fullDiskAccessChanged,
-                        &AppModel::lastExportChanged})
+    for (auto signal :
+         {&AppModel::scanChanged, &AppModel::duplicatesChanged, &AppModel::similarChanged,
+          &AppModel::cachesPhaseChanged, &AppModel::cachesChanged, &AppModel::developerPhaseChanged,
+          &AppModel::developerChanged, &AppModel::buildArtifactsChanged, &AppModel::selectedAppChanged,
+          &AppModel::appsChanged, &AppModel::associatedChanged, &AppModel::operationsChanged,
+          &AppModel::samplesChanged, &AppModel::volumesChanged, &AppModel::fullDiskAccessChanged,
+          &AppModel::lastExportChanged})
         connect(&model_, signal, this, &ReportsScreen::scheduleRefresh);
     // The preview's background is set when it is built.
     connect(&Appearance::shared(), &Appearance::changed, this, &ReportsScreen::scheduleRefresh);
@@ -105,7 +106,8 @@ void ReportsScreen::refreshKinds() {
     for (const ReportKind& kind : ReportKinds::all(model_)) {
         auto* item = new QListWidgetItem(kinds_);
         item->setData(Qt::UserRole, q(kind.id));
-        item->setData(Qt::AccessibleTextRole, q(kind.available ? kind.title : kind.title + ", " + kind.needs));
+        item->setData(Qt::AccessibleTextRole,
+                      q(kind.available ? kind.title : kind.title + ", " + kind.needs));
         QWidget* row = kindRow(kind);
         item->setSizeHint(row->sizeHint());
         kinds_->setItemWidget(item, row);
@@ -114,7 +116,8 @@ void ReportsScreen::refreshKinds() {
 }
 
 void ReportsScreen::refreshDetail() {
-    const std::optional<Report> report = ReportKinds::build(model_, selected_, std::chrono::system_clock::now());
+    const std::optional<Report> report =
+        ReportKinds::build(model_, selected_, std::chrono::system_clock::now());
     if (!report) {
         std::string needs;
         for (const ReportKind& kind : ReportKinds::all(model_))
@@ -154,9 +157,10 @@ QWidget* ReportsScreen::header() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 12, 12, 12);
     std::vector<Segment> formats;
-    for (const ReportFormat format : allReportFormats) formats.push_back({q(std::string(title(format))), int(format)});
-    row->addWidget(segmentedPicker(QStringLiteral("reports.format"), q(L("Format")), 330, formats, int(format_),
-                                   [this](int format) { format_ = ReportFormat(format); }));
+    for (const ReportFormat format : allReportFormats)
+        formats.push_back({q(std::string(title(format))), int(format)});
+    row->addWidget(segmentedPicker(QStringLiteral("reports.format"), q(L("Format")), 330, formats,
+                                   int(format_), [this](int format) { format_ = ReportFormat(format); }));
     row->addStretch(1);
     if (const OptionalText& exported = model_.lastExport()) {
         const std::string name = std::filesystem::path(*exported).filename().string();
