@@ -6,7 +6,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "Features/Candidates/CandidateDelegate.h"
-#include "Features/Candidates/CandidateSelection.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
@@ -17,7 +16,7 @@ CandidateList::CandidateList(const ScreenContext& context, const QString& object
     AppModel& model = context_.model;
     delegate_ = new CandidateDelegate(
         {.isSelected =
-             [&model](const std::string& path) { return CandidateSelection::isSelected(model, path); },
+             [&model](const std::string& path) { return model.isSelected(path); },
          .running = &running_,
          .width = [this] { return viewport()->width(); }},
         this);
@@ -114,7 +113,7 @@ void CandidateList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (control.checkbox)
-        CandidateSelection::toggle(context_.model, rows_->row(control.index.row()).item);
+        context_.model.toggle(rows_->row(control.index.row()).item);
     else
         flipDetails(control.index);
 }
@@ -123,7 +122,7 @@ void CandidateList::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     if (current.isValid() && rows_->row(current.row()).kind == CandidateListModel::Kind::candidate) {
         if (event->key() == Qt::Key_Space) {
-            CandidateSelection::toggle(context_.model, rows_->row(current.row()).item);
+            context_.model.toggle(rows_->row(current.row()).item);
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
