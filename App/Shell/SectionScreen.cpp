@@ -4,6 +4,7 @@
 #include "Features/Caches/CachesScreen.h"
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
+#include "Features/Duplicates/DuplicatesScreen.h"
 #include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/Overview/OverviewScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
@@ -22,6 +23,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new LargeFilesScreen(context, parent);
     case AppSection::caches:
         return new CachesScreen(context, parent);
+    case AppSection::duplicates:
+        return new DuplicatesScreen(context, parent);
     case AppSection::developer:
         return new DeveloperScreen(context, parent);
     case AppSection::downloads:
