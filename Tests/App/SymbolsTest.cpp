@@ -65,6 +65,7 @@ const char* const usedNames[] = {
     "eye.slash",
     "chevron.left",
     "chevron.right",
+    "checkmark.seal",
 };
 
 } // namespace
