@@ -229,8 +229,9 @@ private slots:
         const int32_t movies = home.node(*map.model, "Movies");
         map.model->setMapSelection(movies);
         const qint64 version = map.model->treeVersion();
+        // The model marks the tree once the searches that follow a scan stop reading it.
         map.model->markRemoved({home.path("Movies")});
-        QCOMPARE(map.model->treeVersion(), version + 1);
+        QTRY_COMPARE(map.model->treeVersion(), version + 1);
         QVERIFY(!map.listed().contains("Movies"));
         for (const TreemapCell& cell : map.canvas().cells()) QVERIFY(cell.node != movies);
         QCOMPARE(map.model->mapSelection(), OptionalNode{});
@@ -250,7 +251,9 @@ private slots:
         model.startScan(folder.path().toStdString());
         QTRY_VERIFY_WITH_TIMEOUT(model.scan().has_value(), ScannedHome::scanTimeoutMs);
         const ScanTree& tree = *model.scan()->tree;
+        const qint64 version = model.treeVersion();
         model.markRemoved({tree.path(tree.sortedChildren(0, SizeKind::allocated).front())});
+        QTRY_COMPARE(model.treeVersion(), version + 1);
         const std::vector<int32_t> sorted = tree.sortedChildren(0, SizeKind::allocated);
         const SideListContent content = SideListContent::of(tree, 0, {}, SizeKind::allocated, false);
         QCOMPARE(content.total, size_t{699});
