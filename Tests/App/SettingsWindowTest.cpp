@@ -246,6 +246,12 @@ private slots:
         QCOMPARE(s.revealed, std::vector<std::string>{HistoryStore::defaultPath()});
     }
 
+    void theAboutTabShowsTheModelsVersion() {
+        Settings s;
+        QCOMPARE(s.window.findChild<QLabel*>("settings.version")->text(),
+                 QString::fromStdString(AppModel::appVersion()));
+    }
+
     void erasingTheHistoryAsksFirst() {
         Settings s;
         HistoryStore& store = *s.model.store();

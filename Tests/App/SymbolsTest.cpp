@@ -67,6 +67,13 @@ const char* const usedNames[] = {
     "eye.slash",
     "chevron.left",
     "chevron.right",
+    "checkmark.seal",
+    // history, reports, actions
+    "minus.circle",
+    "xmark.bin",
+    "bolt.fill",
+    "ellipsis.circle",
+    "chart.pie",
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 
 #include "DesignSystem/Components/TextLabel.h"
+#include "Model/AppModel.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -21,6 +22,10 @@ AboutSettingsTab::AboutSettingsTab(QWidget* parent) : QWidget(parent) {
     const QFont body = textFont(TextStyle::body);
     const QFont caption = textFont(TextStyle::caption);
 
+    auto* version = new TextLabel(qt(AppModel::appVersion()), body, std::nullopt, this);
+    version->setObjectName("settings.version");
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(qt(L("Version")), version);
     form->addRow(qt(L("Updates")),
                  new TextLabel(qt(L("Manual: download new versions from the release page.")), body,
                                std::nullopt, this));
