@@ -11,6 +11,7 @@
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
 #include "Shell/SectionScreen.h"
+#include "Shell/SheetHost.h"
 #include "Shell/Sidebar.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -54,6 +55,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     addGoCommands();
     connect(&model_, &AppModel::sectionChanged, this, &RootWindow::showSection);
     showSection();
+    new SheetHost(model_, *this, context_.files);
 }
 
 void RootWindow::addFileCommands() {

@@ -47,6 +47,13 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    // Cleanup preview and results sheets.
+    "play.circle",
+    "trash.circle.fill",
+    "xmark.bin.circle.fill",
+    "arrow.uturn.right.circle",
+    "exclamationmark.octagon.fill",
+    "hand.raised.circle.fill",
 };
 
 } // namespace
