@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
@@ -83,7 +84,7 @@ void RootWindow::addGoCommands() {
     const std::span<const AppSection> sections = AppSections::all();
     for (size_t i = 0; i < sections.size(); ++i) {
         const AppSection section = sections[i];
-        auto* action = new QAction(qt(AppSections::title(section)), this);
+        auto* action = new QAction(actionText(AppSections::title(section)), this);
         if (i < shortcutSections)
             action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_1 + static_cast<int>(i))));
         connect(action, &QAction::triggered, &model_, [this, section] { model_.setSection(section); });

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
@@ -43,7 +44,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
         for (const AppSection section : group.sections) {
             auto* row = new QToolButton(this);
             row->setObjectName(QStringLiteral("sidebar.") + qt(std::string(AppSections::rawValue(section))));
-            row->setText(qt(AppSections::title(section)));
+            row->setText(actionText(AppSections::title(section)));
             row->setIcon(Symbols::icon(AppSections::symbol(section), tokenColor(Token::accent), symbolSide));
             row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             row->setAutoRaise(true);

@@ -2,6 +2,7 @@
 // thirteen sections in their groups and follows the model's section, and the section commands
 // switch it.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QTest>
@@ -32,14 +33,16 @@ private slots:
         RootWindow window(model);
         window.show();
 
-        // Rows in layout order, headings between them, as the reader sees the sidebar.
+        // Rows in layout order, headings between them, as the reader sees the sidebar (a row's
+        // shown text is its accessible name: an "&" taken as a mnemonic would be lost there).
         QStringList seen;
         QWidget* sidebar = window.findChild<QWidget*>("sidebar");
         QVERIFY(sidebar != nullptr);
         for (QObject* child : sidebar->children()) {
             if (auto* heading = qobject_cast<QLabel*>(child)) seen << "# " + heading->text();
             if (auto* button = qobject_cast<QAbstractButton*>(child))
-                seen << button->objectName() + " " + button->text();
+                seen << button->objectName() + " " +
+                            QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
         }
         const QStringList expected{
             "sidebar.overview Overview",

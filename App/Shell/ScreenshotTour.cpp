@@ -1,0 +1,133 @@
+#include "Shell/ScreenshotTour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Model/AppModel.h"
+
+namespace pelx {
+
+namespace {
+
+constexpr int tickMilliseconds = 100;
+/// The model must stay quiet this long before a picture, so thumbnails and late results land.
+constexpr int quietTicksNeeded = 6;
+/// A load or a scan of the generated home takes seconds; past this the picture is taken anyway.
+constexpr int maximumTicks = 3000;
+
+/// True when every pixel has the same colour: nothing was painted.
+bool isBlank(const QImage& image) {
+    if (image.isNull() || image.width() == 0 || image.height() == 0) return true;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (line[x] != first) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ScreenshotTour::ScreenshotTour(AppModel& model, QWidget& window, QString folder,
+                               std::vector<AppSection> sections)
+    : QObject(&window), model_(model), window_(window), folder_(std::move(folder)),
+      sections_(std::move(sections)) {
+    poll_.setInterval(tickMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &ScreenshotTour::waitUntilSettled);
+}
+
+void ScreenshotTour::start() {
+    if (!QDir().mkpath(folder_)) {
+        std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(folder_));
+        failed_ = true;
+    }
+    addSectionPictures(QStringLiteral("before-"));
+    steps_.push_back({[this] { model_.startScan(model_.home()); }, {}});
+    addSectionPictures(QString());
+    QTimer::singleShot(0, this, &ScreenshotTour::next);
+}
+
+void ScreenshotTour::addSectionPictures(const QString& prefix) {
+    for (const AppSection section : sections_) {
+        const auto index = std::find(AppSections::all().begin(), AppSections::all().end(), section) -
+                           AppSections::all().begin();
+        const QString stem =
+            prefix + QStringLiteral("%1-%2")
+                         .arg(index + 1, 2, 10, QLatin1Char('0'))
+                         .arg(QString::fromStdString(std::string(AppSections::rawValue(section))));
+        steps_.push_back({[this, section] { model_.setSection(section); }, stem});
+    }
+}
+
+void ScreenshotTour::next() {
+    if (steps_.empty()) {
+        finish();
+        return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step.act();
+    pendingPicture_ = step.picture;
+    waitedTicks_ = 0;
+    quietTicks_ = 0;
+    poll_.start();
+}
+
+bool ScreenshotTour::modelBusy() const {
+    for (const TaskPhase* phase : {&model_.scanPhase(), &model_.duplicatePhase(), &model_.similarPhase(),
+                                   &model_.cachesPhase(), &model_.developerPhase(), &model_.downloadsPhase(),
+                                   &model_.trashPhase(), &model_.appsPhase(), &model_.leftoversPhase()})
+        if (phase->isRunning()) return true;
+    return false;
+}
+
+void ScreenshotTour::waitUntilSettled() {
+    ++waitedTicks_;
+    quietTicks_ = modelBusy() ? 0 : quietTicks_ + 1;
+    if (quietTicks_ < quietTicksNeeded && waitedTicks_ < maximumTicks) return;
+    poll_.stop();
+    if (!pendingPicture_.isEmpty()) takePictures(pendingPicture_);
+    next();
+}
+
+void ScreenshotTour::takePictures(const QString& stem) {
+    if (!write(window_.grab().toImage(), stem + QStringLiteral(".png"))) failed_ = true;
+    // Sheets and panels are windows of their own: picture each one shown.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == &window_ || !top->isVisible() || top->windowType() == Qt::ToolTip ||
+            top->windowType() == Qt::Popup)
+            continue;
+        const QString name = top->objectName().isEmpty() ? QStringLiteral("window") : top->objectName();
+        if (!write(top->grab().toImage(), stem + QLatin1Char('-') + name + QStringLiteral(".png")))
+            failed_ = true;
+    }
+}
+
+bool ScreenshotTour::write(const QImage& image, const QString& name) {
+    const QString path = QDir(folder_).filePath(name);
+    if (isBlank(image)) {
+        std::fprintf(stderr, "screenshots: %s is blank\n", qPrintable(path));
+        return false;
+    }
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void ScreenshotTour::finish() {
+    std::fflush(stdout);
+    QApplication::exit(failed_ ? 1 : 0);
+}
+
+} // namespace pelx
