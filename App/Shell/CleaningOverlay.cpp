@@ -52,9 +52,7 @@ CleaningOverlay::CleaningOverlay(AppModel& model, QWidget* window) : QWidget(win
     auto* stop = new QPushButton(qt(L("Stop")), panel_);
     stop->setObjectName("cleaningOverlay.stop");
     stop->setToolTip(qt(L("Items already moved stay in the Trash; the rest is left untouched")));
-    connect(stop, &QPushButton::clicked, this, [this] {
-        model_.stopCleanup();
-    });
+    connect(stop, &QPushButton::clicked, this, [this] { model_.stopCleanup(); });
     stack->addWidget(stop, 0, Qt::AlignHCenter);
 
     auto* centre = new QGridLayout(this);
@@ -71,9 +69,9 @@ CleaningOverlay::CleaningOverlay(AppModel& model, QWidget* window) : QWidget(win
 
 void CleaningOverlay::follow() {
     setGeometry(parentWidget()->rect());
-    if (model_.cleaning() == isVisible()) return;
+    // Hidden explicitly, so showing the window does not show the overlay with it.
     setVisible(model_.cleaning());
-    if (isVisible()) {
+    if (model_.cleaning()) {
         raise();
         setFocus(Qt::OtherFocusReason);
     }

@@ -29,7 +29,8 @@ ErrorAlert::ErrorAlert(QWidget* window, const QString& message, std::function<vo
     layout->setSpacing(12);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
-    row->addWidget(new SymbolView("exclamationmark.triangle.fill", Token::review, symbolSide), 0, Qt::AlignTop);
+    row->addWidget(new SymbolView("exclamationmark.triangle.fill", Token::review, symbolSide), 0,
+                   Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addWidget(new TextLabel(title, textFont(TextStyle::headline), std::nullopt));

@@ -58,10 +58,13 @@ QWidget* pointRow(const Point& point) {
 
 OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks callbacks)
     : ModelSheet(window, [started = callbacks.started, dismissed = callbacks.dismissed](int result) {
-          if (result == QDialog::Accepted) started();
-          else dismissed();
+          if (result == QDialog::Accepted)
+              started();
+          else
+              dismissed();
       }) {
     setObjectName("onboarding");
+    setWindowTitle(qt(L("Pelx Clean")));
     setFixedWidth(sheetWidth);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
@@ -82,17 +85,20 @@ OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks cal
     QFont largeTitle = textFont(TextStyle::body, QFont::Bold);
     largeTitle.setPointSizeF(largeTitle.pointSizeF() * largeTitleRatio);
     names->addWidget(new TextLabel(qt(L("Pelx Clean")), largeTitle, std::nullopt));
-    names->addWidget(
-        new TextLabel(qt(L("Reclaim space. Keep control.")), textFont(TextStyle::title3), Token::textSecondary));
+    names->addWidget(new TextLabel(qt(L("Reclaim space. Keep control.")), textFont(TextStyle::title3),
+                                   Token::textSecondary));
+    names->addStretch(1);
     header->addLayout(names, 1);
     stack->addLayout(header);
 
     static const Point points[] = {
         {"ruler", textKey("Every size is measured"),
-         textKey("Sizes come from the filesystem during the scan. Nothing is estimated from file names and nothing "
+         textKey("Sizes come from the filesystem during the scan. Nothing is estimated from file names and "
+                 "nothing "
                  "is simulated.")},
         {"hand.raised", textKey("Nothing is removed without you"),
-         textKey("Every cleanup shows the exact list of items first. You confirm, and items go to the Trash so you "
+         textKey("Every cleanup shows the exact list of items first. You confirm, and items go to the Trash "
+                 "so you "
                  "can put them back.")},
         {"lock.shield", textKey("Everything stays on this Mac"),
          textKey("No account, no network connection, no analytics. Pelx Clean has no code that sends data "
@@ -106,6 +112,7 @@ OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks cal
     for (const Point& point : points) list->addWidget(pointRow(point));
     stack->addLayout(list);
 
+    stack->addStretch(1);
     auto* buttons = new QHBoxLayout;
     auto* settings = new QPushButton(qt(L("Open Full Disk Access Settings")));
     settings->setObjectName("onboarding.settings");
@@ -125,6 +132,8 @@ OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks cal
     const auto followAccess = [settings, &model] { settings->setVisible(!model.fullDiskAccess()); };
     connect(&model, &AppModel::fullDiskAccessChanged, settings, followAccess);
     followAccess();
+    // Wrapped texts make the height depend on the width: size it for the fixed width.
+    resize(sheetWidth, heightForWidth(sheetWidth));
 }
 
 } // namespace pelx

@@ -23,11 +23,14 @@ ReadPermissionsHelp::ReadPermissionsHelp(QWidget* window) : ModelSheet(window, {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(12);
-    layout->addWidget(new TextLabel(windowTitle(), textFont(TextStyle::title3, QFont::DemiBold), std::nullopt));
+    layout->addWidget(
+        new TextLabel(windowTitle(), textFont(TextStyle::title3, QFont::DemiBold), std::nullopt));
     for (const char* paragraph :
-         {textKey("Pelx Clean reads files with your account's own permissions. Folders your account cannot read "
-                  "are skipped, counted as unreadable, and named in the scan's limitations."),
-          textKey("When Pelx Clean is installed as a confined package (Flatpak or Snap), it sees only the folders "
+         {textKey(
+              "Pelx Clean reads files with your account's own permissions. Folders your account cannot read "
+              "are skipped, counted as unreadable, and named in the scan's limitations."),
+          textKey("When Pelx Clean is installed as a confined package (Flatpak or Snap), it sees only the "
+                  "folders "
                   "that package may use. Grant it access to your home folder with your desktop's permission "
                   "settings for applications, then scan again.")}) {
         auto* text = new TextLabel(qt(L(paragraph)), textFont(TextStyle::callout), Token::textSecondary);

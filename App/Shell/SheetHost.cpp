@@ -16,6 +16,7 @@
 #include "Shell/ErrorAlert.h"
 #include "Shell/OnboardingSheet.h"
 #include "Shell/ReadPermissionsHelp.h"
+#include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
@@ -96,6 +97,7 @@ void SheetHost::followResults() {
     }
     if (results_ || !appeared_) return;
     results_ = new ModelSheet(&window_, [this](int) { model_.setShowResults(false); });
+    results_->setWindowTitle(qt(L("Cleanup results")));
     results_->setMinimumSize(minimumResultsSize);
     results_->resize(idealResultsSize);
     auto* layout = new QVBoxLayout(results_);

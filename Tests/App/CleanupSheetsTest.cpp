@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -95,8 +96,8 @@ class CleanupSheetsTest : public QObject {
     }
 
     static QStringList recordPaths(const CleanupResultsSheet& sheet) {
-        const auto* rows = static_cast<const CleanupResultsListModel*>(
-            sheet.findChild<QListView*>("results.list")->model());
+        const auto* rows =
+            static_cast<const CleanupResultsListModel*>(sheet.findChild<QListView*>("results.list")->model());
         QStringList paths;
         for (int row = 0; row < rows->rowCount(); ++row)
             paths << QString::fromStdString(rows->record(row).path);
@@ -147,7 +148,8 @@ private slots:
         QVERIFY(!model.cleaning());
         QVERIFY(exists(first) && exists(second));
 
-        if (way == "Cancel") QTest::mouseClick(sheet->findChild<QPushButton*>("preview.cancel"), Qt::LeftButton);
+        if (way == "Cancel")
+            QTest::mouseClick(sheet->findChild<QPushButton*>("preview.cancel"), Qt::LeftButton);
         if (way == "Escape") QTest::keyClick(sheet, Qt::Key_Escape);
         if (way == "close") sheet->close();
         QVERIFY(!model.preview().has_value());
@@ -248,7 +250,8 @@ private slots:
         // Exactly the two items still listed went, the one left out stayed.
         QStringList paths = recordPaths(*results);
         paths.sort();
-        QCOMPARE(paths, (QStringList{QString::fromStdString(first.path), QString::fromStdString(second.path)}));
+        QCOMPARE(paths,
+                 (QStringList{QString::fromStdString(first.path), QString::fromStdString(second.path)}));
         QVERIFY(!exists(first) && !exists(second));
         QVERIFY(exists(kept));
         QCOMPARE(model.lastReport()->count(DeletionStatus::movedToTrash), 2);
@@ -319,7 +322,9 @@ private slots:
         older.id = DeletionReport::newId();
         DeletionReport last;
         last.id = DeletionReport::newId();
-        last.records.push_back(DeletionRecord{.path = "/x"});
+        DeletionRecord record;
+        record.path = "/x";
+        last.records.push_back(record);
         const std::string unknown = DeletionReport::newId();
         struct Row {
             const char* name;

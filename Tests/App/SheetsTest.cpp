@@ -157,7 +157,8 @@ private slots:
         QVERIFY(settings != nullptr);
         QCOMPARE(settings->isVisible(), !model.fullDiskAccess());
         // The link the button opens shows its page inside the application; the onboarding stays.
-        QVERIFY(QDesktopServices::openUrl(QUrl(QString::fromStdString(Permissions::fullDiskAccessSettingsURL()))));
+        QVERIFY(QDesktopServices::openUrl(
+            QUrl(QString::fromStdString(Permissions::fullDiskAccessSettingsURL()))));
         QDialog* page = window.findChild<QDialog*>("readPermissions");
         QVERIFY(page != nullptr && page->isVisible());
         QVERIFY(onboarding(window)->isVisible());

@@ -29,7 +29,8 @@ void ProminentButton::setTint(Token tint) {
 
 QSize ProminentButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding,
+            metrics.height() + 2 * verticalPadding};
 }
 
 void ProminentButton::paintEvent(QPaintEvent*) {

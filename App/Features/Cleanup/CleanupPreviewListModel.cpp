@@ -48,7 +48,8 @@ int CleanupPreviewListModel::rowCount(const QModelIndex& parent) const {
 QVariant CleanupPreviewListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Row& shown = row(index.row());
-    if (role == pathRole) return shown.header ? QVariant() : QVariant(QString::fromStdString(item(shown).path));
+    if (role == pathRole)
+        return shown.header ? QVariant() : QVariant(QString::fromStdString(item(shown).path));
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     if (shown.header)
         return QString::fromStdString(title(shown.risk) + " · " +

@@ -36,11 +36,6 @@ const CleanupPreviewListModel& listOf(const QModelIndex& index) {
     return *static_cast<const CleanupPreviewListModel*>(index.model());
 }
 
-int wrappedHeight(const QFont& font, int width, const QString& text) {
-    if (text.isEmpty()) return 0;
-    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text).height();
-}
-
 } // namespace
 
 struct CleanupPreviewRowDelegate::Layout {
@@ -53,19 +48,31 @@ struct CleanupPreviewRowDelegate::Layout {
 };
 
 CleanupPreviewRowDelegate::CleanupPreviewRowDelegate(QObject* parent)
-    : QStyledItemDelegate(parent),
-      pathFont_(textFont(TextStyle::callout)),
-      captionFont_(textFont(TextStyle::caption)),
-      noteFont_(textFont(TextStyle::caption, QFont::Medium)),
-      sizeFont_(textFont(TextStyle::body, QFont::Medium, true)),
-      categoryFont_(textFont(TextStyle::caption2)),
+    : QStyledItemDelegate(parent), pathFont_(textFont(TextStyle::callout)),
+      captionFont_(textFont(TextStyle::caption)), noteFont_(textFont(TextStyle::caption, QFont::Medium)),
+      sizeFont_(textFont(TextStyle::body, QFont::Medium, true)), categoryFont_(textFont(TextStyle::caption2)),
       badgeFont_(textFont(TextStyle::caption, QFont::Medium)) {}
 
 QRect CleanupPreviewRowDelegate::checkboxRect(const QRect& row) {
     return {row.left() + sideMargin, row.top() + verticalMargin + 1, checkboxSide, checkboxSide};
 }
 
-CleanupPreviewRowDelegate::Layout CleanupPreviewRowDelegate::layout(const QRect& row, const QModelIndex& index) const {
+int CleanupPreviewRowDelegate::wrappedHeight(const QFont& font, int width, const std::string& text) const {
+    if (text.empty()) return 0;
+    if (width != measuredWidth_) {
+        heights_.clear();
+        measuredWidth_ = width;
+    }
+    // The weight keeps a text in the two caption weights apart.
+    const auto [cached, added] = heights_.try_emplace(std::to_string(font.weight()) + '\n' + text, 0);
+    if (added)
+        cached->second =
+            QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, qt(text)).height();
+    return cached->second;
+}
+
+CleanupPreviewRowDelegate::Layout CleanupPreviewRowDelegate::layout(const QRect& row,
+                                                                    const QModelIndex& index) const {
     const CleanupPreviewListModel& list = listOf(index);
     const CleanupItem& item = list.item(list.row(index.row()));
     Layout shape;
@@ -73,9 +80,9 @@ CleanupPreviewRowDelegate::Layout CleanupPreviewRowDelegate::layout(const QRect&
     const int right = row.right() - sideMargin - sizeColumnWidth - spacing;
     const int width = std::max(1, right - left);
     shape.pathHeight = QFontMetrics(pathFont_).height();
-    shape.reasonHeight = wrappedHeight(captionFont_, width, qt(item.reason));
-    shape.consequenceHeight = wrappedHeight(captionFont_, width, qt(item.consequence));
-    if (item.confidenceNote) shape.noteHeight = wrappedHeight(noteFont_, width, qt(*item.confidenceNote));
+    shape.reasonHeight = wrappedHeight(captionFont_, width, item.reason);
+    shape.consequenceHeight = wrappedHeight(captionFont_, width, item.consequence);
+    if (item.confidenceNote) shape.noteHeight = wrappedHeight(noteFont_, width, *item.confidenceNote);
     int text = shape.pathHeight;
     for (const int part : {shape.reasonHeight, shape.consequenceHeight, shape.noteHeight})
         if (part > 0) text += lineSpacing + part;
@@ -84,13 +91,15 @@ CleanupPreviewRowDelegate::Layout CleanupPreviewRowDelegate::layout(const QRect&
     return shape;
 }
 
-QSize CleanupPreviewRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize CleanupPreviewRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
     const CleanupPreviewListModel& list = listOf(index);
     if (list.row(index.row()).header) return {option.rect.width(), headerHeight};
     return {option.rect.width(), layout(option.rect, index).height};
 }
 
-void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row, const QModelIndex& index) const {
+void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row,
+                                            const QModelIndex& index) const {
     const CleanupPreviewListModel::Row& header = listOf(index).row(index.row());
     const QFontMetrics metrics(badgeFont_);
     const QString riskTitle = qt(title(header.risk));
@@ -113,8 +122,9 @@ void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row,
     painter.setFont(captionFont_);
     const QString summary = qt(L("%@ items · %@", ByteFormat::count(static_cast<int64_t>(header.count)),
                                  ByteFormat::string(header.total)));
-    painter.drawText(QRect(badge.right() + spacing, row.top(), row.right() - badge.right() - spacing, row.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, summary);
+    painter.drawText(
+        QRect(badge.right() + spacing, row.top(), row.right() - badge.right() - spacing, row.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, summary);
 }
 
 void CleanupPreviewRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -137,9 +147,10 @@ void CleanupPreviewRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const CleanupItem& item = list.item(row);
     const Layout shape = layout(option.rect, index);
     const QRect box = checkboxRect(option.rect);
-    painter->drawPixmap(box.topLeft(),
-                        Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), checkboxSide, ratio));
-    FileIcon::paint(*painter, QRect(box.right() + 1 + spacing, option.rect.top() + verticalMargin, iconSide, iconSide),
+    painter->drawPixmap(box.topLeft(), Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent),
+                                                       checkboxSide, ratio));
+    FileIcon::paint(*painter,
+                    QRect(box.right() + 1 + spacing, option.rect.top() + verticalMargin, iconSide, iconSide),
                     list.look(row), ratio);
 
     // First line: the path, and "running" after it when its application runs.
@@ -156,13 +167,15 @@ void CleanupPreviewRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
                             Symbols::pixmap("play.circle", review, metrics.height(), ratio));
         painter->setPen(review);
         painter->setFont(captionFont_);
-        painter->drawText(label.adjusted(metrics.height() + 3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, running);
+        painter->drawText(label.adjusted(metrics.height() + 3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          running);
     }
     const QPalette& colours = option.palette;
     painter->setPen(colours.color(QPalette::Text));
     painter->setFont(pathFont_);
     const QString path = qt(abbreviatingHome(item.path));
-    painter->drawText(QRect(line.left(), line.top(), pathWidth, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+    painter->drawText(QRect(line.left(), line.top(), pathWidth, line.height()),
+                      Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(pathFont_).elidedText(path, Qt::ElideMiddle, pathWidth));
 
     int y = line.bottom() + 1;
@@ -171,7 +184,8 @@ void CleanupPreviewRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         y += lineSpacing;
         painter->setPen(tokenColor(token));
         painter->setFont(font);
-        painter->drawText(QRect(line.left(), y, line.width(), height), Qt::TextWordWrap | Qt::AlignLeft, text);
+        painter->drawText(QRect(line.left(), y, line.width(), height), Qt::TextWordWrap | Qt::AlignLeft,
+                          text);
         y += height;
     };
     paragraph(qt(item.reason), captionFont_, Token::textSecondary, shape.reasonHeight);
@@ -183,11 +197,13 @@ void CleanupPreviewRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
                       sizeColumnWidth, QFontMetrics(sizeFont_).height());
     painter->setPen(colours.color(QPalette::Text));
     painter->setFont(sizeFont_);
-    painter->drawText(sizes, Qt::AlignRight | Qt::AlignVCenter, qt(ByteFormat::string(item.measurement.allocated)));
+    painter->drawText(sizes, Qt::AlignRight | Qt::AlignVCenter,
+                      qt(ByteFormat::string(item.measurement.allocated)));
     painter->setPen(tokenColor(Token::textTertiary));
     painter->setFont(categoryFont_);
-    painter->drawText(QRect(sizes.left(), sizes.bottom() + 2, sizes.width(), QFontMetrics(categoryFont_).height()),
-                      Qt::AlignRight | Qt::AlignVCenter, qt(title(item.category)));
+    painter->drawText(
+        QRect(sizes.left(), sizes.bottom() + 2, sizes.width(), QFontMetrics(categoryFont_).height()),
+        Qt::AlignRight | Qt::AlignVCenter, qt(title(item.category)));
     painter->restore();
 }
 

@@ -2,6 +2,9 @@
 
 #include <QStyledItemDelegate>
 
+#include <string>
+#include <unordered_map>
+
 namespace pelx {
 
 /// Paints the rows of `CleanupPreviewListModel`. A group header: the risk's badge and
@@ -18,7 +21,8 @@ public:
     /// Where the checkbox of the item row at `row` is drawn and clicked.
     [[nodiscard]] static QRect checkboxRect(const QRect& row);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
@@ -39,6 +43,11 @@ private:
     QFont sizeFont_;
     QFont categoryFont_;
     QFont badgeFont_;
+    /// Heights of wrapped texts at `measuredWidth_`, by font and text. Wrapping is what laying
+    /// out a row costs, and the reasons and consequences of a plan repeat from item to item.
+    [[nodiscard]] int wrappedHeight(const QFont& font, int width, const std::string& text) const;
+    mutable std::unordered_map<std::string, int> heights_;
+    mutable int measuredWidth_ = -1;
 };
 
 } // namespace pelx

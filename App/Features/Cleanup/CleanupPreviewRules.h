@@ -21,7 +21,8 @@ inline constexpr const char* deleteWord = "DELETE";
 
 /// Whether the confirm button is enabled: the plan has items, a plan with a high-risk item is
 /// acknowledged, and a permanent deletion is confirmed by typing exactly `deleteWord`.
-[[nodiscard]] bool canConfirm(const CleanupPlan& plan, DeletionMode mode, bool acknowledged, const QString& typed);
+[[nodiscard]] bool canConfirm(const CleanupPlan& plan, DeletionMode mode, bool acknowledged,
+                              const QString& typed);
 
 /// Whether one of the applications `item` must not run alongside is running.
 [[nodiscard]] bool isBusy(const CleanupItem& item, const std::set<std::string>& runningBundleIDs);

@@ -49,11 +49,8 @@ bool isPermanent(const PreviewRequest& request) { return request.mode == Deletio
 
 CleanupPreviewSheet::CleanupPreviewSheet(PreviewRequest request, AppModel& model, FileActions files,
                                          QWidget* window)
-    : ModelSheet(window, [this](int) { model_.cancelPreview(request_); }),
-      model_(model),
-      request_(std::move(request)),
-      files_(std::move(files)),
-      plan_(request_.plan) {
+    : ModelSheet(window, [this](int) { model_.cancelPreview(request_); }), model_(model),
+      request_(std::move(request)), files_(std::move(files)), plan_(request_.plan) {
     setObjectName("preview");
     setWindowTitle(qt(isPermanent(request_) ? L("Delete permanently?") : L("Review before cleaning")));
     setMinimumSize(minimumSheetSize);
@@ -98,10 +95,12 @@ QWidget* CleanupPreviewSheet::makeHeader() {
     heading->setObjectName("preview.title");
     tiles_->addWidget(heading);
     auto* explanation = new TextLabel(
-        qt(permanent ? L("These items are in the Trash. Deleting them is permanent and cannot be undone by Pelx "
-                         "Clean.")
-                     : L("These exact items will be moved to the Trash. Space is reclaimed when you empty the Trash. "
-                         "Until then you can put them back.")),
+        qt(permanent
+               ? L("These items are in the Trash. Deleting them is permanent and cannot be undone by Pelx "
+                   "Clean.")
+               : L("These exact items will be moved to the Trash. Space is reclaimed when you empty the "
+                   "Trash. "
+                   "Until then you can put them back.")),
         textFont(TextStyle::callout), Token::textSecondary);
     explanation->setWordWrap(true);
     tiles_->addWidget(explanation);
@@ -126,7 +125,8 @@ QWidget* CleanupPreviewSheet::makeFooter() {
 
     if (permanent) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new TextLabel(qt(L("Type DELETE to confirm:")), textFont(TextStyle::callout), std::nullopt));
+        row->addWidget(
+            new TextLabel(qt(L("Type DELETE to confirm:")), textFont(TextStyle::callout), std::nullopt));
         typed_ = new QLineEdit;
         typed_->setObjectName("preview.type");
         typed_->setPlaceholderText(qt(L("DELETE")));
@@ -138,10 +138,10 @@ QWidget* CleanupPreviewSheet::makeFooter() {
     }
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new TextLabel(
-        qt(L("Recovery: %@", permanent ? L("none after deletion, except from your own backups")
-                                       : L("Put Back from the Trash, or Undo in the results"))),
-        textFont(TextStyle::caption), Token::textSecondary));
+    buttons->addWidget(
+        new TextLabel(qt(L("Recovery: %@", permanent ? L("none after deletion, except from your own backups")
+                                                     : L("Put Back from the Trash, or Undo in the results"))),
+                      textFont(TextStyle::caption), Token::textSecondary));
     buttons->addStretch(1);
     auto* cancel = new QPushButton(qt(L("Cancel")));
     cancel->setObjectName("preview.cancel");
@@ -171,16 +171,17 @@ void CleanupPreviewSheet::showPlan() {
     if (banner_ != nullptr) banner_->deleteLater();
     banner_ = nullptr;
     if (const size_t busy = rows_->busyCount(); busy > 0) {
-        banner_ = new InfoBanner("play.circle",
-                                 qt(L("%d items belong to applications that are running. They will be left in "
-                                      "place until you quit those applications.",
-                                      static_cast<int64_t>(busy))));
+        banner_ = new InfoBanner(
+            "play.circle", qt(L("%d items belong to applications that are running. They will be left in "
+                                "place until you quit those applications.",
+                                static_cast<int64_t>(busy))));
         banner_->setObjectName("preview.running");
         bannerSlot_->addWidget(banner_);
     }
     acknowledge_->setVisible(plan_.highestRisk() == Risk::high);
     if (!isPermanent(request_))
-        confirm_->setText(qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan_.items().size())))));
+        confirm_->setText(
+            qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan_.items().size())))));
     else
         confirm_->setText(qt(L("Delete Permanently")));
     confirm_->updateGeometry();
@@ -196,15 +197,17 @@ void CleanupPreviewSheet::showHeaderFigures() {
     row->setSpacing(16);
     const RecoverableEstimate recoverable = plan_.recoverable();
     const bool exact = recoverable.minimum == recoverable.maximum;
-    row->addWidget(new StatTile(qt(L("Items")), qt(ByteFormat::count(static_cast<int64_t>(plan_.items().size()))),
+    row->addWidget(new StatTile(qt(L("Items")),
+                                qt(ByteFormat::count(static_cast<int64_t>(plan_.items().size()))),
                                 qt(L("%@ files", ByteFormat::count(plan_.fileCount())))),
                    1, Qt::AlignTop);
     row->addWidget(new StatTile(qt(L("Content size")), qt(ByteFormat::string(plan_.logicalSize())),
                                 qt(L("Sum of file lengths"))),
                    1, Qt::AlignTop);
-    row->addWidget(new StatTile(qt(L("Estimated recoverable")), qt(recoverable.text()),
-                                qt(exact ? L("Allocated on disk") : L("Range: some files share storage (APFS)"))),
-                   1, Qt::AlignTop);
+    row->addWidget(
+        new StatTile(qt(L("Estimated recoverable")), qt(recoverable.text()),
+                     qt(exact ? L("Allocated on disk") : L("Range: some files share storage (APFS)"))),
+        1, Qt::AlignTop);
     row->addWidget(new StatTile(qt(L("Highest risk")), qt(title(plan_.highestRisk())), std::nullopt), 1,
                    Qt::AlignTop);
     tiles_->addWidget(tileRow_);

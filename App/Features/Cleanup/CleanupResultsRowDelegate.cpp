@@ -54,12 +54,9 @@ const DeletionRecord& recordAt(const QModelIndex& index) {
 } // namespace
 
 CleanupResultsRowDelegate::CleanupResultsRowDelegate(QObject* parent)
-    : QStyledItemDelegate(parent),
-      pathFont_(textFont(TextStyle::callout)),
-      outcomeFont_(textFont(TextStyle::caption)),
-      sizeFont_(textFont(TextStyle::body, QFont::Medium, true)),
-      buttonFont_(textFont(TextStyle::caption)),
-      putBack_(QString::fromStdString(L("Put Back"))) {}
+    : QStyledItemDelegate(parent), pathFont_(textFont(TextStyle::callout)),
+      outcomeFont_(textFont(TextStyle::caption)), sizeFont_(textFont(TextStyle::body, QFont::Medium, true)),
+      buttonFont_(textFont(TextStyle::caption)), putBack_(QString::fromStdString(L("Put Back"))) {}
 
 QRect CleanupResultsRowDelegate::putBackRect(const QRect& row) const {
     const QFontMetrics metrics(buttonFont_);
@@ -99,8 +96,8 @@ void CleanupResultsRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->setPen(option.palette.color(QPalette::Text));
     painter->setFont(pathFont_);
     painter->drawText(QRect(left, top, width, pathHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(pathFont_).elidedText(QString::fromStdString(abbreviatingHome(record.path)),
-                                                         Qt::ElideMiddle, width));
+                      QFontMetrics(pathFont_).elidedText(
+                          QString::fromStdString(abbreviatingHome(record.path)), Qt::ElideMiddle, width));
     painter->setPen(tokenColor(Token::textSecondary));
     painter->setFont(outcomeFont_);
     painter->drawText(QRect(left, top + pathHeight + 1, width, QFontMetrics(outcomeFont_).height()),

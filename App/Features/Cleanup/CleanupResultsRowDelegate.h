@@ -16,7 +16,8 @@ public:
     /// Where the "Put Back" button of a row is drawn and clicked.
     [[nodiscard]] QRect putBackRect(const QRect& row) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:

@@ -76,9 +76,10 @@ CleanupResultsSheet::CleanupResultsSheet(std::string reportId, AppModel& model, 
     for (const ReportFormat format : allReportFormats) {
         QAction* entry = formats->addAction(qt(std::string(title(format))));
         connect(entry, &QAction::triggered, this, [this, format] {
-            if (report_) model_.exportReport(CleanupResultsRules::exportReport(*report_, std::chrono::system_clock::now(),
-                                                                               AppModel::appVersion()),
-                                             format);
+            if (report_)
+                model_.exportReport(CleanupResultsRules::exportReport(
+                                        *report_, std::chrono::system_clock::now(), AppModel::appVersion()),
+                                    format);
         });
     }
     export_->setMenu(formats);
@@ -153,21 +154,23 @@ QWidget* CleanupResultsSheet::makeHeader(const DeletionReport& report) {
     stack->addLayout(tiles);
 
     if (report.mode == DeletionMode::moveToTrash && report.count(DeletionStatus::movedToTrash) > 0) {
-        auto* banner = new InfoBanner(
-            "trash",
-            qt(L("%@ is now in the Trash and still occupies disk space. It is reclaimed when you empty the Trash.",
-                 ByteFormat::string(report.allocated(DeletionStatus::movedToTrash)))),
-            qt(L("Show Trash")), [this] {
-                if (model_.showResults()) model_.setShowResults(false);
-                model_.setSection(AppSection::trash);
-            });
+        auto* banner =
+            new InfoBanner("trash",
+                           qt(L("%@ is now in the Trash and still occupies disk space. It is reclaimed when "
+                                "you empty the Trash.",
+                                ByteFormat::string(report.allocated(DeletionStatus::movedToTrash)))),
+                           qt(L("Show Trash")), [this] {
+                               if (model_.showResults()) model_.setShowResults(false);
+                               model_.setSection(AppSection::trash);
+                           });
         banner->setObjectName("results.trashBanner");
         stack->addWidget(banner);
     }
     if (report.freeBefore && report.freeAfter) {
-        auto* free = new TextLabel(qt(L("Free space reported by macOS: %@ before, %@ after.",
-                                        ByteFormat::string(*report.freeBefore), ByteFormat::string(*report.freeAfter))),
-                                   textFont(TextStyle::caption, std::nullopt, true), Token::textSecondary);
+        auto* free = new TextLabel(
+            qt(L("Free space reported by macOS: %@ before, %@ after.", ByteFormat::string(*report.freeBefore),
+                 ByteFormat::string(*report.freeAfter))),
+            textFont(TextStyle::caption, std::nullopt, true), Token::textSecondary);
         free->setObjectName("results.freeSpace");
         stack->addWidget(free);
     }
