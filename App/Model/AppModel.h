@@ -19,9 +19,11 @@
 #include "Applications/AssociatedFile.h"
 #include "Applications/InstalledApp.h"
 #include "Applications/Leftover.h"
+#include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupItem.h"
 #include "CleanupPlanner/DownloadEntry.h"
 #include "CleanupPlanner/ManualHint.h"
+#include "CleanupPlanner/TrashItem.h"
 #include "CleanupPlanner/TrashLocation.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "DuplicateDetection/DuplicateResult.h"
@@ -38,6 +40,7 @@
 #include "Persistence/FolderSample.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/VolumeSample.h"
+#include "Reporting/Report.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/Measurement.h"
@@ -297,6 +300,82 @@ public:
     /// Searches for leftovers of removed applications unless a search runs.
     void loadLeftovers();
 
+    // Watched folders, export, version -------------------------------------------------------------
+    /// Adds a watched folder (kept only with a store) and measures it once in the background;
+    /// a measurement that comes back is recorded as a sample.
+    void watch(const std::string& path);
+    /// Stops watching a folder; its samples stay in the store and in `folderSamples`.
+    void unwatch(const std::string& path);
+    /// Measures every watched folder once, side by side in the background; each records its own
+    /// sample when it ends.
+    void measureWatched();
+    /// Renders `report` and writes it whole or not at all into the export folder of the launch
+    /// options (made when missing) or where the workspace's save chooser says; a cancelled
+    /// chooser writes nothing. Success sets `lastExport`, a failure `errorMessage`. Synchronous.
+    void exportReport(const Report& report, ReportFormat format);
+    /// "<title with every / as -> <UTC date yyyy-mm-dd>.<extension>".
+    [[nodiscard]] static std::string exportFileName(const Report& report, ReportFormat format);
+    /// "<version> (<build>)": the project version and the build number it was configured with.
+    [[nodiscard]] static std::string appVersion();
+
+    // Cleanup selection --------------------------------------------------------------------------
+    // The basket holds at most one item per path, under the item's own path. Each operation
+    // notifies once per path it stores or removes, in the order given.
+    /// True when the selection holds an item under exactly `path`.
+    [[nodiscard]] bool isSelected(const std::string& path) const;
+    /// Removes the item held under `item.path` (whatever it is), else stores `item`.
+    void toggle(const CleanupItem& item);
+    /// Stores each item under its path, replacing what the path held; later items win.
+    void select(const std::vector<CleanupItem>& items);
+    /// Removes each path; paths not selected are passed over.
+    void deselect(const std::vector<std::string>& paths);
+    /// The item of `node` of the current scan tree, picked in the map or the large-files list;
+    /// nothing without a scan. Stores nothing.
+    [[nodiscard]] std::optional<CleanupItem> item(int32_t node) const;
+    /// Keeps `kept` and selects every other copy of `group`; the kept copy and copies with other
+    /// hard-link names leave the selection.
+    void keepOnly(const DuplicateFile& kept, const DuplicateGroup& group);
+    /// Removes every copy of `group` from the selection.
+    void clearGroup(const DuplicateGroup& group);
+    /// Deselects a selected image; otherwise selects it unless it is the last unselected image of
+    /// its group, which is refused with a message in `errorMessage`. Measures the file.
+    void toggleSimilar(const SimilarImage& image, const SimilarGroup& group);
+
+    // Preview and confirmation -------------------------------------------------------------------
+    // A new request replaces the one held; a replaced request that an action run waits for is
+    // declined, so the run ends instead of waiting for ever. Confirm and cancel act only on the
+    // request held, matched by id: a sheet answering a request it no longer shows changes nothing.
+    /// Opens the move-to-Trash preview of the whole selection; nothing for an empty selection or
+    /// while a cleanup runs.
+    void reviewBasket();
+    /// Opens the permanent-deletion preview of `items`; nothing for none or while a cleanup runs.
+    void reviewEmptyTrash(const std::vector<TrashItem>& items);
+    /// Shows the plan of an action run's review and answers `reply` when the user decides. For
+    /// the action runs; main thread.
+    void presentReview(ReviewReply reply);
+    /// The user confirmed `plan` (the request's items minus those left out). Authorises exactly
+    /// its paths and closes the preview; resumes the waiting action run, or starts the cleanup in
+    /// the request's mode. While a cleanup runs, a confirm that would start another changes nothing.
+    void confirm(const PreviewRequest& request, const CleanupPlan& plan, bool highRiskAcknowledged);
+    /// The user declined: closes the preview and declines the waiting action run, if any.
+    void cancelPreview(const PreviewRequest& request);
+
+    // Cleanup execution and report absorption ----------------------------------------------------
+    /// The cleaning overlay's stop: asks the running cleanup's engine to stop before its next
+    /// item; the items not reached are reported skipped. Nothing without a running cleanup.
+    void stopCleanup();
+    /// Makes the model agree with one deletion report, from a manual cleanup or an action run:
+    /// stores and lists it first, and when anything was removed prunes those paths from the
+    /// selection (exact keys only), the scan tree (marked through `markRemoved`), every analysis
+    /// list, the associated files and the duplicate and similar-image groups (groups left with
+    /// fewer than two members go), then reloads the Trash and refreshes the environment. Does not
+    /// show the report: the caller sets `lastReport` and `showResults`.
+    void absorb(const DeletionReport& report);
+    /// Puts `record` of report `report` back from the Trash. The report changed is the current
+    /// copy of that report (in `operations`, else `lastReport`, else `report`), so earlier put-backs
+    /// of other items stay recorded. Failures go to `errorMessage` and change nothing else.
+    void restore(const DeletionRecord& record, const DeletionReport& report);
+
     /// Runs `work` on the model's thread pool and then calls `then` with its result on the main
     /// thread. `work` must touch no model state. When the model is gone before the result
     /// arrives, `then` is not called.
@@ -454,6 +533,14 @@ private:
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
+    /// Measures `path` in the background and records the sample that comes back.
+    void measureFolder(const std::string& path);
+    /// Stores `item` under its path; one notification.
+    void storeInBasket(CleanupItem item);
+    /// Publishes `request` as the pending preview, declining the action review it replaces.
+    void publishPreview(PreviewRequest request);
+    /// Runs a confirmed plan through a new engine in the background, then absorbs and shows it.
+    void execute(const CleanupPlan& plan, const CleanupAuthorization& authorization, DeletionMode mode);
 
     const LaunchOptions launch_;
     const ModelServices services_;

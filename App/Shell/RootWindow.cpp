@@ -11,6 +11,7 @@
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
+#include "Shell/QuickLookPanel.h"
 #include "Shell/SectionScreen.h"
 #include "Shell/SheetHost.h"
 #include "Shell/Sidebar.h"
@@ -35,6 +36,9 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent), model_(model), context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
     context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
+    context_.files.quickLook = [](const std::vector<std::string>& paths) {
+        QuickLookPanel::shared().showPaths(paths);
+    };
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);

@@ -47,8 +47,26 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
-    // Cleanup preview and results sheets.
+    // Storage map.
+    "arrow.up",
+    "arrow.up.left.and.down.right.magnifyingglass",
+    "sidebar.right",
+    "square.on.square.dashed",
+    "link",
+    "circle.dotted",
+    // candidate rows, overview
     "play.circle",
+    "chevron.up",
+    "house",
+    "folder",
+    "internaldrive.fill",
+    "externaldrive.fill",
+    "network",
+    "eye.slash",
+    "chevron.left",
+    "chevron.right",
+    "checkmark.seal",
+    // Cleanup preview and results sheets.
     "trash.circle.fill",
     "xmark.bin.circle.fill",
     "arrow.uturn.right.circle",

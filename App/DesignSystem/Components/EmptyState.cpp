@@ -1,5 +1,6 @@
 #include "DesignSystem/Components/EmptyState.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,7 +25,13 @@ EmptyState::EmptyState(const std::string& symbol, const QString& title, const QS
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(460);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment flag: an aligned item gets its plain size
+    // hint, which cuts a wrapped message to its first line.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(text, 1);
+    centred->addStretch();
+    layout->addLayout(centred);
     if (actionTitle && action) {
         layout->addSpacing(4);
         auto* button = new QPushButton(*actionTitle);
