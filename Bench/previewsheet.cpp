@@ -2,7 +2,7 @@
 // time from the review request to the first painted row of the shown sheet, and from leaving
 // one item out to the list painted again. Prints the median and the slowest of the runs.
 //
-//   build/release/Bench/previewsheet [items] [runs]     (defaults 20000 and 15)
+//   build/release/Bench/previewsheet [items] [runs]     (defaults 20000 and 15, at least 2 runs)
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -72,10 +72,14 @@ std::vector<CleanupItem> selection(const std::string& home, int count) {
 
 double ms(qint64 nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
 
+/// The first run apart (fonts, caches and the allocator are cold then), and the median and the
+/// slowest of the others.
 void print(const char* what, std::vector<double> values) {
+    const double first = values.front();
+    values.erase(values.begin());
     std::sort(values.begin(), values.end());
-    std::printf("%-44s median %7.1f ms   slowest %7.1f ms   (%zu runs)\n", what, values[values.size() / 2],
-                values.back(), values.size());
+    std::printf("%-44s first %7.1f ms   median %7.1f ms   slowest %7.1f ms\n", what, first,
+                values[values.size() / 2], values.back());
 }
 
 /// Runs what is pending, closed sheets' deletion included.
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setStyle("Fusion");
     const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    const int runs = std::max(2, argc > 2 ? std::atoi(argv[2]) : 15);
 
     LaunchOptions launch;
     launch.storePath = "memory";
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
         model.cancelPreview(*model.preview());
         settle();
     }
-    std::printf("Cleanup preview of %d selected items, offscreen, Fusion\n", count);
+    std::printf("Cleanup preview of %d selected items, offscreen, Fusion, %d runs\n", count, runs);
     print("review request (plan, sheet built, opened)", request);
     print("request to first painted list (sheet shown)", opening);
     print("one item left out to list painted again", excluding);

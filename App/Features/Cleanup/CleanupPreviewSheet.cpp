@@ -1,7 +1,6 @@
 #include "Features/Cleanup/CleanupPreviewSheet.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/InfoBanner.h"
 #include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/StatTile.h"
@@ -35,14 +35,6 @@ constexpr int layoutBatch = 200;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 bool isPermanent(const PreviewRequest& request) { return request.mode == DeletionMode::permanent; }
 
 } // namespace
@@ -59,7 +51,7 @@ CleanupPreviewSheet::CleanupPreviewSheet(PreviewRequest request, AppModel& model
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(makeHeader());
-    stack->addWidget(divider());
+    stack->addWidget(makeDivider());
 
     rows_ = new CleanupPreviewListModel(this);
     list_ = new QListView;
@@ -80,20 +72,20 @@ CleanupPreviewSheet::CleanupPreviewSheet(PreviewRequest request, AppModel& model
             Qt::QueuedConnection);
     connect(list_, &QWidget::customContextMenuRequested, this, &CleanupPreviewSheet::showContextMenu);
     stack->addWidget(list_, 1);
-    stack->addWidget(divider());
+    stack->addWidget(makeDivider());
     stack->addWidget(makeFooter());
     showPlan();
 }
 
 QWidget* CleanupPreviewSheet::makeHeader() {
     auto* header = new QWidget;
-    tiles_ = new QVBoxLayout(header);
-    tiles_->setContentsMargins(margin, margin, margin, margin);
-    tiles_->setSpacing(8);
+    header_ = new QVBoxLayout(header);
+    header_->setContentsMargins(margin, margin, margin, margin);
+    header_->setSpacing(8);
     const bool permanent = isPermanent(request_);
     auto* heading = new TextLabel(windowTitle(), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt);
     heading->setObjectName("preview.title");
-    tiles_->addWidget(heading);
+    header_->addWidget(heading);
     auto* explanation = new TextLabel(
         qt(permanent
                ? L("These items are in the Trash. Deleting them is permanent and cannot be undone by Pelx "
@@ -103,8 +95,8 @@ QWidget* CleanupPreviewSheet::makeHeader() {
                    "Until then you can put them back.")),
         textFont(TextStyle::callout), Token::textSecondary);
     explanation->setWordWrap(true);
-    tiles_->addWidget(explanation);
-    tiles_->addSpacing(4);
+    header_->addWidget(explanation);
+    header_->addSpacing(4);
     return header;
 }
 
@@ -210,7 +202,7 @@ void CleanupPreviewSheet::showHeaderFigures() {
         1, Qt::AlignTop);
     row->addWidget(new StatTile(qt(L("Highest risk")), qt(title(plan_.highestRisk())), std::nullopt), 1,
                    Qt::AlignTop);
-    tiles_->addWidget(tileRow_);
+    header_->addWidget(tileRow_);
 }
 
 void CleanupPreviewSheet::followConfirmationRule() {

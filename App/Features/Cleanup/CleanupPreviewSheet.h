@@ -52,7 +52,7 @@ private:
     std::set<std::string> excluded_;
     CleanupPlan plan_;
 
-    QVBoxLayout* tiles_ = nullptr;
+    QVBoxLayout* header_ = nullptr; ///< the header's stack; the tile row is its last item
     QWidget* tileRow_ = nullptr;
     CleanupPreviewListModel* rows_ = nullptr;
     QListView* list_ = nullptr;

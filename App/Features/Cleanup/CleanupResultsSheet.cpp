@@ -1,12 +1,12 @@
 #include "Features/Cleanup/CleanupResultsSheet.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/InfoBanner.h"
 #include "DesignSystem/Components/StatTile.h"
@@ -27,14 +27,6 @@ constexpr int listMinimumHeight = 240;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 } // namespace
 
 CleanupResultsSheet::CleanupResultsSheet(std::string reportId, AppModel& model, QWidget* parent)
@@ -49,7 +41,7 @@ CleanupResultsSheet::CleanupResultsSheet(std::string reportId, AppModel& model, 
     auto* body = new QVBoxLayout(body_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(divider());
+    body->addWidget(makeDivider());
     rows_ = new CleanupResultsListModel(this);
     list_ = new QListView;
     list_->setObjectName("results.list");
@@ -67,7 +59,7 @@ CleanupResultsSheet::CleanupResultsSheet(std::string reportId, AppModel& model, 
     body->addWidget(list_, 1);
     stack_->addWidget(body_, 1);
 
-    stack_->addWidget(divider());
+    stack_->addWidget(makeDivider());
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(margin, margin, margin, margin);
     export_ = new QPushButton(qt(L("Export Report")));
