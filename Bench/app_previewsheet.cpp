@@ -2,7 +2,7 @@
 // time from the review request to the first painted row of the shown sheet, and from leaving
 // one item out to the list painted again. Prints the median and the slowest of the runs.
 //
-//   build/release/Bench/previewsheet [items] [runs]     (defaults 20000 and 15, at least 2 runs)
+//   build/release/Bench/app_previewsheet [items] [runs]     (defaults 20000 and 15, at least 2 runs)
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
