@@ -54,6 +54,7 @@ void OverviewCard::rebuild() {
     if (nothing) return;
     card_ = new Card(content, cardPadding);
     layout()->addWidget(card_);
+    card_->show(); // at once, not at the layout's next turn
 }
 
 } // namespace pelx
