@@ -13,11 +13,11 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
-#include "Shell/InAppLinks.h"
 #include "Shell/QuickLookPanel.h"
 #include "Shell/ScanStatusBar.h"
 #include "Shell/SectionScreen.h"
 #include "Shell/SelectionBar.h"
+#include "Shell/SheetHost.h"
 #include "Shell/Sidebar.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -45,7 +45,6 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     context_.files.quickLook = [](const std::vector<std::string>& paths) {
         QuickLookPanel::shared().showPaths(paths);
     };
-    InAppLinks::install();
     setObjectName("main");
     setMinimumSize(minimumContentSize);
     resize(defaultContentSize);
@@ -78,6 +77,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     showSection();
     followBasket();
     followScan();
+    new SheetHost(model_, *this, context_.files);
 }
 
 RootWindow::~RootWindow() = default;

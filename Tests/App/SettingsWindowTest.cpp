@@ -17,7 +17,6 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
 #include "Platform/DesktopSettings.h"
-#include "Shell/InAppLinks.h"
 #include "Shell/RootWindow.h"
 #include "Shell/SchemeFollower.h"
 
@@ -28,6 +27,7 @@ namespace {
 LaunchOptions memoryStore() {
     LaunchOptions launch;
     launch.storePath = "memory";
+    launch.skipOnboarding = true; // the first-run sheet would take the window's keyboard
     return launch;
 }
 
@@ -223,12 +223,11 @@ private slots:
         QVERIFY(s.model.samples().size() >= before);
         QCOMPARE(status->text(),
                  s.model.fullDiskAccess() ? QStringLiteral("Granted") : QStringLiteral("Not granted"));
-        // "Open Settings" leads to the program's own page; nothing outside opens.
-        InAppLinks::install();
-        s.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        // "Open Settings" leads to the program's own page, which the main window opens.
+        RootWindow main(s.model);
+        main.show();
         s.button("settings.openSettings").click();
-        QTRY_VERIFY(s.window.findChild<QMessageBox*>("readPermissionHelp") != nullptr);
+        QTRY_VERIFY(main.findChild<QWidget*>("readPermissions") != nullptr);
     }
 
     void theDatabaseRowShowsAndRevealsTheDefaultFile() {

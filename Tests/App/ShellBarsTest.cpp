@@ -32,6 +32,7 @@ constexpr int waitMs = 20'000;
 LaunchOptions memoryStore() {
     LaunchOptions launch;
     launch.storePath = "memory";
+    launch.skipOnboarding = true; // the first-run sheet would take the window's keyboard
     return launch;
 }
 
@@ -219,6 +220,9 @@ private slots:
         // Each shortcut is declared once, so the keys reach the commands.
         QTest::keyClick(&w.window, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(w.model.preview().has_value());
+        // The review sheet takes the window's keyboard; leave it as Cancel does.
+        w.model.cancelPreview(*w.model.preview());
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         QTest::keyClick(&w.window, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(w.model.basket().empty());
         QVERIFY(!review->isEnabled());

@@ -58,7 +58,8 @@ PrivacySettingsTab::PrivacySettingsTab(AppModel& model, std::function<void(const
     access_->setObjectName("settings.fullDiskAccess");
     auto* openSettings = button(qt(L("Open Settings")), accessBox);
     openSettings->setObjectName("settings.openSettings");
-    // The read-permission link is the program's own page (see InAppLinks); nothing outside opens.
+    // The read-permission link is the program's own page, opened by the main window; nothing
+    // outside opens.
     connect(openSettings, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(Permissions::fullDiskAccessSettingsURL())));
     });

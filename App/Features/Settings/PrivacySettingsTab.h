@@ -14,7 +14,7 @@ class TextLabel;
 
 /// The settings window's "Privacy & Access" tab. "Access": the model's last read-permission
 /// probe ("Granted" / "Not granted"), "Open Settings" (the program's own page about read
-/// permissions, through the in-app link handler the main window installs)
+/// permissions, which the main window opens)
 /// and "Check Again" (refreshes the environment, so the status follows the new probe).
 /// "Privacy": the promises, the default history database path with "Reveal", and "Erase
 /// History…", which asks first ("settings.eraseConfirmation", "Cancel" the default) and only on
