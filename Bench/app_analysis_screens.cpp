@@ -30,6 +30,7 @@
 
 #include "DesignSystem/Components/Thumbnail.h"
 #include "Features/Duplicates/DuplicatesScreen.h"
+#include "Features/SimilarImages/SimilarGroupCard.h"
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Model/AppModel.h"

@@ -56,9 +56,11 @@ QWidget* content(const ScreenContext& context, const std::shared_ptr<const Simil
     header->addWidget(new TextLabel(qt(L("%d similar images", int(group->images.size()))),
                                     textFont(TextStyle::headline), std::nullopt, box));
     auto* capsule = new Capsule(SimilarGroupCard::confidenceText(group->confidence), box);
+    // Formatted without arguments, so "%%" reads as the percent sign.
     capsule->setToolTip(
-        qt(L("Derived from the largest measured difference between linked images. 100% would be "
-             "structurally identical.")));
+        qt(L("Derived from the largest measured difference between linked images. 100%% would be "
+             "structurally identical.",
+             std::span<const TextArgument>())));
     header->addWidget(capsule);
     header->addStretch(1);
     auto* compare = new QPushButton(qt(L("Compare in Quick Look")), box);
