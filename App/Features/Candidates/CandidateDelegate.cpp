@@ -167,9 +167,11 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         return {width, headerTop + lineHeight(f.captionSemibold) + headerBottom};
     case Kind::candidate: {
         int height = 2 * rowPadding + mainLineHeight();
-        if (model->isExpanded(row.path())) {
+        const double shown = hooks_.revealed ? hooks_.revealed(row.path()) : 0.0;
+        if (shown > 0) {
             const QRect rect(0, 0, width, height);
-            height += 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
+            const int explanation = 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
+            height += int(std::lround(explanation * shown));
         }
         return {width, height};
     }

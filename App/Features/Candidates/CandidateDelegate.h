@@ -29,6 +29,9 @@ class CandidateDelegate : public QStyledItemDelegate {
 public:
     struct Hooks {
         std::function<bool(const std::string& path)> isSelected;
+        /// How much of a candidate's explanation is open: 0 closed, 1 open, in between (or a
+        /// little past 1) while it springs open or shut.
+        std::function<double(const std::string& path)> revealed;
         /// Bundle identifiers of the running applications, read once per repaint of the list.
         const std::set<std::string>* running = nullptr;
         /// The width rows are laid out in (the list's viewport).

@@ -11,8 +11,8 @@
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
-#include "Features/Candidates/CandidateSelection.h"
 #include "Features/Candidates/CandidateText.h"
+#include "Model/AppModel.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -56,6 +56,8 @@ CandidateHeader::CandidateHeader(AppModel& model, const QString& title, const QS
     select->setObjectName("candidates.select");
     select->setAutoDefault(false);
     select->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Room for the menu arrow beside the title.
+    select->setMinimumWidth(select->sizeHint().width() + 12);
     auto* menu = new QMenu(select);
     QAction* lowRisk = menu->addAction(qt(L("All Low-Risk Items")), this, &CandidateHeader::selectLowRisk);
     lowRisk->setObjectName("candidates.selectLowRisk");
@@ -97,14 +99,14 @@ void CandidateHeader::selectLowRisk() {
     std::vector<CleanupItem> lowRisk;
     for (const CleanupItem& item : items_)
         if (item.risk == Risk::low) lowRisk.push_back(item);
-    CandidateSelection::select(model_, lowRisk);
+    model_.select(lowRisk);
 }
 
 void CandidateHeader::selectNone() {
     std::vector<std::string> paths;
     paths.reserve(items_.size());
     for (const CleanupItem& item : items_) paths.push_back(item.path);
-    CandidateSelection::deselect(model_, paths);
+    model_.deselect(paths);
 }
 
 } // namespace pelx
