@@ -15,6 +15,7 @@
 #include "Features/StorageMap/MapFooter.h"
 #include "Features/StorageMap/MapView.h"
 #include "Features/StorageMap/NodeListModel.h"
+#include "Features/StorageMap/SideListContent.h"
 #include "Features/StorageMap/SideListDelegate.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "ScannedHome.h"
@@ -228,12 +229,35 @@ private slots:
         const int32_t movies = home.node(*map.model, "Movies");
         map.model->setMapSelection(movies);
         const qint64 version = map.model->treeVersion();
+        // The model marks the tree once the searches that follow a scan stop reading it.
         map.model->markRemoved({home.path("Movies")});
-        QCOMPARE(map.model->treeVersion(), version + 1);
+        QTRY_COMPARE(map.model->treeVersion(), version + 1);
         QVERIFY(!map.listed().contains("Movies"));
         for (const TreemapCell& cell : map.canvas().cells()) QVERIFY(cell.node != movies);
         QCOMPARE(map.model->mapSelection(), OptionalNode{});
         QVERIFY(!map.footer().contains("Movies"));
+    }
+
+    void aFolderOfMoreThan600ItemsLists600UnderACountOfAll() {
+        QTemporaryDir folder;
+        for (int i = 0; i < 700; ++i) {
+            QFile file(folder.filePath(QStringLiteral("f%1.dat").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray((i % 7) * 4096 + 1, 'x')); // many equal sizes: ties keep tree order
+        }
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        AppModel model(launch);
+        model.startScan(folder.path().toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(model.scan().has_value(), ScannedHome::scanTimeoutMs);
+        const ScanTree& tree = *model.scan()->tree;
+        const qint64 version = model.treeVersion();
+        model.markRemoved({tree.path(tree.sortedChildren(0, SizeKind::allocated).front())});
+        QTRY_COMPARE(model.treeVersion(), version + 1);
+        const std::vector<int32_t> sorted = tree.sortedChildren(0, SizeKind::allocated);
+        const SideListContent content = SideListContent::of(tree, 0, {}, SizeKind::allocated, false);
+        QCOMPARE(content.total, size_t{699});
+        QCOMPARE(content.nodes, std::vector<int32_t>(sorted.begin(), sorted.begin() + 600));
     }
 
     void zoomAndPanStayInsideThePane() {
