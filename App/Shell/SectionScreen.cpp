@@ -5,8 +5,10 @@
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
 #include "Features/Duplicates/DuplicatesScreen.h"
+#include "Features/History/HistoryScreen.h"
 #include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/Overview/OverviewScreen.h"
+#include "Features/Reports/ReportsScreen.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "Features/Trash/TrashScreen.h"
@@ -34,10 +36,13 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new DownloadsScreen(context, parent);
     case AppSection::trash:
         return new TrashScreen(context, parent);
+    case AppSection::history:
+        return new HistoryScreen(context.model, parent);
+    case AppSection::reports:
+        return new ReportsScreen(context, parent);
     default:
         break;
     }
-    // Sections whose screen is not built yet.
     return new EmptyState(std::string(AppSections::symbol(section)),
                           QString::fromStdString(AppSections::title(section)), QString(), std::nullopt, {},
                           parent);

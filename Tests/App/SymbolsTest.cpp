@@ -66,6 +66,12 @@ const char* const usedNames[] = {
     "chevron.left",
     "chevron.right",
     "checkmark.seal",
+    // history, reports, actions
+    "minus.circle",
+    "xmark.bin",
+    "bolt.fill",
+    "ellipsis.circle",
+    "chart.pie",
 };
 
 } // namespace
