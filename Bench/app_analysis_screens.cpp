@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QListView>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -175,6 +176,10 @@ void similar(int groups, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A home of its own: nothing of the real home, settings or history is read or written.
+    const QTemporaryDir sandbox;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(name, sandbox.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     int groups = 5000, similarGroups = 200, runs = 3;
