@@ -1,7 +1,8 @@
 // The actions screen and the action editor against a real model (history in memory, sandbox
 // home): the built-in cards, the editor's validation messages, saving, editing in place and
-// deleting saved actions.
+// deleting saved actions, and a new action run to its confirmed review and into the history.
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,9 +11,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fstream>
+
 #include "AppTestMain.h"
 #include "Features/Actions/ActionsScreen.h"
 #include "Features/Actions/WorkflowEditor.h"
+#include "Features/History/HistoryScreen.h"
 #include "Model/AppModel.h"
 
 using namespace pelx;
@@ -60,8 +64,9 @@ private slots:
     void validationMessagesFollowTheStepOrder() {
         const std::string noStep = "The action has no step.";
         const std::string needsScan = "“Find duplicates” needs a scan step before it.";
-        const std::string needsReview = "“Move to Trash” must come right after “Review and confirm”. An action can "
-                                        "never remove files you have not seen.";
+        const std::string needsReview =
+            "“Move to Trash” must come right after “Review and confirm”. An action can "
+            "never remove files you have not seen.";
         const struct {
             std::vector<const char*> steps;
             std::optional<std::string> message;
@@ -114,7 +119,8 @@ private slots:
 
         // Saved at once: no step. Blank names disable Save; spaces around text are kept.
         save->click();
-        QCOMPARE(editor->findChild<QLabel*>("editor.errorText")->text(), QStringLiteral("The action has no step."));
+        QCOMPARE(editor->findChild<QLabel*>("editor.errorText")->text(),
+                 QStringLiteral("The action has no step."));
         QVERIFY(editor->isVisible());
         name->setText(QStringLiteral(" \t "));
         QVERIFY(!save->isEnabled());
@@ -185,6 +191,53 @@ private slots:
         screen.findChild<QMenu*>("actions.menu.A-FIRST")->actions().at(1)->trigger(); // Delete
         QTRY_COMPARE(cardIds(screen).mid(4), QStringList{"B-SECOND"});
         QCOMPARE(model.store()->documents<Workflow>(Workflow::documentKind).size(), size_t(1));
+    }
+
+    void aNewActionRunsWithItsReviewConfirmedAndItsRunShowsInTheHistory() {
+        // Two identical files of 2 MB in the sandbox's Downloads: the action's duplicate search
+        // finds one redundant copy, the review waits in the model, and the confirmed run moves it.
+        const QString downloads = qEnvironmentVariable("HOME") + "/Downloads";
+        QDir().mkpath(downloads);
+        const std::string content(2'000'000, 'd');
+        for (const char* name : {"a.bin", "b.bin"})
+            std::ofstream((downloads + "/" + name).toStdString()) << content;
+
+        AppModel model(memoryStore());
+        ActionsScreen screen(model);
+        screen.show();
+        WorkflowEditor* editor = openNewEditor(screen);
+        editor->findChild<QLineEdit*>("editor.name")->setText(QStringLiteral("Duplicate downloads"));
+        for (const char* title :
+             {"Scan Downloads", "Find duplicates (1 MB+)", "Review and confirm", "Move to Trash"})
+            addStep(*editor, title);
+        editor->findChild<QAbstractButton*>("editor.save")->click();
+        QCOMPARE(model.workflows().size(), size_t(5));
+        const Workflow made = model.workflows().back();
+
+        QTRY_VERIFY(screen.findChild<QAbstractButton*>(QString::fromStdString("actions.run." + made.id)));
+        screen.findChild<QAbstractButton*>(QString::fromStdString("actions.run." + made.id))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(model.preview().has_value(), 30'000);
+        // While it waits, every card's Run is disabled and only this card shows progress.
+        for (QAbstractButton* run :
+             screen.findChildren<QAbstractButton*>(QRegularExpression("^actions\\.run\\.")))
+            QVERIFY(!run->isEnabled());
+        QCOMPARE(screen.findChildren<QWidget*>("actions.running").size(), qsizetype(1));
+        const PreviewRequest request = *model.preview();
+        QCOMPARE(request.plan.items().size(), size_t(1));
+        model.confirm(request, request.plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.runningWorkflow().has_value(), 30'000);
+        QVERIFY2(!model.errorMessage(), model.errorMessage().value_or("").c_str());
+
+        // The log stays after the run; the run is the newest in the history.
+        QTRY_VERIFY(screen.findChild<QWidget*>("actions.log"));
+        QCOMPARE(model.operations().size(), size_t(1));
+        HistoryScreen history(model);
+        history.show();
+        const auto rows = history.findChildren<QWidget*>("history.operation");
+        QCOMPARE(rows.size(), qsizetype(1));
+        QCOMPARE(rows.front()->findChild<QLabel*>("history.operation.summary")->text(),
+                 QStringLiteral("1 moved to trash"));
+        QCOMPARE(QFile::exists(downloads + "/a.bin") + QFile::exists(downloads + "/b.bin"), 1);
     }
 };
 

@@ -4,10 +4,10 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QPointer>
 #include <QTime>
 #include <QToolButton>
 #include <QUuid>
@@ -34,25 +34,30 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 /// A new action: a fresh upper-case UUID, the default name, no steps.
 Workflow newWorkflow() {
-    return {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(), L("My action"), {}, false};
+    return {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
+            L("My action"),
+            {},
+            false};
 }
 
 QWidget* logRow(const WorkflowEvent& event) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* step = new TextLabel(q(L("%lld", int64_t(event.step) + 1)), textFont(TextStyle::caption, std::nullopt, true),
-                               Token::textTertiary);
+    auto* step = new TextLabel(q(L("%lld", int64_t(event.step) + 1)),
+                               textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary);
     step->setFixedWidth(18);
     step->setAlignment(Qt::AlignRight | Qt::AlignTop);
     line->addWidget(step, 0, Qt::AlignTop);
     auto* message = new TextLabel(q(event.message), textFont(TextStyle::callout), std::nullopt);
     message->setWordWrap(true);
     line->addWidget(message, 1);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(event.date.time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(event.date.time_since_epoch()).count();
     const QString time = QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::LongFormat);
-    line->addWidget(new TextLabel(time, textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary), 0,
-                    Qt::AlignTop);
+    line->addWidget(
+        new TextLabel(time, textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary), 0,
+        Qt::AlignTop);
     return row;
 }
 
@@ -61,10 +66,11 @@ QWidget* logRow(const WorkflowEvent& event) {
 ActionsScreen::ActionsScreen(AppModel& model, QWidget* parent)
     : ScreenColumn(parent), model_(model), cards_(new ContentSlot), log_(new ContentSlot) {
     auto* header = new QHBoxLayout;
-    header->addWidget(new SectionTitle(q(L("Pelx Clean Actions")),
-                                       q(L("Reusable sequences of real operations. A step that removes files can only "
-                                           "follow a review step, and the review always shows you the exact list."))),
-                      1, Qt::AlignTop);
+    header->addWidget(
+        new SectionTitle(q(L("Pelx Clean Actions")),
+                         q(L("Reusable sequences of real operations. A step that removes files can only "
+                             "follow a review step, and the review always shows you the exact list."))),
+        1, Qt::AlignTop);
     auto* create = new QPushButton(q(L("New Action…")));
     create->setObjectName(QStringLiteral("actions.new"));
     connect(create, &QPushButton::clicked, this, [this] { edit(newWorkflow()); });
@@ -127,10 +133,12 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
         auto* menu = new QMenu(more);
         menu->setObjectName(q("actions.menu." + workflow.id));
         // Queued: both rebuild the card grid, which owns this menu.
-        connect(menu->addAction(q(L("Edit…"))), &QAction::triggered, this,
-                [this, workflow] { edit(workflow); }, Qt::QueuedConnection);
-        connect(menu->addAction(q(L("Delete"))), &QAction::triggered, this,
-                [this, workflow] { remove(workflow); }, Qt::QueuedConnection);
+        connect(
+            menu->addAction(q(L("Edit…"))), &QAction::triggered, this, [this, workflow] { edit(workflow); },
+            Qt::QueuedConnection);
+        connect(
+            menu->addAction(q(L("Delete"))), &QAction::triggered, this,
+            [this, workflow] { remove(workflow); }, Qt::QueuedConnection);
         more->setMenu(menu);
         header->addWidget(more);
     }
@@ -139,8 +147,8 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
     for (size_t i = 0; i < workflow.steps.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(new TextLabel(q(L("%lld.", int64_t(i + 1))), textFont(TextStyle::caption, std::nullopt, true),
-                                      Token::textTertiary));
+        line->addWidget(new TextLabel(q(L("%lld.", int64_t(i + 1))),
+                                      textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary));
         const WorkflowStep& step = workflow.steps[i];
         const bool review = step.kind() == WorkflowStep::Kind::review;
         line->addWidget(new TextLabel(q(step.title()), textFont(TextStyle::callout),
@@ -163,7 +171,8 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
     auto* run = new QPushButton(q(L("Run")));
     run->setObjectName(q("actions.run." + workflow.id));
     run->setEnabled(!running);
-    connect(run, &QPushButton::clicked, this, [this, workflow] { model_.run(workflow); }, Qt::QueuedConnection);
+    connect(
+        run, &QPushButton::clicked, this, [this, workflow] { model_.run(workflow); }, Qt::QueuedConnection);
     footer->addWidget(run);
     stack->addLayout(footer);
 
@@ -195,12 +204,13 @@ void ActionsScreen::edit(const Workflow& workflow) {
     if (editing_) return;
     editing_ = true;
     // The sheet belongs to the window; the screen may be gone when it closes.
-    auto* editor = new WorkflowEditor(workflow,
-                                      [self = QPointer(this), model = &model_](std::optional<Workflow> edited) {
-                                          if (self) self->editing_ = false;
-                                          if (edited) model->save(*edited);
-                                      },
-                                      window());
+    auto* editor = new WorkflowEditor(
+        workflow,
+        [self = QPointer(this), model = &model_](std::optional<Workflow> edited) {
+            if (self) self->editing_ = false;
+            if (edited) model->save(*edited);
+        },
+        window());
     editor->open();
 }
 

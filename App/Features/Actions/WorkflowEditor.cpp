@@ -69,7 +69,8 @@ std::optional<std::string> WorkflowEditor::validationMessage(const Workflow& wor
 
 WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     : QDialog(parent), workflow_(std::move(workflow)), done_(std::move(done)), name_(new QLineEdit),
-      steps_(new QListWidget), error_(new QWidget), errorText_(new QLabel), save_(new QPushButton(q(L("Save")))) {
+      steps_(new QListWidget), error_(new QWidget), errorText_(new QLabel),
+      save_(new QPushButton(q(L("Save")))) {
     setObjectName(QStringLiteral("editor"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,7 +78,8 @@ WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(12);
-    stack->addWidget(new TextLabel(q(L("Edit action")), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt));
+    stack->addWidget(
+        new TextLabel(q(L("Edit action")), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt));
 
     name_->setObjectName(QStringLiteral("editor.name"));
     name_->setPlaceholderText(q(L("Name")));
@@ -180,9 +182,10 @@ void WorkflowEditor::rebuildSteps() {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 2, 6, 2);
-        line->addWidget(new TextLabel(q(L("%lld.", int64_t(i + 1))), textFont(TextStyle::body, std::nullopt, true),
-                                      Token::textTertiary));
-        line->addWidget(new TextLabel(q(workflow_.steps[i].title()), textFont(TextStyle::body), std::nullopt), 1);
+        line->addWidget(new TextLabel(q(L("%lld.", int64_t(i + 1))),
+                                      textFont(TextStyle::body, std::nullopt, true), Token::textTertiary));
+        line->addWidget(new TextLabel(q(workflow_.steps[i].title()), textFont(TextStyle::body), std::nullopt),
+                        1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("editor.removeStep"));
         remove->setAutoRaise(true);
