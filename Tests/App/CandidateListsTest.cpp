@@ -319,6 +319,7 @@ private slots:
         screen.show();
         QVERIFY(!again->isEnabled());
         QVERIFY(progress->isVisible());
+        grab(screen, "caches-loading");
         QTRY_VERIFY(again->isEnabled());
         QVERIFY(!progress->isVisible());
         QCOMPARE(model->cachesPhase(), TaskPhase::done());

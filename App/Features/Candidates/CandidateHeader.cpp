@@ -40,16 +40,24 @@ CandidateHeader::CandidateHeader(AppModel& model, const QString& title, const QS
     progress_->setTextVisible(false);
     progress_->setFixedSize(48, 6);
     progress_->hide();
-    row->addWidget(progress_, 0, Qt::AlignTop);
+    // Centred on the total's line.
+    const QFont totalFont = textFont(TextStyle::title3, QFont::DemiBold, true);
+    auto* progressLine = new QWidget;
+    progressLine->setFixedHeight(QFontMetrics(totalFont).height());
+    auto* centring = new QVBoxLayout(progressLine);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(progress_, 0, Qt::AlignVCenter);
+    row->addWidget(progressLine, 0, Qt::AlignTop);
 
     auto* sums = new QVBoxLayout;
     sums->setSpacing(2);
-    total_ = new TextLabel({}, textFont(TextStyle::title3, QFont::DemiBold, true), std::nullopt);
+    total_ = new TextLabel({}, totalFont, std::nullopt);
     total_->setObjectName("candidates.total");
     count_ = new TextLabel({}, textFont(TextStyle::caption), Token::textSecondary);
     count_->setObjectName("candidates.count");
     sums->addWidget(total_, 0, Qt::AlignRight);
     sums->addWidget(count_, 0, Qt::AlignRight);
+    sums->addStretch(1);
     row->addLayout(sums);
 
     auto* select = new QPushButton(qt(L("Select")));
