@@ -17,6 +17,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/Card.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
@@ -168,7 +169,7 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
         busy->setFixedSize(60, 8);
         footer->addWidget(busy);
     }
-    auto* run = new QPushButton(q(L("Run")));
+    auto* run = new ProminentButton(q(L("Run")), Token::accent);
     run->setObjectName(q("actions.run." + workflow.id));
     run->setEnabled(!running);
     connect(

@@ -11,6 +11,7 @@
 
 #include "Actions/WorkflowError.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
@@ -70,7 +71,7 @@ std::optional<std::string> WorkflowEditor::validationMessage(const Workflow& wor
 WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     : QDialog(parent), workflow_(std::move(workflow)), done_(std::move(done)), name_(new QLineEdit),
       steps_(new QListWidget), error_(new QWidget), errorText_(new QLabel),
-      save_(new QPushButton(q(L("Save")))) {
+      save_(new ProminentButton(q(L("Save")), Token::accent)) {
     setObjectName(QStringLiteral("editor"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
