@@ -94,9 +94,14 @@ private slots:
         QCOMPARE(model->basket().size(), size_t(2));
         QVERIFY(model->basket().contains(big));
         QCOMPARE(model->basket().at(log), *logs);
+        // The check state assistive technology reads follows the selection, and toggles it.
+        const QModelIndex logRow = list->rows().indexOf(log);
+        QCOMPARE(logRow.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+        QVERIFY(list->model()->setData(logRow, Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(!model->basket().contains(log));
+        QCOMPARE(logRow.data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
         click(*list, list->checkboxRect(big));
-        QCOMPARE(model->basket().size(), size_t(1));
-        QVERIFY(!model->basket().contains(big));
+        QCOMPARE(model->basket().size(), size_t(0));
     }
 
     void theHeaderSelectsThisListsLowRiskItemsAndClearsOnlyThem() {
