@@ -5,11 +5,11 @@
 // Duplicates: N groups (default 5,000) of two small files each are written to a temporary
 // folder, scanned and searched through the model; then the screen is built, shown and painted
 // once ("shown"), and its list is scrolled through 300 steps of 90 pixels, each step painted
-// at once ("frame": scroll plus paint). Similar images: M groups (default 200) of a picture
-// and its smaller recompressed copy are searched with the fast method; "first cards" runs from
-// building the screen to its first painted frame with cards; then, until every thumbnail of
-// the built cards has arrived, the longest gap between firings of a 5 ms timer on the main
-// thread says whether the thumbnails ever held input back.
+// at once ("frame": scroll plus paint). Similar images: M pictures (default 240, which gives
+// over 200 groups) each with a smaller recompressed copy are searched with the fast method; "first cards"
+// runs from building the screen to its first painted frame with cards; then, until every thumbnail of the
+// built cards has arrived, the longest gap between firings of a 5 ms timer on the main thread says whether
+// the thumbnails ever held input back.
 
 #include <QApplication>
 #include <QDir>
@@ -117,10 +117,11 @@ QImage picture(int seed, int width, int height) {
 void similar(int groups, int runs) {
     QTemporaryDir folder;
     for (int g = 0; g < groups; ++g) {
-        const QImage image = picture(g, 640, 480);
+        // Both over the search's 8,192-byte minimum.
+        const QImage image = picture(g, 800, 600);
         image.save(folder.path() + QString("/p%1.jpg").arg(g), "JPEG", 95);
-        image.scaled(480, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(folder.path() + QString("/p%1-small.jpg").arg(g), "JPEG", 80);
+        image.scaled(600, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(folder.path() + QString("/p%1-small.jpg").arg(g), "JPEG", 92);
     }
     LaunchOptions launch;
     launch.storePath = "memory";
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
         qputenv(name, sandbox.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int groups = 5000, similarGroups = 200, runs = 3;
+    int groups = 5000, similarGroups = 240, runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--groups") == 0) groups = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--similar-groups") == 0) similarGroups = std::atoi(argv[i + 1]);

@@ -87,6 +87,15 @@ class SimilarImagesScreenTest : public QObject {
                     screen.list()->card(0)->isVisible());
     }
 
+    /// Shows the screen, scans `root` and searches it with the model's method.
+    static void showSearched(SimilarImagesScreen& screen, AppModel& model, const QString& root) {
+        screen.resize(1000, 800);
+        screen.show();
+        model.startScan(root.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(model.scan().has_value() && !model.scanPhase().isRunning(), 20000);
+        search(screen, model);
+    }
+
     /// The card whose group holds `path`, among the built ones.
     static SimilarGroupCard* cardOf(const SimilarImagesScreen& screen, const std::string& path) {
         for (int i = 0; i < screen.list()->cardCount(); ++i)
@@ -156,11 +165,7 @@ private slots:
         Pictures pictures;
         AppModel model(memoryStore());
         SimilarImagesScreen screen(context(model));
-        screen.resize(1000, 800);
-        screen.show();
-        model.startScan(pictures.root.toStdString());
-        QTRY_VERIFY_WITH_TIMEOUT(model.scan().has_value() && !model.scanPhase().isRunning(), 20000);
-        search(screen, model);
+        showSearched(screen, model, pictures.root);
 
         checkboxOf(screen, pictures.a)->click();
         QVERIFY(model.isSelected(pictures.a));
@@ -183,11 +188,7 @@ private slots:
         Pictures pictures;
         AppModel model(memoryStore());
         SimilarImagesScreen screen(context(model));
-        screen.resize(1000, 800);
-        screen.show();
-        model.startScan(pictures.root.toStdString());
-        QTRY_VERIFY_WITH_TIMEOUT(model.scan().has_value() && !model.scanPhase().isRunning(), 20000);
-        search(screen, model);
+        showSearched(screen, model, pictures.root);
         const SimilarGroup& group = model.similar()->groups.front();
         std::vector<std::string> paths;
         for (const SimilarImage& image : group.images) paths.push_back(image.path);
