@@ -11,6 +11,16 @@
 
 #include <cstdlib>
 
+// Screens wait for the model's background work (scans, loads, searches, thumbnails), which on a
+// loaded machine can take far longer than QtTest's 5-second default. Waiting longer costs
+// nothing when the work is quick; it only stops a slow machine from failing a sound test.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 60000)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, 60000)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, 60000)
+
 namespace pelx::test {
 
 class AppSandbox {

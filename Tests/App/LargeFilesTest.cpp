@@ -196,7 +196,7 @@ private slots:
         LastOpenedDates dates(*model);
         QSignalSpy found(&dates, &LastOpenedDates::found);
         QVERIFY(!dates.request(home.path("Music/song.mp3")));
-        QVERIFY(found.wait());
+        QVERIFY(found.wait(60000));
         QCOMPARE(found.first().first().value<std::string>(), home.path("Music/song.mp3"));
         const std::optional<Date> date = dates.request(home.path("Music/song.mp3"));
         QVERIFY(date.has_value());
