@@ -8,11 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "Actions/Workflow.h"
 #include "Actions/WorkflowEvent.h"
@@ -34,6 +32,7 @@
 #include "ImageSimilarity/SimilarResult.h"
 #include "Intelligence/Recommendation.h"
 #include "Model/AppSection.h"
+#include "Model/BackgroundDelivery.h"
 #include "Model/LaunchOptions.h"
 #include "Model/ModelServices.h"
 #include "Model/PreviewRequest.h"
@@ -397,13 +396,17 @@ public:
     template <typename Work, typename Then>
     void background(Work work, Then then) {
         using Result = std::invoke_result_t<Work>;
-        auto* watcher = new QFutureWatcher<Result>(this);
-        connect(watcher, &QFutureWatcher<Result>::finished, this,
-                [watcher, then = std::move(then)]() mutable {
-                    watcher->deleteLater();
-                    then(watcher->future().takeResult());
-                });
-        watcher->setFuture(QtConcurrent::run(&pool_, std::move(work)));
+        // The main thread makes the result's box and the delivery; the worker fills the box.
+        auto box = std::make_shared<std::optional<Result>>();
+        auto* delivery = new BackgroundDelivery(
+            this, [box, then = std::make_shared<Then>(std::move(then))] { (*then)(std::move(**box)); });
+        std::function<void()> task = [box, delivery, work = std::make_shared<Work>(std::move(work))] {
+            takeUp();
+            box->emplace((*work)());
+            delivery->post();
+        };
+        handOut();
+        pool_.start(std::move(task));
     }
 
 signals:
