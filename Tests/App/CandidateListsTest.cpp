@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "AppTestMain.h"
 #include "DesignSystem/Components/EmptyState.h"
@@ -92,9 +94,14 @@ private slots:
         QCOMPARE(model->basket().size(), size_t(2));
         QVERIFY(model->basket().contains(big));
         QCOMPARE(model->basket().at(log), *logs);
+        // The check state assistive technology reads follows the selection, and toggles it.
+        const QModelIndex logRow = list->rows().indexOf(log);
+        QCOMPARE(logRow.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+        QVERIFY(list->model()->setData(logRow, Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(!model->basket().contains(log));
+        QCOMPARE(logRow.data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
         click(*list, list->checkboxRect(big));
-        QCOMPARE(model->basket().size(), size_t(1));
-        QVERIFY(!model->basket().contains(big));
+        QCOMPARE(model->basket().size(), size_t(0));
     }
 
     void theHeaderSelectsThisListsLowRiskItemsAndClearsOnlyThem() {
@@ -146,14 +153,19 @@ private slots:
         click(*list, list->detailsRect(one));
         QVERIFY(list->rows().isExpanded(one));
         QTRY_VERIFY(list->visualRect(list->rows().indexOf(one)).height() > closedHeight);
-        QStringList labels;
-        for (const QLabel* label : list->viewport()->findChildren<QLabel*>())
-            if (label->isVisible()) labels << label->text();
-        QVERIFY(labels.contains("Why it is listed"));
-        QVERIFY(labels.contains("Estimated recoverable"));
+        const auto shownLabels = [list] {
+            QStringList labels;
+            for (const QLabel* label : list->viewport()->findChildren<QLabel*>())
+                if (label->isVisible()) labels << label->text();
+            return labels;
+        };
+        QTRY_VERIFY(shownLabels().contains("Why it is listed"));
+        QVERIFY(shownLabels().contains("Estimated recoverable"));
         grab(screen, "caches-details");
         click(*list, list->detailsRect(one));
         QVERIFY(!list->rows().isExpanded(one));
+        QVERIFY(!shownLabels().contains("Why it is listed"));
+        QTRY_COMPARE(list->visualRect(list->rows().indexOf(one)).height(), closedHeight);
         QCOMPARE(model->basket().size(), size_t(0)); // the button never selects
     }
 
@@ -299,6 +311,73 @@ private slots:
         QCOMPARE(names(0), (QStringList{"31", "29", "modified-40", "undated", "exactly-30"}));
         QCOMPARE(names(30), (QStringList{"31", "modified-40"}));
         QCOMPARE(names(90), QStringList());
+    }
+
+    void theHeaderFollowsTheLoadAndMeasuresAgain() {
+        GeneratedHome home;
+        home.file("Library/Caches/org.example.One/blob", 300'000);
+        auto model = modelOf(home);
+        model->loadCaches(false); // running before the screen exists
+        CachesScreen screen({*model, {}});
+        auto* again = screen.findChild<QToolButton*>("candidates.measureAgain");
+        auto* progress = screen.findChild<QProgressBar*>("candidates.progress");
+        screen.show();
+        QVERIFY(!again->isEnabled());
+        QVERIFY(progress->isVisible());
+        grab(screen, "caches-loading");
+        QTRY_VERIFY(again->isEnabled());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(model->cachesPhase(), TaskPhase::done());
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(model->cachesPhase().isRunning());
+        QTRY_COMPARE(model->cachesPhase(), TaskPhase::done());
+    }
+
+    void candidateTextTable() {
+        CleanupItem item;
+        item.path = "/h/Library/Caches/Tool";
+        item.reason = "reason";
+        item.consequence = "consequence";
+        item.measurement.allocated = 2'000'000;
+        // Titles: the name alone, the owner once when it is the name, else both.
+        QCOMPARE(CandidateText::title(item), std::string("Tool"));
+        item.owner = "Tool";
+        QCOMPARE(CandidateText::title(item), std::string("Tool"));
+        item.owner = "tool";
+        QCOMPARE(CandidateText::title(item), std::string("tool — Tool"));
+        // The running notice needs an application to close first that is running.
+        QVERIFY(!CandidateText::showsRunning(item, {"tool"}));
+        item.closeFirst = {"org.example.tool"};
+        QVERIFY(!CandidateText::showsRunning(item, {"org.example.other"}));
+        QVERIFY(CandidateText::showsRunning(item, {"org.example.other", "org.example.tool"}));
+        // The files line from two files on.
+        item.measurement.files = 1;
+        QCOMPARE(CandidateText::filesLine(item.measurement), std::string());
+        item.measurement.files = 2;
+        QCOMPARE(CandidateText::filesLine(item.measurement), std::string("2 files"));
+        item.measurement.files = 12'345;
+        QCOMPARE(CandidateText::filesLine(item.measurement), std::string("12,345 files"));
+
+        const auto labels = [](const CleanupItem& shown) {
+            QStringList result;
+            for (const CandidateText::DetailLine& line : CandidateText::details(shown))
+                result << QString::fromStdString(line.label + ": " + line.value);
+            return result;
+        };
+        item.measurement.privateSize = -1;
+        QCOMPARE(labels(item), (QStringList{"Why it is listed: reason", "If you remove it: consequence",
+                                            "Estimated recoverable: 2 MB"}));
+        item.regeneration = "Rebuilt";
+        item.confidenceNote = "Inferred";
+        item.measurement.incomplete = true;
+        item.measurement.privateSize = 500'000;
+        QCOMPARE(labels(item),
+                 (QStringList{"Why it is listed: reason", "If you remove it: consequence",
+                              "Getting it back: Rebuilt", "Certainty: Inferred",
+                              "Measurement: Part of this item could not be read; its size is a lower bound.",
+                              "Estimated recoverable: 500 kB to 2 MB"}));
+        item.measurement.privateSize = 3'000'000; // above the allocation: not believed
+        QCOMPARE(labels(item).last(), QStringLiteral("Estimated recoverable: 2 MB"));
     }
 };
 

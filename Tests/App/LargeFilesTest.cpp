@@ -209,7 +209,7 @@ private slots:
         LargeFilesFixture files(home);
         QVERIFY(files.listed().contains("holiday.mp4"));
         files.model->markRemoved({home.path("Movies")});
-        QVERIFY(!files.listed().contains("holiday.mp4"));
+        QTRY_VERIFY(!files.listed().contains("holiday.mp4"));
         QVERIFY(!files.listed().contains("trailer.mov"));
         QCOMPARE(files.listed().first(), QStringLiteral("installer.deb"));
     }

@@ -111,6 +111,24 @@ private slots:
         grab(screen, "overview-after");
     }
 
+    void whileAScanRunsOnlyChooseStaysEnabled() {
+        GeneratedHome home;
+        home.file("Documents/letter.pdf", 150'000);
+        auto model = modelOf(home);
+        model->startScan(home.path()); // running before the screen exists
+        OverviewScreen screen({*model, {}});
+        screen.show();
+        QStringList enabled;
+        for (const QPushButton* button : screen.findChildren<QPushButton*>())
+            if (button->isVisibleTo(&screen) && button->isEnabled()) enabled << button->text();
+        QCOMPARE(enabled, QStringList{"Choose…"}); // every volume's "Scan" too is off
+        QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDocuments")->isEnabled());
+        for (const QPushButton* button : screen.findChildren<QPushButton*>())
+            if (button->accessibleName().startsWith("Scan ")) QVERIFY(button->isEnabled());
+        QCOMPARE(model->section(), AppSection::overview); // a scan started elsewhere leaves the section
+    }
+
     void factsTable() {
         using namespace OverviewFacts;
         // Usage bar: under a tenth free is the review colour, a tenth exactly is not.

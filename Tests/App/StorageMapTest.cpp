@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "Features/StorageMap/MapFooter.h"
 #include "Features/StorageMap/MapView.h"
 #include "Features/StorageMap/NodeListModel.h"
+#include "Features/StorageMap/SideListContent.h"
 #include "Features/StorageMap/SideListDelegate.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "ScannedHome.h"
@@ -132,6 +134,62 @@ private slots:
         QCOMPARE(map.model->mapSelection(), OptionalNode{});
     }
 
+    void openingAnimatesOnlyWhenAnimationsAreWanted() {
+        const ScannedHome home;
+        MapFixture map(home);
+        const int32_t projects = home.node(*map.model, "Projects");
+        Motion::setAnimationsWanted(true);
+        map.canvas().open(projects);
+        QCOMPARE(map.model->mapFocus(), projects);
+        QVERIFY(map.canvas().isAnimating());
+        QTRY_VERIFY(!map.canvas().isAnimating());
+        // The enclosing-folder button moves without animation.
+        for (QToolButton* button : map.screen.findChildren<QToolButton*>())
+            if (button->accessibleName() == "Enclosing folder") QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(map.model->mapFocus(), 0);
+        QVERIFY(!map.canvas().isAnimating());
+        Motion::setAnimationsWanted(false);
+        map.canvas().open(projects);
+        QVERIFY(!map.canvas().isAnimating());
+    }
+
+    void theContextMenuActsOnTheSelectionElseTheHoveredItem() {
+        const ScannedHome home;
+        MapFixture map(home);
+        const auto menuAt = [&](QPoint at) -> QMenu* {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, map.canvas().mapToGlobal(at));
+            QApplication::sendEvent(&map.canvas(), &event);
+            return map.canvas().findChild<QMenu*>("map.menu");
+        };
+        const int32_t documents = home.node(*map.model, "Documents");
+        map.model->setMapSelection(documents);
+        QMenu* menu = menuAt(map.centre(home.node(*map.model, "Movies/holiday.mp4")));
+        QVERIFY(menu != nullptr);
+        QStringList titles;
+        for (QAction* action : menu->actions()) titles << action->text();
+        QCOMPARE(titles, (QStringList{"Open in Map", "Show in File Manager", "Quick Look", "Copy Path", "",
+                                      "Add to Cleanup Selection"}));
+        menu->actions().last()->trigger();
+        QVERIFY(map.model->isSelected(home.path("Documents")));
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Without a selection the hovered file is the target; a file has no "Open in Map".
+        map.model->setMapSelection(std::nullopt);
+        const QPoint song = map.centre(home.node(*map.model, "Music/song.mp3"));
+        map.hover(song);
+        menu = menuAt(song);
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Show in File Manager"));
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Add to Cleanup Selection"));
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The scan root has no menu.
+        map.model->setMapSelection(0);
+        QVERIFY(menuAt(song) == nullptr);
+    }
+
     void pooledCellsAreHoveredButNeverSelected() {
         const ScannedHome home;
         MapFixture map(home);
@@ -228,12 +286,35 @@ private slots:
         const int32_t movies = home.node(*map.model, "Movies");
         map.model->setMapSelection(movies);
         const qint64 version = map.model->treeVersion();
+        // The model marks the tree once the searches that follow a scan stop reading it.
         map.model->markRemoved({home.path("Movies")});
-        QCOMPARE(map.model->treeVersion(), version + 1);
+        QTRY_COMPARE(map.model->treeVersion(), version + 1);
         QVERIFY(!map.listed().contains("Movies"));
         for (const TreemapCell& cell : map.canvas().cells()) QVERIFY(cell.node != movies);
         QCOMPARE(map.model->mapSelection(), OptionalNode{});
         QVERIFY(!map.footer().contains("Movies"));
+    }
+
+    void aFolderOfMoreThan600ItemsLists600UnderACountOfAll() {
+        QTemporaryDir folder;
+        for (int i = 0; i < 700; ++i) {
+            QFile file(folder.filePath(QStringLiteral("f%1.dat").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray((i % 7) * 4096 + 1, 'x')); // many equal sizes: ties keep tree order
+        }
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        AppModel model(launch);
+        model.startScan(folder.path().toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(model.scan().has_value(), ScannedHome::scanTimeoutMs);
+        const ScanTree& tree = *model.scan()->tree;
+        const qint64 version = model.treeVersion();
+        model.markRemoved({tree.path(tree.sortedChildren(0, SizeKind::allocated).front())});
+        QTRY_COMPARE(model.treeVersion(), version + 1);
+        const std::vector<int32_t> sorted = tree.sortedChildren(0, SizeKind::allocated);
+        const SideListContent content = SideListContent::of(tree, 0, {}, SizeKind::allocated, false);
+        QCOMPARE(content.total, size_t{699});
+        QCOMPARE(content.nodes, std::vector<int32_t>(sorted.begin(), sorted.begin() + 600));
     }
 
     void zoomAndPanStayInsideThePane() {

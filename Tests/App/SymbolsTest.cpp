@@ -65,6 +65,19 @@ const char* const usedNames[] = {
     "eye.slash",
     "chevron.left",
     "chevron.right",
+    "checkmark.seal",
+    // history, reports, actions
+    "minus.circle",
+    "xmark.bin",
+    "bolt.fill",
+    "ellipsis.circle",
+    "chart.pie",
+    // Cleanup preview and results sheets.
+    "trash.circle.fill",
+    "xmark.bin.circle.fill",
+    "arrow.uturn.right.circle",
+    "exclamationmark.octagon.fill",
+    "hand.raised.circle.fill",
 };
 
 } // namespace

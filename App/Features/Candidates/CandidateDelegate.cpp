@@ -167,9 +167,11 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         return {width, headerTop + lineHeight(f.captionSemibold) + headerBottom};
     case Kind::candidate: {
         int height = 2 * rowPadding + mainLineHeight();
-        if (model->isExpanded(row.path())) {
+        const double shown = hooks_.revealed ? hooks_.revealed(row.path()) : 0.0;
+        if (shown > 0) {
             const QRect rect(0, 0, width, height);
-            height += 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
+            const int explanation = 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
+            height += int(std::lround(explanation * shown));
         }
         return {width, height};
     }
@@ -202,7 +204,7 @@ void CandidateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     case Kind::candidate:
         paintGroup(*painter, option.rect, row);
-        paintCandidate(*painter, option.rect, row, model->isExpanded(row.path()), ratio);
+        paintCandidate(*painter, option.rect, row, index.data(Qt::CheckStateRole) == Qt::Checked, ratio);
         break;
     case Kind::hint:
         paintGroup(*painter, option.rect, row);
@@ -246,13 +248,12 @@ QRect CandidateDelegate::runningRect(const Geometry& g, const Row& row) const {
     return {left, g.titleLine.top(), runningWidth, g.titleLine.height()};
 }
 
-void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, const Row& row, bool expanded,
+void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, const Row& row, bool on,
                                        qreal ratio) const {
     const Fonts& f = fonts();
     const CleanupItem& item = row.item;
-    const Geometry g = geometry(rect, row, expanded);
-
-    const bool on = hooks_.isSelected && hooks_.isSelected(item.path);
+    const bool expanded = hooks_.revealed && hooks_.revealed(item.path) > 0;
+    const Geometry g = geometry(rect, row, false);
     const QPixmap box =
         on ? Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), checkboxSymbol, ratio)
            : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +41,14 @@ public:
 
     enum Role { KindRole = Qt::UserRole + 1, PathRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    /// How the rows' checkboxes read and change the cleanup selection (assistive technology
+    /// reads and toggles them through the check state).
+    struct Selection {
+        std::function<bool(const std::string& path)> isSelected;
+        std::function<void(const CleanupItem& item)> toggle;
+    };
+
+    explicit CandidateListModel(Selection selection, QObject* parent = nullptr);
 
     /// Replaces the whole contents.
     void setSections(const std::vector<CandidateSection>& sections);
@@ -60,8 +68,12 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    /// The selection changed somewhere: every candidate's check state may differ.
+    void selectionChanged();
 
 private:
+    Selection selection_;
     std::vector<Row> rows_;
     std::set<std::string> expanded_;
     bool namesApplications_ = false;

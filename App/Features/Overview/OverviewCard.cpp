@@ -44,10 +44,17 @@ void OverviewCard::rebuild() {
         card_ = nullptr;
     }
     QWidget* content = build();
-    setVisible(content != nullptr);
-    if (content == nullptr) return;
+    // Shown or hidden only on a change: showing a card not yet in its column would leave it
+    // hidden once the column takes it.
+    const bool nothing = content == nullptr;
+    if (nothing != hidden_) {
+        hidden_ = nothing;
+        setVisible(!nothing);
+    }
+    if (nothing) return;
     card_ = new Card(content, cardPadding);
     layout()->addWidget(card_);
+    card_->show(); // at once, not at the layout's next turn
 }
 
 } // namespace pelx

@@ -31,6 +31,7 @@ protected:
 private:
     QWidget* card_ = nullptr;
     bool pending_ = false;
+    bool hidden_ = false;
 };
 
 } // namespace pelx

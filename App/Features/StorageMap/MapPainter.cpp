@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double bodyPoints = 13;
 constexpr int deepestShade = 7;
+constexpr double smallSide = 14;
 
 /// The application font at `points` of a 13-point body, with tabular digits when asked.
 QFont labelFont(double points, QFont::Weight weight, bool tabular = false) {
@@ -47,6 +49,66 @@ QRectF qrect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 bool isPooled(const TreemapCell& cell) { return cell.aggregateCount >= 1; }
 
+/// A leaf too small for its rounding to show or for any label.
+bool isSmall(const QRectF& shape) { return shape.width() < smallSide || shape.height() < smallSide; }
+
+/// Cells are filled and outlined as whole-pixel bands with only their corners antialiased:
+/// antialiased shapes of many rows are blended span by span, and tall blends are handed to
+/// helper threads; both made a full repaint several times slower.
+constexpr int frameRadius = 3;
+
+/// The quarter disc or quarter ring of each corner of `r`.
+QPainterPath corners(const QRect& r, double inset) {
+    QPainterPath path;
+    const double d = 2.0 * frameRadius - 2 * inset;
+    const QPointF origins[] = {{r.left() + inset, r.top() + inset},
+                               {r.right() + 1 - inset - d, r.top() + inset},
+                               {r.right() + 1 - inset - d, r.bottom() + 1 - inset - d},
+                               {r.left() + inset, r.bottom() + 1 - inset - d}};
+    const int starts[] = {90, 0, 270, 180};
+    for (int i = 0; i < 4; ++i) {
+        const QRectF box(origins[i], QSizeF(d, d));
+        if (inset == 0)
+            path.moveTo(box.center());
+        else
+            path.arcMoveTo(box, starts[i]);
+        path.arcTo(box, starts[i], 90);
+        if (inset == 0) path.closeSubpath();
+    }
+    return path;
+}
+
+/// Fills `r` in strips short enough that the raster engine blends each one on this thread:
+/// handing a blend to helper threads costs more than the blend itself.
+void fillRows(QPainter& painter, const QRect& r, const QBrush& brush) {
+    constexpr int strip = 64;
+    for (int top = r.top(); top <= r.bottom(); top += strip)
+        painter.fillRect(QRect(r.left(), top, r.width(), std::min(strip, r.bottom() + 1 - top)), brush);
+}
+
+void fillRounded(QPainter& painter, const QRect& r, const QBrush& color) {
+    const int k = std::min({frameRadius, r.width() / 2, r.height() / 2});
+    painter.fillRect(QRect(r.left() + k, r.top(), r.width() - 2 * k, k), color);
+    fillRows(painter, QRect(r.left(), r.top() + k, r.width(), r.height() - 2 * k), color);
+    painter.fillRect(QRect(r.left() + k, r.bottom() + 1 - k, r.width() - 2 * k, k), color);
+    if (k < frameRadius) return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(corners(r, 0));
+}
+
+void outlineRounded(QPainter& painter, const QRect& r, const QColor& color) {
+    const int k = std::min({frameRadius, r.width() / 2, r.height() / 2});
+    painter.fillRect(QRect(r.left() + k, r.top(), r.width() - 2 * k, 1), color);
+    painter.fillRect(QRect(r.left() + k, r.bottom(), r.width() - 2 * k, 1), color);
+    painter.fillRect(QRect(r.left(), r.top() + k, 1, r.height() - 2 * k), color);
+    painter.fillRect(QRect(r.right(), r.top() + k, 1, r.height() - 2 * k), color);
+    if (k < frameRadius) return;
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(corners(r, 0.5));
+}
+
 /// Draws `text` with its left edge at `x` and its vertical centre at `centreY`.
 void drawCentred(QPainter& painter, const QFontMetricsF& metrics, double x, double centreY,
                  const QString& text) {
@@ -57,18 +119,22 @@ void drawLeaf(QPainter& painter, const MapPaintContext& context, const TreemapCe
     const QRectF shape = leafShape(cell.rect);
     const double radius = std::min({3.0, shape.width() / 4, shape.height() / 4});
     const QColor fill = leafColor(context, cell);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(shape, radius, radius);
-    if (showsGloss(shape)) {
-        QLinearGradient gloss(shape.topLeft(), shape.bottomRight());
-        gloss.setColorAt(0, QColor(255, 255, 255, 46));
-        gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
-        gloss.setColorAt(1, QColor(0, 0, 0, 26));
-        painter.setBrush(gloss);
-        painter.drawRoundedRect(shape, radius, radius);
+    const bool selected = !isPooled(cell) && context.selectedNodes.contains(cell.node);
+    if (isSmall(shape)) {
+        // Thousands of these make up a full map: whole pixels, no rounding worth a path.
+        painter.fillRect(shape.toRect(), fill);
+    } else {
+        const QRect pixels = shape.toRect();
+        fillRounded(painter, pixels, fill);
+        if (showsGloss(shape)) {
+            QLinearGradient gloss(pixels.topLeft(), pixels.bottomRight() + QPoint(1, 1));
+            gloss.setColorAt(0, QColor(255, 255, 255, 46));
+            gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
+            gloss.setColorAt(1, QColor(0, 0, 0, 26));
+            fillRounded(painter, pixels, gloss);
+        }
     }
-    if (!isPooled(cell) && context.selectedNodes.contains(cell.node)) {
+    if (selected) {
         QPen dashes(Qt::white, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         dashes.setDashPattern({2, 1.5}); // 4 on, 3 off, in units of the pen width
         dashes.setMiterLimit(10);
@@ -100,12 +166,10 @@ void drawLeaf(QPainter& painter, const MapPaintContext& context, const TreemapCe
 
 void drawFrame(QPainter& painter, const MapPaintContext& context, const TreemapCell& cell) {
     const QRectF r = qrect(cell.rect);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(tokenColor(Token::surfaceRaised), cell.depth % 2 == 0 ? 0.92 : 0.7));
-    painter.drawRoundedRect(r, 3, 3);
-    painter.setPen(QPen(tokenColor(Token::hairline), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    const QRect pixels = r.toRect();
+    fillRounded(painter, pixels,
+                withOpacity(tokenColor(Token::surfaceRaised), cell.depth % 2 == 0 ? 0.92 : 0.7));
+    outlineRounded(painter, pixels, tokenColor(Token::hairline));
     if (r.height() <= 33 || r.width() <= 46) return;
 
     painter.setClipRect(QRectF(r.left() + 4, r.top(), r.width() - 8, 16));
@@ -153,9 +217,10 @@ QColor leafColor(const MapPaintContext& context, const TreemapCell& cell) {
                                 static_cast<float>(base.blue * shade));
     }
     if (!context.needle.isEmpty()) {
+        const std::string_view name = context.tree.nameBytes(cell.node);
         const bool matches =
-            !isPooled(cell) &&
-            QString::fromStdString(context.tree.name(cell.node)).toLower().contains(context.needle);
+            !isPooled(cell) && QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                                   .contains(context.needle, Qt::CaseInsensitive);
         if (!matches) fill = withOpacity(fill, 0.22);
     }
     return fill;
