@@ -269,7 +269,8 @@ private slots:
     }
 
     void anUnreadableDownloadsFolderSaysSoWhateverTheFilter() {
-        GeneratedHome home; // no Downloads folder at all
+        GeneratedHome home;
+        home.file("Downloads", 10); // a file, so the folder cannot be listed
         auto model = modelOf(home);
         DownloadsScreen screen({*model, {}});
         screen.resize(900, 600);

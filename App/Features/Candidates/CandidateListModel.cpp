@@ -60,13 +60,9 @@ QVariant CandidateListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const Row& shown = row(index.row());
     switch (role) {
-    case KindRole:
-        return static_cast<int>(shown.kind);
     case Qt::CheckStateRole:
         if (shown.kind != Kind::candidate) return {};
         return selection_.isSelected && selection_.isSelected(shown.path()) ? Qt::Checked : Qt::Unchecked;
-    case PathRole:
-        return shown.kind == Kind::header ? QVariant() : QVariant(QString::fromStdString(shown.path()));
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (shown.kind) {

@@ -39,8 +39,6 @@ public:
         [[nodiscard]] const std::string& path() const { return kind == Kind::hint ? hint.path : item.path; }
     };
 
-    enum Role { KindRole = Qt::UserRole + 1, PathRole };
-
     /// How the rows' checkboxes read and change the cleanup selection (assistive technology
     /// reads and toggles them through the check state).
     struct Selection {
@@ -62,8 +60,6 @@ public:
     [[nodiscard]] bool isExpanded(const std::string& path) const { return expanded_.contains(path); }
     /// Opens or closes the explanation of the row at `index`.
     void setExpanded(const QModelIndex& index, bool expanded);
-    /// The candidate paths whose explanation is open.
-    [[nodiscard]] const std::set<std::string>& expanded() const { return expanded_; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
