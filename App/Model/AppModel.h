@@ -264,6 +264,11 @@ public:
     [[nodiscard]] std::optional<VolumeInfo> startupVolume() const;
     /// Rebuilds `recommendations` from the analyses whose load is done.
     void evaluateRecommendations();
+    /// Erases the recorded history: the store's samples, folder samples and cleanup reports
+    /// (watched folders and saved actions stay; a store error is ignored), then empties
+    /// `operations`, `samples` and `folderSamples` (also without a store) and refreshes the
+    /// environment, which records fresh volume samples.
+    void eraseHistory();
 
     // Scans and content searches ----------------------------------------------------------------
     /// Starts a scan of `path` unless one runs; the outcome lands in `scan` and `scanPhase`.
@@ -272,6 +277,9 @@ public:
     void chooseFolderAndScan();
     /// Pauses or resumes the running scan.
     void toggleScanPause();
+    /// "Dismiss" of a failed scan: back to done when a scan exists, else idle. Any other phase
+    /// stays as it is, so a late press cannot end a scan started since.
+    void dismissScanFailure();
     /// Starts a duplicate search of the current tree unless one runs or there is no scan.
     void findDuplicates();
     /// Starts a similar-image search of the current tree unless one runs or there is no scan.

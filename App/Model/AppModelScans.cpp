@@ -157,6 +157,11 @@ void AppModel::toggleScanPause() {
     setScanPaused(scanner_->isPaused());
 }
 
+void AppModel::dismissScanFailure() {
+    if (scanPhase_.kind() != TaskPhase::Kind::failed) return;
+    setScanPhase(scan_ ? TaskPhase::done() : TaskPhase::idle());
+}
+
 void AppModel::findDuplicates() {
     if (!scan_ || duplicatePhase_.isRunning()) return;
     const std::shared_ptr<ScanTree> tree = scan_->tree;

@@ -8,14 +8,20 @@
 
 #include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
+#include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
 #include "Platform/TextClipboard.h"
 #include "Shell/QuickLookPanel.h"
+#include "Shell/ScanStatusBar.h"
 #include "Shell/SectionScreen.h"
+#include "Shell/SelectionBar.h"
 #include "Shell/SheetHost.h"
 #include "Shell/Sidebar.h"
+#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 
 namespace pelx {
 
@@ -48,6 +54,8 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     split->addWidget(new Sidebar(model_, split));
     auto* detail = new QWidget(split);
     detail->setObjectName("detail");
+    // The application palette's window colour is the canvas token in both schemes.
+    detail->setAutoFillBackground(true);
     detail_ = new QVBoxLayout(detail);
     detail_->setContentsMargins(0, 0, 0, 0);
     detail_->setSpacing(0);
@@ -58,29 +66,105 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
 
     addFileCommands();
     addGoCommands();
+    detail_->addWidget(new ScanStatusBar(model_, detail));
+    detail_->addWidget(new SelectionBar(model_, *review_, detail));
     connect(&model_, &AppModel::sectionChanged, this, &RootWindow::showSection);
+    connect(&model_, &AppModel::basketChanged, this, &RootWindow::followBasket);
+    connect(&model_, &AppModel::scanPhaseChanged, this, &RootWindow::followScan);
+    connect(&model_, &AppModel::scanChanged, this, &RootWindow::followScan);
+    connect(&model_, &AppModel::treeVersionChanged, this, &RootWindow::followScan);
+    connect(&Appearance::shared(), &Appearance::changed, this, &RootWindow::tintToolbar);
     showSection();
+    followBasket();
+    followScan();
     new SheetHost(model_, *this, context_.files);
+}
+
+RootWindow::~RootWindow() = default;
+
+QString RootWindow::subtitle(const AppModel& model) {
+    if (!model.scan()) return qt(L("No scan yet"));
+    const ScanTree& tree = *model.scan()->tree;
+    return qt(
+        L("%@ · %@ on disk", abbreviatingHome(tree.rootPath()), ByteFormat::string(tree[0].allocatedSize)));
 }
 
 void RootWindow::addFileCommands() {
     QMenu* file = menuBar()->addMenu(qt(L("File")));
-    auto* scanFolder =
-        new QAction(Symbols::icon("folder.badge.gearshape", tokenColor(Token::accent), toolbarSymbolSide),
-                    qt(L("Scan Folder…")), this);
-    scanFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    scanFolder->setToolTip(qt(L("Choose a folder or a volume to analyze")));
-    connect(scanFolder, &QAction::triggered, &model_, [this] { model_.chooseFolderAndScan(); });
-    auto* scanHome = new QAction(qt(L("Scan Home Folder")), this);
+    scanFolder_ = new QAction(actionText(L("Scan Folder…")), this);
+    scanFolder_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    scanFolder_->setToolTip(qt(L("Choose a folder or a volume to analyze")));
+    connect(scanFolder_, &QAction::triggered, &model_, [this] { model_.chooseFolderAndScan(); });
+    auto* scanHome = new QAction(actionText(L("Scan Home Folder")), this);
     scanHome->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(scanHome, &QAction::triggered, &model_, [this] { model_.startScan(model_.home()); });
-    file->addAction(scanFolder);
+    file->addAction(scanFolder_);
     file->addAction(scanHome);
+    file->addSeparator();
+
+    review_ = new QAction(actionText(L("Review Cleanup Selection…")), this);
+    // The keypad's Enter is the same command as Return.
+    review_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(review_, &QAction::triggered, &model_, [this] { model_.reviewBasket(); });
+    clear_ = new QAction(actionText(L("Clear Cleanup Selection")), this);
+    clear_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
+    connect(clear_, &QAction::triggered, &model_, [this] { model_.setBasket({}); });
+    file->addAction(review_);
+    file->addAction(clear_);
+    file->addSeparator();
+    addSettingsCommand(*file);
+
+    rescan_ = new QAction(actionText(L("Rescan")), this);
+    rescan_->setToolTip(qt(L("Scan the same location again")));
+    connect(rescan_, &QAction::triggered, &model_,
+            [this] { model_.startScan(model_.scan() ? model_.scan()->tree->rootPath() : model_.home()); });
 
     QToolBar* toolbar = addToolBar(qt(L("Pelx Clean")));
     toolbar->setMovable(false);
-    toolbar->addAction(scanFolder);
-    toolbar->widgetForAction(scanFolder)->setObjectName("toolbar.scanFolder");
+    subtitle_ = new TextLabel(QString(), textFont(TextStyle::callout), Token::textSecondary, toolbar);
+    subtitle_->setObjectName("toolbar.subtitle");
+    subtitle_->setContentsMargins(12, 0, 12, 0);
+    toolbar->addWidget(subtitle_);
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    toolbar->addAction(scanFolder_);
+    toolbar->widgetForAction(scanFolder_)->setObjectName("toolbar.scanFolder");
+    toolbar->addAction(rescan_);
+    tintToolbar();
+}
+
+void RootWindow::addSettingsCommand(QMenu& menu) {
+    auto* settings = new QAction(actionText(L("Settings…")), this);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &RootWindow::showSettings);
+    menu.addAction(settings);
+}
+
+void RootWindow::showSettings() {
+    if (!settings_) settings_ = std::make_unique<SettingsWindow>(model_, context_.files.reveal);
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+void RootWindow::followBasket() {
+    const bool selected = !model_.basket().empty();
+    review_->setEnabled(selected);
+    clear_->setEnabled(selected);
+}
+
+void RootWindow::followScan() {
+    rescan_->setEnabled(!model_.scanPhase().isRunning());
+    subtitle_->setText(subtitle(model_));
+}
+
+void RootWindow::tintToolbar() {
+    // The toolbar's symbols carry the accent, which differs between the schemes.
+    const QColor accent = tokenColor(Token::accent);
+    scanFolder_->setIcon(Symbols::icon("folder.badge.gearshape", accent, toolbarSymbolSide));
+    rescan_->setIcon(Symbols::icon("arrow.clockwise", accent, toolbarSymbolSide));
 }
 
 void RootWindow::addGoCommands() {
@@ -106,7 +190,7 @@ void RootWindow::showSection() {
         detail_->replaceWidget(screen_, screen);
         screen_->deleteLater();
     } else {
-        detail_->addWidget(screen, 1);
+        detail_->insertWidget(1, screen, 1); // between the two bars
     }
     screen_ = screen;
 }

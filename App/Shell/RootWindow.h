@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 
 #include "Model/AppSection.h"
 #include "Platform/FileReveal.h"
@@ -10,27 +11,49 @@
 
 class QAction;
 class QVBoxLayout;
+class QMenu;
 
 namespace pelx {
 
 class AppModel;
+class SettingsWindow;
+class TextLabel;
 
 /// The main window: the sidebar beside the detail column that shows the screen of the model's
-/// section, the File commands and the "Go" menu. Every command is one QAction owned here, so each
-/// shortcut is declared once. The title is the current section's title; the screen is built anew
-/// whenever the section changes. Main thread.
+/// section between the scan status bar and the selection bar, on the canvas colour; the File
+/// commands, the settings command and the "Go" menu. Every command is one QAction owned here, so
+/// each shortcut is declared once. The title is the current section's title; a window has no
+/// subtitle line here, so the subtitle (the scanned folder and its size on disk, or "No scan
+/// yet") is the toolbar's label "toolbar.subtitle". The screen is built anew whenever the section
+/// changes. Main thread.
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit RootWindow(AppModel& model, QWidget* parent = nullptr);
+    ~RootWindow() override;
 
     /// The "Go" command of `section` (Ctrl+1 to Ctrl+9 on the first nine).
     [[nodiscard]] QAction* goAction(AppSection section) const { return goActions_.at(section); }
+    /// "Review Cleanup Selection…" (Ctrl+Return) and "Clear Cleanup Selection"
+    /// (Ctrl+Shift+Backspace), enabled while the cleanup selection holds an item.
+    [[nodiscard]] QAction* reviewAction() const { return review_; }
+    [[nodiscard]] QAction* clearAction() const { return clear_; }
+    /// "Rescan", enabled unless a scan runs.
+    [[nodiscard]] QAction* rescanAction() const { return rescan_; }
+
+    /// The subtitle: "No scan yet", else the scanned folder with the home as "~" and the root's
+    /// size on disk.
+    [[nodiscard]] static QString subtitle(const AppModel& model);
 
 private:
     void addFileCommands();
+    void addSettingsCommand(QMenu& menu);
     void addGoCommands();
     void showSection();
+    void followBasket();
+    void followScan();
+    void tintToolbar();
+    void showSettings();
 
     AppModel& model_;
     FileReveal reveal_;
@@ -38,6 +61,13 @@ private:
     QVBoxLayout* detail_;
     QWidget* screen_ = nullptr;
     std::map<AppSection, QAction*> goActions_;
+    QAction* scanFolder_ = nullptr;
+    QAction* rescan_ = nullptr;
+    QAction* review_ = nullptr;
+    QAction* clear_ = nullptr;
+    TextLabel* subtitle_ = nullptr;
+    /// A window of its own (no parent), so a sheet on this window never blocks it.
+    std::unique_ptr<SettingsWindow> settings_;
 };
 
 } // namespace pelx

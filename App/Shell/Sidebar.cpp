@@ -2,14 +2,13 @@
 
 #include <QButtonGroup>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "DesignSystem/ActionText.h"
-#include "DesignSystem/Appearance.h"
-#include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Model/AppModel.h"
+#include "Shell/SidebarFooter.h"
+#include "Shell/SidebarRow.h"
+#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -18,7 +17,6 @@ namespace {
 
 constexpr int narrowestWidth = 190;
 constexpr int widestWidth = 260;
-constexpr int symbolSide = 16;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -42,14 +40,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
             layout->addWidget(heading);
         }
         for (const AppSection section : group.sections) {
-            auto* row = new QToolButton(this);
-            row->setObjectName(QStringLiteral("sidebar.") + qt(std::string(AppSections::rawValue(section))));
-            row->setText(actionText(AppSections::title(section)));
-            row->setIcon(Symbols::icon(AppSections::symbol(section), tokenColor(Token::accent), symbolSide));
-            row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            row->setAutoRaise(true);
-            row->setCheckable(true);
-            row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            auto* row = new SidebarRow(section, this);
             rows_->addButton(row);
             rowOf_[section] = row;
             connect(row, &QToolButton::clicked, this, [this, section] { model_.setSection(section); });
@@ -57,11 +48,24 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
         }
     }
     layout->addStretch(1);
+    layout->addWidget(new SidebarFooter(model_, this));
 
     connect(&model_, &AppModel::sectionChanged, this, [this] { showSection(model_.section()); });
     showSection(model_.section());
+    connect(&model_, &AppModel::duplicatesChanged, this, &Sidebar::showBadges);
+    connect(&model_, &AppModel::similarChanged, this, &Sidebar::showBadges);
+    showBadges();
 }
 
 void Sidebar::showSection(AppSection section) { rowOf_.at(section)->setChecked(true); }
+
+void Sidebar::showBadges() {
+    // The group count of a search's result; no badge before the first result.
+    const auto count = [](const auto& result) {
+        return result ? qt(ByteFormat::count(static_cast<int64_t>(result->groups.size()))) : QString();
+    };
+    rowOf_.at(AppSection::duplicates)->setBadge(count(model_.duplicates()));
+    rowOf_.at(AppSection::similar)->setBadge(count(model_.similar()));
+}
 
 } // namespace pelx

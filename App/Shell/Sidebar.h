@@ -6,18 +6,19 @@
 
 #include "Model/AppSection.h"
 
-class QAbstractButton;
 class QButtonGroup;
 
 namespace pelx {
 
 class AppModel;
+class SidebarRow;
 
 /// The sidebar of the main window: the sections of the model in their groups, one checkable row
-/// per section named "sidebar.<raw value>". The checked row is always the model's section;
-/// clicking a row sets it (the model ignores setting the section it already has). The group
-/// headings are looked up at construction; the first group has none. Its width stays within
-/// 190 to 260 pixels; the window gives it its ideal width. Main thread.
+/// per section named "sidebar.<raw value>", the duplicate and similar-image rows with the
+/// number of groups of the model's result as badge, and the startup volume at the foot. The checked row is
+/// always the model's section; clicking a row sets it (the model ignores setting the section it already has).
+/// The group headings are looked up at construction; the first group has none. Its width stays within 190 to
+/// 260 pixels; the window gives it its ideal width. Main thread.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
@@ -25,10 +26,11 @@ public:
 
 private:
     void showSection(AppSection section);
+    void showBadges();
 
     AppModel& model_;
     QButtonGroup* rows_;
-    std::map<AppSection, QAbstractButton*> rowOf_;
+    std::map<AppSection, SidebarRow*> rowOf_;
 };
 
 } // namespace pelx

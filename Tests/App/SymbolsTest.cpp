@@ -47,6 +47,8 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    "gearshape",
+    "minus.circle",
     // Storage map.
     "arrow.up",
     "arrow.up.left.and.down.right.magnifyingglass",

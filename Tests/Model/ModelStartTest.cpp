@@ -93,6 +93,23 @@ private slots:
         QCOMPARE(model.folderSamples().size(), size_t{2});
         QVERIFY(model.folderSamples().at("/w/one").empty());
     }
+
+    void erasingTheHistoryEmptiesTheListsAlsoWithoutAStore() {
+        const TempDir folder;
+        LaunchOptions launch;
+        launch.storePath = folder.writeFile("not-a-database", std::string(4096, 'x'));
+        AppModel model(launch);
+        QVERIFY(!model.store());
+        DeletionReport report;
+        report.id = "A";
+        model.setOperations({report});
+        model.setSamples({VolumeSample{}});
+        model.setFolderSamples({{"/w", {FolderSample{}}}});
+        model.eraseHistory();
+        QVERIFY(model.operations().empty());
+        QVERIFY(model.samples().empty());
+        QVERIFY(model.folderSamples().empty());
+    }
 };
 
 std::unique_ptr<QObject> makeModelStartTest() { return std::make_unique<ModelStartTest>(); }

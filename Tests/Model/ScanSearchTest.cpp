@@ -125,6 +125,22 @@ private slots:
         QVERIFY(!model.scan());
     }
 
+    void dismissOnlyEndsAFailure() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        AppModel model(memoryStore());
+        model.startScan(root);
+        model.dismissScanFailure(); // a scan that runs is not ended by a late "Dismiss"
+        QCOMPARE(model.scanPhase(), TaskPhase::running());
+        QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), waitMs);
+        model.dismissScanFailure();
+        QCOMPARE(model.scanPhase(), TaskPhase::done());
+        scanAndWait(model, folder / "missing");
+        model.dismissScanFailure();
+        QCOMPARE(model.scanPhase(), TaskPhase::done()); // the earlier scan stays
+        QCOMPARE(model.scan()->tree->rootPath(), root);
+    }
+
     void folderChooser() {
         const TempDir folder;
         const std::string root = writeTree(folder, "tree");

@@ -1,0 +1,20 @@
+// Erasing the recorded history.
+#include "Model/AppModel.h"
+
+namespace pelx {
+
+void AppModel::eraseHistory() {
+    if (store_) {
+        try {
+            store_->eraseAll();
+        } catch (const std::exception&) {
+            // Erasing never fails visibly: the lists below are emptied whatever the store did.
+        }
+    }
+    setOperations({});
+    setSamples({});
+    setFolderSamples({});
+    refreshEnvironment();
+}
+
+} // namespace pelx

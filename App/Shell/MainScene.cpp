@@ -1,0 +1,23 @@
+#include "Shell/MainScene.h"
+
+#include <QApplication>
+
+#include "DesignSystem/Motion.h"
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+MainScene::Style::Style() {
+    QApplication::setStyle("Fusion");
+    QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
+}
+
+MainScene::MotionChoice::MotionChoice(DesktopSettings& desktop) { Motion::setAnimationsWanted(desktop); }
+
+MainScene::MainScene()
+    : model(LaunchOptions::fromProcess(), {.workspace = &workspace}),
+      scheme(model.launch().appearance, desktop), window(model) {
+    workspace.setWindow(&window);
+}
+
+} // namespace pelx

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Model/AppModel.h"
+#include "Platform/DialogWorkspace.h"
+#include "Platform/PortalSettings.h"
+#include "Shell/RootWindow.h"
+#include "Shell/SchemeFollower.h"
+
+namespace pelx {
+
+/// What the program builds once the application object exists, in this order: the Fusion style
+/// and the display name, the folder chooser, the desktop's settings and the motion choice, the
+/// one model from the process's launch options, the colour scheme that follows them (and the
+/// stored setting), and the main window, not yet shown. The program and the start-up benchmark build the
+/// same. Main thread.
+struct MainScene {
+    MainScene();
+
+    /// Sets the application's style and display name before any widget exists.
+    struct Style {
+        Style();
+    } style;
+    DialogWorkspace workspace;
+    PortalSettings desktop;
+    /// Decides, before any view asks, whether views animate (the desktop's Reduce Motion).
+    struct MotionChoice {
+        explicit MotionChoice(DesktopSettings& desktop);
+    } motion{desktop};
+    AppModel model;
+    SchemeFollower scheme;
+    RootWindow window;
+};
+
+} // namespace pelx

@@ -1,0 +1,240 @@
+// The main window's responsiveness, measured on the real window under a display (run it under
+// xvfb-run):
+//
+//   shell [--runs N] [--tree FOLDER]
+//
+// 1. Cold start: N times, this program starts itself again as a fresh process with an empty
+//    sandbox home (empty history in its default file), which builds the application, the model
+//    and the main window, shows it and reports when the window's first paint has been handled;
+//    the time runs from just before the process is spawned.
+// 2. Section switch: in one window, every section in turn, N rounds; the time runs from setting
+//    the model's section until the new screen has been built, pending zero-delay work has run
+//    and the whole window has been repainted.
+// 3. With --tree: the longest gap between firings of a 5 ms timer on the main thread while the
+//    window, its scan status bar visible, scans FOLDER (from the start until a second after
+//    the scan; the gap after the scan alone is printed too), then the section switches again
+//    with that scan's data.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Model/AppModel.h"
+#include "Shell/MainScene.h"
+#include "Shell/RootWindow.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+int64_t monotonicNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+/// Stops the event loop once `window` has handled its first paint, and records when.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget& window) { window.installEventFilter(this); }
+    int64_t at = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && at == 0) {
+            watched->removeEventFilter(this);
+            // After the paint event itself has been handled.
+            QTimer::singleShot(0, [this] {
+                at = monotonicNanoseconds();
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+};
+
+/// The child: the application as `pelx-clean` builds it, until its first paint.
+int startChild(int argc, char** argv) {
+    QApplication application(argc, argv);
+    pelx::MainScene scene;
+    FirstPaint painted(scene.window);
+    scene.window.show();
+    QApplication::exec();
+    std::printf("%lld\n", static_cast<long long>(painted.at));
+    return painted.at == 0 ? 1 : 0;
+}
+
+/// One cold start in a fresh sandbox home; milliseconds, or a negative number on failure.
+double coldStart(const char* self) {
+    QTemporaryDir sandbox;
+    const QString home = sandbox.path() + "/home";
+    for (const char* sub : {"/.config", "/.local/share", "/.cache"}) QDir().mkpath(home + sub);
+    QDir().mkpath(sandbox.path() + "/runtime");
+    QFile::setPermissions(sandbox.path() + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string pipePath = (sandbox.path() + "/painted").toStdString();
+    std::vector<std::string> environment = {
+        "HOME=" + home.toStdString(),
+        "XDG_CONFIG_HOME=" + (home + "/.config").toStdString(),
+        "XDG_DATA_HOME=" + (home + "/.local/share").toStdString(),
+        "XDG_CACHE_HOME=" + (home + "/.cache").toStdString(),
+        "XDG_RUNTIME_DIR=" + (sandbox.path() + "/runtime").toStdString(),
+        // No desktop portal answers here; a missing bus is refused at once.
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pelx-bench-bus",
+        "LC_ALL=en_US.UTF-8",
+    };
+    for (const char* name : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "PATH"})
+        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string childFlag = "--start-child", skip = "-PelxSkipOnboarding", yes = "YES";
+    std::vector<char*> args = {const_cast<char*>(self), childFlag.data(), skip.data(), yes.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, pipePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = 0;
+    const int64_t start = monotonicNanoseconds();
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    FILE* output = std::fopen(pipePath.c_str(), "r");
+    long long painted = 0;
+    const bool read = output != nullptr && std::fscanf(output, "%lld", &painted) == 1;
+    if (output != nullptr) std::fclose(output);
+    return read ? static_cast<double>(painted - start) / 1e6 : -1;
+}
+
+/// Every section in turn, `rounds` times; prints the median and the slowest switch per section.
+void switchSections(pelx::AppModel& model, QWidget& window, int rounds, const char* label) {
+    double slowest = 0;
+    std::printf("section switch (%s), median / slowest of %d, ms:\n", label, rounds);
+    for (const pelx::AppSection section : pelx::AppSections::all()) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round) {
+            // From another section, so every switch builds a screen.
+            model.setSection(section == pelx::AppSection::overview ? pelx::AppSection::map
+                                                                   : pelx::AppSection::overview);
+            QCoreApplication::processEvents();
+            window.repaint();
+            const Clock::time_point start = Clock::now();
+            model.setSection(section);
+            QCoreApplication::processEvents();
+            window.repaint();
+            times.push_back(milliseconds(Clock::now() - start));
+        }
+        const double worst = *std::max_element(times.begin(), times.end());
+        slowest = std::max(slowest, worst);
+        std::printf("  %-14s %6.1f / %6.1f\n", std::string(pelx::AppSections::rawValue(section)).c_str(),
+                    median(times), worst);
+    }
+    std::printf("  slowest switch: %.1f ms\n", slowest);
+}
+
+/// The longest main-thread gap while `model` scans `root` in the shown window.
+void scanStall(pelx::AppModel& model, const std::string& root) {
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    Clock::time_point last = Clock::now();
+    double stall = 0, stallAfter = 0, scanSeconds = 0;
+    bool ended = false;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        const double gap = milliseconds(now - last);
+        stall = std::max(stall, gap);
+        if (ended) stallAfter = std::max(stallAfter, gap);
+        last = now;
+    });
+    QEventLoop loop;
+    const Clock::time_point start = Clock::now();
+    QObject::connect(&model, &pelx::AppModel::scanPhaseChanged, &loop, [&] {
+        if (model.scanPhase().isRunning() || ended) return;
+        ended = true;
+        scanSeconds = milliseconds(Clock::now() - start) / 1000;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    });
+    heartbeat.start();
+    last = Clock::now();
+    model.startScan(root);
+    loop.exec();
+    std::printf(
+        "scan of %s through the window: %.2f s, %lld files; longest main-thread stall %.1f ms (%.1f ms "
+        "after the scan)\n",
+        root.c_str(), scanSeconds, static_cast<long long>(model.scan() ? model.scan()->files : 0), stall,
+        stallAfter);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--start-child") return startChild(argc, argv);
+    int runs = 5;
+    std::string tree;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--tree" && i + 1 < argc)
+            tree = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: shell [--runs N] [--tree FOLDER]   (under xvfb-run)\n");
+            return 2;
+        }
+    }
+
+    std::vector<double> starts;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = coldStart("/proc/self/exe");
+        if (ms < 0) {
+            std::fprintf(stderr, "the started window did not paint\n");
+            return 1;
+        }
+        starts.push_back(ms);
+        std::printf("cold start %d: %.1f ms\n", i + 1, ms);
+    }
+    std::printf("cold start to the first painted window: median %.1f ms, slowest %.1f ms\n", median(starts),
+                *std::max_element(starts.begin(), starts.end()));
+
+    QApplication application(argc, argv);
+    QApplication::setStyle("Fusion");
+    pelx::LaunchOptions launch;
+    launch.storePath = "memory";
+    launch.skipOnboarding = true;
+    pelx::AppModel model(launch);
+    pelx::RootWindow window(model);
+    window.show();
+    QCoreApplication::processEvents();
+    switchSections(model, window, runs, "no scan");
+    if (tree.empty()) return 0;
+    scanStall(model, tree);
+    switchSections(model, window, runs, "after the scan");
+    return 0;
+}
