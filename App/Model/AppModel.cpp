@@ -53,14 +53,15 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     setSampler(sampler);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // Declines a review the run waits for, so the pool's wait for its work can end.
+    if (actionRunner_) actionRunner_->cancel();
+}
 
 void AppModel::loadStoredHistory() {
     if (!store_) return;
     setOperations(store_->operations(200));
-    WorkflowList workflows = Workflow::builtIns();
-    for (Workflow& saved : store_->documents<Workflow>("workflow")) workflows.push_back(std::move(saved));
-    setWorkflows(std::move(workflows));
+    setWorkflows(storedWorkflows());
     setWatched(store_->watched());
     for (const std::string& path : watched_) setFolderSamplesEntry(path, store_->folderSamples(path));
 }

@@ -8,14 +8,13 @@
 #include <type_traits>
 #include <vector>
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "Actions/Workflow.h"
 #include "Actions/WorkflowEvent.h"
+#include "Actions/WorkflowRunner.h"
 #include "Applications/AssociatedFile.h"
 #include "Applications/InstalledApp.h"
 #include "Applications/Leftover.h"
@@ -33,6 +32,7 @@
 #include "ImageSimilarity/SimilarResult.h"
 #include "Intelligence/Recommendation.h"
 #include "Model/AppSection.h"
+#include "Model/BackgroundDelivery.h"
 #include "Model/LaunchOptions.h"
 #include "Model/ModelServices.h"
 #include "Model/PreviewRequest.h"
@@ -163,8 +163,8 @@ public:
     /// Builds the model and runs the start sequence: home folder, history store, first section,
     /// environment refresh, stored reports, actions and watched folders, and the sampler.
     explicit AppModel(LaunchOptions launch, ModelServices services = {}, QObject* parent = nullptr);
-    /// Waits for background work still running (it touches nothing of the model); its results
-    /// are dropped.
+    /// Cancels a running action, then waits for background work still running (it touches
+    /// nothing of the model); its results are dropped.
     ~AppModel() override;
 
     // Constants ----------------------------------------------------------------------------------
@@ -384,19 +384,37 @@ public:
     /// of other items stay recorded. Failures go to `errorMessage` and change nothing else.
     void restore(const DeletionRecord& record, const DeletionReport& report);
 
+    // Saved actions --------------------------------------------------------------------------------
+    /// Period of the copy of a running action's log into `workflowEvents`.
+    static constexpr int actionLogMilliseconds = 200;
+    /// Stores `workflow` under its id (replacing the one saved before) and rebuilds `workflows`:
+    /// the built-in actions, then the saved ones by id. Without a store nothing is kept.
+    void save(const Workflow& workflow);
+    /// Deletes the saved action `id` and rebuilds `workflows` the same way.
+    void deleteWorkflow(const std::string& id);
+    /// Runs a copy of `workflow` unless an action runs already. Its review steps wait in
+    /// `preview` for the user; its log is copied into `workflowEvents` while it runs and whole at
+    /// the end. Every deletion report the run made is absorbed in order, also when the run was
+    /// then declined or failed, and the last one is shown; an error goes to `errorMessage`.
+    void run(const Workflow& workflow);
+
     /// Runs `work` on the model's thread pool and then calls `then` with its result on the main
     /// thread. `work` must touch no model state. When the model is gone before the result
     /// arrives, `then` is not called.
     template <typename Work, typename Then>
     void background(Work work, Then then) {
         using Result = std::invoke_result_t<Work>;
-        auto* watcher = new QFutureWatcher<Result>(this);
-        connect(watcher, &QFutureWatcher<Result>::finished, this,
-                [watcher, then = std::move(then)]() mutable {
-                    watcher->deleteLater();
-                    then(watcher->future().takeResult());
-                });
-        watcher->setFuture(QtConcurrent::run(&pool_, std::move(work)));
+        // The main thread makes the result's box and the delivery; the worker fills the box.
+        auto box = std::make_shared<std::optional<Result>>();
+        auto* delivery = new BackgroundDelivery(
+            this, [box, then = std::make_shared<Then>(std::move(then))] { (*then)(std::move(**box)); });
+        std::function<void()> task = [box, delivery, work = std::make_shared<Work>(std::move(work))] {
+            takeUp();
+            box->emplace((*work)());
+            delivery->post();
+        };
+        handOut();
+        pool_.start(std::move(task));
     }
 
 signals:
@@ -541,6 +559,9 @@ private:
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
+    struct ActionRunEnd;
+    /// The built-in actions followed by the saved ones in id order.
+    [[nodiscard]] WorkflowList storedWorkflows() const;
     /// Measures `path` in the background and records the sample that comes back.
     void measureFolder(const std::string& path);
     /// Stores `item` under its path; one notification.
@@ -618,6 +639,9 @@ private:
 
     std::map<const ScanTree*, int> treeReaders_;
     std::vector<std::string> pendingRemovals_;
+    /// The runner of the action in progress, held only so that the model's end can cancel it:
+    /// a run waiting for a review would otherwise keep the pool from finishing.
+    std::shared_ptr<WorkflowRunner> actionRunner_;
     /// Declared last, so it is destroyed first: its destructor waits for running work.
     QThreadPool pool_;
 };

@@ -14,6 +14,7 @@ std::unique_ptr<QObject> makeModelStartTest();
 std::unique_ptr<QObject> makeScanSearchTest();
 std::unique_ptr<QObject> makeLoaderTest();
 std::unique_ptr<QObject> makeWatchExportTest();
+std::unique_ptr<QObject> makeActionRunTest();
 std::unique_ptr<QObject> makeSelectionTest();
 
 } // namespace pelx::test

@@ -1,0 +1,98 @@
+// Saved actions: the list, saving and deleting, and one run at a time.
+#include "Model/AppModel.h"
+
+#include "Actions/WorkflowError.h"
+#include "Actions/WorkflowRunner.h"
+#include "FileScanner/ScanError.h"
+#include "Model/PreviewReviewer.h"
+#include "SafeDeletion/SystemTrasher.h"
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+namespace {
+
+/// How an error of the scan step is named in the run's alert: its case with its values.
+std::string describe(const ScanError& error) {
+    std::string text = std::string(error.what()) + "(\"" + error.path() + "\"";
+    if (error.kind() == ScanError::Kind::rootUnreadable) text += ", " + std::to_string(error.code());
+    return text + ")";
+}
+
+} // namespace
+
+/// What a run hands back to the main thread, whether it ended or threw.
+struct AppModel::ActionRunEnd {
+    std::vector<WorkflowEvent> events;
+    /// Every deletion report of the run, in order, also those made before a declined review or
+    /// an error: each one holds the only record of items now in the Trash.
+    std::vector<DeletionReport> reports;
+    /// The error's name when the run threw.
+    std::optional<std::string> error;
+};
+
+WorkflowList AppModel::storedWorkflows() const {
+    WorkflowList workflows = Workflow::builtIns();
+    if (store_)
+        for (Workflow& saved : store_->documents<Workflow>(Workflow::documentKind))
+            workflows.push_back(std::move(saved));
+    return workflows;
+}
+
+void AppModel::save(const Workflow& workflow) {
+    if (store_) store_->saveDocument(workflow, Workflow::documentKind, workflow.id);
+    setWorkflows(storedWorkflows());
+}
+
+void AppModel::deleteWorkflow(const std::string& id) {
+    if (store_) store_->deleteDocument(Workflow::documentKind, id);
+    setWorkflows(storedWorkflows());
+}
+
+void AppModel::run(const Workflow& workflow) {
+    if (runningWorkflow_) return;
+    setRunningWorkflow(workflow.id);
+    setWorkflowEvents({});
+    auto runner = std::make_shared<WorkflowRunner>(
+        SafetyPolicy(home_), std::make_shared<SystemTrasher>(SystemTrasher::forHome(home_, volumes_)), home_);
+    actionRunner_ = runner;
+
+    auto* log = new QTimer(this);
+    log->setInterval(actionLogMilliseconds);
+    connect(log, &QTimer::timeout, this, [this, runner] { setWorkflowEvents(runner->events()); });
+    log->start();
+
+    // The run works on its own copy of the action: editing or deleting it meanwhile changes nothing.
+    background(
+        [runner, workflow, reviewer = std::make_shared<PreviewReviewer>(this), running = runningBundleIDs()] {
+            ActionRunEnd end;
+            try {
+                WorkflowOutcome outcome = runner->run(workflow, *reviewer, running);
+                return ActionRunEnd{std::move(outcome.events), std::move(outcome.reports), std::nullopt};
+            } catch (const WorkflowError& error) {
+                end.error = error.what();
+            } catch (const ScanError& error) {
+                end.error = describe(error);
+            } catch (const std::exception& error) {
+                end.error = error.what();
+            }
+            end.events = runner->events();
+            end.reports = runner->reports();
+            return end;
+        },
+        [this, log](ActionRunEnd end) {
+            log->stop();
+            log->deleteLater();
+            setWorkflowEvents(std::move(end.events));
+            if (end.error) setErrorMessage(L("The action could not run: %@", *end.error));
+            for (const DeletionReport& report : end.reports) absorb(report);
+            if (!end.reports.empty()) {
+                setLastReport(end.reports.back());
+                setShowResults(true);
+            }
+            actionRunner_.reset();
+            setRunningWorkflow(std::nullopt);
+        });
+}
+
+} // namespace pelx
