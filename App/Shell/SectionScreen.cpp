@@ -1,6 +1,7 @@
 #include "Shell/SectionScreen.h"
 
 #include "DesignSystem/Components/EmptyState.h"
+#include "Features/Actions/ActionsScreen.h"
 #include "Features/Caches/CachesScreen.h"
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
@@ -38,6 +39,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new TrashScreen(context, parent);
     case AppSection::history:
         return new HistoryScreen(context.model, parent);
+    case AppSection::actions:
+        return new ActionsScreen(context.model, parent);
     case AppSection::reports:
         return new ReportsScreen(context, parent);
     default:
