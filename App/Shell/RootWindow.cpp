@@ -187,7 +187,7 @@ void RootWindow::showSection() {
     QWidget* screen = makeSectionScreen(section, context_, centralWidget());
     screen->setObjectName(QStringLiteral("screen.") + qt(std::string(AppSections::rawValue(section))));
     if (screen_ != nullptr) {
-        detail_->replaceWidget(screen_, screen);
+        delete detail_->replaceWidget(screen_, screen); // the old item is ours to delete
         screen_->deleteLater();
     } else {
         detail_->insertWidget(1, screen, 1); // between the two bars
