@@ -64,8 +64,7 @@ void ScreenshotTour::addCleanupPictures() {
                       },
                       QStringLiteral("sheet-preview")});
     steps_.push_back({[this] {
-                          // A copy: confirming clears the model's own request.
-                          if (const OptionalPreview request = model_.preview())
+                          if (const OptionalPreview& request = model_.preview())
                               model_.confirm(*request, request->plan, true);
                       },
                       QStringLiteral("sheet-results")});
