@@ -434,6 +434,7 @@ signals:
 
 private:
     friend class ChangeRuleTest;
+    friend class AbsorptionTest;
 
     /// Assigns and notifies only when the value differs.
     template <typename T>

@@ -48,13 +48,15 @@ void AppModel::confirm(const PreviewRequest& request, const CleanupPlan& plan, b
     // one manual cleanup per confirmation, never two at once.
     const std::shared_ptr<ReviewReply> continuation = preview_->continuation;
     const DeletionMode mode = preview_->mode;
-    CleanupAuthorization authorization(plan, highRiskAcknowledged);
+    // A copy: the caller may pass the held request's own plan, which closing the preview drops.
+    CleanupPlan confirmed = plan;
+    CleanupAuthorization authorization(confirmed, highRiskAcknowledged);
     setPreview(std::nullopt);
     if (continuation) {
-        continuation->answer(ReviewApproval{plan, std::move(authorization)});
+        continuation->answer(ReviewApproval{std::move(confirmed), std::move(authorization)});
         return;
     }
-    execute(plan, authorization, mode);
+    execute(confirmed, authorization, mode);
 }
 
 void AppModel::cancelPreview(const PreviewRequest& request) {

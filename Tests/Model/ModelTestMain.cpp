@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const auto& make :
          {pelx::test::makeLaunchOptionsTest, pelx::test::makeChangeRuleTest, pelx::test::makeModelStartTest,
-          pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest, pelx::test::makeSelectionTest}) {
+          pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest, pelx::test::makeSelectionTest,
+          pelx::test::makeCleanupTest, pelx::test::makeAbsorptionTest}) {
         const std::unique_ptr<QObject> test = make();
         failures += QTest::qExec(test.get(), argc, argv);
     }

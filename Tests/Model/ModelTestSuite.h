@@ -14,5 +14,7 @@ std::unique_ptr<QObject> makeModelStartTest();
 std::unique_ptr<QObject> makeScanSearchTest();
 std::unique_ptr<QObject> makeLoaderTest();
 std::unique_ptr<QObject> makeSelectionTest();
+std::unique_ptr<QObject> makeCleanupTest();
+std::unique_ptr<QObject> makeAbsorptionTest();
 
 } // namespace pelx::test
