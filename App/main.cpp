@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Motion.h"
 #include "DesignSystem/StoredSettings.h"
 #include "Model/AppModel.h"
 #include "Platform/DialogWorkspace.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     // A launch appearance wins over the stored setting for the whole run.
     const std::optional<std::string>& launchAppearance = model.launch().appearance;
     PortalSettings desktop;
+    Motion::setAnimationsWanted(desktop);
     Appearance::shared().follow(launchAppearance ? QString::fromStdString(*launchAppearance)
                                                  : StoredSettings::shared().appearance(),
                                 desktop);

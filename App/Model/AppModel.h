@@ -40,6 +40,7 @@
 #include "Persistence/FolderSample.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/VolumeSample.h"
+#include "Reporting/Report.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/Measurement.h"
@@ -299,6 +300,24 @@ public:
     /// Searches for leftovers of removed applications unless a search runs.
     void loadLeftovers();
 
+    // Watched folders, export, version -------------------------------------------------------------
+    /// Adds a watched folder (kept only with a store) and measures it once in the background;
+    /// a measurement that comes back is recorded as a sample.
+    void watch(const std::string& path);
+    /// Stops watching a folder; its samples stay in the store and in `folderSamples`.
+    void unwatch(const std::string& path);
+    /// Measures every watched folder once, side by side in the background; each records its own
+    /// sample when it ends.
+    void measureWatched();
+    /// Renders `report` and writes it whole or not at all into the export folder of the launch
+    /// options (made when missing) or where the workspace's save chooser says; a cancelled
+    /// chooser writes nothing. Success sets `lastExport`, a failure `errorMessage`. Synchronous.
+    void exportReport(const Report& report, ReportFormat format);
+    /// "<title with every / as -> <UTC date yyyy-mm-dd>.<extension>".
+    [[nodiscard]] static std::string exportFileName(const Report& report, ReportFormat format);
+    /// "<version> (<build>)": the project version and the build number it was configured with.
+    [[nodiscard]] static std::string appVersion();
+
     // Cleanup selection --------------------------------------------------------------------------
     // The basket holds at most one item per path, under the item's own path. Each operation
     // notifies once per path it stores or removes, in the order given.
@@ -515,6 +534,8 @@ private:
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
+    /// Measures `path` in the background and records the sample that comes back.
+    void measureFolder(const std::string& path);
     /// Stores `item` under its path; one notification.
     void storeInBasket(CleanupItem item);
     /// Publishes `request` as the pending preview, declining the action review it replaces.

@@ -14,6 +14,7 @@ public:
 
     [[nodiscard]] std::optional<std::string> chooseFolder(const std::string& prompt,
                                                           const std::string& message) override;
+    [[nodiscard]] std::optional<std::string> chooseSaveLocation(const std::string& suggestedName) override;
 
 private:
     QWidget* window_ = nullptr;

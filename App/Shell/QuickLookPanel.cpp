@@ -19,6 +19,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "DesignSystem/Symbols.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/ThumbnailService.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -30,12 +31,7 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The last component of `path`, its bytes repaired only for the screen.
-QString fileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string name =
-        slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
-}
+QString fileName(const std::string& path) { return qt(lastPathComponent(path)); }
 
 /// A picture scaled to fit, centred, never enlarged past its own pixels, on the canvas colour.
 class PicturePane : public QWidget {

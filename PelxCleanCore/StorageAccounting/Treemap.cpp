@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace pelx::Treemap {
@@ -58,18 +59,20 @@ void place(const ScanTree& tree, int32_t n, const Rect& r, int depth, const Tree
         total += static_cast<double>(size);
     }
     if (total == 0) return;
-    std::stable_sort(children.begin(), children.end(),
-                     [](const Child& a, const Child& b) { return a.size > b.size; });
-
+    // Children too small to get `minimumArea` are pooled; only the others need an order. A
+    // folder can hold a million files, of which a few hundred at most are shown.
     const double scale = content.height * content.width / total;
-    size_t kept = children.size();
-    int pooledCount = 0;
+    const auto tooSmall = [&](const Child& c) {
+        return static_cast<double>(c.size) * scale < options.minimumArea;
+    };
+    const auto pooled = std::stable_partition(children.begin(), children.end(), std::not_fn(tooSmall));
+    const auto kept = static_cast<size_t>(pooled - children.begin());
+    const int pooledCount = static_cast<int>(children.end() - pooled);
     int64_t pooledSize = 0;
-    while (kept > 0 && static_cast<double>(children[kept - 1].size) * scale < options.minimumArea) {
-        --kept;
-        ++pooledCount;
-        if (__builtin_add_overflow(pooledSize, children[kept].size, &pooledSize)) pooledSize = INT64_MAX;
-    }
+    for (auto c = pooled; c != children.end(); ++c)
+        if (__builtin_add_overflow(pooledSize, c->size, &pooledSize)) pooledSize = INT64_MAX;
+    std::stable_sort(children.begin(), pooled,
+                     [](const Child& a, const Child& b) { return a.size > b.size; });
 
     std::vector<double> areas;
     areas.reserve(kept + 1);

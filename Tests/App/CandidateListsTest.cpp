@@ -2,14 +2,21 @@
 // and in which order, what their rows and header do to the cleanup selection, and their empty
 // states.
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "AppTestMain.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Caches/CachesScreen.h"
 #include "Features/Candidates/CandidateList.h"
 #include "Features/Candidates/CandidateText.h"
+#include "Features/Developer/DeveloperScreen.h"
+#include "Features/Developer/DeveloperSections.h"
+#include "Features/Downloads/DownloadFilter.h"
+#include "Features/Downloads/DownloadsScreen.h"
 #include "ScreenFixture.h"
 #include "StorageAccounting/ByteFormat.h"
 
@@ -141,15 +148,231 @@ private slots:
         click(*list, list->detailsRect(one));
         QVERIFY(list->rows().isExpanded(one));
         QTRY_VERIFY(list->visualRect(list->rows().indexOf(one)).height() > closedHeight);
-        QStringList labels;
-        for (const QLabel* label : list->viewport()->findChildren<QLabel*>())
-            if (label->isVisible()) labels << label->text();
-        QVERIFY(labels.contains("Why it is listed"));
-        QVERIFY(labels.contains("Estimated recoverable"));
+        const auto shownLabels = [list] {
+            QStringList labels;
+            for (const QLabel* label : list->viewport()->findChildren<QLabel*>())
+                if (label->isVisible()) labels << label->text();
+            return labels;
+        };
+        QTRY_VERIFY(shownLabels().contains("Why it is listed"));
+        QVERIFY(shownLabels().contains("Estimated recoverable"));
         grab(screen, "caches-details");
         click(*list, list->detailsRect(one));
         QVERIFY(!list->rows().isExpanded(one));
+        QVERIFY(!shownLabels().contains("Why it is listed"));
+        QTRY_COMPARE(list->visualRect(list->rows().indexOf(one)).height(), closedHeight);
         QCOMPARE(model->basket().size(), size_t(0)); // the button never selects
+    }
+
+    void developerDataByOwnerLargestGroupFirstThenTheReportedOnes() {
+        GeneratedHome home;
+        home.file(".npm/_cacache/index", 300'000);
+        home.file(".gradle/caches/jars", 500'000);
+        home.file(".cargo/registry/crates", 100'000);
+        home.file("go/pkg/mod/module", 200'000);
+        home.file("Library/Caches/go-build/objects", 400'000);
+        home.file("Library/Containers/com.docker.docker/Data/vms/disk.raw", 50'000);
+        auto model = modelOf(home);
+        DeveloperScreen screen({*model, {}});
+        screen.resize(900, 700);
+        screen.show();
+        QTRY_COMPARE(model->developerPhase(), TaskPhase::done());
+        auto* list = screen.findChild<CandidateList*>("developer.list");
+        QVERIFY(list != nullptr);
+        QTRY_COMPARE(shownRows(*list),
+                     (QStringList{"# Go", "Go — go-build", "Go — mod", "# Gradle", "Gradle — caches", "# npm",
+                                  "npm — _cacache", "# Cargo", "Cargo — registry",
+                                  "# Reported only — clean with the tool that owns it", "hint Docker"}));
+        QCOMPARE(screen.findChild<QLabel*>("candidates.count")->text(), QStringLiteral("5 items found"));
+        grab(screen, "developer");
+
+        // Only the low-risk candidates; the module cache asks for review and the reported
+        // location can never be selected.
+        screen.findChild<QAction*>("candidates.selectLowRisk")->trigger();
+        QStringList selected;
+        for (const auto& [path, item] : model->basket())
+            selected << QString::fromStdString(path.substr(home.path().size()));
+        QCOMPARE(selected, (QStringList{"/.cargo/registry", "/.gradle/caches", "/.npm/_cacache",
+                                        "/Library/Caches/go-build"}));
+    }
+
+    void developerSectionsTable() {
+        const auto item = [](const char* path, std::optional<std::string> owner, int64_t allocated) {
+            CleanupItem made;
+            made.path = path;
+            made.owner = std::move(owner);
+            made.measurement.allocated = allocated;
+            return made;
+        };
+        // Groups by total, largest first, whatever the order of their items.
+        const std::vector<CleanupItem> developer{
+            item("/h/a", "Small", 2'000'000'000), item("/h/b", "Large", 2'500'000'000),
+            item("/h/c", "Small", 1'000'000'000), item("/h/d", "Large", 2'500'000'000), item("/h/e", {}, 10)};
+        const std::vector<CleanupItem> builds{item("/p/node_modules", {}, 30'000'000)};
+        CleanupCatalog::ManualHint hint;
+        hint.owner = "Docker";
+        hint.path = "/h/vms";
+        const std::vector<CandidateSection> sections = developerSections(developer, builds, {hint});
+        QStringList headers;
+        for (const CandidateSection& section : sections) headers << QString::fromStdString(section.header);
+        QCOMPARE(headers, (QStringList{"Large · 5 GB", "Small · 3 GB", " · 10 bytes",
+                                       "Build folders in the scanned location · 30 MB",
+                                       "Reported only — clean with the tool that owns it"}));
+        QCOMPARE(sections[1].items[0].path, std::string("/h/a"));
+        QCOMPARE(sections[1].items[1].path, std::string("/h/c"));
+        QCOMPARE(sections[4].hints.size(), size_t(1));
+        // Without build folders and hints their sections are absent.
+        QCOMPARE(developerSections(developer, {}, {}).size(), size_t(3));
+        // A single hint is enough for a list.
+        QCOMPARE(developerSections({}, {}, {hint}).size(), size_t(1));
+    }
+
+    void downloadsByKindAndTheAgeFilterHidesWhatIsNew() {
+        GeneratedHome home;
+        home.file("Downloads/notes.txt", 900'000);
+        home.file("Downloads/tool.deb", 100'000);
+        home.file("Downloads/photos.zip", 300'000);
+        home.file("Downloads/movie.mkv.part", 200'000);
+        home.file("Downloads/system.iso", 50'000);
+        auto model = modelOf(home);
+        DownloadsScreen screen({*model, {}});
+        screen.resize(900, 700);
+        screen.show();
+        QTRY_COMPARE(model->downloadsPhase(), TaskPhase::done());
+        auto* list = screen.findChild<CandidateList*>("downloads.list");
+        QVERIFY(list != nullptr);
+        // Kinds in their fixed order, whatever the sizes.
+        QTRY_COMPARE(shownRows(*list), (QStringList{"# Installers", "tool.deb", "# Disk images", "system.iso",
+                                                    "# Archives", "photos.zip", "# Incomplete downloads",
+                                                    "movie.mkv.part", "# Other", "notes.txt"}));
+        QCOMPARE(screen.findChild<QLabel*>("candidates.count")->text(), QStringLiteral("5 items found"));
+        grab(screen, "downloads");
+
+        // Everything here arrived just now: an age filter hides it all, header included.
+        auto* added = screen.findChild<QComboBox*>("downloads.added");
+        QCOMPARE(added->count(), 4);
+        added->setCurrentIndex(1);
+        QCOMPARE(added->currentText(), QStringLiteral("More than 30 days ago"));
+        QTRY_COMPARE(emptyTitle(screen), QStringLiteral("Nothing here"));
+        QCOMPARE(screen.findChild<QLabel*>("candidates.count")->text(), QStringLiteral("0 items found"));
+        QCOMPARE(screen.findChild<QLabel*>("candidates.total")->text(),
+                 QString::fromStdString(ByteFormat::string(0)));
+        grab(screen, "downloads-filtered");
+        added->setCurrentIndex(0);
+        QTRY_COMPARE(list->rows().rowCount(), 10);
+        QVERIFY(list->isVisible());
+    }
+
+    void anUnreadableDownloadsFolderSaysSoWhateverTheFilter() {
+        GeneratedHome home; // no Downloads folder at all
+        auto model = modelOf(home);
+        DownloadsScreen screen({*model, {}});
+        screen.resize(900, 600);
+        screen.findChild<QComboBox*>("downloads.added")->setCurrentIndex(2);
+        screen.show();
+        QTRY_COMPARE(model->downloadsPhase().kind(), TaskPhase::Kind::failed);
+        QTRY_COMPARE(emptyTitle(screen), QStringLiteral("Downloads is not readable"));
+        QStringList texts;
+        for (const QLabel* label : screen.findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        QVERIFY(texts.contains(QString::fromStdString(model->downloadsPhase().message())));
+        grab(screen, "downloads-failed");
+    }
+
+    void theAgeFilterTable() {
+        using namespace std::chrono;
+        const Date now = system_clock::now();
+        const auto entry = [](const char* name, std::optional<Date> added, std::optional<Date> modified) {
+            DownloadEntry made;
+            made.path = std::string("/d/") + name;
+            made.added = added;
+            made.measurement.modified = modified;
+            return made;
+        };
+        const auto daysAgo = [&](int days) { return now - hours(24 * days); };
+        const std::vector<DownloadEntry> entries{
+            entry("31", daysAgo(31), std::nullopt),
+            entry("29", daysAgo(29), daysAgo(400)), // the added date wins over an older change
+            entry("modified-40", std::nullopt, daysAgo(40)),
+            entry("undated", std::nullopt, std::nullopt),
+            entry("exactly-30", now - seconds(30 * 86'400), std::nullopt),
+        };
+        const auto names = [&](int olderThan) {
+            QStringList shown;
+            for (const DownloadEntry& kept : DownloadFilter::passing(entries, olderThan, now))
+                shown << QString::fromStdString(kept.name());
+            return shown;
+        };
+        QCOMPARE(names(0), (QStringList{"31", "29", "modified-40", "undated", "exactly-30"}));
+        QCOMPARE(names(30), (QStringList{"31", "modified-40"}));
+        QCOMPARE(names(90), QStringList());
+    }
+
+    void theHeaderFollowsTheLoadAndMeasuresAgain() {
+        GeneratedHome home;
+        home.file("Library/Caches/org.example.One/blob", 300'000);
+        auto model = modelOf(home);
+        model->loadCaches(false); // running before the screen exists
+        CachesScreen screen({*model, {}});
+        auto* again = screen.findChild<QToolButton*>("candidates.measureAgain");
+        auto* progress = screen.findChild<QProgressBar*>("candidates.progress");
+        screen.show();
+        QVERIFY(!again->isEnabled());
+        QVERIFY(progress->isVisible());
+        grab(screen, "caches-loading");
+        QTRY_VERIFY(again->isEnabled());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(model->cachesPhase(), TaskPhase::done());
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(model->cachesPhase().isRunning());
+        QTRY_COMPARE(model->cachesPhase(), TaskPhase::done());
+    }
+
+    void candidateTextTable() {
+        CleanupItem item;
+        item.path = "/h/Library/Caches/Tool";
+        item.reason = "reason";
+        item.consequence = "consequence";
+        item.measurement.allocated = 2'000'000;
+        // Titles: the name alone, the owner once when it is the name, else both.
+        QCOMPARE(CandidateText::title(item), std::string("Tool"));
+        item.owner = "Tool";
+        QCOMPARE(CandidateText::title(item), std::string("Tool"));
+        item.owner = "tool";
+        QCOMPARE(CandidateText::title(item), std::string("tool — Tool"));
+        // The running notice needs an application to close first that is running.
+        QVERIFY(!CandidateText::showsRunning(item, {"tool"}));
+        item.closeFirst = {"org.example.tool"};
+        QVERIFY(!CandidateText::showsRunning(item, {"org.example.other"}));
+        QVERIFY(CandidateText::showsRunning(item, {"org.example.other", "org.example.tool"}));
+        // The files line from two files on.
+        item.measurement.files = 1;
+        QCOMPARE(CandidateText::filesLine(item.measurement), std::string());
+        item.measurement.files = 2;
+        QCOMPARE(CandidateText::filesLine(item.measurement), std::string("2 files"));
+        item.measurement.files = 12'345;
+        QCOMPARE(CandidateText::filesLine(item.measurement), std::string("12,345 files"));
+
+        const auto labels = [](const CleanupItem& shown) {
+            QStringList result;
+            for (const CandidateText::DetailLine& line : CandidateText::details(shown))
+                result << QString::fromStdString(line.label + ": " + line.value);
+            return result;
+        };
+        item.measurement.privateSize = -1;
+        QCOMPARE(labels(item), (QStringList{"Why it is listed: reason", "If you remove it: consequence",
+                                            "Estimated recoverable: 2 MB"}));
+        item.regeneration = "Rebuilt";
+        item.confidenceNote = "Inferred";
+        item.measurement.incomplete = true;
+        item.measurement.privateSize = 500'000;
+        QCOMPARE(labels(item),
+                 (QStringList{"Why it is listed: reason", "If you remove it: consequence",
+                              "Getting it back: Rebuilt", "Certainty: Inferred",
+                              "Measurement: Part of this item could not be read; its size is a lower bound.",
+                              "Estimated recoverable: 500 kB to 2 MB"}));
+        item.measurement.privateSize = 3'000'000; // above the allocation: not believed
+        QCOMPARE(labels(item).last(), QStringLiteral("Estimated recoverable: 2 MB"));
     }
 };
 

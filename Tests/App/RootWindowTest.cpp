@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "AppTestMain.h"
-#include "DesignSystem/Components/EmptyState.h"
+#include "Features/StorageMap/StorageMapScreen.h"
 #include "Model/AppModel.h"
 #include "Shell/RootWindow.h"
 
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(row(window, "map")->isChecked());
         QVERIFY(!row(window, "overview")->isChecked());
         QCOMPARE(window.windowTitle(), QStringLiteral("Storage Map"));
-        QVERIFY(window.findChild<EmptyState*>("screen.map") != nullptr);
+        QVERIFY(window.findChild<StorageMapScreen*>("screen.map") != nullptr);
     }
 
     void clickingARowSetsTheSectionAndTheModelMovesTheSidebar() {

@@ -47,6 +47,13 @@ const char* const usedNames[] = {
     "checkmark.circle.fill",
     "eye.circle.fill",
     "exclamationmark.triangle.fill",
+    // Storage map.
+    "arrow.up",
+    "arrow.up.left.and.down.right.magnifyingglass",
+    "sidebar.right",
+    "square.on.square.dashed",
+    "link",
+    "circle.dotted",
     // candidate rows, overview
     "play.circle",
     "chevron.up",
@@ -58,6 +65,13 @@ const char* const usedNames[] = {
     "eye.slash",
     "chevron.left",
     "chevron.right",
+    "checkmark.seal",
+    // history, reports, actions
+    "minus.circle",
+    "xmark.bin",
+    "bolt.fill",
+    "ellipsis.circle",
+    "chart.pie",
 };
 
 } // namespace

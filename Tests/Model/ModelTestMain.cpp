@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     for (const auto& make :
          {pelx::test::makeLaunchOptionsTest, pelx::test::makeChangeRuleTest, pelx::test::makeModelStartTest,
           pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest, pelx::test::makeSelectionTest,
-          pelx::test::makeCleanupTest, pelx::test::makeAbsorptionTest}) {
+          pelx::test::makeCleanupTest, pelx::test::makeAbsorptionTest, pelx::test::makeWatchExportTest}) {
         const std::unique_ptr<QObject> test = make();
         failures += QTest::qExec(test.get(), argc, argv);
     }

@@ -13,6 +13,7 @@ std::unique_ptr<QObject> makeChangeRuleTest();
 std::unique_ptr<QObject> makeModelStartTest();
 std::unique_ptr<QObject> makeScanSearchTest();
 std::unique_ptr<QObject> makeLoaderTest();
+std::unique_ptr<QObject> makeWatchExportTest();
 std::unique_ptr<QObject> makeSelectionTest();
 std::unique_ptr<QObject> makeCleanupTest();
 std::unique_ptr<QObject> makeAbsorptionTest();

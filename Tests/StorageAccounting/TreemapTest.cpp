@@ -210,6 +210,11 @@ TEST(TreemapTest, PoolsChildrenBelowTheMinimumArea) {
         {"just below is pooled with all smaller ones", withTail({file(8986), file(14)}), {1, 2, 0}, 77, 1000},
         {"a pool too thin to see gives no cell", {file(9974), file(13), file(13)}, {1}, 0, 0},
         {"everything small becomes one aggregate", files(1000, 10), {0}, 1000, 10000},
+        {"small children between large ones are pooled; the large keep size order",
+         {file(10), file(7000), file(10), file(2960), file(10), file(10)},
+         {2, 4, 0},
+         4,
+         40},
     };
     for (const auto& c : cases) {
         const auto tree = build(folder(c.children));

@@ -11,7 +11,7 @@ Card::Card(QWidget* content, qreal padding, QWidget* parent) : QWidget(parent) {
     const int margin = int(std::lround(padding));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(content, 0, Qt::AlignLeft);
+    layout->addWidget(content); // the full width: its own layout aligns what it holds
     content->setSizePolicy(QSizePolicy::Expanding, content->sizePolicy().verticalPolicy());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));

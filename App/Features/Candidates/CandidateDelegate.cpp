@@ -167,9 +167,11 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         return {width, headerTop + lineHeight(f.captionSemibold) + headerBottom};
     case Kind::candidate: {
         int height = 2 * rowPadding + mainLineHeight();
-        if (model->isExpanded(row.path())) {
+        const double shown = hooks_.revealed ? hooks_.revealed(row.path()) : 0.0;
+        if (shown > 0) {
             const QRect rect(0, 0, width, height);
-            height += 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
+            const int explanation = 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
+            height += int(std::lround(explanation * shown));
         }
         return {width, height};
     }
@@ -258,7 +260,7 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
            : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);
     painter.drawPixmap(g.checkbox.center().x() - checkboxSymbol / 2,
                        g.checkbox.center().y() - checkboxSymbol / 2, box);
-    FileIcon::paint(painter, g.icon, look(item.path), ratio);
+    FileIcon::paint(painter, g.icon, look(item), ratio);
 
     // Title line: the title, the risk badge, and the running notice when it applies.
     const QRect running = runningRect(g, row);
@@ -387,10 +389,19 @@ bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return true;
 }
 
-const FileIcon::Look& CandidateDelegate::look(const std::string& path) const {
-    auto known = looks_.find(path);
-    if (known == looks_.end()) known = looks_.emplace(path, FileIcon::lookFor(path)).first;
-    return known->second;
+const FileIcon::Look& CandidateDelegate::look(const CleanupItem& item) const {
+    auto known = looks_.find(item.path);
+    if (known != looks_.end()) return known->second;
+    FileIcon::Look made;
+    if (item.measurement.isDirectory) {
+        // The name says nothing of a folder; its measurement does, without touching the disk.
+        made.fallback = "folder.fill";
+        if (QIcon::hasThemeIcon(QStringLiteral("folder")))
+            made.icon = QIcon::fromTheme(QStringLiteral("folder"));
+    } else {
+        made = FileIcon::lookFor(item.path);
+    }
+    return looks_.emplace(item.path, std::move(made)).first->second;
 }
 
 } // namespace pelx

@@ -29,6 +29,9 @@ class CandidateDelegate : public QStyledItemDelegate {
 public:
     struct Hooks {
         std::function<bool(const std::string& path)> isSelected;
+        /// How much of a candidate's explanation is open: 0 closed, 1 open, in between (or a
+        /// little past 1) while it springs open or shut.
+        std::function<double(const std::string& path)> revealed;
         /// Bundle identifiers of the running applications, read once per repaint of the list.
         const std::set<std::string>* running = nullptr;
         /// The width rows are laid out in (the list's viewport).
@@ -79,7 +82,7 @@ private:
                    qreal ratio) const;
     /// The height of an editor's widget at `width`, remembered per path and width.
     [[nodiscard]] int editorHeight(const CandidateListModel::Row& row, int width) const;
-    [[nodiscard]] const FileIcon::Look& look(const std::string& path) const;
+    [[nodiscard]] const FileIcon::Look& look(const CleanupItem& item) const;
     /// The running notice's rectangle in a title line, empty when it is not shown.
     [[nodiscard]] QRect runningRect(const Geometry& geometry, const CandidateListModel::Row& row) const;
 

@@ -11,8 +11,8 @@
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
-#include "Features/Candidates/CandidateSelection.h"
 #include "Features/Candidates/CandidateText.h"
+#include "Model/AppModel.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -40,22 +40,32 @@ CandidateHeader::CandidateHeader(AppModel& model, const QString& title, const QS
     progress_->setTextVisible(false);
     progress_->setFixedSize(48, 6);
     progress_->hide();
-    row->addWidget(progress_, 0, Qt::AlignTop);
+    // Centred on the total's line.
+    const QFont totalFont = textFont(TextStyle::title3, QFont::DemiBold, true);
+    auto* progressLine = new QWidget;
+    progressLine->setFixedHeight(QFontMetrics(totalFont).height());
+    auto* centring = new QVBoxLayout(progressLine);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(progress_, 0, Qt::AlignVCenter);
+    row->addWidget(progressLine, 0, Qt::AlignTop);
 
     auto* sums = new QVBoxLayout;
     sums->setSpacing(2);
-    total_ = new TextLabel({}, textFont(TextStyle::title3, QFont::DemiBold, true), std::nullopt);
+    total_ = new TextLabel({}, totalFont, std::nullopt);
     total_->setObjectName("candidates.total");
     count_ = new TextLabel({}, textFont(TextStyle::caption), Token::textSecondary);
     count_->setObjectName("candidates.count");
     sums->addWidget(total_, 0, Qt::AlignRight);
     sums->addWidget(count_, 0, Qt::AlignRight);
+    sums->addStretch(1);
     row->addLayout(sums);
 
     auto* select = new QPushButton(qt(L("Select")));
     select->setObjectName("candidates.select");
     select->setAutoDefault(false);
     select->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Room for the menu arrow beside the title.
+    select->setMinimumWidth(select->sizeHint().width() + 12);
     auto* menu = new QMenu(select);
     QAction* lowRisk = menu->addAction(qt(L("All Low-Risk Items")), this, &CandidateHeader::selectLowRisk);
     lowRisk->setObjectName("candidates.selectLowRisk");
@@ -97,14 +107,14 @@ void CandidateHeader::selectLowRisk() {
     std::vector<CleanupItem> lowRisk;
     for (const CleanupItem& item : items_)
         if (item.risk == Risk::low) lowRisk.push_back(item);
-    CandidateSelection::select(model_, lowRisk);
+    model_.select(lowRisk);
 }
 
 void CandidateHeader::selectNone() {
     std::vector<std::string> paths;
     paths.reserve(items_.size());
     for (const CleanupItem& item : items_) paths.push_back(item.path);
-    CandidateSelection::deselect(model_, paths);
+    model_.deselect(paths);
 }
 
 } // namespace pelx

@@ -3,21 +3,29 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Spring.h"
 #include "Features/Candidates/CandidateDelegate.h"
-#include "Features/Candidates/CandidateSelection.h"
 #include "Model/AppModel.h"
 
 namespace pelx {
+
+namespace {
+
+/// How a row's explanation opens and closes.
+constexpr Spring detailsSpring{0.15, 0.85};
+
+} // namespace
 
 CandidateList::CandidateList(const ScreenContext& context, const QString& objectName, QWidget* parent)
     : QListView(parent), context_(context), rows_(new CandidateListModel(this)) {
     setObjectName(objectName);
     AppModel& model = context_.model;
     delegate_ = new CandidateDelegate(
-        {.isSelected =
-             [&model](const std::string& path) { return CandidateSelection::isSelected(model, path); },
+        {.isSelected = [&model](const std::string& path) { return model.isSelected(path); },
+         .revealed = [this](const std::string& path) { return revealed(path); },
          .running = &running_,
          .width = [this] { return viewport()->width(); }},
         this);
@@ -47,21 +55,44 @@ void CandidateList::openEditors() {
         const CandidateListModel::Row& shown = rows_->row(row);
         const bool open =
             shown.kind == CandidateListModel::Kind::hint ||
-            (shown.kind == CandidateListModel::Kind::candidate && rows_->isExpanded(shown.path()));
+            (shown.kind == CandidateListModel::Kind::candidate && revealed(shown.path()) == 1.0);
         const QModelIndex index = rows_->index(row);
         if (open && !isPersistentEditorOpen(index)) openPersistentEditor(index);
         if (!open && isPersistentEditorOpen(index)) closePersistentEditor(index);
     }
 }
 
+double CandidateList::revealed(const std::string& path) const {
+    if (const auto moving = springing_.find(path); moving != springing_.end()) return moving->second;
+    return rows_->isExpanded(path) ? 1.0 : 0.0;
+}
+
 void CandidateList::flipDetails(const QModelIndex& index) {
     const std::string path = rows_->row(index.row()).path();
-    rows_->setExpanded(index, !rows_->isExpanded(path));
-    emit delegate_->sizeHintChanged(index);
-    if (rows_->isExpanded(path))
-        openPersistentEditor(index);
-    else
-        closePersistentEditor(index);
+    const bool opening = !rows_->isExpanded(path);
+    rows_->setExpanded(index, opening);
+    // The explanation's texts appear once the row has sprung open, and leave at once on closing.
+    if (!opening) closePersistentEditor(index);
+    springing_[path] = opening ? 0.0 : 1.0;
+    auto* animation = new QVariantAnimation(this);
+    const double seconds = detailsSpring.settlingTime();
+    animation->setDuration(int(std::lround(seconds * 1000)));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const QPersistentModelIndex row(index);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, row, path, opening, seconds](const QVariant& t) {
+                const double moved = detailsSpring.value(t.toDouble() * seconds);
+                springing_[path] = opening ? moved : 1.0 - moved;
+                if (row.isValid()) emit delegate_->sizeHintChanged(row);
+            });
+    connect(animation, &QVariantAnimation::finished, this, [this, row, path, opening] {
+        springing_.erase(path);
+        if (!row.isValid()) return;
+        emit delegate_->sizeHintChanged(row);
+        if (opening && rows_->isExpanded(path)) openPersistentEditor(row);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QRect CandidateList::checkboxRect(const std::string& path) const {
@@ -114,7 +145,7 @@ void CandidateList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (control.checkbox)
-        CandidateSelection::toggle(context_.model, rows_->row(control.index.row()).item);
+        context_.model.toggle(rows_->row(control.index.row()).item);
     else
         flipDetails(control.index);
 }
@@ -123,7 +154,7 @@ void CandidateList::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     if (current.isValid() && rows_->row(current.row()).kind == CandidateListModel::Kind::candidate) {
         if (event->key() == Qt::Key_Space) {
-            CandidateSelection::toggle(context_.model, rows_->row(current.row()).item);
+            context_.model.toggle(rows_->row(current.row()).item);
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

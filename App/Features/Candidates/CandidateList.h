@@ -2,6 +2,7 @@
 
 #include <QListView>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Opens or closes a row's explanation with a short spring.
     void flipDetails(const QModelIndex& index);
+    [[nodiscard]] double revealed(const std::string& path) const;
     void openEditors();
     void showMenu(const QPoint& at);
     /// The candidate row under `at` and whether `at` is on its checkbox or details button.
@@ -55,6 +58,8 @@ private:
     CandidateListModel* rows_;
     CandidateDelegate* delegate_;
     std::set<std::string> running_;
+    /// Rows whose explanation is springing open or shut, and how far it is open.
+    std::map<std::string, double> springing_;
 };
 
 } // namespace pelx

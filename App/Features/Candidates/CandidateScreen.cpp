@@ -1,10 +1,10 @@
 #include "Features/Candidates/CandidateScreen.h"
 
-#include <QFrame>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Candidates/CandidateHeader.h"
 #include "Features/Candidates/CandidateList.h"
@@ -19,11 +19,7 @@ CandidateScreen::CandidateScreen(const ScreenContext& context, const QString& ti
     column->setSpacing(0);
     header_ = new CandidateHeader(context_.model, title, subtitle, std::move(refresh));
     column->addWidget(header_);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(makeDivider());
     content_ = new QStackedLayout;
     list_ = new CandidateList(context_, listName);
     content_->addWidget(list_);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Features/Candidates/CandidateScreen.h"
+
+class QComboBox;
+
+namespace pelx {
+
+/// The "Downloads" section: the entries of the Downloads folder that pass the "Added" filter,
+/// grouped by kind, as cleanup candidates under a candidate header that covers only what the
+/// filter lets through; "Downloads is not readable" with the model's message when the load
+/// failed, "Nothing here" when nothing passes. The filter lives as long as the screen and never
+/// reloads the folder; showing the screen loads it unless it was loaded (or failed) already.
+/// Main thread.
+class DownloadsScreen : public CandidateScreen {
+    Q_OBJECT
+public:
+    DownloadsScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void rebuild() override;
+
+private:
+    QComboBox* added_;
+};
+
+} // namespace pelx

@@ -1,0 +1,203 @@
+#include "Features/Duplicates/DuplicatesScreen.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/EmptyState.h"
+#include "Features/Duplicates/DuplicateListModel.h"
+#include "Features/Duplicates/DuplicateRowDelegate.h"
+#include "Features/Duplicates/DuplicateSelection.h"
+#include "Features/Search/SearchPage.h"
+#include "Model/AppModel.h"
+#include "Platform/ThumbnailService.h"
+#include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
+
+namespace pelx {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+/// The picker's values, decimal megabytes; 0 is "Any size".
+constexpr int minimumChoices[] = {0, 1, 10, 100, 1000};
+
+QString minimumTitle(int megabytes) {
+    return megabytes == 0 ? qt(L("Any size")) : qt(ByteFormat::string(int64_t(megabytes) * 1'000'000));
+}
+
+} // namespace
+
+DuplicatesScreen::DuplicatesScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), model_(context.model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(&model_, &AppModel::scanChanged, this, &DuplicatesScreen::showScan);
+    connect(&model_, &AppModel::duplicatesChanged, this, [this] {
+        showHeader();
+        showResult();
+    });
+    connect(&model_, &AppModel::duplicatePhaseChanged, this, [this] {
+        showHeader();
+        showProgress();
+        if (!model_.duplicates()) showResult(); // a result is shown whatever the phase
+    });
+    connect(&model_, &AppModel::duplicateProgressChanged, this, &DuplicatesScreen::showProgress);
+    connect(&model_, &AppModel::duplicateMinimumMBChanged, this, &DuplicatesScreen::showHeader);
+    connect(&model_, &AppModel::basketChanged, this, [this] {
+        if (rows_ != nullptr) rows_->refreshSelection();
+    });
+    showScan();
+}
+
+void DuplicatesScreen::showScan() {
+    const bool scanned = model_.scan().has_value();
+    if (frame_ != nullptr && (page_ != nullptr) == scanned) return;
+    delete frame_;
+    page_ = nullptr;
+    minimum_ = nullptr;
+    list_ = nullptr;
+    rows_ = nullptr;
+    if (!scanned) {
+        frame_ = new EmptyState(
+            "doc.on.doc", qt(L("No scan yet")),
+            qt(L("Scan a folder first. Duplicates are searched inside the scanned location.")),
+            qt(L("Scan Home Folder")), [this] { model_.startScan(model_.home()); }, this);
+        layout()->addWidget(frame_);
+        return;
+    }
+    minimum_ = new QComboBox;
+    minimum_->setObjectName("duplicates.minimumSize");
+    minimum_->setAccessibleName(qt(L("Minimum size")));
+    minimum_->setToolTip(qt(L("Minimum size")));
+    minimum_->setFixedWidth(240);
+    for (const int megabytes : minimumChoices) minimum_->addItem(minimumTitle(megabytes), megabytes);
+    connect(minimum_, &QComboBox::activated, this,
+            [this](int index) { model_.setDuplicateMinimumMB(minimum_->itemData(index).toInt()); });
+    page_ = new SearchPage(
+        minimum_, "duplicates.find", [this] { model_.findDuplicates(); }, this);
+    frame_ = page_;
+    layout()->addWidget(frame_);
+    showHeader();
+    showProgress();
+    showResult();
+}
+
+void DuplicatesScreen::showHeader() {
+    if (page_ == nullptr) return;
+    const int value = model_.duplicateMinimumMB();
+    int index = minimum_->findData(value);
+    if (index < 0) { // a value set elsewhere (launch options) is still shown as it is
+        minimum_->addItem(minimumTitle(value), value);
+        index = minimum_->count() - 1;
+    }
+    minimum_->setCurrentIndex(index);
+    const OptionalDuplicates& result = model_.duplicates();
+    page_->setFindTitle(qt(result ? L("Search Again") : L("Find Duplicates")));
+    page_->setFindEnabled(!model_.duplicatePhase().isRunning());
+    page_->setSummary(result ? std::optional(qt(L("%@ groups · %@ in extra copies",
+                                                  ByteFormat::count(int64_t(result->groups.size())),
+                                                  ByteFormat::string(result->redundantLogical()))))
+                             : std::nullopt);
+}
+
+void DuplicatesScreen::showProgress() {
+    if (page_ == nullptr) return;
+    if (!model_.duplicatePhase().isRunning()) {
+        page_->setProgress(std::nullopt, {});
+        return;
+    }
+    const DuplicateProgress& progress = model_.duplicateProgress();
+    SearchProgress shown;
+    shown.title = qt(progress.stage == DuplicateProgress::Stage::hashing ? L("Comparing content (SHA-256)…")
+                                                                         : L("Narrowing candidates…"));
+    shown.detail = qt(L("%@ of %@ files · %@ read", ByteFormat::count(progress.filesDone),
+                        ByteFormat::count(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
+    if (progress.filesTotal > 0) shown.fraction = double(progress.filesDone) / double(progress.filesTotal);
+    page_->setProgress(shown, [this] {
+        if (const DuplicateFinderRef& finder = model_.duplicateFinder()) finder->cancel();
+    });
+}
+
+void DuplicatesScreen::showResult() {
+    if (page_ == nullptr) return;
+    const OptionalDuplicates& result = model_.duplicates();
+    const bool running = model_.duplicatePhase().isRunning();
+    if (result && !result->groups.empty()) {
+        list_ = new QListView;
+        list_->setObjectName("duplicates.list");
+        list_->setAccessibleName(qt(L("Duplicates")));
+        list_->setFrameShape(QFrame::NoFrame);
+        list_->setSelectionMode(QAbstractItemView::NoSelection);
+        list_->setFocusPolicy(Qt::NoFocus);
+        list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list_->setMouseTracking(true);
+        list_->setContextMenuPolicy(Qt::CustomContextMenu);
+        rows_ = new DuplicateListModel(model_, *result, ThumbnailService::shared(), list_);
+        auto* delegate = new DuplicateRowDelegate(*rows_, list_);
+        list_->setModel(rows_);
+        list_->setItemDelegate(delegate);
+        connect(delegate, &DuplicateRowDelegate::toggleRequested, this, [this](int row) {
+            const DuplicateListModel::Row& shown = rows_->row(row);
+            DuplicateSelection::toggle(model_, rows_->group(shown.group), size_t(shown.file));
+        });
+        connect(delegate, &DuplicateRowDelegate::keepMenuRequested, this, &DuplicatesScreen::openKeepMenu);
+        connect(list_, &QListView::customContextMenuRequested, this, &DuplicatesScreen::openContextMenu);
+        connect(&Appearance::shared(), &Appearance::changed, list_->viewport(),
+                qOverload<>(&QWidget::update));
+        page_->setContent(list_);
+        return;
+    }
+    list_ = nullptr;
+    rows_ = nullptr;
+    if (result) {
+        page_->setContent(
+            new EmptyState("checkmark.seal", qt(L("No duplicates found")),
+                           qt(L("%@ files of the same size were compared; none has identical content.",
+                                ByteFormat::count(result->candidates)))));
+    } else if (running) {
+        page_->setContent(nullptr);
+    } else {
+        page_->setContent(
+            new EmptyState("doc.on.doc", qt(L("Find identical files")),
+                           qt(L("Files are grouped by size, then by a sampled hash, then by a full SHA-256 "
+                                "of their content. Before "
+                                "a copy is removed it is compared byte for byte with the copy you keep.")),
+                           qt(L("Find Duplicates")), [this] { model_.findDuplicates(); }));
+    }
+}
+
+void DuplicatesScreen::openKeepMenu(int row, QPoint at) {
+    const DuplicateGroup group = rows_->group(rows_->row(row).group);
+    auto* menu = new QMenu(this);
+    menu->setObjectName("duplicates.keepMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const DuplicateFile& file : group.files)
+        connect(menu->addAction(qt(abbreviatingHome(file.path))), &QAction::triggered, this,
+                [this, file, group] { model_.keepOnly(file, group); });
+    menu->addSeparator();
+    connect(menu->addAction(qt(L("Keep All (clear selection)"))), &QAction::triggered, this,
+            [this, group] { model_.clearGroup(group); });
+    menu->popup(at);
+}
+
+void DuplicatesScreen::openContextMenu(QPoint at) {
+    const QModelIndex index = list_->indexAt(at);
+    if (!index.isValid() || rows_->row(index.row()).kind != DuplicateListModel::Kind::file) return;
+    const DuplicateListModel::Row& shown = rows_->row(index.row());
+    const DuplicateGroup group = rows_->group(shown.group);
+    const DuplicateFile file = rows_->file(shown);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FileMenu::addItems(*menu, file.path, context_.files);
+    connect(menu->addAction(qt(L("Keep Only This Copy"))), &QAction::triggered, this,
+            [this, file, group] { model_.keepOnly(file, group); });
+    menu->popup(list_->viewport()->mapToGlobal(at));
+}
+
+} // namespace pelx

@@ -1,0 +1,103 @@
+#include "Features/History/HistoryOperationsCard.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Base/Utf8.h"
+#include "DesignSystem/Components/SectionTitle.h"
+#include "DesignSystem/Components/SizeText.h"
+#include "DesignSystem/Components/SymbolView.h"
+#include "DesignSystem/Components/TextLabel.h"
+#include "DesignSystem/TextStyle.h"
+#include "Features/Common/ContentSlot.h"
+#include "Model/AppModel.h"
+#include "SafeDeletion/DeletionStatus.h"
+#include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+std::string cleanupSummary(const DeletionReport& report) {
+    std::string summary;
+    for (const DeletionStatus status : allDeletionStatuses) {
+        const int64_t count = report.count(status);
+        if (count <= 0) continue;
+        if (!summary.empty()) summary += " · ";
+        summary += std::to_string(count) + " " + lowercased(title(status));
+    }
+    return summary;
+}
+
+HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
+                                             std::function<void(const DeletionReport&)> openReport,
+                                             QWidget* parent)
+    : QWidget(parent), model_(model), openReport_(std::move(openReport)), rows_(new ContentSlot) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    stack->addWidget(
+        new SectionTitle(q(L("Cleanup history")),
+                         q(L("Every cleanup run from Pelx Clean on this Mac, with its per-item outcome."))));
+    stack->addWidget(rows_);
+    rebuild();
+    connect(&model_, &AppModel::operationsChanged, this, &HistoryOperationsCard::rebuild);
+}
+
+void HistoryOperationsCard::rebuild() {
+    const std::vector<DeletionReport>& reports = model_.operations();
+    if (reports.empty()) {
+        rows_->setContent(new TextLabel(q(L("No cleanup has been run yet.")), textFont(TextStyle::callout),
+                                        Token::textSecondary));
+        return;
+    }
+    auto* list = new QWidget;
+    auto* stack = new QVBoxLayout(list);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    for (size_t i = 0; i < std::min(reports.size(), listedRuns); ++i) stack->addWidget(row(reports[i]));
+    rows_->setContent(list);
+}
+
+QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("history.operation"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto* symbol = new SymbolView(report.mode == DeletionMode::permanent ? "xmark.bin" : "trash",
+                                  Token::textSecondary, 18);
+    symbol->setObjectName(QStringLiteral("history.operation.symbol"));
+    symbol->setProperty("symbol", report.mode == DeletionMode::permanent ? "xmark.bin" : "trash");
+    symbol->setFixedWidth(20);
+    line->addWidget(symbol);
+
+    const std::string when = ByteFormat::dateTime(report.started);
+    const std::string summary = cleanupSummary(report);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(new TextLabel(q(when), textFont(TextStyle::body), std::nullopt));
+    auto* detail = new TextLabel(q(summary), textFont(TextStyle::caption), Token::textSecondary);
+    detail->setObjectName(QStringLiteral("history.operation.summary"));
+    texts->addWidget(detail);
+    line->addLayout(texts, 1);
+
+    const int64_t freed =
+        report.allocated(DeletionStatus::movedToTrash) + report.allocated(DeletionStatus::permanentlyDeleted);
+    auto* size = new SizeText(freed, QFont::Medium);
+    size->setObjectName(QStringLiteral("history.operation.freed"));
+    line->addWidget(size);
+    auto* details = new QPushButton(q(L("Details")));
+    details->setObjectName(QStringLiteral("history.details"));
+    connect(details, &QPushButton::clicked, this, [this, report] { openReport_(report); });
+    line->addWidget(details);
+    row->setAccessibleName(q(when + ", " + summary + ", " + ByteFormat::string(freed)));
+    return row;
+}
+
+} // namespace pelx

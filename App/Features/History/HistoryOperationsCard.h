@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "SafeDeletion/DeletionReport.h"
+
+namespace pelx {
+
+class AppModel;
+class ContentSlot;
+
+/// The outcome counts of a cleanup run, in status order, joined by " · ": "3 moved to trash ·
+/// 1 skipped"; empty for a run without records.
+[[nodiscard]] std::string cleanupSummary(const DeletionReport& report);
+
+/// The third card of the history screen: the 50 newest cleanup runs, each with its date, its
+/// summary, the size it freed and a "Details" button that hands the run to `openReport`. Rebuilt
+/// when the stored runs change. Main thread.
+class HistoryOperationsCard : public QWidget {
+    Q_OBJECT
+public:
+    HistoryOperationsCard(AppModel& model, std::function<void(const DeletionReport&)> openReport,
+                          QWidget* parent = nullptr);
+
+    /// The number of runs listed at most.
+    static constexpr size_t listedRuns = 50;
+
+private:
+    void rebuild();
+    [[nodiscard]] QWidget* row(const DeletionReport& report) const;
+
+    AppModel& model_;
+    std::function<void(const DeletionReport&)> openReport_;
+    ContentSlot* rows_;
+};
+
+} // namespace pelx

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "FileScanner/ScanTree.h"
+
+namespace pelx {
+
+/// The rows of the storage map's side list: the focus's children by size, or, while a search
+/// is typed, the largest files under the focus whose names contain it. Pure; main thread (it
+/// reads the model's tree).
+struct SideListContent {
+    /// At most this many rows are listed, however many nodes there are.
+    static constexpr size_t rowLimit = 600;
+    /// A search asks for at most this many hits.
+    static constexpr int searchLimit = 300;
+
+    std::vector<int32_t> nodes; ///< the listed nodes, at most `rowLimit`
+    size_t total = 0;           ///< every node of the content, for the header
+    bool searching = false;
+
+    /// `query` is the search as typed, lower-cased and not trimmed: blanks search too.
+    [[nodiscard]] static SideListContent of(const ScanTree& tree, int32_t focus, const QString& query,
+                                            SizeKind sizeKind, bool showPackageContents);
+};
+
+} // namespace pelx

@@ -1,0 +1,235 @@
+// The storage history screen against a real model (history in memory, sandbox home): the
+// period, y range and point reduction of the chart, the figures under it, watched folders added
+// through the folder chooser and measured, and stored cleanup runs opened in the screen's sheet.
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+
+#include "AppTestMain.h"
+#include "DesignSystem/Components/StatTile.h"
+#include "Features/History/HistoryChart.h"
+#include "Features/History/HistoryOperationsCard.h"
+#include "Features/History/HistoryScreen.h"
+#include "Features/History/HistorySeries.h"
+#include "Model/AppModel.h"
+
+using namespace pelx;
+using namespace std::chrono_literals;
+
+namespace {
+
+LaunchOptions memoryStore() {
+    LaunchOptions launch;
+    launch.storePath = "memory";
+    return launch;
+}
+
+VolumeSample sampleAt(Date date, int64_t used) {
+    return VolumeSample{date, "vol", "Disk", 1'000'000'000'000, 1'000'000'000'000 - used};
+}
+
+/// `count` samples `step` apart ending now, used space growing by `growth` per sample.
+std::vector<VolumeSample> series(int count, std::chrono::seconds step, int64_t growth = 1'000'000) {
+    const Date now = std::chrono::system_clock::now();
+    std::vector<VolumeSample> samples;
+    for (int i = 0; i < count; ++i)
+        samples.push_back(sampleAt(now - step * (count - 1 - i), 400'000'000'000 + growth * i));
+    return samples;
+}
+
+DeletionReport reportWith(std::vector<DeletionStatus> statuses,
+                          DeletionMode mode = DeletionMode::moveToTrash) {
+    DeletionReport report;
+    static int next = 0;
+    report.id = "00000000-0000-0000-0000-" + QString::number(++next).rightJustified(12, '0').toStdString();
+    report.started = std::chrono::system_clock::now();
+    report.finished = report.started;
+    report.mode = mode;
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        DeletionRecord record;
+        record.path = "/tmp/item" + std::to_string(i);
+        record.status = statuses[i];
+        record.allocatedSize = 1000;
+        report.records.push_back(record);
+    }
+    return report;
+}
+
+size_t samplesOf(const AppModel& model, const std::string& path) {
+    const auto entry = model.folderSamples().find(path);
+    return entry == model.folderSamples().end() ? 0 : entry->second.size();
+}
+
+QString tileText(const QWidget& screen, const char* name) {
+    auto* tile = screen.findChild<StatTile*>(QStringLiteral("history.tile.") + name);
+    return tile ? tile->accessibleName() : QString();
+}
+
+} // namespace
+
+class HistoryScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thePeriodKeepsTheSamplesFromItsCutOff() {
+        const Date now = std::chrono::system_clock::now();
+        const std::vector<VolumeSample> samples{sampleAt(now - 86'401s, 1), sampleAt(now - 86'400s, 2),
+                                                sampleAt(now - 10s, 3)};
+        QCOMPARE(HistorySeries::inPeriod(samples, 0, now).size(), size_t(3));
+        const auto day = HistorySeries::inPeriod(samples, 1, now);
+        QCOMPARE(day.size(), size_t(2)); // the sample exactly at the cut-off counts
+        QCOMPARE(day.front().used(), int64_t(2));
+        QCOMPARE(HistorySeries::inPeriod(samples, 7, now).size(), size_t(3));
+    }
+
+    void theYRangeIsPaddedByAtLeastFiftyMegabytes() {
+        const Date now = std::chrono::system_clock::now();
+        const std::vector<VolumeSample> flat{sampleAt(now, 7'000'000'000), sampleAt(now + 1s, 7'000'000'000)};
+        const auto domain = HistorySeries::usedDomain(flat);
+        QCOMPARE(domain.low, 6'950'000'000.0);
+        QCOMPARE(domain.high, 7'050'000'000.0);
+        const std::vector<VolumeSample> wide{sampleAt(now, 0), sampleAt(now + 1s, 1'000'000'000)};
+        QCOMPARE(HistorySeries::usedDomain(wide).low, -150'000'000.0);
+    }
+
+    void reductionKeepsEveryColumnsExtremes() {
+        // A year of 15-minute samples with one spike and one dip between the kept slices' ends.
+        std::vector<HistorySeries::Point> points;
+        for (int i = 0; i < 35'040; ++i) points.push_back({i * 900'000.0, 1000.0 + (i % 7)});
+        points[12'345].y = 99'999;
+        points[23'456].y = -5;
+        const auto reduced = HistorySeries::reducedToColumns(points, 800);
+        QVERIFY(reduced.size() <= 800 * 4);
+        QVERIFY(std::is_sorted(reduced.begin(), reduced.end(), [](auto a, auto b) { return a.x < b.x; }));
+        QCOMPARE(reduced.front(), points.front());
+        QCOMPARE(reduced.back(), points.back());
+        QVERIFY(std::find(reduced.begin(), reduced.end(), points[12'345]) != reduced.end());
+        QVERIFY(std::find(reduced.begin(), reduced.end(), points[23'456]) != reduced.end());
+        // A short series is drawn as it is.
+        const std::vector<HistorySeries::Point> few(points.begin(), points.begin() + 100);
+        QCOMPARE(HistorySeries::reducedToColumns(few, 800), few);
+    }
+
+    void signedSizesUseTheMinusSign() {
+        QCOMPARE(QString::fromStdString(HistorySeries::signedSize(0)), QStringLiteral("+Zero kB"));
+        QCOMPARE(QString::fromStdString(HistorySeries::signedSize(2'000'000)), QStringLiteral("+2 MB"));
+        QCOMPARE(QString::fromStdString(HistorySeries::signedSize(-2'000'000)),
+                 QString(QChar(0x2212)) + "2 MB");
+        QVERIFY(!HistorySeries::signedSize(INT64_MIN).empty());
+    }
+
+    void summariesCountEachOutcomeInStatusOrder() {
+        using S = DeletionStatus;
+        QCOMPARE(cleanupSummary(reportWith({S::failed, S::movedToTrash, S::movedToTrash})),
+                 std::string("2 moved to trash · 1 failed"));
+        QCOMPARE(cleanupSummary(reportWith({S::skipped, S::movedToTrash, S::movedToTrash, S::movedToTrash})),
+                 std::string("3 moved to trash · 1 skipped"));
+        QCOMPARE(cleanupSummary(reportWith({})), std::string());
+    }
+
+    void theChartAndFiguresFollowTheChosenPeriod() {
+        AppModel model(memoryStore());
+        HistoryScreen screen(model);
+        screen.resize(1000, 900);
+        screen.show();
+        // Two samples a week ago: the whole period charts them, the last day holds none.
+        const Date now = std::chrono::system_clock::now();
+        model.setSamples(
+            {sampleAt(now - 8 * 86'400s, 500'000'000'000), sampleAt(now - 7 * 86'400s, 499'000'000'000)});
+        QVERIFY(screen.findChild<HistoryChart*>() != nullptr);
+        QVERIFY(tileText(screen, "change").contains(QChar(0x2212) + QStringLiteral("1 GB")));
+        QVERIFY(
+            tileText(screen, "trend").contains(QStringLiteral("—, Needs 3 samples over at least 6 hours")));
+        QVERIFY(tileText(screen, "samples").contains(QStringLiteral("Samples, 2")));
+
+        screen.findChild<QAbstractButton*>("history.range.1")->click();
+        QVERIFY(screen.findChild<HistoryChart*>() == nullptr);
+        QVERIFY(screen.findChild<QLabel*>("history.fewSamples") != nullptr);
+
+        screen.findChild<QAbstractButton*>("history.range.30")->click();
+        QVERIFY(screen.findChild<HistoryChart*>() != nullptr);
+
+        // Three samples over a day give a trend; 60 samples are marked, 61 are not.
+        model.setSamples(series(3, 12h));
+        QVERIFY(tileText(screen, "trend").contains(QStringLiteral("Least-squares fit of the samples")));
+        model.setSamples(series(60, 15min));
+        QCOMPARE(screen.findChild<HistoryChart*>()->markedCount(), 60);
+        model.setSamples(series(61, 15min));
+        QCOMPARE(screen.findChild<HistoryChart*>()->markedCount(), 0);
+    }
+
+    void aWatchedFolderIsAddedMeasuredAndRemoved() {
+        AppModel model(memoryStore());
+        HistoryScreen screen(model);
+        screen.show();
+        auto* measure = screen.findChild<QAbstractButton*>("history.measureNow");
+        QVERIFY(!measure->isEnabled());
+
+        QTemporaryDir folder;
+        { std::ofstream(folder.filePath("a.bin").toStdString()) << std::string(100'000, 'x'); }
+        screen.findChild<QAbstractButton*>("history.addFolder")->click();
+        auto* chooser = screen.window()->findChild<QFileDialog*>("history.folderChooser");
+        QVERIFY(chooser != nullptr);
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+        chooser->setDirectory(folder.path());
+        chooser->selectFile(folder.path());
+        QMetaObject::invokeMethod(chooser, "accept");
+
+        const std::string path = folder.path().toStdString();
+        QCOMPARE(model.watched(), TextList{path});
+        QTRY_COMPARE(samplesOf(model, path), size_t(1));
+        QTRY_VERIFY(screen.findChild<QWidget*>("history.watched.size") != nullptr);
+        QVERIFY(measure->isEnabled());
+        QVERIFY(screen.findChild<QWidget*>("history.watched.change") == nullptr); // one sample: no change
+
+        measure->click();
+        QTRY_COMPARE(samplesOf(model, path), size_t(2));
+        QTRY_VERIFY(screen.findChild<QLabel*>("history.watched.change") != nullptr);
+        QCOMPARE(screen.findChild<QLabel*>("history.watched.change")->text(), QStringLiteral("+Zero kB"));
+
+        auto* remove = screen.findChild<QAbstractButton*>("history.unwatch");
+        QCOMPARE(remove->accessibleName(), QStringLiteral("Stop watching ") + folder.path());
+        remove->click();
+        QTRY_VERIFY(screen.findChild<QWidget*>("history.watched") == nullptr);
+        QVERIFY(model.watched().empty());
+        QCOMPARE(samplesOf(model, path), size_t(2)); // kept for a later re-add
+    }
+
+    void theNewestFiftyRunsAreListedAndOpenInTheSheet() {
+        AppModel model(memoryStore());
+        HistoryScreen screen(model);
+        screen.show();
+        ReportList reports;
+        reports.push_back(reportWith({DeletionStatus::permanentlyDeleted}, DeletionMode::permanent));
+        for (int i = 0; i < 50; ++i) reports.push_back(reportWith({DeletionStatus::movedToTrash}));
+        model.setOperations(reports);
+        const auto rows = screen.findChildren<QWidget*>("history.operation");
+        QCOMPARE(rows.size(), qsizetype(50));
+        QCOMPARE(rows.front()->findChild<QWidget*>("history.operation.symbol")->property("symbol").toString(),
+                 QStringLiteral("xmark.bin"));
+
+        // "Details", then "Close"; another row's "Details", then "Done": both close the sheet.
+        for (const char* closer : {"history.closeResults", "results.done"}) {
+            const auto details = screen.findChildren<QAbstractButton*>("history.details");
+            details.at(closer[0] == 'h' ? 0 : 1)->click();
+            QPointer<QDialog> sheet;
+            for (QDialog* open : screen.window()->findChildren<QDialog*>("history.results"))
+                if (open->isVisible()) sheet = open;
+            QVERIFY(sheet != nullptr);
+            QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+            sheet->findChild<QAbstractButton*>(closer)->click();
+            QVERIFY(!sheet || !sheet->isVisible());
+        }
+    }
+};
+
+PELX_APP_TEST_MAIN(HistoryScreenTest)
+#include "HistoryScreenTest.moc"

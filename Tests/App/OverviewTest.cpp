@@ -1,0 +1,173 @@
+// The overview against a real model over a generated home: what its cards derive from the
+// model's values, the scan it starts and the summary and breakdown it shows after it, and when
+// it starts the list loads.
+#include <QPushButton>
+#include <QTest>
+
+#include "AppTestMain.h"
+#include "DesignSystem/Components/StatTile.h"
+#include "DesignSystem/StoredSettings.h"
+#include "Features/Overview/OverviewFacts.h"
+#include "Features/Overview/OverviewScreen.h"
+#include "ScreenFixture.h"
+
+using namespace pelx;
+using namespace pelx::test;
+
+namespace {
+
+VolumeInfo volume(int64_t total, int64_t available, int64_t important = -1) {
+    VolumeInfo made;
+    made.total = total;
+    made.available = available;
+    made.availableForImportantUsage = important < 0 ? available : important;
+    return made;
+}
+
+template <typename Widget>
+QStringList accessibleNames(const QList<Widget*>& widgets) {
+    QStringList names;
+    for (const Widget* widget : widgets)
+        if (widget->isVisible()) names << widget->accessibleName();
+    return names;
+}
+
+bool anyListLoaded(const AppModel& model) {
+    return model.cachesPhase() != TaskPhase::idle() || model.developerPhase() != TaskPhase::idle() ||
+           model.downloadsPhase() != TaskPhase::idle() || model.trashPhase() != TaskPhase::idle();
+}
+
+bool allListsLoaded(const AppModel& model) {
+    return model.cachesPhase() != TaskPhase::idle() && model.developerPhase() != TaskPhase::idle() &&
+           model.downloadsPhase() != TaskPhase::idle() && model.trashPhase() != TaskPhase::idle();
+}
+
+} // namespace
+
+class OverviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Runs first: the stored "onboarded" is still unset in the sandbox.
+    void listsLoadOnlyOnceOnboardingIsDone() {
+        GeneratedHome home;
+        LaunchOptions launch;
+        launch.home = home.path();
+        launch.storePath = "memory";
+        AppModel model(launch);
+        QVERIFY(!StoredSettings::shared().onboarded());
+        OverviewScreen screen({model, {}});
+        screen.show();
+        QApplication::processEvents();
+        QVERIFY(!anyListLoaded(model));
+        StoredSettings::shared().setOnboarded();
+        QVERIFY(allListsLoaded(model));
+    }
+
+    void withOnboardingSkippedTheListsLoadWhenShown() {
+        GeneratedHome home;
+        auto model = modelOf(home); // skips onboarding
+        OverviewScreen screen({*model, {}});
+        QVERIFY(!anyListLoaded(*model));
+        screen.show();
+        QVERIFY(allListsLoaded(*model));
+    }
+
+    void scanningTheHomeShowsTheMapThenTheSummaryAndBreakdown() {
+        GeneratedHome home;
+        home.file("Movies/film.mp4", 2'000'000);
+        home.file("Music/song.mp3", 600'000);
+        home.file("Documents/letter.pdf", 150'000);
+        home.file("Documents/notes.txt", 20'000);
+        auto model = modelOf(home);
+        OverviewScreen screen({*model, {}});
+        screen.resize(1000, 1400);
+        screen.show();
+        QVERIFY(screen.findChildren<StatTile*>().isEmpty());
+        grab(screen, "overview-before");
+
+        auto* scanHome = screen.findChild<QPushButton*>("overview.scanHome");
+        QVERIFY(scanHome != nullptr && scanHome->isEnabled());
+        QTest::mouseClick(scanHome, Qt::LeftButton);
+        QCOMPARE(model->section(), AppSection::map);
+        QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
+        QCOMPARE(model->scan()->tree->rootPath(), home.path());
+
+        QTRY_COMPARE(screen.findChildren<StatTile*>().size(), 4);
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanHome")->isEnabled());
+        const QStringList tiles = accessibleNames(screen.findChildren<StatTile*>());
+        QCOMPARE(tiles.size(), 4);
+        QVERIFY2(tiles[0].startsWith("Size on disk, ") && tiles[0].endsWith(", ~"), qPrintable(tiles[0]));
+        QVERIFY2(tiles[1] == "Content size, 2.8 MB, Sum of file lengths", qPrintable(tiles[1]));
+        QCOMPARE(tiles[2], QStringLiteral("Files, 4, 4 folders"));
+        QVERIFY2(tiles[3].startsWith("Scan duration, ") && tiles[3].contains(" s, "), qPrintable(tiles[3]));
+
+        // Categories, largest first, each with its share.
+        QStringList categories;
+        for (const QWidget* cell : screen.findChildren<QWidget*>())
+            if (cell->accessibleName().count(", ") == 2 && cell->accessibleName().endsWith("%"))
+                categories << cell->accessibleName().section(", ", 0, 0);
+        QCOMPARE(categories, (QStringList{"Video", "Audio", "Documents"}));
+        grab(screen, "overview-after");
+    }
+
+    void whileAScanRunsOnlyChooseStaysEnabled() {
+        GeneratedHome home;
+        home.file("Documents/letter.pdf", 150'000);
+        auto model = modelOf(home);
+        model->startScan(home.path()); // running before the screen exists
+        OverviewScreen screen({*model, {}});
+        screen.show();
+        QStringList enabled;
+        for (const QPushButton* button : screen.findChildren<QPushButton*>())
+            if (button->isVisibleTo(&screen) && button->isEnabled()) enabled << button->text();
+        QCOMPARE(enabled, QStringList{"Choose…"}); // every volume's "Scan" too is off
+        QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDocuments")->isEnabled());
+        for (const QPushButton* button : screen.findChildren<QPushButton*>())
+            if (button->accessibleName().startsWith("Scan ")) QVERIFY(button->isEnabled());
+        QCOMPARE(model->section(), AppSection::overview); // a scan started elsewhere leaves the section
+    }
+
+    void factsTable() {
+        using namespace OverviewFacts;
+        // Usage bar: under a tenth free is the review colour, a tenth exactly is not.
+        QCOMPARE(usageBar(volume(1000, 99)).color, Token::review);
+        QCOMPARE(usageBar(volume(1000, 100)).color, Token::accent);
+        QCOMPARE(usageBar(volume(1000, 100)).fraction, 0.9);
+        QCOMPARE(usageBar(volume(0, 0)).fraction, 1.0);
+        QCOMPARE(usageBar(volume(0, 0)).color, Token::review);
+        // Purgeable note strictly above 500 MB.
+        QVERIFY(!purgeableNote(volume(10'000'000'000, 1'000'000'000, 1'500'000'000)));
+        QCOMPARE(purgeableNote(volume(10'000'000'000, 1'000'000'000, 1'500'000'001)), int64_t(500'000'001));
+        // The startup volume keeps its symbol even when it is also a network volume.
+        VolumeInfo startup = volume(1, 1);
+        startup.isStartup = true;
+        startup.isNetwork = true;
+        QCOMPARE(volumeSymbol(startup), "internaldrive.fill");
+        startup.isStartup = false;
+        QCOMPARE(volumeSymbol(startup), "network");
+        QCOMPARE(volumeSymbol(volume(1, 1)), "externaldrive.fill");
+        // Duration and rate; a zero duration gives zero items per second.
+        ScanResult result;
+        result.files = 10;
+        result.directories = 3;
+        QCOMPARE(scanRate(result), int64_t(0));
+        QCOMPARE(durationText(0), std::string("0.0 s"));
+        result.duration = 0.4;
+        QCOMPARE(scanRate(result), int64_t(32));
+        QCOMPARE(durationText(12.345), std::string("12.3 s"));
+        // Shares of all-zero totals are all zero.
+        const std::vector<CategoryTotal> zero{{FileCategory::video, 0, 0, 1}, {FileCategory::audio, 0, 0, 1}};
+        QCOMPARE(shareText(shares(zero)[0]), std::string("0%"));
+        const std::vector<CategoryTotal> some{{FileCategory::video, 0, 3, 1}, {FileCategory::audio, 0, 1, 1}};
+        QCOMPARE(shareText(shares(some)[0]), std::string("75%"));
+        // Every destination is a section of its own.
+        QCOMPARE(destinationSection(Recommendation::Destination::largeFiles), AppSection::largeFiles);
+        for (const Recommendation::Destination destination : allDestinations)
+            QCOMPARE(AppSections::rawValue(destinationSection(destination)), rawValue(destination));
+    }
+};
+
+PELX_APP_TEST_MAIN(OverviewTest)
+#include "OverviewTest.moc"
