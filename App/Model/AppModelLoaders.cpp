@@ -82,6 +82,10 @@ void AppModel::loadDownloads(bool force) {
         [folder = home_ + "/Downloads"]() -> std::optional<DownloadList> {
             try {
                 return DownloadsAnalyzer::analyze(folder);
+            } catch (const std::system_error& error) {
+                // Many Linux homes have no Downloads folder: nothing to show, not a refusal.
+                if (error.code() == std::errc::no_such_file_or_directory) return DownloadList{};
+                return std::nullopt;
             } catch (const std::exception&) {
                 return std::nullopt;
             }

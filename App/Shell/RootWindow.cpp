@@ -13,6 +13,7 @@
 #include "Platform/TextClipboard.h"
 #include "Shell/QuickLookPanel.h"
 #include "Shell/SectionScreen.h"
+#include "Shell/SheetHost.h"
 #include "Shell/Sidebar.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -59,6 +60,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     addGoCommands();
     connect(&model_, &AppModel::sectionChanged, this, &RootWindow::showSection);
     showSection();
+    new SheetHost(model_, *this, context_.files);
 }
 
 void RootWindow::addFileCommands() {

@@ -9,6 +9,7 @@
 #include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/Overview/OverviewScreen.h"
 #include "Features/Reports/ReportsScreen.h"
+#include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Features/StorageMap/StorageMapScreen.h"
 #include "Features/Trash/TrashScreen.h"
 #include "Model/AppModel.h"
@@ -27,6 +28,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new CachesScreen(context, parent);
     case AppSection::duplicates:
         return new DuplicatesScreen(context, parent);
+    case AppSection::similar:
+        return new SimilarImagesScreen(context, parent);
     case AppSection::developer:
         return new DeveloperScreen(context, parent);
     case AppSection::downloads:

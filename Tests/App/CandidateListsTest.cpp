@@ -94,9 +94,14 @@ private slots:
         QCOMPARE(model->basket().size(), size_t(2));
         QVERIFY(model->basket().contains(big));
         QCOMPARE(model->basket().at(log), *logs);
+        // The check state assistive technology reads follows the selection, and toggles it.
+        const QModelIndex logRow = list->rows().indexOf(log);
+        QCOMPARE(logRow.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+        QVERIFY(list->model()->setData(logRow, Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(!model->basket().contains(log));
+        QCOMPARE(logRow.data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
         click(*list, list->checkboxRect(big));
-        QCOMPARE(model->basket().size(), size_t(1));
-        QVERIFY(!model->basket().contains(big));
+        QCOMPARE(model->basket().size(), size_t(0));
     }
 
     void theHeaderSelectsThisListsLowRiskItemsAndClearsOnlyThem() {
@@ -264,7 +269,8 @@ private slots:
     }
 
     void anUnreadableDownloadsFolderSaysSoWhateverTheFilter() {
-        GeneratedHome home; // no Downloads folder at all
+        GeneratedHome home;
+        home.file("Downloads", 10); // a file, so the folder cannot be listed
         auto model = modelOf(home);
         DownloadsScreen screen({*model, {}});
         screen.resize(900, 600);

@@ -89,6 +89,14 @@ class DuplicatesScreenTest : public QObject {
                     screen.findChild<QListView*>("duplicates.list")->isVisible());
     }
 
+    /// Shows the screen, scans `root` and searches it.
+    static void showSearched(DuplicatesScreen& screen, AppModel& model, const std::string& root) {
+        screen.resize(900, 700);
+        screen.show();
+        scan(model, root);
+        search(screen, model);
+    }
+
     static int rowOf(const DuplicateListModel& rows, const std::string& path) {
         for (int i = 0; i < rows.rowCount(); ++i)
             if (rows.row(i).kind == DuplicateListModel::Kind::file && rows.file(rows.row(i)).path == path)
@@ -161,10 +169,7 @@ private slots:
         Corpus corpus;
         AppModel model(memoryStore());
         DuplicatesScreen screen(context(model));
-        screen.resize(900, 700);
-        screen.show();
-        scan(model, corpus.root);
-        search(screen, model);
+        showSearched(screen, model, corpus.root);
         const std::vector<std::string> group{corpus.a1, corpus.a2, corpus.a3};
         using Paths = std::vector<std::string>;
 
@@ -197,10 +202,7 @@ private slots:
         Corpus corpus;
         AppModel model(memoryStore());
         DuplicatesScreen screen(context(model));
-        screen.resize(900, 700);
-        screen.show();
-        scan(model, corpus.root);
-        search(screen, model);
+        showSearched(screen, model, corpus.root);
         const std::vector<std::string> group{corpus.a1, corpus.a2, corpus.a3};
         using Paths = std::vector<std::string>;
         auto* list = screen.findChild<QListView*>("duplicates.list");

@@ -20,6 +20,7 @@ class RootWindowTest : public QObject {
     static LaunchOptions memoryStore() {
         LaunchOptions launch;
         launch.storePath = "memory";
+        launch.skipOnboarding = true; // the first-run sheet would take the window's keyboard
         return launch;
     }
 

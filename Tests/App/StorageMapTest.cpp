@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -131,6 +132,62 @@ private slots:
         map.canvas().resetView();
         QTest::mouseClick(&map.canvas(), Qt::LeftButton, {}, QPoint(map.canvas().width() - 1, 0));
         QCOMPARE(map.model->mapSelection(), OptionalNode{});
+    }
+
+    void openingAnimatesOnlyWhenAnimationsAreWanted() {
+        const ScannedHome home;
+        MapFixture map(home);
+        const int32_t projects = home.node(*map.model, "Projects");
+        Motion::setAnimationsWanted(true);
+        map.canvas().open(projects);
+        QCOMPARE(map.model->mapFocus(), projects);
+        QVERIFY(map.canvas().isAnimating());
+        QTRY_VERIFY(!map.canvas().isAnimating());
+        // The enclosing-folder button moves without animation.
+        for (QToolButton* button : map.screen.findChildren<QToolButton*>())
+            if (button->accessibleName() == "Enclosing folder") QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(map.model->mapFocus(), 0);
+        QVERIFY(!map.canvas().isAnimating());
+        Motion::setAnimationsWanted(false);
+        map.canvas().open(projects);
+        QVERIFY(!map.canvas().isAnimating());
+    }
+
+    void theContextMenuActsOnTheSelectionElseTheHoveredItem() {
+        const ScannedHome home;
+        MapFixture map(home);
+        const auto menuAt = [&](QPoint at) -> QMenu* {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, map.canvas().mapToGlobal(at));
+            QApplication::sendEvent(&map.canvas(), &event);
+            return map.canvas().findChild<QMenu*>("map.menu");
+        };
+        const int32_t documents = home.node(*map.model, "Documents");
+        map.model->setMapSelection(documents);
+        QMenu* menu = menuAt(map.centre(home.node(*map.model, "Movies/holiday.mp4")));
+        QVERIFY(menu != nullptr);
+        QStringList titles;
+        for (QAction* action : menu->actions()) titles << action->text();
+        QCOMPARE(titles, (QStringList{"Open in Map", "Show in File Manager", "Quick Look", "Copy Path", "",
+                                      "Add to Cleanup Selection"}));
+        menu->actions().last()->trigger();
+        QVERIFY(map.model->isSelected(home.path("Documents")));
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Without a selection the hovered file is the target; a file has no "Open in Map".
+        map.model->setMapSelection(std::nullopt);
+        const QPoint song = map.centre(home.node(*map.model, "Music/song.mp3"));
+        map.hover(song);
+        menu = menuAt(song);
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Show in File Manager"));
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Add to Cleanup Selection"));
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The scan root has no menu.
+        map.model->setMapSelection(0);
+        QVERIFY(menuAt(song) == nullptr);
     }
 
     void pooledCellsAreHoveredButNeverSelected() {

@@ -72,6 +72,12 @@ const char* const usedNames[] = {
     "bolt.fill",
     "ellipsis.circle",
     "chart.pie",
+    // Cleanup preview and results sheets.
+    "trash.circle.fill",
+    "xmark.bin.circle.fill",
+    "arrow.uturn.right.circle",
+    "exclamationmark.octagon.fill",
+    "hand.raised.circle.fill",
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
+
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "StorageAccounting/Localizer.h"
@@ -27,8 +29,17 @@ class LoaderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void aMissingDownloadsFolderIsEmptyNotRefused() {
+        const TempDir home;
+        AppModel model(onHome(home));
+        model.loadDownloads(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        QVERIFY(model.downloads().empty());
+    }
+
     void downloadsFailThenReloadWhenForced() {
         const TempDir home;
+        home.writeFile("Downloads", "not a folder"); // cannot be listed
         AppModel model(onHome(home));
         model.loadDownloads(false);
         QCOMPARE(model.downloadsPhase(), TaskPhase::running());
@@ -39,6 +50,7 @@ private slots:
                        "Privacy & Security > Files and Folders.")));
         QVERIFY(model.downloads().empty());
 
+        std::filesystem::remove(home.path() + "/Downloads");
         home.writeFile("Downloads/setup.bin", std::string(1000, 'x'));
         QSignalSpy phase(&model, &AppModel::downloadsPhaseChanged);
         model.loadDownloads(false); // not forced after a failure: nothing

@@ -204,7 +204,7 @@ void CandidateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     case Kind::candidate:
         paintGroup(*painter, option.rect, row);
-        paintCandidate(*painter, option.rect, row, model->isExpanded(row.path()), ratio);
+        paintCandidate(*painter, option.rect, row, index.data(Qt::CheckStateRole) == Qt::Checked, ratio);
         break;
     case Kind::hint:
         paintGroup(*painter, option.rect, row);
@@ -248,13 +248,12 @@ QRect CandidateDelegate::runningRect(const Geometry& g, const Row& row) const {
     return {left, g.titleLine.top(), runningWidth, g.titleLine.height()};
 }
 
-void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, const Row& row, bool expanded,
+void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, const Row& row, bool on,
                                        qreal ratio) const {
     const Fonts& f = fonts();
     const CleanupItem& item = row.item;
-    const Geometry g = geometry(rect, row, expanded);
-
-    const bool on = hooks_.isSelected && hooks_.isSelected(item.path);
+    const bool expanded = hooks_.revealed && hooks_.revealed(item.path) > 0;
+    const Geometry g = geometry(rect, row, false);
     const QPixmap box =
         on ? Symbols::pixmap("checkmark.square.fill", tokenColor(Token::accent), checkboxSymbol, ratio)
            : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);

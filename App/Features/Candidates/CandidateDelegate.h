@@ -28,7 +28,6 @@ class CandidateDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<bool(const std::string& path)> isSelected;
         /// How much of a candidate's explanation is open: 0 closed, 1 open, in between (or a
         /// little past 1) while it springs open or shut.
         std::function<double(const std::string& path)> revealed;
@@ -76,8 +75,8 @@ public:
 
 private:
     void paintGroup(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row) const;
-    void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row,
-                        bool expanded, qreal ratio) const;
+    void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row, bool on,
+                        qreal ratio) const;
     void paintHint(QPainter& painter, const QRect& rect, const CandidateListModel::Row& row,
                    qreal ratio) const;
     /// The height of an editor's widget at `width`, remembered per path and width.

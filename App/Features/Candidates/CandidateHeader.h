@@ -31,8 +31,6 @@ public:
     void setItems(std::vector<CleanupItem> items);
     void setPhase(const TaskPhase& phase);
 
-    [[nodiscard]] const std::vector<CleanupItem>& items() const { return items_; }
-
 private:
     void selectLowRisk();
     void selectNone();

@@ -20,15 +20,17 @@ constexpr Spring detailsSpring{0.15, 0.85};
 } // namespace
 
 CandidateList::CandidateList(const ScreenContext& context, const QString& objectName, QWidget* parent)
-    : QListView(parent), context_(context), rows_(new CandidateListModel(this)) {
+    : QListView(parent), context_(context),
+      rows_(new CandidateListModel(
+          {.isSelected = [&model = context.model](const std::string& path) { return model.isSelected(path); },
+           .toggle = [&model = context.model](const CleanupItem& item) { model.toggle(item); }},
+          this)) {
     setObjectName(objectName);
     AppModel& model = context_.model;
-    delegate_ = new CandidateDelegate(
-        {.isSelected = [&model](const std::string& path) { return model.isSelected(path); },
-         .revealed = [this](const std::string& path) { return revealed(path); },
-         .running = &running_,
-         .width = [this] { return viewport()->width(); }},
-        this);
+    delegate_ = new CandidateDelegate({.revealed = [this](const std::string& path) { return revealed(path); },
+                                       .running = &running_,
+                                       .width = [this] { return viewport()->width(); }},
+                                      this);
     setModel(rows_);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -40,7 +42,7 @@ CandidateList::CandidateList(const ScreenContext& context, const QString& object
     viewport()->setBackgroundRole(QPalette::Window);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CandidateList::showMenu);
-    connect(&model, &AppModel::basketChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model, &AppModel::basketChanged, rows_, &CandidateListModel::selectionChanged);
     connect(&Appearance::shared(), &Appearance::changed, viewport(), qOverload<>(&QWidget::update));
 }
 

@@ -5,6 +5,9 @@
 
 namespace pelx {
 
+CandidateListModel::CandidateListModel(Selection selection, QObject* parent)
+    : QAbstractListModel(parent), selection_(std::move(selection)) {}
+
 void CandidateListModel::setSections(const std::vector<CandidateSection>& sections) {
     beginResetModel();
     rows_.clear();
@@ -57,10 +60,9 @@ QVariant CandidateListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const Row& shown = row(index.row());
     switch (role) {
-    case KindRole:
-        return static_cast<int>(shown.kind);
-    case PathRole:
-        return shown.kind == Kind::header ? QVariant() : QVariant(QString::fromStdString(shown.path()));
+    case Qt::CheckStateRole:
+        if (shown.kind != Kind::candidate) return {};
+        return selection_.isSelected && selection_.isSelected(shown.path()) ? Qt::Checked : Qt::Unchecked;
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (shown.kind) {
@@ -81,7 +83,24 @@ QVariant CandidateListModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags CandidateListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || row(index.row()).kind == Kind::header) return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (row(index.row()).kind == Kind::hint) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+bool CandidateListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || row(index.row()).kind != Kind::candidate)
+        return false;
+    const Row& shown = row(index.row());
+    const bool wanted = value.value<Qt::CheckState>() == Qt::Checked;
+    const bool selected = selection_.isSelected && selection_.isSelected(shown.path());
+    // The selection notifies back through `selectionChanged`.
+    if (wanted != selected && selection_.toggle) selection_.toggle(shown.item);
+    return true;
+}
+
+void CandidateListModel::selectionChanged() {
+    if (rows_.empty()) return;
+    emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
 }
 
 } // namespace pelx

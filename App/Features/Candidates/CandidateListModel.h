@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,9 +39,14 @@ public:
         [[nodiscard]] const std::string& path() const { return kind == Kind::hint ? hint.path : item.path; }
     };
 
-    enum Role { KindRole = Qt::UserRole + 1, PathRole };
+    /// How the rows' checkboxes read and change the cleanup selection (assistive technology
+    /// reads and toggles them through the check state).
+    struct Selection {
+        std::function<bool(const std::string& path)> isSelected;
+        std::function<void(const CleanupItem& item)> toggle;
+    };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit CandidateListModel(Selection selection, QObject* parent = nullptr);
 
     /// Replaces the whole contents.
     void setSections(const std::vector<CandidateSection>& sections);
@@ -54,14 +60,16 @@ public:
     [[nodiscard]] bool isExpanded(const std::string& path) const { return expanded_.contains(path); }
     /// Opens or closes the explanation of the row at `index`.
     void setExpanded(const QModelIndex& index, bool expanded);
-    /// The candidate paths whose explanation is open.
-    [[nodiscard]] const std::set<std::string>& expanded() const { return expanded_; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    /// The selection changed somewhere: every candidate's check state may differ.
+    void selectionChanged();
 
 private:
+    Selection selection_;
     std::vector<Row> rows_;
     std::set<std::string> expanded_;
     bool namesApplications_ = false;

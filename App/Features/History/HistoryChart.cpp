@@ -45,6 +45,9 @@ HistoryChart::HistoryChart(QWidget* parent)
       area_(new QAreaSeries(new QLineSeries, floor_)), marks_(new QScatterSeries), dates_(new QDateTimeAxis),
       sizes_(new QCategoryAxis) {
     setObjectName(QStringLiteral("history.chart"));
+    // The area series draws its two bounding lines but does not own them.
+    area_->upperSeries()->setParent(area_);
+    floor_->setParent(area_);
     setRenderHint(QPainter::Antialiasing);
     setFixedHeight(240);
     setAccessibleName(QString::fromStdString(L("Used space over time")));

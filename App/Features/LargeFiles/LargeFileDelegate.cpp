@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -64,7 +63,7 @@ void twoLines(QPainter& painter, const QRect& column, const QString& top, const 
 } // namespace
 
 LargeFileDelegate::LargeFileDelegate(AppModel& model, LastOpenedDates& lastOpened, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), lastOpened_(lastOpened) {}
+    : NodeRowDelegate(model, parent), lastOpened_(lastOpened) {}
 
 QRect LargeFileDelegate::checkboxRect(const QRect& row) {
     return RowPainting::checkboxRect(row, row.left() + margin);
@@ -125,23 +124,6 @@ void LargeFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
              small ? QString() : PathText::folderText(path), textFont(TextStyle::caption),
              tokenColor(Token::textSecondary), Qt::AlignLeft);
     painter->restore();
-}
-
-bool LargeFileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
-    // A click on the checkbox toggles the item and does not select the row.
-    const bool press =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (press || event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            checkboxRect(option.rect).contains(mouse->position().toPoint())) {
-            const auto* list = qobject_cast<const NodeListModel*>(model);
-            if (!press && list != nullptr) NodeSelection::toggle(model_, list->node(index));
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool LargeFileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

@@ -23,6 +23,7 @@
 #include "Features/LargeFiles/LargeFileDelegate.h"
 #include "Features/LargeFiles/LastOpenedDates.h"
 #include "Features/StorageMap/NodeListModel.h"
+#include "Features/StorageMap/NodeListView.h"
 #include "Model/AppModel.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -76,24 +77,14 @@ LargeFilesScreen::LargeFilesScreen(const ScreenContext& context, QWidget* parent
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 8, 0, 0);
     listColumn->setSpacing(4);
-    header_ = new QLabel(listPage);
-    header_->setObjectName("large.header");
-    header_->setTextFormat(Qt::PlainText);
-    header_->setFont(textFont(TextStyle::caption, QFont::DemiBold));
-    header_->setContentsMargins(12, 0, 12, 0);
-    listColumn->addWidget(header_);
     rows_ = new NodeListModel(this);
-    list_ = new QListView(listPage);
-    list_->setObjectName("large.list");
-    list_->setModel(rows_);
-    list_->setItemDelegate(new LargeFileDelegate(model_, *lastOpened_, list_));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    const NodeListView view =
+        NodeListView::add(*listColumn, rows_, new LargeFileDelegate(model_, *lastOpened_, nullptr),
+                          "large.list", "large.header", 12);
+    header_ = view.header;
+    list_ = view.list;
     connect(list_, &QListView::customContextMenuRequested, this,
             [this, files = context.files](const QPoint& at) { showMenu(at, files); });
-    listColumn->addWidget(list_, 1);
     results_->addWidget(listPage);
     column->addWidget(resultsHost, 1);
 

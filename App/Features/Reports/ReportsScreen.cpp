@@ -14,6 +14,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/EmptyState.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/TextStyle.h"
@@ -173,7 +174,7 @@ QWidget* ReportsScreen::header() {
         });
         row->addWidget(show);
     }
-    auto* exportButton = new QPushButton(q(L("Export…")));
+    auto* exportButton = new ProminentButton(q(L("Export…")), Token::accent);
     exportButton->setObjectName(QStringLiteral("reports.export"));
     connect(exportButton, &QPushButton::clicked, this, [this] {
         // Built again now: every kind but the overview and cleanup reports is dated at the export.

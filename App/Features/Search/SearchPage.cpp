@@ -24,7 +24,7 @@ SearchPage::SearchPage(QWidget* picker, const char* findName, std::function<void
     const auto fill = [button = find_] {
         QPalette colours = button->palette();
         colours.setColor(QPalette::Button, tokenColor(Token::accent));
-        colours.setColor(QPalette::ButtonText, Qt::white);
+        colours.setColor(QPalette::ButtonText, tokenColor(Token::surface)); // white, or near black in dark
         button->setPalette(colours);
     };
     fill();

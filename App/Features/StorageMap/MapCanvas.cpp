@@ -215,7 +215,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
                                   .needle = needle_,
                                   .selectedNodes = selectedNodes_};
     const std::vector<TreemapCell>& shown = cells();
-    if (transition_.state() == QAbstractAnimation::Running) {
+    if (isAnimating()) {
         // The whole content drawn into the moving rectangle.
         const double t = transition_.currentValue().toDouble();
         const QRectF full = rect();

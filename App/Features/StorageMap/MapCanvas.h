@@ -43,6 +43,9 @@ public:
     /// Sets the focus, animated unless animations are off.
     void focusAnimated(int32_t node);
 
+    /// Whether a focus change is being animated.
+    [[nodiscard]] bool isAnimating() const { return transition_.state() == QAbstractAnimation::Running; }
+
     /// The point at the centre of the cell showing `node`, if one does (for tests and the list).
     [[nodiscard]] std::optional<QPointF> centreOf(int32_t node);
 

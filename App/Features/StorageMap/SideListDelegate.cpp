@@ -1,6 +1,5 @@
 #include "Features/StorageMap/SideListDelegate.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -40,8 +39,7 @@ std::optional<Badge> badge(NodeFlags flags) {
 
 } // namespace
 
-SideListDelegate::SideListDelegate(AppModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+SideListDelegate::SideListDelegate(AppModel& model, QObject* parent) : NodeRowDelegate(model, parent) {}
 
 QRect SideListDelegate::checkboxRect(const QRect& row) {
     return RowPainting::checkboxRect(row, row.left() + margin);
@@ -110,23 +108,6 @@ void SideListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QRectF(track.topLeft(), QSizeF(std::max(2.0, track.width() * fraction), barHeight)), barHeight / 2.0,
         barHeight / 2.0);
     painter->restore();
-}
-
-bool SideListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
-    // A click on the checkbox toggles the item and does not select the row.
-    const bool press =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (press || event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            checkboxRect(option.rect).contains(mouse->position().toPoint())) {
-            const auto* list = qobject_cast<const NodeListModel*>(model);
-            if (!press && list != nullptr) NodeSelection::toggle(model_, list->node(index));
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 } // namespace pelx

@@ -20,6 +20,7 @@
 #include "Features/StorageMap/MapCanvas.h"
 #include "Features/StorageMap/MapFooter.h"
 #include "Features/StorageMap/NodeListModel.h"
+#include "Features/StorageMap/NodeListView.h"
 #include "Features/StorageMap/SideListContent.h"
 #include "Features/StorageMap/SideListDelegate.h"
 #include "Model/AppModel.h"
@@ -202,30 +203,18 @@ QWidget* StorageMapScreen::buildSideList(const FileActions& files) {
     auto* column = new QVBoxLayout(listPane_);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(4);
-    listHeader_ = new QLabel(listPane_);
-    listHeader_->setObjectName("map.listHeader");
-    listHeader_->setTextFormat(Qt::PlainText);
-    listHeader_->setFont(textFont(TextStyle::caption, QFont::DemiBold));
-    listHeader_->setContentsMargins(10, 0, 10, 0);
-    column->addWidget(listHeader_);
-
     rows_ = new NodeListModel(this);
-    list_ = new QListView(listPane_);
-    list_->setObjectName("map.list");
-    list_->setModel(rows_);
-    list_->setItemDelegate(new SideListDelegate(model_, list_));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
-    list_->setFrameShape(QFrame::NoFrame);
+    const NodeListView view = NodeListView::add(*column, rows_, new SideListDelegate(model_, nullptr),
+                                                "map.list", "map.listHeader", 10);
+    listHeader_ = view.header;
+    list_ = view.list;
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &StorageMapScreen::listSelectionChanged);
     connect(list_, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { canvas_->open(rows_->node(index)); });
     connect(list_, &QListView::customContextMenuRequested, this,
             [this, files](const QPoint& at) { showListMenu(at, files); });
-    column->addWidget(list_, 1);
     return listPane_;
 }
 

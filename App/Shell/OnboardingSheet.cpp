@@ -1,0 +1,139 @@
+#include "Shell/OnboardingSheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "DesignSystem/Components/ProminentButton.h"
+#include "DesignSystem/Components/SymbolView.h"
+#include "DesignSystem/Components/TextLabel.h"
+#include "Model/AppModel.h"
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+namespace {
+
+constexpr int sheetWidth = 600;
+constexpr int padding = 32;
+constexpr int iconSide = 64;
+constexpr int symbolColumn = 30;
+/// The large title against a 13-point body, as the other roles are sized.
+constexpr double largeTitleRatio = 26.0 / 13.0;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+struct Point {
+    const char* symbol;
+    const char* title;
+    const char* text;
+};
+
+QWidget* pointRow(const Point& point) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QFont symbolFont = textFont(TextStyle::title2);
+    auto* symbol = new SymbolView(point.symbol, Token::accent, QFontMetrics(symbolFont).height());
+    symbol->setFixedWidth(symbolColumn);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    const QString title = qt(L(point.title));
+    const QString text = qt(L(point.text));
+    lines->addWidget(new TextLabel(title, textFont(TextStyle::headline), std::nullopt));
+    auto* body = new TextLabel(text, textFont(TextStyle::callout), Token::textSecondary);
+    body->setWordWrap(true);
+    lines->addWidget(body);
+    layout->addLayout(lines, 1);
+    // Read as one element: the title, then the text.
+    row->setAccessibleName(title + QStringLiteral(", ") + text);
+    return row;
+}
+
+} // namespace
+
+OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks callbacks)
+    : ModelSheet(window, [started = callbacks.started, dismissed = callbacks.dismissed](int result) {
+          if (result == QDialog::Accepted)
+              started();
+          else
+              dismissed();
+      }) {
+    setObjectName("onboarding");
+    setWindowTitle(qt(L("Pelx Clean")));
+    setFixedWidth(sheetWidth);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    const QIcon appIcon = QApplication::windowIcon();
+    if (!appIcon.isNull()) {
+        auto* icon = new QLabel;
+        icon->setPixmap(appIcon.pixmap(iconSide, iconSide));
+        icon->setFixedSize(iconSide, iconSide);
+        icon->setScaledContents(true);
+        header->addWidget(icon);
+    }
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    QFont largeTitle = textFont(TextStyle::body, QFont::Bold);
+    largeTitle.setPointSizeF(largeTitle.pointSizeF() * largeTitleRatio);
+    names->addWidget(new TextLabel(qt(L("Pelx Clean")), largeTitle, std::nullopt));
+    names->addWidget(new TextLabel(qt(L("Reclaim space. Keep control.")), textFont(TextStyle::title3),
+                                   Token::textSecondary));
+    names->addStretch(1);
+    header->addLayout(names, 1);
+    stack->addLayout(header);
+
+    static const Point points[] = {
+        {"ruler", textKey("Every size is measured"),
+         textKey("Sizes come from the filesystem during the scan. Nothing is estimated from file names and "
+                 "nothing "
+                 "is simulated.")},
+        {"hand.raised", textKey("Nothing is removed without you"),
+         textKey("Every cleanup shows the exact list of items first. You confirm, and items go to the Trash "
+                 "so you "
+                 "can put them back.")},
+        {"lock.shield", textKey("Everything stays on this Mac"),
+         textKey("No account, no network connection, no analytics. Pelx Clean has no code that sends data "
+                 "anywhere.")},
+        {"key", textKey("You decide what it can read"),
+         textKey("macOS asks before Pelx Clean reads Desktop, Documents or Downloads. Full Disk Access is "
+                 "optional; without it, protected folders are simply not counted, and the app says so.")},
+    };
+    auto* list = new QVBoxLayout;
+    list->setSpacing(12);
+    for (const Point& point : points) list->addWidget(pointRow(point));
+    stack->addLayout(list);
+
+    stack->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    auto* settings = new QPushButton(qt(L("Open Full Disk Access Settings")));
+    settings->setObjectName("onboarding.settings");
+    connect(settings, &QPushButton::clicked, this, [open = callbacks.openSettings] {
+        if (open) open();
+    });
+    buttons->addWidget(settings);
+    buttons->addStretch(1);
+    auto* start = new ProminentButton(qt(L("Get Started")), Token::accent);
+    start->setObjectName("onboarding.start");
+    start->setFont(textFont(TextStyle::title3)); // the large control size
+    connect(start, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(start);
+    stack->addLayout(buttons);
+    setDefaultButton(start);
+
+    const auto followAccess = [settings, &model] { settings->setVisible(!model.fullDiskAccess()); };
+    connect(&model, &AppModel::fullDiskAccessChanged, settings, followAccess);
+    followAccess();
+    // Wrapped texts make the height depend on the width: size it for the fixed width.
+    resize(sheetWidth, heightForWidth(sheetWidth));
+}
+
+} // namespace pelx

@@ -1,0 +1,195 @@
+// Times the duplicates and similar-images screens on real search results, offscreen.
+//
+//   app_analysis_screens [--groups N] [--similar-groups M] [--runs R]
+//
+// Duplicates: N groups (default 5,000) of two small files each are written to a temporary
+// folder, scanned and searched through the model; then the screen is built, shown and painted
+// once ("shown"), and its list is scrolled through 300 steps of 90 pixels, each step painted
+// at once ("frame": scroll plus paint). Similar images: M pictures (default 240, which gives
+// over 200 groups) each with a smaller recompressed copy are searched with the fast method; "first cards"
+// runs from building the screen to its first painted frame with cards; then, until every thumbnail of the
+// built cards has arrived, the longest gap between firings of a 5 ms timer on the main thread says whether
+// the thumbnails ever held input back.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DesignSystem/Components/Thumbnail.h"
+#include "Features/Duplicates/DuplicatesScreen.h"
+#include "Features/SimilarImages/SimilarGroupCard.h"
+#include "Features/SimilarImages/SimilarGroupList.h"
+#include "Features/SimilarImages/SimilarImagesScreen.h"
+#include "Model/AppModel.h"
+
+using namespace pelx;
+
+namespace {
+
+double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void scan(AppModel& model, const QString& root) {
+    model.startScan(root.toStdString());
+    waitUntil([&] { return model.scan().has_value() && !model.scanPhase().isRunning(); });
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+void duplicates(int groups, int runs) {
+    QTemporaryDir folder;
+    for (int g = 0; g < groups; ++g) {
+        const std::string content =
+            "group " + std::to_string(g) + std::string(size_t(500 + g % 700), char('a' + g % 26));
+        const std::string sub = folder.path().toStdString() + "/d" + std::to_string(g / 500);
+        QDir().mkpath(QString::fromStdString(sub));
+        for (int copy = 0; copy < 2; ++copy)
+            std::ofstream(sub + "/f" + std::to_string(g) + "-" + std::to_string(copy) + ".txt") << content;
+    }
+    LaunchOptions launch;
+    launch.storePath = "memory";
+    AppModel model(launch);
+    scan(model, folder.path());
+    model.setDuplicateMinimumMB(0);
+    model.findDuplicates();
+    waitUntil([&] { return model.duplicates().has_value() && !model.duplicatePhase().isRunning(); });
+    std::printf("duplicates: %zu groups found\n", model.duplicates()->groups.size());
+
+    const ScreenContext context{.model = model, .files = {}};
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        DuplicatesScreen screen(context);
+        screen.resize(1000, 760);
+        screen.show();
+        QCoreApplication::processEvents(); // the list is shown from the event loop
+        screen.repaint();
+        const double shown = milliseconds(timer);
+
+        auto* list = screen.findChild<QListView*>("duplicates.list");
+        std::vector<double> frames;
+        for (int step = 0; step < 300; ++step) {
+            timer.restart();
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 90);
+            list->viewport()->repaint();
+            frames.push_back(milliseconds(timer));
+            QCoreApplication::processEvents(); // thumbnail answers, as between real frames
+        }
+        std::printf(
+            "duplicates run %d: shown %.1f ms; scroll frames median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+            run + 1, shown, percentile(frames, 0.5), percentile(frames, 0.95),
+            *std::max_element(frames.begin(), frames.end()));
+    }
+}
+
+QImage picture(int seed, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor::fromHsv(seed * 37 % 360, 120, 200));
+    for (int i = 0; i < 6; ++i) {
+        painter.setBrush(QColor::fromHsv((seed * 53 + i * 61) % 360, 200, 120 + i * 20));
+        painter.drawEllipse(
+            QRect((seed * 13 + i * 47) % width, (seed * 7 + i * 31) % height, width / 3, height / 3));
+    }
+    return image;
+}
+
+void similar(int groups, int runs) {
+    QTemporaryDir folder;
+    for (int g = 0; g < groups; ++g) {
+        // Both over the search's 8,192-byte minimum.
+        const QImage image = picture(g, 800, 600);
+        image.save(folder.path() + QString("/p%1.jpg").arg(g), "JPEG", 95);
+        image.scaled(600, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(folder.path() + QString("/p%1-small.jpg").arg(g), "JPEG", 92);
+    }
+    LaunchOptions launch;
+    launch.storePath = "memory";
+    AppModel model(launch);
+    scan(model, folder.path());
+    model.findSimilar();
+    waitUntil([&] { return model.similar().has_value() && !model.similarPhase().isRunning(); });
+    std::printf("similar: %zu groups of %lld images found\n", model.similar()->groups.size(),
+                static_cast<long long>(model.similar()->imagesExamined));
+
+    const ScreenContext context{.model = model, .files = {}};
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        SimilarImagesScreen screen(context);
+        screen.resize(1000, 760);
+        screen.show();
+        waitUntil([&] {
+            return screen.list() != nullptr && screen.list()->card(0) != nullptr &&
+                   screen.list()->card(0)->isVisible();
+        });
+        screen.repaint();
+        const double first = milliseconds(timer);
+
+        // Until every thumbnail of the cards built so far has arrived (a run after the first
+        // finds them in the service's cache).
+        double longestGap = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer heartbeat;
+        heartbeat.setInterval(5);
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, milliseconds(gap));
+            gap.restart();
+        });
+        heartbeat.start();
+        const QList<Thumbnail*> thumbnails = screen.findChildren<Thumbnail*>();
+        int arrived = 0;
+        for (Thumbnail* thumbnail : thumbnails)
+            QObject::connect(thumbnail, &Thumbnail::loaded, [&] { ++arrived; });
+        QElapsedTimer filling;
+        filling.start();
+        waitUntil([&] { return arrived >= thumbnails.size() || filling.elapsed() > 20000; });
+        std::printf(
+            "similar run %d: first cards %.1f ms (%d of %d cards built); %d of %lld thumbnails in %.0f ms, "
+            "longest main-thread gap %.1f ms\n",
+            run + 1, first, screen.list()->builtCount(), screen.list()->cardCount(), arrived,
+            static_cast<long long>(thumbnails.size()), milliseconds(filling), longestGap);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A home of its own: nothing of the real home, settings or history is read or written.
+    const QTemporaryDir sandbox;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(name, sandbox.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    int groups = 5000, similarGroups = 240, runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--groups") == 0) groups = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--similar-groups") == 0) similarGroups = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    }
+    duplicates(groups, runs);
+    similar(similarGroups, runs);
+    return 0;
+}

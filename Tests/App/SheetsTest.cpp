@@ -1,0 +1,218 @@
+// What the main window shows over its content, against a real model (history in memory,
+// sandbox home): the one error alert follows the model's message and clears it; the onboarding
+// opens on a first launch only; the launch handling runs once per run, not when the window
+// is shown again; the cleaning overlay follows the model.
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppTestMain.h"
+#include "CleanupPlanner/Permissions.h"
+#include "DesignSystem/StoredSettings.h"
+#include "Model/AppModel.h"
+#include "Shell/ErrorAlert.h"
+#include "Shell/RootWindow.h"
+
+using namespace pelx;
+
+class SheetsTest : public QObject {
+    Q_OBJECT
+
+    static LaunchOptions launch(bool skipOnboarding = true) {
+        LaunchOptions options;
+        options.storePath = "memory";
+        options.skipOnboarding = skipOnboarding;
+        return options;
+    }
+
+    static void showAndWait(QWidget& window) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    static QDialog* onboarding(const QWidget& window) { return window.findChild<QDialog*>("onboarding"); }
+
+    static QList<ErrorAlert*> openAlerts(const QWidget& window) {
+        QList<ErrorAlert*> open;
+        for (ErrorAlert* alert : window.findChildren<ErrorAlert*>("alert"))
+            if (alert->isVisible()) open << alert;
+        return open;
+    }
+
+private slots:
+    void init() {
+        // Each case starts as a first launch.
+        QSettings(StoredSettings::organization, StoredSettings::application).remove("onboarded");
+    }
+
+    void theAlertShowsTheModelsMessageAndOkClearsIt() {
+        AppModel model(launch());
+        RootWindow window(model);
+        showAndWait(window);
+
+        model.setErrorMessage("The first failure.");
+        QCOMPARE(openAlerts(window).size(), 1);
+        QCOMPARE(openAlerts(window).front()->windowTitle(), QStringLiteral("Pelx Clean"));
+        QCOMPARE(openAlerts(window).front()->message(), QStringLiteral("The first failure."));
+        // A second message replaces the text of the open alert; there is still one alert.
+        model.setErrorMessage("The second failure.");
+        QCOMPARE(openAlerts(window).size(), 1);
+        ErrorAlert* alert = openAlerts(window).front();
+        QCOMPARE(alert->message(), QStringLiteral("The second failure."));
+
+        QTest::mouseClick(alert->findChild<QPushButton*>("alert.ok"), Qt::LeftButton);
+        QVERIFY(!model.errorMessage().has_value());
+        QVERIFY(openAlerts(window).isEmpty());
+    }
+
+    void everyWayOfClosingTheAlertClearsTheMessage_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("window close") << "close";
+    }
+
+    void everyWayOfClosingTheAlertClearsTheMessage() {
+        QFETCH(QString, way);
+        AppModel model(launch());
+        RootWindow window(model);
+        showAndWait(window);
+        model.setErrorMessage("Could not write the report.");
+        QCOMPARE(openAlerts(window).size(), 1);
+        ErrorAlert* alert = openAlerts(window).front();
+        if (way == "Return") QTest::keyClick(alert, Qt::Key_Return);
+        if (way == "Escape") QTest::keyClick(alert, Qt::Key_Escape);
+        if (way == "close") alert->close();
+        QVERIFY(!model.errorMessage().has_value());
+        QVERIFY(openAlerts(window).isEmpty());
+    }
+
+    void theModelClearingItsMessageClosesTheAlertAndAMessageBeforeTheWindowWaitsForIt() {
+        AppModel model(launch());
+        RootWindow window(model);
+        model.setErrorMessage("Failed before the window showed.");
+        QVERIFY(openAlerts(window).isEmpty());
+        showAndWait(window);
+        QCOMPARE(openAlerts(window).size(), 1);
+
+        QSignalSpy cleared(&model, &AppModel::errorMessageChanged);
+        model.setErrorMessage(std::nullopt);
+        QVERIFY(openAlerts(window).isEmpty());
+        QCOMPARE(cleared.count(), 1); // closing for the model did not write the model again
+    }
+
+    void theOnboardingOpensOnAFirstLaunchOnlyAndGetStartedRecordsIt() {
+        {
+            AppModel model(launch(false));
+            RootWindow window(model);
+            showAndWait(window);
+            QDialog* sheet = onboarding(window);
+            QVERIFY(sheet != nullptr && sheet->isVisible());
+            QVERIFY(sheet->isModal());
+            // Return runs "Get Started", the sheet's default button.
+            QTest::keyClick(sheet, Qt::Key_Return);
+            QTRY_VERIFY(onboarding(window) == nullptr);
+            QVERIFY(StoredSettings::shared().onboarded());
+        }
+        AppModel model(launch(false));
+        RootWindow window(model);
+        showAndWait(window);
+        QVERIFY(onboarding(window) == nullptr);
+    }
+
+    void closingTheOnboardingOtherwiseLeavesItForTheNextLaunch() {
+        {
+            AppModel model(launch(false));
+            RootWindow window(model);
+            showAndWait(window);
+            QTest::keyClick(onboarding(window), Qt::Key_Escape);
+            QTRY_VERIFY(onboarding(window) == nullptr);
+            QVERIFY(!StoredSettings::shared().onboarded());
+        }
+        AppModel model(launch(false));
+        RootWindow window(model);
+        showAndWait(window);
+        QVERIFY(onboarding(window) != nullptr);
+    }
+
+    void skippingTheOnboardingAtLaunchRecordsNothing() {
+        AppModel model(launch(true));
+        RootWindow window(model);
+        showAndWait(window);
+        QVERIFY(onboarding(window) == nullptr);
+        QVERIFY(!StoredSettings::shared().onboarded());
+        QVERIFY(!StoredSettings::shared().isStored(StoredSettings::Key::onboarded));
+    }
+
+    void theOnboardingOffersTheReadPermissionPageOnlyWithoutAccess() {
+        AppModel model(launch(false));
+        RootWindow window(model);
+        showAndWait(window);
+        auto* settings = onboarding(window)->findChild<QPushButton*>("onboarding.settings");
+        QVERIFY(settings != nullptr);
+        QCOMPARE(settings->isVisible(), !model.fullDiskAccess());
+        // The link the button opens shows its page inside the application; the onboarding stays.
+        QVERIFY(QDesktopServices::openUrl(
+            QUrl(QString::fromStdString(Permissions::fullDiskAccessSettingsURL()))));
+        QDialog* page = window.findChild<QDialog*>("readPermissions");
+        QVERIFY(page != nullptr && page->isVisible());
+        QVERIFY(onboarding(window)->isVisible());
+    }
+
+    void theLaunchHandlingRunsOncePerRunNotWhenTheWindowShowsAgain() {
+        QTemporaryDir root(QDir::homePath() + "/launch-root-XXXXXX");
+        QVERIFY(QDir(root.path()).mkpath("folder"));
+        LaunchOptions options = launch(false);
+        options.scanRoot = root.path().toStdString();
+        AppModel model(options);
+        RootWindow window(model);
+        QSignalSpy phases(&model, &AppModel::scanPhaseChanged);
+        showAndWait(window);
+        // The scan starts behind the onboarding sheet.
+        QVERIFY(model.scanPhase().isRunning());
+        QVERIFY(onboarding(window) != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), 30000);
+        QTest::keyClick(onboarding(window), Qt::Key_Escape);
+        QTRY_VERIFY(onboarding(window) == nullptr);
+        const int changes = static_cast<int>(phases.count());
+
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showMinimized();
+        window.showNormal();
+        QCoreApplication::processEvents();
+        QCOMPARE(phases.count(), changes); // no second scan
+        QCOMPARE(model.scanPhase(), TaskPhase::done());
+        QVERIFY(onboarding(window) == nullptr); // and no second onboarding
+    }
+
+    void theLaunchWindowSizeKeepsTheTopLeftCorner() {
+        LaunchOptions options = launch();
+        options.windowSize = LaunchOptions::Size{1400, 900};
+        AppModel model(options);
+        RootWindow window(model);
+        window.move(40, 30);
+        showAndWait(window);
+        const QPoint corner = window.pos();
+        QTRY_COMPARE(window.size(), QSize(1400, 900));
+        QCOMPARE(window.pos(), corner);
+    }
+
+    void withoutALaunchSizeTheWindowKeepsItsDefault() {
+        AppModel model(launch());
+        RootWindow window(model);
+        const QSize initial = window.size();
+        showAndWait(window);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), initial);
+    }
+};
+
+PELX_APP_TEST_MAIN(SheetsTest)
+#include "SheetsTest.moc"
