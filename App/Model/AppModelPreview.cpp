@@ -46,10 +46,10 @@ void AppModel::confirm(const PreviewRequest& request, const CleanupPlan& plan, b
     if (!preview_ || preview_->id != request.id) return;
     // The request is closed before anything runs, so a second confirm of the same sheet is stale:
     // one manual cleanup per confirmation, never two at once.
+    // Screens may pass the pending request's own plan, which closing the request destroys.
+    CleanupPlan confirmed = plan;
     const std::shared_ptr<ReviewReply> continuation = preview_->continuation;
     const DeletionMode mode = preview_->mode;
-    // A copy: the caller may pass the held request's own plan, which closing the preview drops.
-    CleanupPlan confirmed = plan;
     CleanupAuthorization authorization(confirmed, highRiskAcknowledged);
     setPreview(std::nullopt);
     if (continuation) {

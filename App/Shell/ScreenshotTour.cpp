@@ -52,7 +52,24 @@ void ScreenshotTour::start() {
     addSectionPictures(QStringLiteral("before-"));
     steps_.push_back({[this] { model_.startScan(model_.home()); }, {}});
     addSectionPictures(QString());
+    addCleanupPictures();
     QTimer::singleShot(0, this, &ScreenshotTour::next);
+}
+
+void ScreenshotTour::addCleanupPictures() {
+    // The cache candidates of the demo home go through the preview into the Trash.
+    steps_.push_back({[this] {
+                          model_.select(model_.caches());
+                          model_.reviewBasket();
+                      },
+                      QStringLiteral("sheet-preview")});
+    steps_.push_back({[this] {
+                          // A copy: confirming clears the model's own request.
+                          if (const OptionalPreview request = model_.preview())
+                              model_.confirm(*request, request->plan, true);
+                      },
+                      QStringLiteral("sheet-results")});
+    steps_.push_back({[this] { model_.setShowResults(false); }, {}});
 }
 
 void ScreenshotTour::addSectionPictures(const QString& prefix) {
@@ -86,7 +103,7 @@ bool ScreenshotTour::modelBusy() const {
                                    &model_.cachesPhase(), &model_.developerPhase(), &model_.downloadsPhase(),
                                    &model_.trashPhase(), &model_.appsPhase(), &model_.leftoversPhase()})
         if (phase->isRunning()) return true;
-    return false;
+    return model_.cleaning();
 }
 
 void ScreenshotTour::waitUntilSettled() {

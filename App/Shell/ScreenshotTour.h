@@ -18,8 +18,10 @@ class AppModel;
 
 /// Walks the main window through its sections and writes a picture of each into a folder, so a
 /// person can look at every screen without clicking through them (scripts/screenshots). The
-/// sections are pictured once before a scan of the home folder and once after it. Each picture
-/// waits until the model runs no load (or a minute passes) and the screen has settled; sheets
+/// sections are pictured once before a scan of the home folder and once after it, then the
+/// cleanup preview of the cache candidates and the results of confirming it (the demo home's
+/// caches go to its Trash). Each picture waits until the model runs no load and no cleanup (or
+/// a minute passes) and the screen has settled; sheets
 /// shown over the window are pictured too. A picture that is empty or of one colour fails the
 /// tour. Quits the application when done: exit code 0 when every picture was written, 1 when
 /// not. Main thread.
@@ -37,6 +39,8 @@ private:
     };
 
     void addSectionPictures(const QString& prefix);
+    /// The cleanup preview of the cache candidates, then the results of confirming it.
+    void addCleanupPictures();
     void next();
     void waitUntilSettled();
     [[nodiscard]] bool modelBusy() const;

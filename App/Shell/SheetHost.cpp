@@ -97,6 +97,7 @@ void SheetHost::followResults() {
     }
     if (results_ || !appeared_) return;
     results_ = new ModelSheet(&window_, [this](int) { model_.setShowResults(false); });
+    results_->setObjectName("resultsSheet");
     results_->setWindowTitle(qt(L("Cleanup results")));
     results_->setMinimumSize(minimumResultsSize);
     results_->resize(idealResultsSize);

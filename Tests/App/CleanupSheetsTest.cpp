@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(confirmButton(*sheet)->text(), QStringLiteral("Move 2 Items to Trash"));
     }
 
-    void theRoadConfirmsTheListedItemsThenPutsOneBack() {
+    void theRoadConfirmsTheListedItemsPutsOneBackAndEmptiesTheTrash() {
         Files files;
         const CleanupItem kept = files.add("kept.bin");
         const CleanupItem first = files.add("first.bin", Risk::review, 8192);
@@ -280,6 +280,35 @@ private slots:
         QTest::mouseClick(results->findChild<QPushButton*>("results.done"), Qt::LeftButton);
         QVERIFY(!model.showResults());
         QTRY_VERIFY(resultsSheet(window) == nullptr);
+
+        // The second item is in the sandbox's Trash: emptying it takes the typed "DELETE".
+        // A reload still running from before the put-back may list both; list it afresh.
+        QTRY_VERIFY_WITH_TIMEOUT(model.trashPhase() == TaskPhase::done(), cleanupTimeoutMs);
+        model.loadTrash(true);
+        QTRY_VERIFY_WITH_TIMEOUT(model.trashPhase() == TaskPhase::done(), cleanupTimeoutMs);
+        std::vector<TrashItem> trashed;
+        for (const TrashLocation& location : model.trash())
+            for (const TrashItem& entry : location.items) trashed.push_back(entry);
+        QCOMPARE(trashed.size(), size_t{1});
+        model.reviewEmptyTrash(trashed);
+        sheet = previewSheet(window);
+        QVERIFY(sheet != nullptr);
+        auto* field = sheet->findChild<QLineEdit*>("preview.type");
+        QTest::keyClicks(field, "delete");
+        QVERIFY(!confirmButton(*sheet)->isEnabled());
+        field->clear();
+        QTest::keyClicks(field, "DELETE");
+        QTest::mouseClick(confirmButton(*sheet), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(resultsSheet(window) != nullptr, cleanupTimeoutMs);
+        const DeletionReport& emptied = *model.lastReport();
+        QCOMPARE(emptied.mode, DeletionMode::permanent);
+        QCOMPARE(emptied.count(DeletionStatus::permanentlyDeleted), 1);
+        QVERIFY(!QFile::exists(QString::fromStdString(trashed.front().path)));
+        QVERIFY(exists(first) && exists(kept)); // what was put back and left out stays
+        results = resultsSheet(window);
+        QVERIFY(results->findChild<QWidget*>("results.tile.permanentlyDeleted") != nullptr);
+        QVERIFY(results->findChild<QWidget*>("results.trashBanner") == nullptr);
+        QVERIFY(!CleanupResultsRules::canPutBack(emptied.records.front()));
     }
 
     void stopLeavesEveryItemNotReachedAndTheResultsSayStopped() {

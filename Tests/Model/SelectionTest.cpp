@@ -384,6 +384,21 @@ private slots:
         QVERIFY(third.isAnswered());
     }
 
+    /// A sheet may confirm with the pending request itself; closing the request must not pull
+    /// the plan out from under the cleanup.
+    void confirmWithThePendingRequestItself() {
+        const TempDir folder;
+        const std::string path = folder.writeFile("a.txt", "a");
+        AppModel model(memoryStore());
+        model.select({candidate(path)});
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.cleaning(), waitMs);
+        QVERIFY(model.lastReport());
+        QCOMPARE(model.lastReport()->records.size(), size_t{1});
+        QCOMPARE(model.lastReport()->records.front().path, path);
+    }
+
     /// A second confirm of the same sheet, or the review shortcut while the cleaning overlay
     /// shows, starts no second cleanup; the running one goes on to its report.
     void secondCleanupIsRefused() {

@@ -39,7 +39,6 @@ public:
     void setProgress(const std::optional<SearchProgress>& progress, const std::function<void()>& cancel);
     /// Replaces the content (the page takes ownership; null leaves the room empty).
     void setContent(QWidget* content);
-    [[nodiscard]] QWidget* content() const { return content_; }
 
 private:
     QPushButton* find_;
