@@ -479,6 +479,7 @@ signals:
 
 private:
     friend class ChangeRuleTest;
+    friend class AbsorptionTest;
 
     /// Assigns and notifies only when the value differs.
     template <typename T>

@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "SafeDeletion/SafetyPolicy.h"
-#include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -71,9 +70,9 @@ bool pruneGroups(Groups& groups, Members member, const RemovedPaths& removed) {
 
 void AppModel::execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
                        DeletionMode mode) {
-    auto trasher = std::make_shared<SystemTrasher>(
-        SystemTrasher::forHome(home_, homeOverridden_ ? VolumeList{} : volumes_));
-    auto engine = std::make_shared<DeletionEngine>(SafetyPolicy(home_), std::move(trasher));
+    // Under a moved home only its own Trash is used, as the Trash listing shows only that one.
+    auto engine = std::make_shared<DeletionEngine>(
+        SafetyPolicy(home_), services_.trasher(home_, homeOverridden_ ? VolumeList{} : volumes_));
     setEngine(engine);
     setCleaning(true);
     setCleanupTotal(static_cast<int>(plan.items().size()));
