@@ -568,6 +568,8 @@ private:
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
+    /// One Trash listing in the background, repeated while reloads were asked during it.
+    void listTrash();
     struct ActionRunEnd;
     /// The built-in actions followed by the saved ones in id order.
     [[nodiscard]] WorkflowList storedWorkflows() const;
@@ -653,6 +655,7 @@ private:
 
     std::map<const ScanTree*, int> treeReaders_;
     std::vector<std::string> pendingRemovals_;
+    bool trashReloadWanted_ = false;
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
     std::shared_ptr<WorkflowRunner> actionRunner_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanupPlanner/TrashAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "Model/Workspace.h"
 #include "SafeDeletion/SystemTrasher.h"
@@ -19,6 +20,10 @@ struct ModelServices {
     using TrasherFactory = std::function<std::shared_ptr<Trasher>(const std::string& home,
                                                                   const std::vector<VolumeInfo>& volumes)>;
 
+    /// Lists the Trash folders of a home folder and volumes; runs on the model's thread pool.
+    using TrashLister = std::function<std::vector<TrashLocation>(const std::string& home,
+                                                                 const std::vector<VolumeInfo>& volumes)>;
+
     /// Window services; without one the folder chooser does nothing.
     Workspace* workspace = nullptr;
     /// The sample hash of the duplicate search.
@@ -26,6 +31,10 @@ struct ModelServices {
     /// The freedesktop.org Trash of the home and the volumes.
     TrasherFactory trasher = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
         return std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, volumes));
+    };
+    /// The Trash listing.
+    TrashLister trashLister = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+        return TrashAnalyzer::locations(home, volumes);
     };
 };
 

@@ -66,7 +66,8 @@ class AbsorptionTest : public QObject {
         if (scanned) {
             model->startScan(root_);
             // Until the after-scan search has let the tree go, marking would wait for it.
-            QTest::qWaitFor([&] { return model->scan() && model->treeReaders_.empty(); }, waitMs);
+            if (!QTest::qWaitFor([&] { return model->scan() && model->treeReaders_.empty(); }, waitMs))
+                qFatal("the fixture's scan did not end");
             const ScanTree& tree = *model->scan()->tree;
             model->mapFocus_ = *tree.index(at("Caches/X/sub"));
             model->mapSelection_ = *tree.index(at("Caches/X/sub/f.txt"));
