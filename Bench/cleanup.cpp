@@ -16,9 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +37,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+/// CPU time (user and system) of the whole process so far, in milliseconds.
+double processCpu() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+/// CPU time of the calling thread so far, in milliseconds.
+double threadCpu() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// The one-minute load average.
+double load() {
+    double averages[1] = {0};
+    return ::getloadavg(averages, 1) == 1 ? averages[0] : -1;
+}
 
 void writeFile(const std::string& path, const std::string& contents) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -166,12 +191,13 @@ int main(int argc, char** argv) {
     pelx::DeletionEngine bare(pelx::SafetyPolicy(home),
                               std::make_shared<pelx::SystemTrasher>(pelx::SystemTrasher::forHome(home, {})));
     start = Clock::now();
+    double cpu = processCpu();
     const pelx::DeletionReport bareReport = bare.execute(
         barePlan, pelx::CleanupAuthorization(barePlan, false), pelx::DeletionMode::moveToTrash, {});
     const double bareMs = milliseconds(Clock::now() - start);
-    std::printf("bare engine: %lld of %zu moved in %.0f ms\n",
+    std::printf("bare engine: %lld of %zu moved in %.0f ms (CPU %.0f ms; load %.1f)\n",
                 static_cast<long long>(bareReport.count(pelx::DeletionStatus::movedToTrash)),
-                barePlan.items().size(), bareMs);
+                barePlan.items().size(), bareMs, processCpu() - cpu, load());
     // Written again for the model's run; the bare run's Trash goes, so the scan does not see it.
     for (const Selected& selected : layout.selected) selected.write();
     std::filesystem::remove_all(home + "/.local/share/Trash");
@@ -210,7 +236,7 @@ int main(int argc, char** argv) {
     model.reviewBasket();
 
     // The main thread's heartbeat, from the confirmation to a second after the results show.
-    double stall = 0;
+    double stall = 0, absorbCpuStart = 0, absorbCpu = 0;
     Clock::time_point last = Clock::now(), absorbStart{}, absorbEnd{};
     QTimer heartbeat;
     heartbeat.setInterval(5);
@@ -221,21 +247,30 @@ int main(int argc, char** argv) {
         last = now;
     });
     QObject::connect(&model, &pelx::AppModel::engineChanged, [&] {
-        if (!model.engine()) absorbStart = Clock::now();
+        if (model.engine()) return;
+        absorbStart = Clock::now();
+        absorbCpuStart = threadCpu();
     });
-    QObject::connect(&model, &pelx::AppModel::showResultsChanged, [&] { absorbEnd = Clock::now(); });
+    QObject::connect(&model, &pelx::AppModel::showResultsChanged, [&] {
+        absorbEnd = Clock::now();
+        absorbCpu = threadCpu() - absorbCpuStart;
+    });
     heartbeat.start();
     last = start = Clock::now();
+    cpu = processCpu();
+    const double mainCpu = threadCpu();
     model.confirm(*model.preview(), model.preview()->plan, false);
     runUntil([&] { return model.showResults(); }, std::chrono::minutes(10));
     const double modelMs = milliseconds(Clock::now() - start);
+    const double modelCpu = processCpu() - cpu, modelMainCpu = threadCpu() - mainCpu;
     runUntil([] { return false; }, std::chrono::seconds(1));
     const pelx::DeletionReport& report = *model.lastReport();
-    std::printf("model: %lld of %zu moved in %.0f ms (%+.1f %% over the bare engine)\n",
+    std::printf("model: %lld of %zu moved in %.0f ms (%+.1f %% over the bare engine; CPU %.0f ms, of "
+                "which the main thread %.0f ms; load %.1f)\n",
                 static_cast<long long>(report.count(pelx::DeletionStatus::movedToTrash)),
-                report.records.size(), modelMs, (modelMs / bareMs - 1) * 100);
-    std::printf("absorption on the main thread: %.1f ms; longest main-thread stall: %.1f ms\n",
-                milliseconds(absorbEnd - absorbStart), stall);
+                report.records.size(), modelMs, (modelMs / bareMs - 1) * 100, modelCpu, modelMainCpu, load());
+    std::printf("absorption on the main thread: %.1f ms (CPU %.1f ms); longest main-thread stall: %.1f ms\n",
+                milliseconds(absorbEnd - absorbStart), absorbCpu, stall);
     std::printf("after: %zu duplicate groups, %zu caches, %zu downloads, selection %zu\n",
                 model.duplicates()->groups.size(), model.caches().size(), model.downloads().size(),
                 model.basket().size());

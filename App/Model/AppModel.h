@@ -582,9 +582,8 @@ private:
     /// Authorizes and runs a confirmed plan through a new engine in the background, then absorbs
     /// and shows its report.
     void execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode);
-    /// `absorb` with the removed paths worked out; `stored` when the report's save is already
-    /// under way.
-    void absorb(const DeletionReport& report, const RemovedPaths& removed, bool stored);
+    /// `absorb` with the removed paths worked out; `stored` when the caller saves the report.
+    void absorb(DeletionReport report, const RemovedPaths& removed, bool stored);
 
     const LaunchOptions launch_;
     const ModelServices services_;

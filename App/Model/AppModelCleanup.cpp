@@ -24,10 +24,11 @@ bool pruneGroups(Groups& groups, Members member, const RemovedPaths& removed) {
            changed;
 }
 
-/// What the cleanup's worker hands back: the report, a copy of it for the store, and what it
-/// removed.
+/// What the cleanup's worker hands back: the report, its copies for the results sheet and the
+/// store, and what it removed.
 struct CleanupOutcome {
     DeletionReport report;
+    DeletionReport shown;
     DeletionReport forStore;
     RemovedPaths removed;
 };
@@ -50,18 +51,20 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             [this, engine] { setCleanupDone(static_cast<int>(engine->completed())); });
     poll->start();
 
-    // What grows with the plan runs on the worker: the authorization, the copy of the report
-    // for the store and the lookup of the removed paths in the tree, which stays held as read
-    // until the results come back.
+    // What grows with the plan runs on the worker: the authorization, the copies of the report
+    // and the lookup of the removed paths in the tree, which stays held as read until the
+    // results come back.
     std::shared_ptr<ScanTree> tree = scan_ ? scan_->tree : nullptr;
     if (tree) holdTree(tree);
     background(
         [engine, plan = std::move(plan), highRiskAcknowledged, mode, running = std::move(running), tree] {
             const CleanupAuthorization authorization(plan, highRiskAcknowledged);
             DeletionReport report = engine->execute(plan, authorization, mode, running);
-            DeletionReport forStore = report;
             RemovedPaths removed(report, tree.get());
-            return CleanupOutcome{std::move(report), std::move(forStore), std::move(removed)};
+            DeletionReport shown = report;
+            DeletionReport forStore = report;
+            return CleanupOutcome{std::move(report), std::move(shown), std::move(forStore),
+                                  std::move(removed)};
         },
         [this, poll, tree](CleanupOutcome outcome) {
             poll->stop();
@@ -69,9 +72,10 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             setEngine(nullptr);
             setCleaning(false);
             if (tree) releaseTree(tree);
+            absorb(std::move(outcome.report), outcome.removed, true);
+            // Written once the main thread's share is done, so the two do not compete.
             if (store_) reportSaver_.save(*store_, std::move(outcome.forStore));
-            absorb(outcome.report, outcome.removed, true);
-            setLastReport(std::move(outcome.report));
+            setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
 }
@@ -82,9 +86,9 @@ void AppModel::stopCleanup() {
 
 void AppModel::absorb(const DeletionReport& report) { absorb(report, RemovedPaths(report), false); }
 
-void AppModel::absorb(const DeletionReport& report, const RemovedPaths& removed, bool stored) {
+void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool stored) {
     if (store_ && !stored) reportSaver_.save(*store_, report);
-    operations_.insert(operations_.begin(), report);
+    operations_.insert(operations_.begin(), std::move(report));
     emit operationsChanged();
 
     if (removed.empty()) return;

@@ -35,7 +35,8 @@ public:
     [[nodiscard]] static std::vector<int32_t> nodesOf(const ScanTree& tree,
                                                       const std::vector<std::string>& paths);
 
-    /// One lookup for the path itself, then one per enclosing folder.
+    /// One lookup for the path itself, then one per enclosing folder no shorter than the
+    /// shortest removed path.
     [[nodiscard]] bool gone(std::string_view path) const;
 
     /// Drops the elements of `list` whose path is gone; true when any went.
@@ -53,6 +54,7 @@ private:
 
     std::unordered_set<std::string, TextHash, std::equal_to<>> set_;
     std::vector<std::string> inOrder_;
+    size_t shortest_ = std::string::npos; ///< length of the shortest removed path
     const ScanTree* lookedUp_ = nullptr;
     std::vector<int32_t> nodes_;
 };
