@@ -260,6 +260,28 @@ private slots:
         QCOMPARE(model->store()->operations(10).size(), size_t{2});
     }
 
+    /// Reports are written off the main thread, in the order given: a later copy of a report
+    /// replaces the earlier one however long that took to encode, and erasing the history leaves
+    /// none behind.
+    void savesLandInOrder() {
+        const std::unique_ptr<AppModel> model = filledModel(false);
+        std::vector<std::pair<std::string, DeletionStatus>> records;
+        for (int i = 0; i < 20'000; ++i)
+            records.emplace_back(at("Caches/Xtra/" + std::to_string(i)), DeletionStatus::skipped);
+        const DeletionReport large = reportOf(records);
+        DeletionReport later = large;
+        later.records.erase(later.records.begin() + 1, later.records.end());
+        model->absorb(large);
+        model->absorb(later);
+        const std::vector<DeletionReport> stored = model->store()->operations(10);
+        QCOMPARE(stored.size(), size_t{1});
+        QCOMPARE(stored.front().records.size(), size_t{1});
+
+        model->absorb(large);
+        model->eraseHistory();
+        QVERIFY(model->store()->operations(10).empty());
+    }
+
     /// While a duplicate search reads the tree, absorption leaves the tree alone and the marking
     /// follows when the search ends; the search's result comes without the removed file.
     void markingWaitsForASearch() {
