@@ -25,8 +25,7 @@ double ratio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor reaching(const QColor& from, const QColor& toward, std::span<const QColor> against,
-                double minimum) {
+QColor reaching(const QColor& from, const QColor& toward, std::span<const QColor> against, double minimum) {
     for (int step = 0; step < mixSteps; ++step) {
         const QColor candidate = mix(from, toward, double(step) / mixSteps);
         if (std::all_of(against.begin(), against.end(),
@@ -38,7 +37,8 @@ QColor reaching(const QColor& from, const QColor& toward, std::span<const QColor
 
 QColor mix(const QColor& base, const QColor& over, double share) {
     const auto channel = [share](double a, double b) { return a + (b - a) * share; };
-    return QColor::fromRgbF(float(channel(base.redF(), over.redF())), float(channel(base.greenF(), over.greenF())),
+    return QColor::fromRgbF(float(channel(base.redF(), over.redF())),
+                            float(channel(base.greenF(), over.greenF())),
                             float(channel(base.blueF(), over.blueF())));
 }
 

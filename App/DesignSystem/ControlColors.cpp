@@ -10,7 +10,7 @@ namespace {
 
 constexpr double hoveredShare = 0.08;
 constexpr double pressedShare = 0.16;
-constexpr double softSelectionAlpha = 0.22;
+constexpr double softSelectionAlpha = 0.18;
 
 QColor token(Token t, ColorScheme scheme) { return Tokens::color(t, scheme); }
 
@@ -41,7 +41,8 @@ QColor boundary(ColorScheme scheme) {
 }
 
 QColor placeholder(ColorScheme scheme) {
-    return Contrast::reaching(token(Token::textTertiary, scheme), text(scheme), grounds(scheme), Contrast::text);
+    return Contrast::reaching(token(Token::textTertiary, scheme), text(scheme), grounds(scheme),
+                              Contrast::text);
 }
 
 QColor engaged(const QColor& fill, const QColor& toward, Press press) {

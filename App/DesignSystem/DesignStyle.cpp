@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 
 #include <optional>
 
@@ -28,6 +29,7 @@ constexpr int pushButtonExtraWidth = 8;
 constexpr int menuButtonExtraWidth = 6;
 constexpr int scrollHandleInset = 3;
 constexpr int sliderTrackThickness = 4;
+constexpr int tabMarkThickness = 2;
 
 bool enabled(const QStyleOption& option) { return option.state & QStyle::State_Enabled; }
 
@@ -46,7 +48,8 @@ bool keyboardFocus(const QStyleOption& option) {
 QColor faded(const QColor& outline, const QColor& face) { return Contrast::mix(outline, face, 0.5); }
 
 /// A rounded shape filling `rect`, its outline drawn inside the edge.
-void paintRounded(QPainter& painter, const QRect& rect, const QBrush& fill, const QPen& outline, qreal radius) {
+void paintRounded(QPainter& painter, const QRect& rect, const QBrush& fill, const QPen& outline,
+                  qreal radius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = outline.style() == Qt::NoPen ? 0 : outline.widthF() / 2;
@@ -93,7 +96,8 @@ void paintCheckBox(QPainter& painter, const QStyleOption& option) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (!enabled(option)) painter.setOpacity(disabledOpacity);
     const bool hovered = pressOf(option) != Press::none;
-    const QColor outline = filled || hovered ? palette.color(QPalette::Highlight) : palette.color(QPalette::Dark);
+    const QColor outline =
+        filled || hovered ? palette.color(QPalette::Highlight) : palette.color(QPalette::Dark);
     const QRectF box = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(outline, 1));
     painter.setBrush(filled ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
@@ -127,7 +131,8 @@ void paintRadioButton(QPainter& painter, const QStyleOption& option) {
     if (!enabled(option)) painter.setOpacity(disabledOpacity);
     const bool hovered = pressOf(option) != Press::none;
     const QRectF circle = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(on || hovered ? palette.color(QPalette::Highlight) : palette.color(QPalette::Dark), 1));
+    painter.setPen(
+        QPen(on || hovered ? palette.color(QPalette::Highlight) : palette.color(QPalette::Dark), 1));
     painter.setBrush(on ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
     painter.drawEllipse(circle);
     if (on) {
@@ -137,6 +142,17 @@ void paintRadioButton(QPainter& painter, const QStyleOption& option) {
         painter.drawEllipse(circle.center(), dot, dot);
     }
     painter.restore();
+}
+
+/// A tab above its page: the current one underlined in the highlight, the others inked when
+/// hovered, none of them boxed.
+void paintTopTab(QPainter& painter, const QStyleOptionTab& tab) {
+    const QRect rect = tab.rect.adjusted(1, 1, -1, 0);
+    if (tab.state & QStyle::State_Selected)
+        painter.fillRect(rect.left(), rect.bottom() - tabMarkThickness + 1, rect.width(), tabMarkThickness,
+                         tab.palette.color(QPalette::Highlight));
+    else if (const auto color = ink(tab))
+        paintRounded(painter, rect.adjusted(0, 0, 0, -tabMarkThickness), *color, Qt::NoPen, faceRadius);
 }
 
 /// A copy of `option` whose button text is the highlighted text.
@@ -157,7 +173,8 @@ void DesignStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     case PE_PanelButtonCommand: {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button && (button->features & QStyleOptionButton::Flat)) {
-            if (const auto color = ink(*option)) paintRounded(*painter, option->rect, *color, Qt::NoPen, faceRadius);
+            if (const auto color = ink(*option))
+                paintRounded(*painter, option->rect, *color, Qt::NoPen, faceRadius);
             return;
         }
         const bool isDefault =
@@ -195,6 +212,22 @@ void DesignStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     case PE_IndicatorItemViewItemCheck:
         paintCheckBox(*painter, *option);
         return;
+    case PE_PanelMenu:
+        // A menu on the surface, outlined so it stands out from the window it opens over.
+        painter->fillRect(option->rect, option->palette.color(QPalette::Base));
+        painter->setPen(option->palette.color(QPalette::Dark));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        return;
+    case PE_FrameTabBarBase:
+        // The line under a row of tabs, in the hairline like every other divider.
+        if (const auto* base = qstyleoption_cast<const QStyleOptionTabBarBase*>(option);
+            base && (base->shape == QTabBar::RoundedNorth || base->shape == QTabBar::TriangularNorth)) {
+            painter->fillRect(QRect(base->rect.left(), base->rect.bottom(), base->rect.width(), 1),
+                              option->palette.color(QPalette::Mid));
+            return;
+        }
+        break;
     case PE_IndicatorRadioButton:
         paintRadioButton(*painter, *option);
         return;
@@ -225,6 +258,13 @@ void DesignStyle::drawControl(ControlElement element, const QStyleOption* option
                 QProxyStyle::drawControl(element, &copy, painter, widget);
                 return;
             }
+        }
+    }
+    if (element == CE_TabBarTabShape) {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (tab && (tab->shape == QTabBar::RoundedNorth || tab->shape == QTabBar::TriangularNorth)) {
+            paintTopTab(*painter, *tab);
+            return;
         }
     }
     if (element == CE_ToolButtonLabel && (option->state & State_On) && !(option->state & State_AutoRaise)) {
@@ -260,12 +300,14 @@ void DesignStyle::drawScrollBar(const QStyleOptionComplex* option, QPainter* pai
     // Fusion's step arrows, on the plain groove.
     QStyleOptionSlider arrows(*bar);
     arrows.subControls &= SC_ScrollBarAddLine | SC_ScrollBarSubLine;
-    if (arrows.subControls != SC_None) QProxyStyle::drawComplexControl(CC_ScrollBar, &arrows, painter, widget);
+    if (arrows.subControls != SC_None)
+        QProxyStyle::drawComplexControl(CC_ScrollBar, &arrows, painter, widget);
     if (!(bar->subControls & SC_ScrollBarSlider) || bar->minimum == bar->maximum) return;
     // The handle: a capsule in the outline colour, darker or lighter as the pointer engages it.
     QRect handle = proxy()->subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
-    handle = bar->orientation == Qt::Horizontal ? handle.adjusted(1, scrollHandleInset, -1, -scrollHandleInset)
-                                                : handle.adjusted(scrollHandleInset, 1, -scrollHandleInset, -1);
+    handle = bar->orientation == Qt::Horizontal
+                 ? handle.adjusted(1, scrollHandleInset, -1, -scrollHandleInset)
+                 : handle.adjusted(scrollHandleInset, 1, -scrollHandleInset, -1);
     QColor fill = palette.color(QPalette::Dark);
     if (enabled(*option) && (bar->activeSubControls & SC_ScrollBarSlider))
         fill = Contrast::mix(fill, palette.color(QPalette::ButtonText),
@@ -274,7 +316,8 @@ void DesignStyle::drawScrollBar(const QStyleOptionComplex* option, QPainter* pai
     paintRounded(*painter, handle, fill, Qt::NoPen, radius);
 }
 
-void DesignStyle::drawSlider(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const {
+void DesignStyle::drawSlider(const QStyleOptionComplex* option, QPainter* painter,
+                             const QWidget* widget) const {
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (slider == nullptr) return QProxyStyle::drawComplexControl(CC_Slider, option, painter, widget);
     const QPalette& palette = option->palette;
@@ -302,11 +345,15 @@ void DesignStyle::drawSlider(const QStyleOptionComplex* option, QPainter* painte
         paintRounded(*painter, track, palette.color(QPalette::Dark), Qt::NoPen, radius);
         QRect done = track;
         if (horizontal == !slider->upsideDown) {
-            if (horizontal) done.setRight(handle.center().x());
-            else done.setBottom(handle.center().y());
+            if (horizontal)
+                done.setRight(handle.center().x());
+            else
+                done.setBottom(handle.center().y());
         } else {
-            if (horizontal) done.setLeft(handle.center().x());
-            else done.setTop(handle.center().y());
+            if (horizontal)
+                done.setLeft(handle.center().x());
+            else
+                done.setTop(handle.center().y());
         }
         paintRounded(*painter, done, palette.color(QPalette::Highlight), Qt::NoPen, radius);
     }
@@ -314,13 +361,14 @@ void DesignStyle::drawSlider(const QStyleOptionComplex* option, QPainter* painte
         const int side = std::min(handle.width(), handle.height());
         const QRect knob(handle.center().x() - side / 2, handle.center().y() - side / 2, side, side);
         const bool engaged = enabled(*option) && (slider->activeSubControls & SC_SliderHandle);
-        const Press press = !engaged ? Press::none
+        const Press press = !engaged                         ? Press::none
                             : (slider->state & State_Sunken) ? Press::pressed
                                                              : Press::hovered;
         const bool focused = keyboardFocus(*option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QPen outline(palette.color(engaged || focused ? QPalette::Highlight : QPalette::Dark), focused ? 2 : 1);
+        const QPen outline(palette.color(engaged || focused ? QPalette::Highlight : QPalette::Dark),
+                           focused ? 2 : 1);
         painter->setPen(outline);
         painter->setBrush(ControlColors::face(palette, press, false));
         const qreal inset = outline.widthF() / 2;
@@ -337,7 +385,8 @@ QSize DesignStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
     if (type == CT_PushButton) result.rwidth() += pushButtonExtraWidth;
     if (type == CT_ToolButton) {
         const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (button && (button->features & (QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu)))
+        if (button &&
+            (button->features & (QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu)))
             result.rwidth() += menuButtonExtraWidth;
     }
     return result;

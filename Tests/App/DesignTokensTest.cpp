@@ -14,8 +14,8 @@
 #include "DesignSystem/CategorySymbol.h"
 #include "DesignSystem/Contrast.h"
 #include "DesignSystem/ControlColors.h"
-#include "DesignSystem/DesignStyle.h"
 #include "DesignSystem/Density.h"
+#include "DesignSystem/DesignStyle.h"
 #include "DesignSystem/MapPalette.h"
 #include "DesignSystem/Spring.h"
 #include "DesignSystem/TextStyle.h"
@@ -202,12 +202,14 @@ private slots:
 
         const std::array<QColor, 1> white{QColor(Qt::white)};
         // Already legible: unchanged. Not legible: the least 5% step toward black that is.
-        QCOMPARE(Contrast::reaching(Tokens::rgb(0x222222), Qt::black, white, Contrast::text), Tokens::rgb(0x222222));
+        QCOMPARE(Contrast::reaching(Tokens::rgb(0x222222), Qt::black, white, Contrast::text),
+                 Tokens::rgb(0x222222));
         const QColor deepened = Contrast::reaching(Tokens::rgb(0x0A9E96), Qt::black, white, Contrast::text);
         QVERIFY(Contrast::ratio(deepened, Qt::white) >= Contrast::text);
         QVERIFY(Contrast::ratio(deepened, Qt::white) < Contrast::text + 1); // no deeper than it needs
         // Nothing short of the target reaches: the target itself.
-        QCOMPARE(Contrast::reaching(Qt::white, Tokens::rgb(0xEEEEEE), white, Contrast::text), Tokens::rgb(0xEEEEEE));
+        QCOMPARE(Contrast::reaching(Qt::white, Tokens::rgb(0xEEEEEE), white, Contrast::text),
+                 Tokens::rgb(0xEEEEEE));
     }
 
     void controlColoursAreLegibleInBothSchemes() {
@@ -230,9 +232,12 @@ private slots:
                 {"field text", role(QPalette::Text), role(QPalette::Base), Contrast::text},
                 {"placeholder", role(QPalette::PlaceholderText), role(QPalette::Base), Contrast::text},
                 {"tooltip", role(QPalette::ToolTipText), role(QPalette::ToolTipBase), Contrast::text},
-                {"secondary text on canvas", token(Token::textSecondary), role(QPalette::Window), Contrast::text},
-                {"secondary text on surface", token(Token::textSecondary), role(QPalette::Base), Contrast::text},
-                {"button", role(QPalette::ButtonText), ControlColors::face(p, Press::none, false), Contrast::text},
+                {"secondary text on canvas", token(Token::textSecondary), role(QPalette::Window),
+                 Contrast::text},
+                {"secondary text on surface", token(Token::textSecondary), role(QPalette::Base),
+                 Contrast::text},
+                {"button", role(QPalette::ButtonText), ControlColors::face(p, Press::none, false),
+                 Contrast::text},
                 {"hovered button", role(QPalette::ButtonText), ControlColors::face(p, Press::hovered, false),
                  Contrast::text},
                 {"pressed button", role(QPalette::ButtonText), ControlColors::face(p, Press::pressed, false),
@@ -253,24 +258,32 @@ private slots:
                  ControlColors::filled(Token::high, scheme).fill, Contrast::text},
                 {"sidebar row selection", role(QPalette::ButtonText),
                  over(role(QPalette::Window), ControlColors::softSelection(p)), Contrast::text},
-                {"list row selection", role(QPalette::Text), over(role(QPalette::Base), ControlColors::softSelection(p)),
-                 Contrast::text},
-                {"control outline on canvas", role(QPalette::Dark), role(QPalette::Window), Contrast::boundary},
-                {"control outline on surface", role(QPalette::Dark), role(QPalette::Base), Contrast::boundary},
+                {"list row selection", role(QPalette::Text),
+                 over(role(QPalette::Base), ControlColors::softSelection(p)), Contrast::text},
+                {"secondary text in a selected row", token(Token::textSecondary),
+                 over(role(QPalette::Base), ControlColors::softSelection(p)), Contrast::text},
+                {"control outline on canvas", role(QPalette::Dark), role(QPalette::Window),
+                 Contrast::boundary},
+                {"control outline on surface", role(QPalette::Dark), role(QPalette::Base),
+                 Contrast::boundary},
                 {"control outline on raised surface", role(QPalette::Dark), token(Token::surfaceRaised),
                  Contrast::boundary},
-                {"scroll handle on its groove", role(QPalette::Dark), role(QPalette::Base), Contrast::boundary},
-                {"filled control on canvas", role(QPalette::Highlight), role(QPalette::Window), Contrast::boundary},
-                {"filled control on surface", role(QPalette::Highlight), role(QPalette::Base), Contrast::boundary},
+                {"scroll handle on its groove", role(QPalette::Dark), role(QPalette::Base),
+                 Contrast::boundary},
+                {"filled control on canvas", role(QPalette::Highlight), role(QPalette::Window),
+                 Contrast::boundary},
+                {"filled control on surface", role(QPalette::Highlight), role(QPalette::Base),
+                 Contrast::boundary},
                 {"unticked checkbox", token(Token::textTertiary), role(QPalette::Base), Contrast::boundary},
             };
             for (const auto& c : cases) {
                 const double ratio = Contrast::ratio(c.foreground, c.background);
-                QVERIFY2(ratio >= c.minimum, qPrintable(QStringLiteral("%1 (%2): %3 on %4 is %5:1")
-                                                           .arg(QLatin1String(c.what),
-                                                                scheme == ColorScheme::dark ? "dark" : "light",
-                                                                c.foreground.name(), c.background.name())
-                                                           .arg(ratio, 0, 'f', 2)));
+                QVERIFY2(
+                    ratio >= c.minimum,
+                    qPrintable(QStringLiteral("%1 (%2): %3 on %4 is %5:1")
+                                   .arg(QLatin1String(c.what), scheme == ColorScheme::dark ? "dark" : "light",
+                                        c.foreground.name(), c.background.name())
+                                   .arg(ratio, 0, 'f', 2)));
             }
         }
         // The dark scheme keeps the accent exactly; only the light one deepens it for white text.
@@ -282,9 +295,9 @@ private slots:
         QApplication::setStyle(new DesignStyle);
         Appearance& appearance = Appearance::shared();
         appearance.setScheme(ColorScheme::light);
-        std::unique_ptr<QWidget> picker(segmentedPicker(QStringLiteral("test.picker"), QStringLiteral("Test"), 200,
-                                                        {{QStringLiteral("One"), 1}, {QStringLiteral("Two"), 2}},
-                                                        1, [](int) {}));
+        std::unique_ptr<QWidget> picker(
+            segmentedPicker(QStringLiteral("test.picker"), QStringLiteral("Test"), 200,
+                            {{QStringLiteral("One"), 1}, {QStringLiteral("Two"), 2}}, 1, [](int) {}));
         picker->resize(picker->sizeHint().expandedTo(QSize(200, 24)));
         // A shown window, as the application's are (palette changes reach windows that exist), away
         // from the pointer so no segment is hovered.

@@ -7,8 +7,9 @@
 namespace pelx {
 
 /// A filled push button: legible text on a rounded rectangle of a token's colour (both resolved at
-/// paint time through ControlColors::filled), faded while disabled, with a focus ring when it has the keyboard focus. It is
-/// never auto-default: only a caller that makes it the default lets Return press it. Main thread.
+/// paint time through ControlColors::filled), faded while disabled, with a focus ring when it has the
+/// keyboard focus. It is never auto-default: only a caller that makes it the default lets Return press it.
+/// Main thread.
 class ProminentButton : public QPushButton {
     Q_OBJECT
 public:

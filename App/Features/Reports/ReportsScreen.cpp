@@ -12,8 +12,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SymbolView.h"

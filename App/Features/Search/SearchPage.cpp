@@ -4,15 +4,16 @@
 #include <QPushButton>
 
 #include "DesignSystem/Components/Divider.h"
-#include "DesignSystem/TextStyle.h"
-#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/ProgressLine.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/TextLine.h"
+#include "DesignSystem/TextStyle.h"
 
 namespace pelx {
 
 SearchPage::SearchPage(QWidget* picker, const char* findName, std::function<void()> find, QWidget* parent)
-    : QWidget(parent), find_(new ProminentButton(QString(), Token::accent, this)), summary_(new TextLine(QString(), this)) {
+    : QWidget(parent), find_(new ProminentButton(QString(), Token::accent, this)),
+      summary_(new TextLine(QString(), this)) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
     bar->setSpacing(12);
@@ -26,7 +27,6 @@ SearchPage::SearchPage(QWidget* picker, const char* findName, std::function<void
     summary_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     summary_->hide();
     bar->addWidget(summary_);
-
 
     body_ = new QVBoxLayout(this);
     body_->setContentsMargins(0, 0, 0, 0);

@@ -14,8 +14,8 @@
 #include <algorithm>
 
 #include "CleanupPlanner/Permissions.h"
-#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/FileMenu.h"
 #include "DesignSystem/Components/InfoBanner.h"
