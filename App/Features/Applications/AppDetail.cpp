@@ -31,8 +31,8 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 /// folder; every bundle is drawn with the application symbol.
 constexpr const char* bundleSymbol = "app.badge";
 
-/// The shortest the associated-files list gets before the pane scrolls instead.
-constexpr int associatedMinimumHeight = 120;
+/// The tallest the associated-files list gets; more rows scroll inside it.
+constexpr int associatedMaximumHeight = 420;
 
 TextLabel* selectableLabel(const QString& text, const QFont& font, std::optional<Token> token) {
     auto* label = new TextLabel(text, font, token);
@@ -116,7 +116,7 @@ AppDetail::AppDetail(const ScreenContext& context, const InstalledApp& app,
         column->addWidget(banner);
         column->addStretch(1);
     } else {
-        column->addWidget(associatedFiles(context, app, files), files && !files->empty() ? 1 : 0);
+        column->addWidget(associatedFiles(context, app, files));
         column->addWidget(buttons(context.model, app, files));
         auto* note =
             new TextLabel(qt(L("Selecting adds the items to the cleanup selection. Nothing is removed "
@@ -125,7 +125,7 @@ AppDetail::AppDetail(const ScreenContext& context, const InstalledApp& app,
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignRight);
         column->addWidget(note);
-        if (!files || files->empty()) column->addStretch(1);
+        column->addStretch(1);
     }
     setWidget(body);
 }
@@ -215,8 +215,12 @@ QWidget* AppDetail::associatedFiles(const ScreenContext& context, const Installe
     } else {
         auto* list = new CandidateList(context, QStringLiteral("apps.associated"));
         list->setSections({CandidateSection{.header = {}, .items = fileItems(app, *files), .hints = {}}});
-        list->setMinimumHeight(associatedMinimumHeight);
-        stack->addWidget(list, 1);
+        // As tall as its rows up to a limit, so the buttons follow them; more rows, or an opened
+        // explanation, scroll inside the list.
+        int rowsHeight = 2 * list->frameWidth();
+        for (int row = 0; row < list->model()->rowCount(); ++row) rowsHeight += list->sizeHintForRow(row);
+        list->setFixedHeight(std::min(rowsHeight, associatedMaximumHeight));
+        stack->addWidget(list);
     }
     return box;
 }
