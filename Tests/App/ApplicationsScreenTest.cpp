@@ -297,6 +297,10 @@ private slots:
         screen.findChild<QPushButton*>("apps.selectApp")->click();
         QCOMPARE(basketPaths(*model), std::vector<std::string>{fixture.beacon});
         grab(screen, "applications-detail");
+
+        // Coming back to an application already seen shows its files at once.
+        model->setSelectedApp(fixture.atlas);
+        QVERIFY(screen.findChild<CandidateList*>("apps.associated") != nullptr);
     }
 
     void theDetailFollowsTheLoadOfItsFiles() {
