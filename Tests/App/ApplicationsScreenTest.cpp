@@ -76,6 +76,18 @@ struct AppsHome {
     }
 };
 
+/// The screen shown over an `AppsHome`.
+struct Shown {
+    AppsHome fixture;
+    std::unique_ptr<AppModel> model = modelOf(fixture.home);
+    ApplicationsScreen screen{{*model, {}}};
+
+    Shown() {
+        screen.resize(1100, 700);
+        screen.show();
+    }
+};
+
 InstalledApp app(const std::string& name, const std::string& identifier, std::optional<int64_t> allocated) {
     InstalledApp made;
     made.path = "/Applications/" + name + ".app";
@@ -205,11 +217,10 @@ private slots:
     }
 
     void theInstalledTabFiltersOrdersAndKeepsTheSelection() {
-        const AppsHome fixture;
-        const auto model = modelOf(fixture.home);
-        ApplicationsScreen screen({*model, {}});
-        screen.resize(1100, 700);
-        screen.show();
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
         QTRY_VERIFY(allMeasured(*model));
         auto* list = screen.findChild<QListView*>("apps.list");
         auto* search = screen.findChild<QLineEdit*>("apps.search");
@@ -252,11 +263,10 @@ private slots:
     }
 
     void theDetailShowsFactsAndSelectsTheUninstall() {
-        const AppsHome fixture;
-        const auto model = modelOf(fixture.home);
-        ApplicationsScreen screen({*model, {}});
-        screen.resize(1100, 700);
-        screen.show();
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
         QTRY_VERIFY(allMeasured(*model));
         model->setSelectedApp(fixture.atlas);
         QCOMPARE(labelText(screen, "apps.version"), QStringLiteral("2.1 (210)"));
@@ -366,11 +376,10 @@ private slots:
     }
 
     void theLeftoversTabSearchesOnlyWhenAsked() {
-        const AppsHome fixture;
-        const auto model = modelOf(fixture.home);
-        ApplicationsScreen screen({*model, {}});
-        screen.resize(1100, 700);
-        screen.show();
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
         QTRY_VERIFY(allMeasured(*model));
         screen.findChild<QToolButton*>("apps.tab.1")->click();
         QTRY_COMPARE(emptyTitle(screen), qt(L("Look for leftover files")));
