@@ -40,6 +40,12 @@ Press pressOf(const QStyleOption& option) {
     return Press::none;
 }
 
+/// How the pointer engages one part of a complex control.
+Press partPress(const QStyleOptionComplex& option, QStyle::SubControl part) {
+    if (!enabled(option) || !(option.activeSubControls & part)) return Press::none;
+    return (option.state & QStyle::State_Sunken) ? Press::pressed : Press::hovered;
+}
+
 bool keyboardFocus(const QStyleOption& option) {
     return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
 }
@@ -308,10 +314,9 @@ void DesignStyle::drawScrollBar(const QStyleOptionComplex* option, QPainter* pai
     handle = bar->orientation == Qt::Horizontal
                  ? handle.adjusted(1, scrollHandleInset, -1, -scrollHandleInset)
                  : handle.adjusted(scrollHandleInset, 1, -scrollHandleInset, -1);
-    QColor fill = palette.color(QPalette::Dark);
-    if (enabled(*option) && (bar->activeSubControls & SC_ScrollBarSlider))
-        fill = Contrast::mix(fill, palette.color(QPalette::ButtonText),
-                             (bar->state & State_Sunken) ? 2 * pressInkAlpha : 2 * hoverInkAlpha);
+    const QColor fill =
+        ControlColors::engaged(palette.color(QPalette::Dark), palette.color(QPalette::ButtonText),
+                               partPress(*bar, SC_ScrollBarSlider));
     const qreal radius = std::min(handle.width(), handle.height()) / 2.0;
     paintRounded(*painter, handle, fill, Qt::NoPen, radius);
 }
@@ -360,10 +365,8 @@ void DesignStyle::drawSlider(const QStyleOptionComplex* option, QPainter* painte
     if (slider->subControls & SC_SliderHandle) {
         const int side = std::min(handle.width(), handle.height());
         const QRect knob(handle.center().x() - side / 2, handle.center().y() - side / 2, side, side);
-        const bool engaged = enabled(*option) && (slider->activeSubControls & SC_SliderHandle);
-        const Press press = !engaged                         ? Press::none
-                            : (slider->state & State_Sunken) ? Press::pressed
-                                                             : Press::hovered;
+        const Press press = partPress(*slider, SC_SliderHandle);
+        const bool engaged = press != Press::none;
         const bool focused = keyboardFocus(*option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
