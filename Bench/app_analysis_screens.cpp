@@ -1,6 +1,11 @@
 // Times the duplicates and similar-images screens on real search results, offscreen.
 //
-//   app_analysis_screens [--groups N] [--similar-groups M] [--runs R]
+//   app_analysis_screens [--groups N] [--similar-groups M] [--runs R] [--only duplicates|similar]
+//                        [--icon-theme NAME]
+//
+// The offscreen platform has no icon theme, so file icons fall back to the project's symbols;
+// --icon-theme draws them from that theme in the system's icon folders, as a desktop session
+// would (for example Adwaita under GNOME).
 //
 // Duplicates: N groups (default 5,000) of two small files each are written to a temporary
 // folder, scanned and searched through the model; then the screen is built, shown and painted
@@ -14,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -83,6 +89,7 @@ void duplicates(int groups, int runs) {
         screen.resize(1000, 760);
         screen.show();
         QCoreApplication::processEvents(); // the list is shown from the event loop
+        const double built = milliseconds(timer);
         screen.repaint();
         const double shown = milliseconds(timer);
 
@@ -95,10 +102,11 @@ void duplicates(int groups, int runs) {
             frames.push_back(milliseconds(timer));
             QCoreApplication::processEvents(); // thumbnail answers, as between real frames
         }
-        std::printf(
-            "duplicates run %d: shown %.1f ms; scroll frames median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-            run + 1, shown, percentile(frames, 0.5), percentile(frames, 0.95),
-            *std::max_element(frames.begin(), frames.end()));
+        std::printf("duplicates run %d: shown %.1f ms (built %.1f ms); scroll frames median %.2f ms, p95 "
+                    "%.2f ms, max "
+                    "%.2f ms\n",
+                    run + 1, shown, built, percentile(frames, 0.5), percentile(frames, 0.95),
+                    *std::max_element(frames.begin(), frames.end()));
     }
 }
 
@@ -174,6 +182,15 @@ void similar(int groups, int runs) {
     }
 }
 
+/// Icons from the theme `name` in the system's data folders, as under a desktop session.
+void useIconTheme(const char* name) {
+    QStringList paths;
+    const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) paths << dir + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QString::fromUtf8(name));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,12 +201,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     int groups = 5000, similarGroups = 240, runs = 3;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--groups") == 0) groups = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--similar-groups") == 0) similarGroups = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--icon-theme") == 0) useIconTheme(argv[i + 1]);
     }
-    duplicates(groups, runs);
-    similar(similarGroups, runs);
+    if (only.empty() || only == "duplicates") duplicates(groups, runs);
+    if (only.empty() || only == "similar") similar(similarGroups, runs);
     return 0;
 }

@@ -66,13 +66,6 @@ QImage DuplicateListModel::thumbnail(int row, int pixels) const {
     return {};
 }
 
-const FileIcon::Look& DuplicateListModel::icon(int row) const {
-    auto found = iconOf_.find(row);
-    if (found == iconOf_.end())
-        found = iconOf_.emplace(row, FileIcon::lookFor(file(this->row(row)).path)).first;
-    return found->second;
-}
-
 void DuplicateListModel::refreshSelection() {
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }

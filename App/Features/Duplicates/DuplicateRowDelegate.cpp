@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/FileIcon.h"
 #include "DesignSystem/Components/PathText.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
@@ -229,7 +230,7 @@ void DuplicateRowDelegate::paintFile(QPainter& painter, const QRect& row, int in
         painter.drawImage(QRect(thumb.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted),
                           picture);
     } else {
-        FileIcon::paint(painter, thumb, rows_.icon(index), pixelRatio);
+        FileIcon::paint(painter, thumb, FileIcon::lookFor(copy.path), pixelRatio);
     }
     painter.restore();
 
