@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "DesignSystem/Components/Thumbnail.h"
 #include "Features/Duplicates/DuplicatesScreen.h"
 #include "Features/SimilarImages/SimilarGroupCard.h"
@@ -47,6 +49,14 @@ using namespace pelx;
 namespace {
 
 double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+/// CPU time of the calling thread: the frame's own work, without the time the machine's load
+/// kept it waiting.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void waitUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -94,19 +104,23 @@ void duplicates(int groups, int runs) {
         const double shown = milliseconds(timer);
 
         auto* list = screen.findChild<QListView*>("duplicates.list");
-        std::vector<double> frames;
+        if (qEnvironmentVariableIsSet("NOSB")) list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        std::vector<double> frames, cpu;
         for (int step = 0; step < 300; ++step) {
+            const double cpuBefore = threadMilliseconds();
             timer.restart();
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 90);
             list->viewport()->repaint();
             frames.push_back(milliseconds(timer));
+            cpu.push_back(threadMilliseconds() - cpuBefore);
             QCoreApplication::processEvents(); // thumbnail answers, as between real frames
         }
-        std::printf("duplicates run %d: shown %.1f ms (built %.1f ms); scroll frames median %.2f ms, p95 "
-                    "%.2f ms, max "
-                    "%.2f ms\n",
-                    run + 1, shown, built, percentile(frames, 0.5), percentile(frames, 0.95),
-                    *std::max_element(frames.begin(), frames.end()));
+        std::printf(
+            "duplicates run %d: shown %.1f ms (built %.1f ms); scroll frames median %.2f ms, p95 %.2f ms, "
+            "max %.2f ms; main-thread CPU median %.2f ms, max %.2f ms\n",
+            run + 1, shown, built, percentile(frames, 0.5), percentile(frames, 0.95),
+            *std::max_element(frames.begin(), frames.end()), percentile(cpu, 0.5),
+            *std::max_element(cpu.begin(), cpu.end()));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QToolTip>
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/Components/FileIcon.h"
 #include "DesignSystem/Components/PathText.h"
 #include "DesignSystem/Components/RiskBadge.h"
 #include "DesignSystem/Components/TextLabel.h"
@@ -260,8 +259,7 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
            : Symbols::pixmap("square", tokenColor(Token::textTertiary), checkboxSymbol, ratio);
     painter.drawPixmap(g.checkbox.center().x() - checkboxSymbol / 2,
                        g.checkbox.center().y() - checkboxSymbol / 2, box);
-    // The name says nothing of a folder; its measurement does, without touching the disk.
-    FileIcon::paint(painter, g.icon, FileIcon::lookFor(item.path, item.measurement.isDirectory), ratio);
+    FileIcon::paint(painter, g.icon, look(item), ratio);
 
     // Title line: the title, the risk badge, and the running notice when it applies.
     const QRect running = runningRect(g, row);
@@ -388,6 +386,14 @@ bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     }
     QToolTip::showText(event->globalPos(), tip, view->viewport());
     return true;
+}
+
+const FileIcon::Look& CandidateDelegate::look(const CleanupItem& item) const {
+    auto known = looks_.find(item.path);
+    if (known != looks_.end()) return known->second;
+    // The name says nothing of a folder; its measurement does, without touching the disk.
+    FileIcon::Look made = FileIcon::lookFor(item.path, item.measurement.isDirectory);
+    return looks_.emplace(item.path, std::move(made)).first->second;
 }
 
 } // namespace pelx

@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
+#include "DesignSystem/Components/FileIcon.h"
 #include "Features/Candidates/CandidateListModel.h"
 
 namespace pelx {
@@ -79,10 +81,12 @@ private:
                    qreal ratio) const;
     /// The height of an editor's widget at `width`, remembered per path and width.
     [[nodiscard]] int editorHeight(const CandidateListModel::Row& row, int width) const;
+    [[nodiscard]] const FileIcon::Look& look(const CleanupItem& item) const;
     /// The running notice's rectangle in a title line, empty when it is not shown.
     [[nodiscard]] QRect runningRect(const Geometry& geometry, const CandidateListModel::Row& row) const;
 
     Hooks hooks_;
+    mutable std::unordered_map<std::string, FileIcon::Look> looks_;
     mutable std::map<std::pair<std::string, int>, int> heights_;
 };
 

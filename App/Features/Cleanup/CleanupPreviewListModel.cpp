@@ -17,6 +17,7 @@ void CleanupPreviewListModel::setPlan(CleanupPlan plan, const std::set<std::stri
         busy_[i] = CleanupPreviewRules::isBusy(items[i], runningBundleIDs);
         busyCount_ += busy_[i] ? 1 : 0;
     }
+    looks_.assign(items.size(), std::nullopt);
     rows_.clear();
     rows_.reserve(items.size() + 3);
     for (const CleanupPreviewRules::RiskRows& group : CleanupPreviewRules::rowsByRisk(plan_)) {
@@ -26,6 +27,12 @@ void CleanupPreviewListModel::setPlan(CleanupPlan plan, const std::set<std::stri
         for (const size_t i : group.items) rows_.push_back(Row{.risk = group.risk, .item = i});
     }
     endResetModel();
+}
+
+const FileIcon::Look& CleanupPreviewListModel::look(const Row& row) const {
+    std::optional<FileIcon::Look>& look = looks_[row.item];
+    if (!look) look = FileIcon::lookFor(item(row).path, item(row).measurement.isDirectory);
+    return *look;
 }
 
 int CleanupPreviewListModel::rowOf(const std::string& path) const {

@@ -2,11 +2,13 @@
 
 #include <QAbstractListModel>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CleanupPlanner/CleanupPlan.h"
+#include "DesignSystem/Components/FileIcon.h"
 
 namespace pelx {
 
@@ -36,6 +38,8 @@ public:
     [[nodiscard]] bool isBusy(const Row& row) const { return busy_[row.item] != 0; }
     /// The number of items that belong to a running application.
     [[nodiscard]] size_t busyCount() const { return busyCount_; }
+    /// The icon of an item row, looked up once.
+    [[nodiscard]] const FileIcon::Look& look(const Row& row) const;
     /// The row of the item at `path`, else -1.
     [[nodiscard]] int rowOf(const std::string& path) const;
 
@@ -48,6 +52,7 @@ private:
     std::vector<char> busy_;
     size_t busyCount_ = 0;
     std::vector<Row> rows_;
+    mutable std::vector<std::optional<FileIcon::Look>> looks_;
 };
 
 } // namespace pelx

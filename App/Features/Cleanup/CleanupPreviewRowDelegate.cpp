@@ -151,7 +151,7 @@ void CleanupPreviewRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
                                                        checkboxSide, ratio));
     FileIcon::paint(*painter,
                     QRect(box.right() + 1 + spacing, option.rect.top() + verticalMargin, iconSide, iconSide),
-                    FileIcon::lookFor(item.path, item.measurement.isDirectory), ratio);
+                    list.look(row), ratio);
 
     // First line: the path, and "running" after it when its application runs.
     QRect line(shape.textColumn.left(), shape.textColumn.top(), shape.textColumn.width(), shape.pathHeight);

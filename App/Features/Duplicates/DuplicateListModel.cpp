@@ -66,6 +66,20 @@ QImage DuplicateListModel::thumbnail(int row, int pixels) const {
     return {};
 }
 
+const FileIcon::Look& DuplicateListModel::icon(int row) const {
+    auto found = iconOf_.find(row);
+    if (found == iconOf_.end())
+        found = iconOf_.emplace(row, FileIcon::lookFor(file(this->row(row)).path)).first;
+    return found->second;
+}
+
+const QString& DuplicateListModel::dateText(int row) const {
+    auto found = dateOf_.find(row);
+    if (found == dateOf_.end())
+        found = dateOf_.emplace(row, qt(ByteFormat::date(file(this->row(row)).modified))).first;
+    return found->second;
+}
+
 void DuplicateListModel::refreshSelection() {
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DesignSystem/Components/FileIcon.h"
 #include "DuplicateDetection/DuplicateResult.h"
 
 namespace pelx {
@@ -53,6 +54,10 @@ public:
     /// The thumbnail of a file row, null until (and unless) one arrives; the first call asks
     /// for it at `pixels`.
     [[nodiscard]] QImage thumbnail(int row, int pixels) const;
+    /// The file icon of a file row, looked up once.
+    [[nodiscard]] const FileIcon::Look& icon(int row) const;
+    /// The modification date of a file row as shown, formatted once.
+    [[nodiscard]] const QString& dateText(int row) const;
 
     /// Repaints every row after the cleanup selection changed.
     void refreshSelection();
@@ -72,6 +77,8 @@ private:
     int unreadable_;
     std::vector<Row> rows_;
     mutable std::unordered_map<int, QImage> thumbnailOf_; // by row; an entry once asked for
+    mutable std::unordered_map<int, FileIcon::Look> iconOf_;
+    mutable std::unordered_map<int, QString> dateOf_;
 };
 
 } // namespace pelx
