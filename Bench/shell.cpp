@@ -6,7 +6,8 @@
 // 1. Cold start: N times, this program starts itself again as a fresh process with an empty
 //    sandbox home (empty history in its default file), which builds the application, the model
 //    and the main window, shows it and reports when the window's first paint has been handled;
-//    the time runs from just before the process is spawned.
+//    the time runs from just before the process is spawned. The process's whole CPU time (user
+//    and system, its exit included) is printed beside it.
 // 2. Section switch: in one window, every section in turn, N rounds; the time runs from setting
 //    the model's section until the new screen has been built, pending zero-delay work has run
 //    and the whole window has been repainted.
