@@ -391,15 +391,8 @@ bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 const FileIcon::Look& CandidateDelegate::look(const CleanupItem& item) const {
     auto known = looks_.find(item.path);
     if (known != looks_.end()) return known->second;
-    FileIcon::Look made;
-    if (item.measurement.isDirectory) {
-        // The name says nothing of a folder; its measurement does, without touching the disk.
-        made.fallback = "folder.fill";
-        if (QIcon::hasThemeIcon(QStringLiteral("folder")))
-            made.icon = QIcon::fromTheme(QStringLiteral("folder"));
-    } else {
-        made = FileIcon::lookFor(item.path);
-    }
+    // The name says nothing of a folder; its measurement does, without touching the disk.
+    FileIcon::Look made = FileIcon::lookFor(item.path, item.measurement.isDirectory);
     return looks_.emplace(item.path, std::move(made)).first->second;
 }
 
