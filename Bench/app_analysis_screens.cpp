@@ -49,6 +49,7 @@
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Model/AppModel.h"
+#include "Shell/MainScene.h"
 
 using namespace pelx;
 
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
         qputenv(name, sandbox.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const MainScene::Style style; // the program's widget style: its scroll bars are in every frame
     int groups = 5000, similarGroups = 240, runs = 3, kinds = 1;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
