@@ -3,6 +3,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/RemovedPaths.h"
 #include "Model/TestGate.h"
 #include "Support/TempDir.h"
 
@@ -258,6 +259,32 @@ private slots:
         QCOMPARE(model->operations()[0].id, second.id);
         QCOMPARE(model->operations()[1].id, first.id);
         QCOMPARE(model->store()->operations(10).size(), size_t{2});
+    }
+
+    /// Removed paths find their nodes folder by folder exactly as the tree's own lookup does,
+    /// also for the root, paths not in plain form, names that extend a sibling's and paths
+    /// outside the tree.
+    void removedPathsFindTheTreesNodes() {
+        const std::unique_ptr<AppModel> model = filledModel(true);
+        const ScanTree& tree = *model->scan()->tree;
+        const std::vector<std::string> paths = {at("Caches/X/sub/f.txt"),
+                                                at("Caches/X"),
+                                                at("Caches/Xtra"),
+                                                at("Caches/X/sub"),
+                                                at(""),
+                                                root_ + "/",
+                                                at("Caches//X/sub"),
+                                                at("Caches/X/sub/"),
+                                                at("Caches/missing"),
+                                                at("Caches/X/sub/f.txt/inner"),
+                                                "/elsewhere/file",
+                                                "relative",
+                                                at("Pics/a.jpg")};
+        std::vector<int32_t> expected;
+        for (const std::string& path : paths)
+            if (const std::optional<int32_t> node = tree.index(path)) expected.push_back(*node);
+        QCOMPARE(expected.size(), size_t{9});
+        QCOMPARE(RemovedPaths::nodesOf(tree, paths), expected);
     }
 
     /// Reports are written off the main thread, in the order given: a later copy of a report
