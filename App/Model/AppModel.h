@@ -381,11 +381,12 @@ public:
     /// item; the items not reached are reported skipped. Nothing without a running cleanup.
     void stopCleanup();
     /// Makes the model agree with one deletion report, from a manual cleanup or an action run:
-    /// stores and lists it first, and when anything was removed prunes those paths from the
-    /// selection (exact keys only), the scan tree (marked through `markRemoved`), every analysis
-    /// list, the associated files and the duplicate and similar-image groups (groups left with
-    /// fewer than two members go), then reloads the Trash and refreshes the environment. Does not
-    /// show the report: the caller sets `lastReport` and `showResults`.
+    /// stores (written off the main thread, see `store()`) and lists it first, and when anything
+    /// was removed prunes those paths from the selection (exact keys only), the scan tree (marked
+    /// through `markRemoved`), every analysis list, the associated files and the duplicate and
+    /// similar-image groups (groups left with fewer than two members go), then reloads the Trash
+    /// and refreshes the environment. Does not show the report: the caller sets `lastReport` and
+    /// `showResults`.
     void absorb(const DeletionReport& report);
     /// Puts `record` of report `report` back from the Trash. The report changed is the current
     /// copy of that report (in `operations`, else `lastReport`, else `report`), so earlier put-backs
