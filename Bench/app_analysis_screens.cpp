@@ -49,6 +49,7 @@
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Model/AppModel.h"
+#include "Shell/MainScene.h"
 
 using namespace pelx;
 
@@ -134,6 +135,7 @@ void duplicates(int groups, int runs, int kinds) {
     const ScreenContext context{.model = model, .files = {}};
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
+        const double cpuAtStart = threadMilliseconds();
         timer.start();
         DuplicatesScreen screen(context);
         screen.resize(1000, 760);
@@ -142,6 +144,7 @@ void duplicates(int groups, int runs, int kinds) {
         const double built = milliseconds(timer);
         screen.repaint();
         const double shown = milliseconds(timer);
+        const double shownCpu = threadMilliseconds() - cpuAtStart;
 
         auto* list = screen.findChild<QListView*>("duplicates.list");
         std::vector<double> frames, cpu;
@@ -154,12 +157,12 @@ void duplicates(int groups, int runs, int kinds) {
             cpu.push_back(threadMilliseconds() - cpuBefore);
             QCoreApplication::processEvents(); // thumbnail answers, as between real frames
         }
-        std::printf(
-            "duplicates run %d: shown %.1f ms (built %.1f ms); scroll frames median %.2f ms, p95 %.2f ms, "
-            "max %.2f ms; main-thread CPU median %.2f ms, max %.2f ms\n",
-            run + 1, shown, built, percentile(frames, 0.5), percentile(frames, 0.95),
-            *std::max_element(frames.begin(), frames.end()), percentile(cpu, 0.5),
-            *std::max_element(cpu.begin(), cpu.end()));
+        std::printf("duplicates run %d: shown %.1f ms (built %.1f ms, CPU %.1f ms); scroll frames median "
+                    "%.2f ms, p95 "
+                    "%.2f ms, max %.2f ms; main-thread CPU median %.2f ms, max %.2f ms\n",
+                    run + 1, shown, built, shownCpu, percentile(frames, 0.5), percentile(frames, 0.95),
+                    *std::max_element(frames.begin(), frames.end()), percentile(cpu, 0.5),
+                    *std::max_element(cpu.begin(), cpu.end()));
     }
     largeFiles(context, runs);
 }
@@ -254,6 +257,7 @@ int main(int argc, char** argv) {
         qputenv(name, sandbox.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const MainScene::Style style; // the program's widget style: its scroll bars are in every frame
     int groups = 5000, similarGroups = 240, runs = 3, kinds = 1;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {

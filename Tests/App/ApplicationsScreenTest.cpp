@@ -340,6 +340,16 @@ private slots:
         QCOMPARE(loaded.findChild<CandidateList*>("apps.associated")->rows().rowCount(), 3);
         withFiles->click();
         QCOMPARE(basketPaths(*model), std::vector<std::string>{fixture.atlas});
+
+        // The buttons sit side by side where they fit, one above the other where they do not.
+        auto* appOnly = loaded.findChild<QPushButton*>("apps.selectApp");
+        loaded.resize(1000, 700);
+        loaded.show();
+        QTRY_VERIFY(withFiles->x() > appOnly->geometry().right() &&
+                    withFiles->y() < appOnly->geometry().bottom());
+        loaded.resize(360, 700);
+        QTRY_VERIFY(withFiles->y() > appOnly->geometry().bottom());
+        QVERIFY(withFiles->geometry().right() < loaded.viewport()->width());
     }
 
     void aSystemApplicationShowsTheBannerAndNoButtons() {

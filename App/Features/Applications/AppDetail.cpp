@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "Applications/AppInventory.h"
@@ -30,6 +31,9 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 /// A bundle's own icon is an image format of the other platform, and file-type icons see a
 /// folder; every bundle is drawn with the application symbol.
 constexpr const char* bundleSymbol = "app.badge";
+
+/// The pane's inner margin, also the space between its parts.
+constexpr int margin = 16;
 
 /// The tallest the associated-files list gets; more rows scroll inside it.
 constexpr int associatedMaximumHeight = 420;
@@ -100,12 +104,11 @@ AppDetail::AppDetail(const ScreenContext& context, const InstalledApp& app,
     setObjectName(QStringLiteral("apps.detail"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     body->setBackgroundRole(QPalette::Window);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(margin);
     column->addWidget(header(context, app));
     column->addWidget(facts(app));
     if (app.isSystem) {
@@ -228,15 +231,15 @@ QWidget* AppDetail::associatedFiles(const ScreenContext& context, const Installe
 QWidget* AppDetail::buttons(AppModel& model, const InstalledApp& app,
                             const std::optional<std::vector<AssociatedFile>>& files) {
     auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
+    buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight, box);
+    buttonRow_->setContentsMargins(0, 0, 0, 0);
+    buttonRow_->addStretch(1);
     auto* appOnly = new QPushButton(qt(L("Select Application Only")));
     appOnly->setObjectName(QStringLiteral("apps.selectApp"));
     appOnly->setAutoDefault(false);
     connect(appOnly, &QPushButton::clicked, this,
             [&model, app] { model.select(AppInventory::uninstallItems(app, {})); });
-    row->addWidget(appOnly);
+    buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
     auto* withFiles =
         new ProminentButton(qt(L("Select Application and Identifier-Matched Files")), Token::accent);
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
@@ -244,8 +247,17 @@ QWidget* AppDetail::buttons(AppModel& model, const InstalledApp& app,
     connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
         if (files) model.select(AppInventory::uninstallItems(app, identifierMatched(*files)));
     });
-    row->addWidget(withFiles);
+    buttonRow_->addWidget(withFiles, 0, Qt::AlignRight);
+    buttonsWidth_ = appOnly->sizeHint().width() + buttonRow_->spacing() + withFiles->sizeHint().width();
     return box;
+}
+
+void AppDetail::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // Side by side when they fit the pane (long translations do not always), else stacked.
+    if (buttonRow_ != nullptr)
+        buttonRow_->setDirection(viewport()->width() - 2 * margin >= buttonsWidth_ ? QBoxLayout::LeftToRight
+                                                                                   : QBoxLayout::TopToBottom);
 }
 
 } // namespace pelx

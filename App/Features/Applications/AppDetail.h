@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+class QBoxLayout;
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ public:
     [[nodiscard]] static std::vector<CleanupItem> fileItems(const InstalledApp& app,
                                                             const std::vector<AssociatedFile>& files);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* header(const ScreenContext& context, const InstalledApp& app);
     QWidget* facts(const InstalledApp& app);
@@ -45,6 +50,9 @@ private:
                              const std::optional<std::vector<AssociatedFile>>& files);
     QWidget* buttons(AppModel& model, const InstalledApp& app,
                      const std::optional<std::vector<AssociatedFile>>& files);
+
+    QBoxLayout* buttonRow_ = nullptr; // absent for a system application
+    int buttonsWidth_ = 0;            // both buttons side by side
 };
 
 } // namespace pelx

@@ -42,8 +42,6 @@ QVariant AppListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(shown.name);
-    case pathRole:
-        return QString::fromStdString(shown.path);
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: {
         QStringList parts{QString::fromStdString(shown.name)};

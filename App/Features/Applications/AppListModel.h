@@ -10,13 +10,11 @@
 namespace pelx {
 
 /// The rows of the installed-applications list, one per application in the order given. The
-/// display text is the name, the tooltip and accessible text combine the row's texts, and
-/// `pathRole` gives the bundle path, the row's identity. Main thread.
+/// display text is the name; the tooltip and accessible text combine the row's texts. Rows are
+/// identified by bundle path. Main thread.
 class AppListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    static constexpr int pathRole = Qt::UserRole + 1;
-
     using QAbstractListModel::QAbstractListModel;
 
     /// Shows `apps`. Rows keep their place (and the view its scroll position) when only their

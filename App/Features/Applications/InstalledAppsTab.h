@@ -37,8 +37,6 @@ public:
     /// Largest first, else by name.
     void setSortBySize(bool bySize);
 
-    [[nodiscard]] const AppListModel& rows() const { return *rows_; }
-
 private:
     void showList();
     void showSelection();

@@ -164,6 +164,8 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const Fonts& f = fonts();
     switch (row.kind) {
     case Kind::header:
+        // An untitled section (a screen with one list) keeps only a little air above its rows.
+        if (row.header.empty()) return {width, 2 * headerBottom};
         return {width, headerTop + lineHeight(f.captionSemibold) + headerBottom};
     case Kind::candidate: {
         int height = 2 * rowPadding + mainLineHeight();
