@@ -1,46 +1,69 @@
-// Times the duplicates and similar-images screens on real search results, offscreen.
+// Times the duplicates, large-files and similar-images screens on real results, offscreen.
 //
-//   app_analysis_screens [--groups N] [--similar-groups M] [--runs R]
+//   app_analysis_screens [--groups N] [--kinds K] [--similar-groups M] [--runs R]
+//                        [--only duplicates|similar] [--icon-theme NAME]
 //
-// Duplicates: N groups (default 5,000) of two small files each are written to a temporary
-// folder, scanned and searched through the model; then the screen is built, shown and painted
-// once ("shown"), and its list is scrolled through 300 steps of 90 pixels, each step painted
-// at once ("frame": scroll plus paint). Similar images: M pictures (default 240, which gives
-// over 200 groups) each with a smaller recompressed copy are searched with the fast method; "first cards"
-// runs from building the screen to its first painted frame with cards; then, until every thumbnail of the
-// built cards has arrived, the longest gap between firings of a 5 ms timer on the main thread says whether
-// the thumbnails ever held input back.
+// The offscreen platform has no icon theme, so file icons fall back to the project's symbols;
+// --icon-theme draws them from that theme in the system's icon folders, as a desktop session
+// would (for example Adwaita under GNOME).
+//
+// Duplicates: N groups (default 5,000) of two small files each, with K kinds of extension
+// (default 1: all text), are written to a temporary folder, scanned and searched through the
+// model; then the screen is built, shown and painted once ("shown"), and its list is scrolled
+// through 300 steps of 90 pixels, each step painted at once ("frame": scroll plus paint).
+// Large files: over the same scan, each keystroke of a typed name ("keystroke": query plus the
+// painted list). Similar images: M pictures (default 240, which gives over 200 groups) each
+// with a smaller recompressed copy are searched with the fast method; "first cards" runs from
+// building the screen to its first painted frame with cards; then, until every thumbnail of
+// the built cards has arrived, the longest gap between firings of a 5 ms timer on the main
+// thread says whether the thumbnails ever held input back.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "DesignSystem/Components/Thumbnail.h"
 #include "Features/Duplicates/DuplicatesScreen.h"
+#include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/SimilarImages/SimilarGroupCard.h"
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Model/AppModel.h"
+#include "Shell/MainScene.h"
 
 using namespace pelx;
 
 namespace {
 
 double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+/// CPU time of the calling thread: the frame's own work, without the time the machine's load
+/// kept it waiting.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void waitUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -56,15 +79,49 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-void duplicates(int groups, int runs) {
+/// The large-files screen over the same scan, threshold at its lowest: each keystroke of a typed
+/// name runs the query and repaints the list ("keystroke": from the text change to the painted list).
+void largeFiles(const ScreenContext& context, int runs) {
+    const QString typed = QStringLiteral("f4999-1");
+    std::vector<double> keystrokes;
+    for (int run = 0; run < runs; ++run) {
+        LargeFilesScreen screen(context);
+        screen.resize(1000, 760);
+        screen.show();
+        QCoreApplication::processEvents();
+        screen.findChild<QSlider*>()->setValue(0);
+        auto* name = screen.findChild<QLineEdit*>();
+        QListView* list = nullptr;
+        for (QListView* candidate : screen.findChildren<QListView*>())
+            if (candidate->isVisible()) list = candidate;
+        screen.repaint();
+        for (int length = 1; length <= typed.size(); ++length) {
+            QElapsedTimer timer;
+            timer.start();
+            name->setText(typed.left(length));
+            list->viewport()->repaint();
+            keystrokes.push_back(milliseconds(timer));
+            QCoreApplication::processEvents();
+        }
+    }
+    std::printf("large files: %zu keystrokes of \"%s\": median %.2f ms, max %.2f ms\n", keystrokes.size(),
+                qPrintable(typed), percentile(keystrokes, 0.5),
+                *std::max_element(keystrokes.begin(), keystrokes.end()));
+}
+
+void duplicates(int groups, int runs, int kinds) {
+    // Copies of a group share an extension; groups take `kinds` extensions in turn.
+    static const std::array<const char*, 10> extensions{".txt", ".png",  ".pdf", ".zip", ".mp4",
+                                                        ".cpp", ".json", ".mp3", ".odt", ".csv"};
     QTemporaryDir folder;
     for (int g = 0; g < groups; ++g) {
         const std::string content =
             "group " + std::to_string(g) + std::string(size_t(500 + g % 700), char('a' + g % 26));
         const std::string sub = folder.path().toStdString() + "/d" + std::to_string(g / 500);
         QDir().mkpath(QString::fromStdString(sub));
+        const char* extension = extensions[size_t(g % std::clamp(kinds, 1, int(extensions.size())))];
         for (int copy = 0; copy < 2; ++copy)
-            std::ofstream(sub + "/f" + std::to_string(g) + "-" + std::to_string(copy) + ".txt") << content;
+            std::ofstream(sub + "/f" + std::to_string(g) + "-" + std::to_string(copy) + extension) << content;
     }
     LaunchOptions launch;
     launch.storePath = "memory";
@@ -78,28 +135,36 @@ void duplicates(int groups, int runs) {
     const ScreenContext context{.model = model, .files = {}};
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
+        const double cpuAtStart = threadMilliseconds();
         timer.start();
         DuplicatesScreen screen(context);
         screen.resize(1000, 760);
         screen.show();
         QCoreApplication::processEvents(); // the list is shown from the event loop
+        const double built = milliseconds(timer);
         screen.repaint();
         const double shown = milliseconds(timer);
+        const double shownCpu = threadMilliseconds() - cpuAtStart;
 
         auto* list = screen.findChild<QListView*>("duplicates.list");
-        std::vector<double> frames;
+        std::vector<double> frames, cpu;
         for (int step = 0; step < 300; ++step) {
+            const double cpuBefore = threadMilliseconds();
             timer.restart();
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 90);
             list->viewport()->repaint();
             frames.push_back(milliseconds(timer));
+            cpu.push_back(threadMilliseconds() - cpuBefore);
             QCoreApplication::processEvents(); // thumbnail answers, as between real frames
         }
-        std::printf(
-            "duplicates run %d: shown %.1f ms; scroll frames median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-            run + 1, shown, percentile(frames, 0.5), percentile(frames, 0.95),
-            *std::max_element(frames.begin(), frames.end()));
+        std::printf("duplicates run %d: shown %.1f ms (built %.1f ms, CPU %.1f ms); scroll frames median "
+                    "%.2f ms, p95 "
+                    "%.2f ms, max %.2f ms; main-thread CPU median %.2f ms, max %.2f ms\n",
+                    run + 1, shown, built, shownCpu, percentile(frames, 0.5), percentile(frames, 0.95),
+                    *std::max_element(frames.begin(), frames.end()), percentile(cpu, 0.5),
+                    *std::max_element(cpu.begin(), cpu.end()));
     }
+    largeFiles(context, runs);
 }
 
 QImage picture(int seed, int width, int height) {
@@ -174,6 +239,15 @@ void similar(int groups, int runs) {
     }
 }
 
+/// Icons from the theme `name` in the system's data folders, as under a desktop session.
+void useIconTheme(const char* name) {
+    QStringList paths;
+    const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) paths << dir + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QString::fromUtf8(name));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,13 +257,18 @@ int main(int argc, char** argv) {
         qputenv(name, sandbox.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int groups = 5000, similarGroups = 240, runs = 3;
+    const MainScene::Style style; // the program's widget style: its scroll bars are in every frame
+    int groups = 5000, similarGroups = 240, runs = 3, kinds = 1;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--groups") == 0) groups = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--similar-groups") == 0) similarGroups = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--kinds") == 0) kinds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--icon-theme") == 0) useIconTheme(argv[i + 1]);
     }
-    duplicates(groups, runs);
-    similar(similarGroups, runs);
+    if (only.empty() || only == "duplicates") duplicates(groups, runs, kinds);
+    if (only.empty() || only == "similar") similar(similarGroups, runs);
     return 0;
 }

@@ -6,7 +6,8 @@
 // 1. Cold start: N times, this program starts itself again as a fresh process with an empty
 //    sandbox home (empty history in its default file), which builds the application, the model
 //    and the main window, shows it and reports when the window's first paint has been handled;
-//    the time runs from just before the process is spawned.
+//    the time runs from just before the process is spawned. The process's whole CPU time (user
+//    and system, its exit included) is printed beside it.
 // 2. Section switch: in one window, every section in turn, N rounds; the time runs from setting
 //    the model's section until the new screen has been built, pending zero-delay work has run
 //    and the whole window has been repainted.
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,8 +88,20 @@ int startChild(int argc, char** argv) {
     return painted.at == 0 ? 1 : 0;
 }
 
-/// One cold start in a fresh sandbox home; milliseconds, or a negative number on failure.
-double coldStart(const char* self) {
+/// One cold start: the wall time to the first paint and the child's whole CPU time (user and
+/// system, its exit included), in milliseconds.
+struct Start {
+    double wall = -1;
+    double cpu = 0;
+};
+
+double cpuMilliseconds(const rusage& usage) {
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+/// One cold start in a fresh sandbox home; `wall` is negative on failure.
+Start coldStart(const char* self) {
     QTemporaryDir sandbox;
     const QString home = sandbox.path() + "/home";
     for (const char* sub : {"/.config", "/.local/share", "/.cache"}) QDir().mkpath(home + sub);
@@ -121,15 +135,17 @@ double coldStart(const char* self) {
     const int64_t start = monotonicNanoseconds();
     const int spawned = posix_spawn(&child, self, &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    if (spawned != 0) return {};
     int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     FILE* output = std::fopen(pipePath.c_str(), "r");
     long long painted = 0;
     const bool read = output != nullptr && std::fscanf(output, "%lld", &painted) == 1;
     if (output != nullptr) std::fclose(output);
-    return read ? static_cast<double>(painted - start) / 1e6 : -1;
+    if (!read) return {};
+    return {static_cast<double>(painted - start) / 1e6, cpuMilliseconds(usage)};
 }
 
 /// Every section in turn, `rounds` times; prints the median and the slowest switch per section.
@@ -210,18 +226,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<double> starts;
+    std::vector<double> starts, cpus;
     for (int i = 0; i < runs; ++i) {
-        const double ms = coldStart("/proc/self/exe");
-        if (ms < 0) {
+        const Start run = coldStart("/proc/self/exe");
+        if (run.wall < 0) {
             std::fprintf(stderr, "the started window did not paint\n");
             return 1;
         }
-        starts.push_back(ms);
-        std::printf("cold start %d: %.1f ms\n", i + 1, ms);
+        starts.push_back(run.wall);
+        cpus.push_back(run.cpu);
+        std::printf("cold start %d: %.1f ms (process CPU %.1f ms)\n", i + 1, run.wall, run.cpu);
     }
-    std::printf("cold start to the first painted window: median %.1f ms, slowest %.1f ms\n", median(starts),
-                *std::max_element(starts.begin(), starts.end()));
+    std::printf("cold start to the first painted window: median %.1f ms, slowest %.1f ms; process CPU "
+                "median %.1f ms\n",
+                median(starts), *std::max_element(starts.begin(), starts.end()), median(cpus));
 
     QApplication application(argc, argv);
     QApplication::setStyle("Fusion");

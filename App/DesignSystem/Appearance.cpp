@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "DesignSystem/ControlColors.h"
 #include "Platform/DesktopSettings.h"
 
 namespace pelx {
@@ -32,21 +33,21 @@ void Appearance::setScheme(ColorScheme scheme) {
 QPalette Appearance::palette(ColorScheme scheme) {
     const bool dark = scheme == ColorScheme::dark;
     const auto token = [scheme](Token t) { return Tokens::color(t, scheme); };
-    const QColor text = dark ? QColor(0xF2, 0xF4, 0xF8) : QColor(0x14, 0x17, 0x22);
-    const QColor button = dark ? Tokens::rgb(0x1F2438) : Tokens::rgb(0xF7F8FB);
+    const QColor text = ControlColors::text(scheme);
+    const ControlColors::Filled selected = ControlColors::filled(Token::accent, scheme);
 
     QPalette result;
     result.setColor(QPalette::Window, token(Token::canvas));
     result.setColor(QPalette::Base, token(Token::surface));
     result.setColor(QPalette::AlternateBase, token(Token::surfaceRaised));
-    result.setColor(QPalette::Button, button);
+    result.setColor(QPalette::Button, token(Token::surfaceRaised));
     result.setColor(QPalette::WindowText, text);
     result.setColor(QPalette::Text, text);
     result.setColor(QPalette::ButtonText, text);
     result.setColor(QPalette::BrightText, token(Token::high));
-    result.setColor(QPalette::PlaceholderText, token(Token::textTertiary));
-    result.setColor(QPalette::Highlight, token(Token::accent));
-    result.setColor(QPalette::HighlightedText, dark ? Tokens::rgb(0x0A0D18) : QColor(Qt::white));
+    result.setColor(QPalette::PlaceholderText, ControlColors::placeholder(scheme));
+    result.setColor(QPalette::Highlight, selected.fill);
+    result.setColor(QPalette::HighlightedText, selected.text);
     result.setColor(QPalette::Link, token(Token::accent));
     result.setColor(QPalette::LinkVisited, token(Token::accentSecondary));
     result.setColor(QPalette::ToolTipBase, token(Token::surfaceRaised));
@@ -54,8 +55,9 @@ QPalette Appearance::palette(ColorScheme scheme) {
     result.setColor(QPalette::Mid, token(Token::hairline));
     result.setColor(QPalette::Midlight, token(Token::hairline));
     result.setColor(QPalette::Light, dark ? token(Token::surfaceRaised) : QColor(Qt::white));
-    result.setColor(QPalette::Dark, token(Token::textTertiary));
-    result.setColor(QPalette::Shadow, dark ? QColor(Qt::black) : Tokens::rgb(0x8A90A2));
+    // The style outlines buttons, fields, boxes and scroll handles with the dark role.
+    result.setColor(QPalette::Dark, ControlColors::boundary(scheme));
+    result.setColor(QPalette::Shadow, dark ? QColor(Qt::black) : token(Token::textTertiary));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         result.setColor(QPalette::Disabled, role, token(Token::textTertiary));
     return result;

@@ -36,6 +36,7 @@
 #include "Model/LaunchOptions.h"
 #include "Model/ModelServices.h"
 #include "Model/PreviewRequest.h"
+#include "Model/ReportSaver.h"
 #include "Model/TaskPhase.h"
 #include "Persistence/FolderSample.h"
 #include "Persistence/HistoryStore.h"
@@ -47,6 +48,8 @@
 #include "StorageAccounting/VolumeInfo.h"
 
 namespace pelx {
+
+class RemovedPaths;
 
 // The value types of the model's properties, named once so that property declarations stay
 // readable.
@@ -173,8 +176,13 @@ public:
     [[nodiscard]] const std::string& home() const { return home_; }
     /// True when the launch options moved the home folder.
     [[nodiscard]] bool homeOverridden() const { return homeOverridden_; }
-    /// The history store; null when it failed to open (history stays empty and silent).
-    [[nodiscard]] HistoryStore* store() const { return store_.get(); }
+    /// The history store; null when it failed to open (history stays empty and silent). Reports
+    /// are saved off the main thread: this waits for those still being written, so the store
+    /// holds every report the model has listed.
+    [[nodiscard]] HistoryStore* store() const {
+        reportSaver_.wait();
+        return store_.get();
+    }
     [[nodiscard]] const LaunchOptions& launch() const { return launch_; }
 
     // Properties ---------------------------------------------------------------------------------
@@ -479,6 +487,7 @@ signals:
 
 private:
     friend class ChangeRuleTest;
+    friend class AbsorptionTest;
 
     /// Assigns and notifies only when the value differs.
     template <typename T>
@@ -555,10 +564,12 @@ private:
     /// A tree read by background work; `markRemoved` waits while the current tree has readers.
     void holdTree(const std::shared_ptr<ScanTree>& tree);
     void releaseTree(const std::shared_ptr<ScanTree>& tree);
-    void applyRemovals(const std::vector<std::string>& paths);
+    void applyRemovals(const std::vector<int32_t>& nodes);
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
+    /// One Trash listing in the background, repeated while reloads were asked during it.
+    void listTrash();
     struct ActionRunEnd;
     /// The built-in actions followed by the saved ones in id order.
     [[nodiscard]] WorkflowList storedWorkflows() const;
@@ -568,8 +579,11 @@ private:
     void storeInBasket(CleanupItem item);
     /// Publishes `request` as the pending preview, declining the action review it replaces.
     void publishPreview(PreviewRequest request);
-    /// Runs a confirmed plan through a new engine in the background, then absorbs and shows it.
-    void execute(const CleanupPlan& plan, const CleanupAuthorization& authorization, DeletionMode mode);
+    /// Authorizes and runs a confirmed plan through a new engine in the background, then absorbs
+    /// and shows its report.
+    void execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode);
+    /// `absorb` with the removed paths worked out; `stored` when the caller saves the report.
+    void absorb(DeletionReport report, const RemovedPaths& removed, bool stored);
 
     const LaunchOptions launch_;
     const ModelServices services_;
@@ -577,6 +591,7 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::unique_ptr<HistoryStore> store_;
+    ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
 
     AppSection section_ = AppSection::overview;
     VolumeList volumes_{};
@@ -639,6 +654,7 @@ private:
 
     std::map<const ScanTree*, int> treeReaders_;
     std::vector<std::string> pendingRemovals_;
+    bool trashReloadWanted_ = false;
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
     std::shared_ptr<WorkflowRunner> actionRunner_;

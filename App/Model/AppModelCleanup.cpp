@@ -2,11 +2,9 @@
 #include "Model/AppModel.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_set>
 
+#include "Model/RemovedPaths.h"
 #include "SafeDeletion/SafetyPolicy.h"
-#include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -15,47 +13,6 @@ namespace {
 
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
-
-/// Hashes texts and their views alike, so a path prefix is looked up without a copy.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-};
-
-/// The paths one report removed (moved to the Trash or deleted for good), and the test whether a
-/// path is gone: equal to one of them or inside one ("/a/b" makes "/a/b/c" gone, not "/a/bc").
-class RemovedPaths {
-public:
-    explicit RemovedPaths(const DeletionReport& report) {
-        for (const DeletionRecord& record : report.records)
-            if (record.status == DeletionStatus::movedToTrash ||
-                record.status == DeletionStatus::permanentlyDeleted)
-                if (set_.insert(record.path).second) inOrder_.push_back(record.path);
-    }
-
-    [[nodiscard]] bool empty() const { return inOrder_.empty(); }
-    /// In report order, once each.
-    [[nodiscard]] const std::vector<std::string>& paths() const { return inOrder_; }
-
-    /// One lookup for the path itself, then one per enclosing folder.
-    [[nodiscard]] bool gone(std::string_view path) const {
-        if (set_.find(path) != set_.end()) return true;
-        for (size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
-             slash = path.rfind('/', slash - 1))
-            if (set_.find(path.substr(0, slash)) != set_.end()) return true;
-        return false;
-    }
-
-    /// Drops the elements of `list` whose path is gone; true when any went.
-    template <typename List>
-    bool prune(List& list) const {
-        return std::erase_if(list, [this](const auto& element) { return gone(element.path); }) > 0;
-    }
-
-private:
-    std::unordered_set<std::string, TextHash, std::equal_to<>> set_;
-    std::vector<std::string> inOrder_;
-};
 
 /// Prunes the members of every group and drops the groups left with fewer than two; true when
 /// anything changed. The result's counters stay as the search found them.
@@ -67,13 +24,21 @@ bool pruneGroups(Groups& groups, Members member, const RemovedPaths& removed) {
            changed;
 }
 
+/// What the cleanup's worker hands back: the report, its copies for the results sheet and the
+/// store, and what it removed.
+struct CleanupOutcome {
+    DeletionReport report;
+    DeletionReport shown;
+    DeletionReport forStore;
+    RemovedPaths removed;
+};
+
 } // namespace
 
-void AppModel::execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
-                       DeletionMode mode) {
-    auto trasher = std::make_shared<SystemTrasher>(
-        SystemTrasher::forHome(home_, homeOverridden_ ? VolumeList{} : volumes_));
-    auto engine = std::make_shared<DeletionEngine>(SafetyPolicy(home_), std::move(trasher));
+void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode) {
+    // Under a moved home only its own Trash is used, as the Trash listing shows only that one.
+    auto engine = std::make_shared<DeletionEngine>(
+        SafetyPolicy(home_), services_.trasher(home_, homeOverridden_ ? VolumeList{} : volumes_));
     setEngine(engine);
     setCleaning(true);
     setCleanupTotal(static_cast<int>(plan.items().size()));
@@ -86,29 +51,46 @@ void AppModel::execute(const CleanupPlan& plan, const CleanupAuthorization& auth
             [this, engine] { setCleanupDone(static_cast<int>(engine->completed())); });
     poll->start();
 
-    background([engine, plan, authorization, mode,
-                running = std::move(running)] { return engine->execute(plan, authorization, mode, running); },
-               [this, poll](DeletionReport report) {
-                   poll->stop();
-                   poll->deleteLater();
-                   setEngine(nullptr);
-                   setCleaning(false);
-                   absorb(report);
-                   setLastReport(std::move(report));
-                   setShowResults(true);
-               });
+    // What grows with the plan runs on the worker: the authorization, the copies of the report
+    // and the lookup of the removed paths in the tree, which stays held as read until the
+    // results come back.
+    std::shared_ptr<ScanTree> tree = scan_ ? scan_->tree : nullptr;
+    if (tree) holdTree(tree);
+    background(
+        [engine, plan = std::move(plan), highRiskAcknowledged, mode, running = std::move(running), tree] {
+            const CleanupAuthorization authorization(plan, highRiskAcknowledged);
+            DeletionReport report = engine->execute(plan, authorization, mode, running);
+            RemovedPaths removed(report, tree.get());
+            DeletionReport shown = report;
+            DeletionReport forStore = report;
+            return CleanupOutcome{std::move(report), std::move(shown), std::move(forStore),
+                                  std::move(removed)};
+        },
+        [this, poll, tree](CleanupOutcome outcome) {
+            poll->stop();
+            poll->deleteLater();
+            setEngine(nullptr);
+            setCleaning(false);
+            if (tree) releaseTree(tree);
+            absorb(std::move(outcome.report), outcome.removed, true);
+            // Written once the main thread's share is done, so the two do not compete.
+            if (store_) reportSaver_.save(*store_, std::move(outcome.forStore));
+            setLastReport(std::move(outcome.shown));
+            setShowResults(true);
+        });
 }
 
 void AppModel::stopCleanup() {
     if (engine_) engine_->cancel();
 }
 
-void AppModel::absorb(const DeletionReport& report) {
-    if (store_) store_->save(report);
-    operations_.insert(operations_.begin(), report);
+void AppModel::absorb(const DeletionReport& report) { absorb(report, RemovedPaths(report), false); }
+
+void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool stored) {
+    if (store_ && !stored) reportSaver_.save(*store_, report);
+    operations_.insert(operations_.begin(), std::move(report));
     emit operationsChanged();
 
-    const RemovedPaths removed(report);
     if (removed.empty()) return;
 
     // Exact keys only: an item selected inside a removed folder stays until the user drops it.
@@ -116,7 +98,12 @@ void AppModel::absorb(const DeletionReport& report) {
     for (const std::string& path : removed.paths()) basketLost = basket_.erase(path) > 0 || basketLost;
     if (basketLost) emit basketChanged();
 
-    markRemoved(removed.paths());
+    // Nodes looked up on the worker serve while nothing else reads the tree; else by path.
+    const std::vector<int32_t>* nodes = scan_ ? removed.nodesIn(scan_->tree.get()) : nullptr;
+    if (nodes && !treeReaders_.contains(scan_->tree.get()))
+        applyRemovals(*nodes);
+    else
+        markRemoved(removed.paths());
 
     if (removed.prune(caches_)) emit cachesChanged();
     if (removed.prune(developer_)) emit developerChanged();
@@ -155,7 +142,7 @@ void AppModel::restore(const DeletionRecord& record, const DeletionReport& repor
                                                                            : report;
     const auto entry = std::ranges::find(current.records, record.path, &DeletionRecord::path);
     if (entry != current.records.end()) entry->restored = true;
-    if (store_) store_->save(current);
+    if (store_) reportSaver_.save(*store_, current);
     if (listed != operations_.end()) {
         *listed = current;
         emit operationsChanged();

@@ -6,6 +6,8 @@ namespace pelx {
 void AppModel::eraseHistory() {
     if (store_) {
         try {
+            // A save still being written would bring its report back after the erase.
+            reportSaver_.wait();
             store_->eraseAll();
         } catch (const std::exception&) {
             // Erasing never fails visibly: the lists below are emptied whatever the store did.

@@ -3,13 +3,13 @@
 
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "Applications/AppInventory.h"
 #include "Applications/ApplicationRegistry.h"
 #include "Applications/LeftoverFinder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/DownloadsAnalyzer.h"
-#include "CleanupPlanner/TrashAnalyzer.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -102,12 +102,24 @@ void AppModel::loadDownloads(bool force) {
 }
 
 void AppModel::loadTrash(bool force) {
+    // A forced reload asked while a listing runs (a put-back, a second cleanup) may change what
+    // that listing read: it runs once more when the running one ends.
+    if (trashPhase_.isRunning()) {
+        trashReloadWanted_ = trashReloadWanted_ || force;
+        return;
+    }
     if (!shouldLoad(trashPhase_, force)) return;
     setTrashPhase(TaskPhase::running());
-    background([home = home_, volumes = homeOverridden_
-                                            ? VolumeList{}
-                                            : volumes_] { return TrashAnalyzer::locations(home, volumes); },
+    listTrash();
+}
+
+void AppModel::listTrash() {
+    background([lister = services_.trashLister, home = home_,
+                volumes = homeOverridden_ ? VolumeList{} : volumes_] { return lister(home, volumes); },
                [this](TrashList locations) {
+                   // The listing may predate the request that came while it ran: list again and
+                   // publish only the newer one.
+                   if (std::exchange(trashReloadWanted_, false)) return listTrash();
                    setTrash(std::move(locations));
                    setTrashPhase(TaskPhase::done());
                    evaluateRecommendations();

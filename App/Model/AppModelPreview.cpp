@@ -50,13 +50,10 @@ void AppModel::confirm(const PreviewRequest& request, const CleanupPlan& plan, b
     CleanupPlan confirmed = plan;
     const std::shared_ptr<ReviewReply> continuation = preview_->continuation;
     const DeletionMode mode = preview_->mode;
-    CleanupAuthorization authorization(confirmed, highRiskAcknowledged);
     setPreview(std::nullopt);
-    if (continuation) {
-        continuation->answer(ReviewApproval{std::move(confirmed), std::move(authorization)});
-        return;
-    }
-    execute(confirmed, authorization, mode);
+    if (!continuation) return execute(std::move(confirmed), highRiskAcknowledged, mode);
+    CleanupAuthorization authorization(confirmed, highRiskAcknowledged);
+    continuation->answer(ReviewApproval{std::move(confirmed), std::move(authorization)});
 }
 
 void AppModel::cancelPreview(const PreviewRequest& request) {

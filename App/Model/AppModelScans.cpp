@@ -6,6 +6,7 @@
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "FileScanner/ScanError.h"
+#include "Model/RemovedPaths.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -229,7 +230,7 @@ void AppModel::releaseTree(const std::shared_ptr<ScanTree>& tree) {
     if (--readers->second > 0) return;
     treeReaders_.erase(readers);
     if (!isCurrentTree(tree) || pendingRemovals_.empty()) return;
-    applyRemovals(std::exchange(pendingRemovals_, {}));
+    applyRemovals(RemovedPaths::nodesOf(*tree, std::exchange(pendingRemovals_, {})));
 }
 
 void AppModel::markRemoved(const std::vector<std::string>& paths) {
@@ -238,13 +239,12 @@ void AppModel::markRemoved(const std::vector<std::string>& paths) {
         pendingRemovals_.insert(pendingRemovals_.end(), paths.begin(), paths.end());
         return;
     }
-    applyRemovals(paths);
+    applyRemovals(RemovedPaths::nodesOf(*scan_->tree, paths));
 }
 
-void AppModel::applyRemovals(const std::vector<std::string>& paths) {
+void AppModel::applyRemovals(const std::vector<int32_t>& nodes) {
     ScanTree& tree = *scan_->tree;
-    for (const std::string& path : paths)
-        if (const std::optional<int32_t> node = tree.index(path)) tree.markRemoved(*node);
+    for (const int32_t node : nodes) tree.markRemoved(node);
     raiseTreeVersion();
     const auto removed = [&](int32_t node) { return tree[node].flags.contains(NodeFlags::removed); };
     if (mapSelection_ && removed(*mapSelection_)) setMapSelection(std::nullopt);

@@ -1,16 +1,41 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CleanupPlanner/TrashAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "Model/Workspace.h"
+#include "SafeDeletion/SystemTrasher.h"
+#include "StorageAccounting/VolumeInfo.h"
 
 namespace pelx {
 
 /// What the model receives from the application at construction; tests replace single members.
 struct ModelServices {
+    /// Makes the Trash a cleanup moves items to, for a home folder and the volumes whose trash
+    /// folders may be used. Called on the main thread; the trasher is then used by one run.
+    using TrasherFactory = std::function<std::shared_ptr<Trasher>(const std::string& home,
+                                                                  const std::vector<VolumeInfo>& volumes)>;
+
+    /// Lists the Trash folders of a home folder and volumes; runs on the model's thread pool.
+    using TrashLister = std::function<std::vector<TrashLocation>(const std::string& home,
+                                                                 const std::vector<VolumeInfo>& volumes)>;
+
     /// Window services; without one the folder chooser does nothing.
     Workspace* workspace = nullptr;
     /// The sample hash of the duplicate search.
     DuplicateFinder::Sampler duplicateSampler = DuplicateFinder::sampleHash;
+    /// The freedesktop.org Trash of the home and the volumes.
+    TrasherFactory trasher = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+        return std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, volumes));
+    };
+    /// The Trash listing.
+    TrashLister trashLister = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+        return TrashAnalyzer::locations(home, volumes);
+    };
 };
 
 } // namespace pelx

@@ -41,7 +41,8 @@ ThumbnailService::ThumbnailService(Decoder decoder, int threads, QObject* parent
     : QObject(parent), decoder_(std::move(decoder)), cache_(cacheKilobytes) {
     pool_.setMaxThreadCount(threads);
     pool_.setObjectName(QStringLiteral("Thumbnails"));
-    ImageDecoder::start(); // libvips starts best on one thread, before the pool decodes
+    // The core's decoder loads libvips at its first picture, on a pool thread: loading it here
+    // would hold the main thread while the first screen with thumbnails is built.
 }
 
 ThumbnailService::~ThumbnailService() {

@@ -2,13 +2,14 @@
 
 #include <QApplication>
 
+#include "DesignSystem/DesignStyle.h"
 #include "DesignSystem/Motion.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 MainScene::Style::Style() {
-    QApplication::setStyle("Fusion");
+    QApplication::setStyle(new DesignStyle);
     QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
 }
 

@@ -8,7 +8,7 @@
 
 namespace pelx {
 
-/// What the program builds once the application object exists, in this order: the Fusion style
+/// What the program builds once the application object exists, in this order: the design style
 /// and the display name, the folder chooser, the desktop's settings and the motion choice, the
 /// one model from the process's launch options, the colour scheme that follows them (and the
 /// stored setting), and the main window, not yet shown. The program and the start-up benchmark build the

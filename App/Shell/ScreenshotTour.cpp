@@ -1,5 +1,6 @@
 #include "Shell/ScreenshotTour.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -52,6 +53,7 @@ void ScreenshotTour::start() {
     addSectionPictures(QStringLiteral("before-"));
     steps_.push_back({[this] { model_.startScan(model_.home()); }, {}});
     addSectionPictures(QString());
+    addApplicationPictures();
     addCleanupPictures();
     QTimer::singleShot(0, this, &ScreenshotTour::next);
 }
@@ -69,6 +71,28 @@ void ScreenshotTour::addCleanupPictures() {
                       },
                       QStringLiteral("sheet-results")});
     steps_.push_back({[this] { model_.setShowResults(false); }, {}});
+}
+
+void ScreenshotTour::addApplicationPictures() {
+    if (std::find(sections_.begin(), sections_.end(), AppSection::applications) == sections_.end()) return;
+    steps_.push_back({[this] {
+                          model_.setSection(AppSection::applications);
+                          const auto largest = std::max_element(
+                              model_.apps().begin(), model_.apps().end(), [](const auto& a, const auto& b) {
+                                  return (a.measurement ? a.measurement->allocated : 0) <
+                                         (b.measurement ? b.measurement->allocated : 0);
+                              });
+                          if (largest != model_.apps().end()) model_.setSelectedApp(largest->path);
+                      },
+                      QStringLiteral("applications-detail")});
+    steps_.push_back({[this] {
+                          // The screen's own tab button, as a click would choose it.
+                          if (auto* leftovers =
+                                  window_.findChild<QAbstractButton*>(QStringLiteral("apps.tab.1")))
+                              leftovers->click();
+                          model_.loadLeftovers();
+                      },
+                      QStringLiteral("applications-leftovers")});
 }
 
 void ScreenshotTour::addSectionPictures(const QString& prefix) {

@@ -19,6 +19,7 @@ class AppModel;
 /// Walks the main window through its sections and writes a picture of each into a folder, so a
 /// person can look at every screen without clicking through them (scripts/screenshots). The
 /// sections are pictured once before a scan of the home folder and once after it, then the
+/// application detail and the leftovers tab when the applications section is pictured, then the
 /// cleanup preview of the cache candidates and the results of confirming it (the demo home's
 /// caches go to its Trash). Each picture waits until the model runs no load and no cleanup (or
 /// a minute passes) and the screen has settled; sheets
@@ -39,6 +40,9 @@ private:
     };
 
     void addSectionPictures(const QString& prefix);
+    /// The applications section with its largest application chosen, then its leftovers tab
+    /// after a search.
+    void addApplicationPictures();
     /// The cleanup preview of the cache candidates, then the results of confirming it.
     void addCleanupPictures();
     void next();

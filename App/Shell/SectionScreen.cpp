@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Actions/ActionsScreen.h"
+#include "Features/Applications/ApplicationsScreen.h"
 #include "Features/Caches/CachesScreen.h"
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Downloads/DownloadsScreen.h"
@@ -35,6 +36,8 @@ QWidget* makeSectionScreen(AppSection section, const ScreenContext& context, QWi
         return new DeveloperScreen(context, parent);
     case AppSection::downloads:
         return new DownloadsScreen(context, parent);
+    case AppSection::applications:
+        return new ApplicationsScreen(context, parent);
     case AppSection::trash:
         return new TrashScreen(context, parent);
     case AppSection::history:

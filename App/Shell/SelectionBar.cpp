@@ -1,13 +1,13 @@
 #include "Shell/SelectionBar.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "CleanupPlanner/CleanupPlan.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
@@ -47,21 +47,16 @@ SelectionBar::SelectionBar(AppModel& model, QAction& review, QWidget* parent)
     clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, &model_, [this] { model_.setBasket({}); });
     row->addWidget(clear);
-    review_ = new QPushButton(qt(L("Review…")), this);
+    review_ = new ProminentButton(qt(L("Review…")), Token::accent, this);
     review_->setObjectName("selection.review");
-    review_->setAutoDefault(false);
     review_->setEnabled(review.isEnabled());
     connect(review_, &QPushButton::clicked, &review, &QAction::trigger);
     connect(&review, &QAction::changed, review_,
             [this, &review] { review_->setEnabled(review.isEnabled()); });
     row->addWidget(review_);
-    paintReviewButton();
 
     connect(&model_, &AppModel::basketChanged, this, &SelectionBar::scheduleSummary);
-    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
-        paintReviewButton();
-        update();
-    });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     showSummary();
 }
 
@@ -84,14 +79,6 @@ void SelectionBar::showSummary() {
         qt(L("%@ items selected for cleanup", ByteFormat::count(static_cast<int64_t>(plan.items().size())))));
     detail_->setText(qt(L("%@ on disk · estimated recoverable %@", ByteFormat::string(plan.allocatedSize()),
                           plan.recoverable().text())));
-}
-
-void SelectionBar::paintReviewButton() {
-    // The prominent button: filled with the accent, its text in the palette's highlighted text.
-    QPalette colours = review_->palette();
-    colours.setColor(QPalette::Button, tokenColor(Token::accent));
-    colours.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::HighlightedText));
-    review_->setPalette(colours);
 }
 
 void SelectionBar::paintEvent(QPaintEvent*) { paintBarMaterial(*this, BarEdge::top); }

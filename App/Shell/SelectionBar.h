@@ -28,7 +28,6 @@ protected:
 private:
     void scheduleSummary();
     void showSummary();
-    void paintReviewButton();
 
     AppModel& model_;
     TextLabel* title_;

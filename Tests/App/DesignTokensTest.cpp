@@ -1,18 +1,25 @@
 // Tokens per appearance, how the appearance is chosen, palettes, densities, category symbols,
-// text styles and the focus spring.
+// text styles, the focus spring, and the legibility of the control colours and the style.
 #include <QApplication>
+#include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "AppTestMain.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/CategorySymbol.h"
+#include "DesignSystem/Contrast.h"
+#include "DesignSystem/ControlColors.h"
 #include "DesignSystem/Density.h"
+#include "DesignSystem/DesignStyle.h"
 #include "DesignSystem/MapPalette.h"
 #include "DesignSystem/Spring.h"
 #include "DesignSystem/TextStyle.h"
+#include "Features/Common/SegmentedPicker.h"
 #include "Platform/DesktopSettings.h"
 #include "Platform/PortalSettings.h"
 #include "StorageAccounting/Localizer.h"
@@ -184,6 +191,138 @@ private slots:
         QCOMPARE(textFont(TextStyle::body, QFont::Bold).weight(), QFont::Bold);
         for (const TextStyle style : {TextStyle::title2, TextStyle::body, TextStyle::caption})
             QVERIFY(hasTabularDigits(textFont(style, std::nullopt, true)));
+    }
+    void contrastArithmetic() {
+        QCOMPARE(Contrast::ratio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Contrast::ratio(Qt::white, Qt::black), 21.0);
+        QCOMPARE(Contrast::ratio(Tokens::rgb(0x0A9E96), Tokens::rgb(0x0A9E96)), 1.0);
+        // The classic threshold pair: #767676 is the lightest grey that reads on white, #777777 is not.
+        QVERIFY(Contrast::ratio(Tokens::rgb(0x767676), Qt::white) >= Contrast::text);
+        QVERIFY(Contrast::ratio(Tokens::rgb(0x777777), Qt::white) < Contrast::text);
+
+        const std::array<QColor, 1> white{QColor(Qt::white)};
+        // Already legible: unchanged. Not legible: the least 5% step toward black that is.
+        QCOMPARE(Contrast::reaching(Tokens::rgb(0x222222), Qt::black, white, Contrast::text),
+                 Tokens::rgb(0x222222));
+        const QColor deepened = Contrast::reaching(Tokens::rgb(0x0A9E96), Qt::black, white, Contrast::text);
+        QVERIFY(Contrast::ratio(deepened, Qt::white) >= Contrast::text);
+        QVERIFY(Contrast::ratio(deepened, Qt::white) < Contrast::text + 1); // no deeper than it needs
+        // Nothing short of the target reaches: the target itself.
+        QCOMPARE(Contrast::reaching(Qt::white, Tokens::rgb(0xEEEEEE), white, Contrast::text),
+                 Tokens::rgb(0xEEEEEE));
+    }
+
+    void controlColoursAreLegibleInBothSchemes() {
+        using Press = ControlColors::Press;
+        // A translucent colour as it shows over an opaque one.
+        const auto over = [](const QColor& ground, const QColor& tint) {
+            return Contrast::mix(ground, QColor(tint.rgb()), tint.alphaF());
+        };
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QPalette p = Appearance::palette(scheme);
+            const auto role = [&p](QPalette::ColorRole r) { return p.color(r); };
+            const auto token = [scheme](Token t) { return Tokens::color(t, scheme); };
+            const struct {
+                const char* what;
+                QColor foreground;
+                QColor background;
+                double minimum;
+            } cases[] = {
+                {"window text", role(QPalette::WindowText), role(QPalette::Window), Contrast::text},
+                {"field text", role(QPalette::Text), role(QPalette::Base), Contrast::text},
+                {"placeholder", role(QPalette::PlaceholderText), role(QPalette::Base), Contrast::text},
+                {"tooltip", role(QPalette::ToolTipText), role(QPalette::ToolTipBase), Contrast::text},
+                {"secondary text on canvas", token(Token::textSecondary), role(QPalette::Window),
+                 Contrast::text},
+                {"secondary text on surface", token(Token::textSecondary), role(QPalette::Base),
+                 Contrast::text},
+                {"button", role(QPalette::ButtonText), ControlColors::face(p, Press::none, false),
+                 Contrast::text},
+                {"hovered button", role(QPalette::ButtonText), ControlColors::face(p, Press::hovered, false),
+                 Contrast::text},
+                {"pressed button", role(QPalette::ButtonText), ControlColors::face(p, Press::pressed, false),
+                 Contrast::text},
+                {"default button / selected segment / selected row", role(QPalette::HighlightedText),
+                 ControlColors::face(p, Press::none, true), Contrast::text},
+                {"hovered default button", role(QPalette::HighlightedText),
+                 ControlColors::face(p, Press::hovered, true), Contrast::text},
+                {"pressed default button", role(QPalette::HighlightedText),
+                 ControlColors::face(p, Press::pressed, true), Contrast::text},
+                {"prominent button", ControlColors::filled(Token::accent, scheme).text,
+                 ControlColors::filled(Token::accent, scheme).fill, Contrast::text},
+                {"pressed prominent button", ControlColors::filled(Token::accent, scheme).text,
+                 ControlColors::engaged(ControlColors::filled(Token::accent, scheme).fill,
+                                        ControlColors::text(scheme), Press::pressed),
+                 Contrast::text},
+                {"destructive prominent button", ControlColors::filled(Token::high, scheme).text,
+                 ControlColors::filled(Token::high, scheme).fill, Contrast::text},
+                {"sidebar row selection", role(QPalette::ButtonText),
+                 over(role(QPalette::Window), ControlColors::softSelection(p)), Contrast::text},
+                {"list row selection", role(QPalette::Text),
+                 over(role(QPalette::Base), ControlColors::softSelection(p)), Contrast::text},
+                {"secondary text in a selected row", token(Token::textSecondary),
+                 over(role(QPalette::Base), ControlColors::softSelection(p)), Contrast::text},
+                {"control outline on canvas", role(QPalette::Dark), role(QPalette::Window),
+                 Contrast::boundary},
+                {"control outline on surface", role(QPalette::Dark), role(QPalette::Base),
+                 Contrast::boundary},
+                {"control outline on raised surface", role(QPalette::Dark), token(Token::surfaceRaised),
+                 Contrast::boundary},
+                {"scroll handle on its groove", role(QPalette::Dark), role(QPalette::Base),
+                 Contrast::boundary},
+                {"filled control on canvas", role(QPalette::Highlight), role(QPalette::Window),
+                 Contrast::boundary},
+                {"filled control on surface", role(QPalette::Highlight), role(QPalette::Base),
+                 Contrast::boundary},
+                {"unticked checkbox", token(Token::textTertiary), role(QPalette::Base), Contrast::boundary},
+            };
+            for (const auto& c : cases) {
+                const double ratio = Contrast::ratio(c.foreground, c.background);
+                QVERIFY2(
+                    ratio >= c.minimum,
+                    qPrintable(QStringLiteral("%1 (%2): %3 on %4 is %5:1")
+                                   .arg(QLatin1String(c.what), scheme == ColorScheme::dark ? "dark" : "light",
+                                        c.foreground.name(), c.background.name())
+                                   .arg(ratio, 0, 'f', 2)));
+            }
+        }
+        // The dark scheme keeps the accent exactly; only the light one deepens it for white text.
+        QCOMPARE(Appearance::palette(ColorScheme::dark).color(QPalette::Highlight), Tokens::rgb(0x2DD4BF));
+        QCOMPARE(ControlColors::filled(Token::high, ColorScheme::light).fill, Tokens::rgb(0xDC2626));
+    }
+
+    void theStyleDrawsSegmentsInTheSchemeOfTheMoment() {
+        QApplication::setStyle(new DesignStyle);
+        Appearance& appearance = Appearance::shared();
+        appearance.setScheme(ColorScheme::light);
+        std::unique_ptr<QWidget> picker(
+            segmentedPicker(QStringLiteral("test.picker"), QStringLiteral("Test"), 200,
+                            {{QStringLiteral("One"), 1}, {QStringLiteral("Two"), 2}}, 1, [](int) {}));
+        picker->resize(picker->sizeHint().expandedTo(QSize(200, 24)));
+        // A shown window, as the application's are (palette changes reach windows that exist), away
+        // from the pointer so no segment is hovered.
+        QCursor::setPos(0, 0);
+        picker->move(400, 400);
+        picker->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker.get()));
+        auto* chosen = picker->findChild<QWidget*>(QStringLiteral("test.picker.1"));
+        auto* other = picker->findChild<QWidget*>(QStringLiteral("test.picker.2"));
+        QVERIFY(chosen && other);
+        // Just inside the left edge at mid height: past the outline, before the title.
+        const auto faceOf = [](QWidget* segment) {
+            return segment->grab().toImage().pixelColor(4, segment->height() / 2);
+        };
+        const auto edgeOf = [](QWidget* segment) {
+            return segment->grab().toImage().pixelColor(0, segment->height() / 2);
+        };
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+            appearance.setScheme(scheme);
+            const QPalette p = Appearance::palette(scheme);
+            // The application's palette reaches the widgets with the next turn of the event loop.
+            QTRY_COMPARE(faceOf(chosen).rgb(), p.color(QPalette::Highlight).rgb());
+            QCOMPARE(faceOf(other).rgb(), p.color(QPalette::Button).rgb());
+            QVERIFY(Contrast::ratio(edgeOf(other), p.color(QPalette::Window)) >= Contrast::boundary);
+        }
     }
 };
 

@@ -80,6 +80,8 @@ const char* const usedNames[] = {
     "arrow.uturn.right.circle",
     "exclamationmark.octagon.fill",
     "hand.raised.circle.fill",
+    // Applications.
+    "questionmark.folder",
 };
 
 } // namespace

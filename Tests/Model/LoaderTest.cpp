@@ -1,10 +1,13 @@
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/TestGate.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/BundleFixture.h"
 #include "Support/TempDir.h"
@@ -82,6 +85,40 @@ private slots:
         model.loadCaches(true);
         QCOMPARE(model.cachesPhase(), TaskPhase::running());
         QTRY_COMPARE_WITH_TIMEOUT(model.cachesPhase(), TaskPhase::done(), waitMs);
+    }
+
+    /// A put-back while the Trash is listed may change what that listing read: a forced reload
+    /// asked meanwhile lists once more and only the newer listing is published; an unforced one
+    /// asks nothing. Listing n answers n locations once the gate lets it through.
+    void aForcedTrashReloadDuringAListingListsAgain() {
+        const TempDir home;
+        auto gate = std::make_shared<TestGate>();
+        auto listings = std::make_shared<std::atomic<int>>(0);
+        ModelServices services;
+        services.trashLister = [gate, listings](const std::string&, const std::vector<VolumeInfo>&) {
+            const int listing = ++*listings;
+            gate->pass();
+            return std::vector<TrashLocation>(static_cast<size_t>(listing));
+        };
+        AppModel model(onHome(home), services);
+        const auto opened = qScopeGuard([&] { gate->open(); });
+        QSignalSpy published(&model, &AppModel::trashChanged);
+
+        model.loadTrash(true);
+        model.loadTrash(false);
+        gate->allow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.trashPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(listings->load(), 1);
+        QCOMPARE(model.trash().size(), size_t{1});
+
+        model.loadTrash(true);
+        model.loadTrash(true);
+        QCOMPARE(model.trashPhase(), TaskPhase::running());
+        gate->allow(2);
+        QTRY_COMPARE_WITH_TIMEOUT(model.trashPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(listings->load(), 3);
+        QCOMPARE(model.trash().size(), size_t{3});
+        QCOMPARE(published.count(), 2);
     }
 
     void applicationsAreEnrichedEntryByEntry() {

@@ -11,7 +11,10 @@
 // inside them are not watched, and the reports below come from their own locks, which it cannot
 // see (the test watchdog thread tearing down its wait condition; libvips handing memory between
 // its threads). Races in the model and the core still stop the run.
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+// The cleanup tests run trash-cli through QProcess, whose child only calls exec after the fork.
+extern "C" const char* __tsan_default_options() {
+    return "ignore_noninstrumented_modules=1:die_after_fork=0";
+}
 extern "C" const char* __tsan_default_suppressions() {
     return "race:QWaitCondition::~QWaitCondition\n"
            "race:libvips.so\n"
@@ -27,7 +30,8 @@ int main(int argc, char** argv) {
     for (const auto& make :
          {pelx::test::makeLaunchOptionsTest, pelx::test::makeChangeRuleTest, pelx::test::makeModelStartTest,
           pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest, pelx::test::makeSelectionTest,
-          pelx::test::makeWatchExportTest, pelx::test::makeActionRunTest}) {
+          pelx::test::makeCleanupTest, pelx::test::makeAbsorptionTest, pelx::test::makeWatchExportTest,
+          pelx::test::makeActionRunTest}) {
         const std::unique_ptr<QObject> test = make();
         failures += QTest::qExec(test.get(), argc, argv);
     }

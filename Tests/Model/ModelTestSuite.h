@@ -16,5 +16,7 @@ std::unique_ptr<QObject> makeLoaderTest();
 std::unique_ptr<QObject> makeWatchExportTest();
 std::unique_ptr<QObject> makeActionRunTest();
 std::unique_ptr<QObject> makeSelectionTest();
+std::unique_ptr<QObject> makeCleanupTest();
+std::unique_ptr<QObject> makeAbsorptionTest();
 
 } // namespace pelx::test

@@ -1,12 +1,10 @@
 #include "DesignSystem/Components/FileIcon.h"
 
-#include <QFile>
-#include <QMimeDatabase>
 #include <QPainter>
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/ComponentAccessibility.h"
-#include "DesignSystem/Symbols.h"
+#include "DesignSystem/Components/FileIconCache.h"
 
 namespace pelx {
 
@@ -22,28 +20,14 @@ void FileIcon::setPath(const std::string& path) {
     update();
 }
 
-FileIcon::Look FileIcon::lookFor(const std::string& path) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QFile::decodeName(QByteArray::fromStdString(path)),
-                                                           QMimeDatabase::MatchExtension);
-    Look look;
-    look.fallback = type.inherits(QStringLiteral("inode/directory")) ? "folder.fill" : "doc";
-    for (const QString& name : {type.iconName(), type.genericIconName()}) {
-        if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
-            look.icon = QIcon::fromTheme(name);
-            break;
-        }
-    }
-    return look;
+FileIcon::Look FileIcon::lookFor(const std::string& path, bool folder) {
+    return FileIconCache::shared().look(path, folder);
 }
 
 void FileIcon::paint(QPainter& painter, const QRect& square, const Look& look, qreal devicePixelRatio) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (look.icon) {
-        look.icon->paint(&painter, square);
-        return;
-    }
-    painter.drawPixmap(square.topLeft(), Symbols::pixmap(look.fallback, tokenColor(Token::textSecondary),
-                                                         square.width(), devicePixelRatio));
+    painter.drawPixmap(square.topLeft(),
+                       FileIconCache::shared().pixmap(look, square.width(), devicePixelRatio));
 }
 
 void FileIcon::paintEvent(QPaintEvent*) {

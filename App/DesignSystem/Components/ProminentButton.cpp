@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/ControlColors.h"
 
 namespace pelx {
 
@@ -19,6 +20,7 @@ ProminentButton::ProminentButton(const QString& text, Token tint, QWidget* paren
     : QPushButton(text, parent), tint_(tint) {
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaint when the pointer enters or leaves
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -37,13 +39,18 @@ void ProminentButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(disabledOpacity);
-    QColor fill = tokenColor(tint_);
-    if (isDown()) fill = fill.darker(115);
+    const ColorScheme scheme = Appearance::shared().scheme();
+    const ControlColors::Filled colors = ControlColors::filled(tint_, scheme);
+    // Engaging moves the face toward the plain text colour, away from the text on it.
+    const auto press = isDown()       ? ControlColors::Press::pressed
+                       : underMouse() ? ControlColors::Press::hovered
+                                      : ControlColors::Press::none;
+    const QColor fill = ControlColors::engaged(colors.fill, ControlColors::text(scheme), press);
     const QRectF face = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(hasFocus() ? QPen(fill.darker(140), 2) : Qt::NoPen);
+    painter.setPen(hasFocus() ? QPen(ControlColors::text(scheme), 2) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(face, radius, radius);
-    painter.setPen(Qt::white);
+    painter.setPen(colors.text);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -6,9 +6,10 @@
 
 namespace pelx {
 
-/// A filled push button: white text on a rounded rectangle of a token's colour (resolved at
-/// paint time), faded while disabled, with a focus ring when it has the keyboard focus. It is
-/// never auto-default: only a caller that makes it the default lets Return press it. Main thread.
+/// A filled push button: legible text on a rounded rectangle of a token's colour (both resolved at
+/// paint time through ControlColors::filled), faded while disabled, with a focus ring when it has the
+/// keyboard focus. It is never auto-default: only a caller that makes it the default lets Return press it.
+/// Main thread.
 class ProminentButton : public QPushButton {
     Q_OBJECT
 public:

@@ -164,6 +164,8 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const Fonts& f = fonts();
     switch (row.kind) {
     case Kind::header:
+        // An untitled section (a screen with one list) keeps only a little air above its rows.
+        if (row.header.empty()) return {width, 2 * headerBottom};
         return {width, headerTop + lineHeight(f.captionSemibold) + headerBottom};
     case Kind::candidate: {
         int height = 2 * rowPadding + mainLineHeight();
@@ -391,15 +393,8 @@ bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 const FileIcon::Look& CandidateDelegate::look(const CleanupItem& item) const {
     auto known = looks_.find(item.path);
     if (known != looks_.end()) return known->second;
-    FileIcon::Look made;
-    if (item.measurement.isDirectory) {
-        // The name says nothing of a folder; its measurement does, without touching the disk.
-        made.fallback = "folder.fill";
-        if (QIcon::hasThemeIcon(QStringLiteral("folder")))
-            made.icon = QIcon::fromTheme(QStringLiteral("folder"));
-    } else {
-        made = FileIcon::lookFor(item.path);
-    }
+    // The name says nothing of a folder; its measurement does, without touching the disk.
+    FileIcon::Look made = FileIcon::lookFor(item.path, item.measurement.isDirectory);
     return looks_.emplace(item.path, std::move(made)).first->second;
 }
 

@@ -31,20 +31,25 @@ void CandidateScreen::insertBar(QWidget* bar) {
     column->insertWidget(column->indexOf(header_) + 1, bar);
 }
 
-void CandidateScreen::showContent(const std::optional<Empty>& empty) {
+void CandidateScreen::showContent(const std::optional<Empty>& empty, const std::string& actionTitle) {
     if (!empty) {
         content_->setCurrentWidget(list_);
         return;
     }
-    if (shownEmpty_ != empty) {
+    if (shownEmpty_ != empty || shownAction_ != actionTitle) {
         if (empty_ != nullptr) {
             content_->removeWidget(empty_);
             empty_->deleteLater();
         }
+        std::optional<QString> button;
+        if (!actionTitle.empty()) button = QString::fromStdString(actionTitle);
         empty_ = new EmptyState(empty->symbol, QString::fromStdString(empty->title),
-                                QString::fromStdString(empty->message));
+                                QString::fromStdString(empty->message), button, [this] {
+                                    if (emptyAction_) emptyAction_();
+                                });
         content_->addWidget(empty_);
         shownEmpty_ = empty;
+        shownAction_ = actionTitle;
     }
     content_->setCurrentWidget(empty_);
 }

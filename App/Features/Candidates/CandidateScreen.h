@@ -35,8 +35,11 @@ protected:
     CandidateScreen(const ScreenContext& context, const QString& title, const QString& subtitle,
                     std::function<void()> refresh, const QString& listName, QWidget* parent);
 
-    /// Shows the list, or the empty state when `empty` is given.
-    void showContent(const std::optional<Empty>& empty);
+    /// Shows the list, or the empty state when `empty` is given, with a button titled
+    /// `actionTitle` that runs the empty action when that title is not empty.
+    void showContent(const std::optional<Empty>& empty, const std::string& actionTitle = {});
+    /// What the empty state's button runs.
+    void setEmptyAction(std::function<void()> action) { emptyAction_ = std::move(action); }
     void scheduleRebuild();
     virtual void rebuild() = 0;
 
@@ -53,6 +56,8 @@ private:
     QStackedLayout* content_;
     QWidget* empty_ = nullptr;
     std::optional<Empty> shownEmpty_;
+    std::string shownAction_;
+    std::function<void()> emptyAction_;
     bool rebuildPending_ = false;
 };
 

@@ -31,7 +31,7 @@ void CleanupPreviewListModel::setPlan(CleanupPlan plan, const std::set<std::stri
 
 const FileIcon::Look& CleanupPreviewListModel::look(const Row& row) const {
     std::optional<FileIcon::Look>& look = looks_[row.item];
-    if (!look) look = FileIcon::lookFor(item(row).path);
+    if (!look) look = FileIcon::lookFor(item(row).path, item(row).measurement.isDirectory);
     return *look;
 }
 

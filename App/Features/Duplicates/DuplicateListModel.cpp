@@ -73,6 +73,13 @@ const FileIcon::Look& DuplicateListModel::icon(int row) const {
     return found->second;
 }
 
+const QString& DuplicateListModel::dateText(int row) const {
+    auto found = dateOf_.find(row);
+    if (found == dateOf_.end())
+        found = dateOf_.emplace(row, qt(ByteFormat::date(file(this->row(row)).modified))).first;
+    return found->second;
+}
+
 void DuplicateListModel::refreshSelection() {
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] QImage thumbnail(int row, int pixels) const;
     /// The file icon of a file row, looked up once.
     [[nodiscard]] const FileIcon::Look& icon(int row) const;
+    /// The modification date of a file row as shown, formatted once.
+    [[nodiscard]] const QString& dateText(int row) const;
 
     /// Repaints every row after the cleanup selection changed.
     void refreshSelection();
@@ -76,6 +78,7 @@ private:
     std::vector<Row> rows_;
     mutable std::unordered_map<int, QImage> thumbnailOf_; // by row; an entry once asked for
     mutable std::unordered_map<int, FileIcon::Look> iconOf_;
+    mutable std::unordered_map<int, QString> dateOf_;
 };
 
 } // namespace pelx

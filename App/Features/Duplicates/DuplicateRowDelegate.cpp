@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,6 @@
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Duplicates/DuplicateListModel.h"
-#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -42,9 +42,20 @@ QFont digestFont() {
     return font;
 }
 
+/// The width of `text` in `font`, measured once: every paint places rows by the same few texts,
+/// and each measure would shape the text anew.
+int advance(const QFont& font, const QString& text) {
+    static QHash<std::pair<QString, QString>, int> measured; // main thread only, as painting is
+    const std::pair key(font.key(), text);
+    const auto found = measured.constFind(key);
+    if (found != measured.cend()) return *found;
+    if (measured.size() > 4096) measured.clear(); // titles vary with each search; keep it small
+    return *measured.insert(key, QFontMetrics(font).horizontalAdvance(text));
+}
+
 int statusWidth() {
-    const QFontMetrics metrics(textFont(TextStyle::caption, QFont::Medium));
-    return std::max(metrics.horizontalAdvance(qt(L("to Trash"))), metrics.horizontalAdvance(qt(L("stays"))));
+    const QFont font = textFont(TextStyle::caption, QFont::Medium);
+    return std::max(advance(font, qt(L("to Trash"))), advance(font, qt(L("stays"))));
 }
 
 QRect statusRect(const QRect& row) {
@@ -69,9 +80,7 @@ void paintLabel(QPainter& painter, const QRect& area, const char* symbol, const 
 /// The palette's text colour, which the appearance sets from the tokens.
 QColor primaryText() { return QApplication::palette().color(QPalette::Text); }
 
-int labelWidth(const QString& text) {
-    return badgeSymbol + 4 + QFontMetrics(textFont(TextStyle::caption)).horizontalAdvance(text);
-}
+int labelWidth(const QString& text) { return badgeSymbol + 4 + advance(textFont(TextStyle::caption), text); }
 
 } // namespace
 
@@ -83,7 +92,7 @@ QRect DuplicateRowDelegate::checkboxRect(const QRect& row) {
 }
 
 QRect DuplicateRowDelegate::keepRect(const QRect& row) {
-    const int width = QFontMetrics(textFont(TextStyle::callout)).horizontalAdvance(qt(L("Keep…"))) + 12;
+    const int width = advance(textFont(TextStyle::callout), qt(L("Keep…"))) + 12;
     return {cardOf(row).right() - width + 1, row.top() + 10, width, row.height() - 14};
 }
 
@@ -147,8 +156,8 @@ void DuplicateRowDelegate::paintBanner(QPainter& painter, const QRect& row) cons
 
 QRect DuplicateRowDelegate::sharesRect(const QRect& row, int index) const {
     const DuplicateGroup& group = rows_.group(rows_.row(index).group);
-    const int title = QFontMetrics(textFont(TextStyle::callout, QFont::DemiBold))
-                          .horizontalAdvance(DuplicateListModel::headerTitle(group));
+    const int title =
+        advance(textFont(TextStyle::callout, QFont::DemiBold), DuplicateListModel::headerTitle(group));
     return {cardOf(row).left() + 4 + title + 12, row.top() + 10, labelWidth(qt(L("shares storage"))),
             row.height() - 14};
 }
@@ -254,7 +263,7 @@ void DuplicateRowDelegate::paintFile(QPainter& painter, const QRect& row, int in
                    tokenColor(Token::textSecondary), pixelRatio);
     painter.setFont(textFont(TextStyle::caption, std::nullopt, true));
     painter.setPen(tokenColor(Token::textSecondary));
-    painter.drawText(date, Qt::AlignRight | Qt::AlignVCenter, qt(ByteFormat::date(copy.modified)));
+    painter.drawText(date, Qt::AlignRight | Qt::AlignVCenter, rows_.dateText(index));
     painter.setFont(textFont(TextStyle::caption, selected ? std::optional(QFont::Medium) : std::nullopt));
     painter.setPen(tokenColor(selected ? Token::review : Token::textTertiary));
     painter.drawText(statusRect(row), Qt::AlignRight | Qt::AlignVCenter,

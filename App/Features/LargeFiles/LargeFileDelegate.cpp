@@ -91,7 +91,8 @@ void LargeFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     RowPainting::checkbox(*painter, box, NodeSelection::isSelected(model_, node));
     const int iconSide = small ? 18 : 26;
     const QRect icon(box.right() + 1 + spacing, row.center().y() - iconSide / 2, iconSide, iconSide);
-    FileIcon::paint(*painter, icon, FileIcon::lookFor(path), painter->device()->devicePixelRatioF());
+    const bool folder = n.flags.contains(NodeFlags::directory) && !n.flags.contains(NodeFlags::package);
+    FileIcon::paint(*painter, icon, FileIcon::lookFor(path, folder), painter->device()->devicePixelRatioF());
 
     // Size column: the size on disk over the content size.
     const QRect size(row.right() - margin - sizeColumn, row.top(), sizeColumn, row.height());

@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/FileMenu.h"
 #include "DesignSystem/Components/InfoBanner.h"
@@ -63,10 +64,7 @@ LargeFilesScreen::LargeFilesScreen(const ScreenContext& context, QWidget* parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildFilterBar());
-    auto* line = new QFrame(content);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    column->addWidget(line);
+    column->addWidget(makeDivider());
 
     auto* resultsHost = new QWidget(content);
     results_ = new QStackedLayout(resultsHost);

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SymbolView.h"
@@ -133,9 +134,7 @@ void ReportsScreen::refreshDetail() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(header());
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    stack->addWidget(divider);
+    stack->addWidget(makeDivider());
     auto* preview = new QPlainTextEdit;
     preview->setObjectName(QStringLiteral("reports.preview"));
     preview->setReadOnly(true);

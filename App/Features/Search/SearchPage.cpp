@@ -1,34 +1,25 @@
 #include "Features/Search/SearchPage.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/ProgressLine.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/TextLine.h"
+#include "DesignSystem/TextStyle.h"
 
 namespace pelx {
 
 SearchPage::SearchPage(QWidget* picker, const char* findName, std::function<void()> find, QWidget* parent)
-    : QWidget(parent), find_(new QPushButton(this)), summary_(new TextLine(QString(), this)) {
+    : QWidget(parent), find_(new ProminentButton(QString(), Token::accent, this)),
+      summary_(new TextLine(QString(), this)) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
     bar->setSpacing(12);
     bar->addWidget(picker);
     find_->setObjectName(findName);
-    find_->setDefault(false);
-    find_->setAutoDefault(false);
     connect(find_, &QPushButton::clicked, this, [run = std::move(find)] { run(); });
-    // Prominent: filled with the accent, in the appearance of the moment.
-    const auto fill = [button = find_] {
-        QPalette colours = button->palette();
-        colours.setColor(QPalette::Button, tokenColor(Token::accent));
-        colours.setColor(QPalette::ButtonText, tokenColor(Token::surface)); // white, or near black in dark
-        button->setPalette(colours);
-    };
-    fill();
-    connect(&Appearance::shared(), &Appearance::changed, find_, fill);
     bar->addWidget(find_);
     bar->addStretch(1);
     summary_->setTextFont(textFont(TextStyle::callout, std::nullopt, true));
@@ -37,16 +28,11 @@ SearchPage::SearchPage(QWidget* picker, const char* findName, std::function<void
     summary_->hide();
     bar->addWidget(summary_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-
     body_ = new QVBoxLayout(this);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
     body_->addLayout(bar);
-    body_->addWidget(divider);
+    body_->addWidget(makeDivider());
     setContent(nullptr);
 }
 

@@ -40,7 +40,9 @@ AboutSettingsTab::AboutSettingsTab(QWidget* parent) : QWidget(parent) {
                            "the deletion engine regardless of what asks.")),
                       caption, Token::textSecondary, this);
     rules->setWordWrap(true);
-    rules->setMaximumWidth(safetyRulesWidth);
+    // Its own height for the fixed width: the form alone gives it too few lines and cuts the last.
+    rules->setFixedWidth(safetyRulesWidth);
+    rules->setMinimumHeight(rules->heightForWidth(safetyRulesWidth));
     rules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form->addRow(qt(L("Safety rules")), rules);
 }

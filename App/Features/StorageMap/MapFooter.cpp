@@ -136,7 +136,8 @@ void MapFooter::paintDetails(QPainter& painter, int32_t node) {
     const ScanTree& tree = *model_.scan()->tree;
     const ScanNode n = tree[node];
     const std::string path = tree.path(node);
-    FileIcon::paint(painter, QRect(sideMargin, (height() - 18) / 2, 18, 18), FileIcon::lookFor(path),
+    const bool folder = n.flags.contains(NodeFlags::directory) && !n.flags.contains(NodeFlags::package);
+    FileIcon::paint(painter, QRect(sideMargin, (height() - 18) / 2, 18, 18), FileIcon::lookFor(path, folder),
                     devicePixelRatioF());
 
     // From the right: both sizes, the file count of a folder, then the sharing flags.

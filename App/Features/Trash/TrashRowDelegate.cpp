@@ -41,7 +41,8 @@ void TrashRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     RowPainting::background(*painter, option);
     const QRect icon(row.left(), row.center().y() - iconSide / 2, iconSide, iconSide);
-    FileIcon::paint(*painter, icon, FileIcon::lookFor(item->path), painter->device()->devicePixelRatioF());
+    FileIcon::paint(*painter, icon, FileIcon::lookFor(item->path, item->measurement.isDirectory),
+                    painter->device()->devicePixelRatioF());
 
     const QRect size(row.right() - sizeColumn, row.top(), sizeColumn, row.height());
     painter->setFont(textFont(TextStyle::body, QFont::Medium, true));

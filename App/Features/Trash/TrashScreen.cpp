@@ -15,6 +15,7 @@
 
 #include "CleanupPlanner/Permissions.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/FileMenu.h"
 #include "DesignSystem/Components/InfoBanner.h"
@@ -88,10 +89,7 @@ TrashScreen::TrashScreen(const ScreenContext& context, QWidget* parent)
     connect(empty_, &QPushButton::clicked, this, [this] { model_.reviewEmptyTrash(items(model_.trash())); });
     row->addWidget(empty_, 0, Qt::AlignTop);
     column->addWidget(header);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    column->addWidget(line);
+    column->addWidget(makeDivider());
 
     // On Linux the link opens the application's own page on read permissions.
     notice_ = new QWidget(this);

@@ -1,0 +1,263 @@
+#include "Features/Applications/AppDetail.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "Applications/AppInventory.h"
+#include "DesignSystem/Components/Card.h"
+#include "DesignSystem/Components/InfoBanner.h"
+#include "DesignSystem/Components/ProminentButton.h"
+#include "DesignSystem/Components/SectionTitle.h"
+#include "DesignSystem/Components/SymbolView.h"
+#include "DesignSystem/Components/TextLabel.h"
+#include "DesignSystem/Components/TextLine.h"
+#include "Features/Candidates/CandidateList.h"
+#include "Model/AppModel.h"
+#include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
+
+namespace pelx {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+/// A bundle's own icon is an image format of the other platform, and file-type icons see a
+/// folder; every bundle is drawn with the application symbol.
+constexpr const char* bundleSymbol = "app.badge";
+
+/// The pane's inner margin, also the space between its parts.
+constexpr int margin = 16;
+
+/// The tallest the associated-files list gets; more rows scroll inside it.
+constexpr int associatedMaximumHeight = 420;
+
+TextLabel* selectableLabel(const QString& text, const QFont& font, std::optional<Token> token) {
+    auto* label = new TextLabel(text, font, token);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+} // namespace
+
+std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signature) {
+    if (!signature) return "…";
+    std::string base;
+    bool canFail = true;
+    switch (signature->kind) {
+    case SignatureInfo::Kind::apple:
+        base = L("Apple (system software)");
+        break;
+    case SignatureInfo::Kind::appStore:
+        base = L("Mac App Store");
+        break;
+    case SignatureInfo::Kind::developerID:
+        base = signature->authority.value_or("Developer ID");
+        break;
+    case SignatureInfo::Kind::adHoc:
+        base = L("Ad-hoc signature (no identity)");
+        canFail = false;
+        break;
+    case SignatureInfo::Kind::unsigned_:
+        base = L("Not signed");
+        canFail = false;
+        break;
+    case SignatureInfo::Kind::other:
+        base = signature->authority ? *signature->authority : L("Other certificate");
+        break;
+    }
+    if (canFail && !signature->valid) base += " — " + L("signature does not validate");
+    return base;
+}
+
+std::string AppDetail::versionText(const InstalledApp& app) { return app.version + " (" + app.build + ")"; }
+
+std::vector<AssociatedFile> AppDetail::identifierMatched(const std::vector<AssociatedFile>& files) {
+    std::vector<AssociatedFile> matched;
+    std::ranges::copy_if(files, std::back_inserter(matched), [](const AssociatedFile& file) {
+        return file.confidence == AssociatedFile::Confidence::identifier;
+    });
+    return matched;
+}
+
+std::vector<CleanupItem> AppDetail::fileItems(const InstalledApp& app,
+                                              const std::vector<AssociatedFile>& files) {
+    // A stand-in measurement keeps the core from measuring the bundle on this thread; the
+    // bundle's item is dropped anyway.
+    InstalledApp measured = app;
+    if (!measured.measurement) measured.measurement = Measurement{};
+    std::vector<CleanupItem> items = AppInventory::uninstallItems(measured, files);
+    items.erase(items.begin(),
+                items.end() - static_cast<std::ptrdiff_t>(std::min(items.size(), files.size())));
+    return items;
+}
+
+AppDetail::AppDetail(const ScreenContext& context, const InstalledApp& app,
+                     const std::optional<std::vector<AssociatedFile>>& files, QWidget* parent)
+    : QScrollArea(parent) {
+    setObjectName(QStringLiteral("apps.detail"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    body->setBackgroundRole(QPalette::Window);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(margin);
+    column->addWidget(header(context, app));
+    column->addWidget(facts(app));
+    if (app.isSystem) {
+        auto* banner = new InfoBanner(
+            "lock.shield",
+            qt(L("This application is part of macOS. Pelx Clean does not remove system applications.")));
+        banner->setObjectName(QStringLiteral("apps.systemBanner"));
+        column->addWidget(banner);
+        column->addStretch(1);
+    } else {
+        column->addWidget(associatedFiles(context, app, files));
+        column->addWidget(buttons(context.model, app, files));
+        auto* note =
+            new TextLabel(qt(L("Selecting adds the items to the cleanup selection. Nothing is removed "
+                               "until you review and confirm.")),
+                          textFont(TextStyle::caption), Token::textSecondary);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignRight);
+        column->addWidget(note);
+        column->addStretch(1);
+    }
+    setWidget(body);
+}
+
+QWidget* AppDetail::header(const ScreenContext& context, const InstalledApp& app) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new SymbolView(bundleSymbol, Token::textSecondary, 64), 0, Qt::AlignVCenter);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto* name = new TextLabel(qt(app.name), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt);
+    name->setObjectName(QStringLiteral("apps.name"));
+    lines->addWidget(name);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(textFont(TextStyle::callout).pointSizeF());
+    lines->addWidget(selectableLabel(qt(app.bundleID), mono, Token::textSecondary));
+    auto* location = new TextLine(qt(abbreviatingHome(app.path)));
+    location->setTextFont(textFont(TextStyle::caption));
+    location->setToken(Token::textSecondary);
+    location->setElide(Qt::ElideMiddle);
+    location->setToolTip(qt(app.path));
+    lines->addWidget(location);
+    row->addLayout(lines, 1);
+    if (context.model.runningBundleIDs().contains(app.bundleID)) {
+        auto* running = new QWidget;
+        running->setObjectName(QStringLiteral("apps.running"));
+        auto* label = new QHBoxLayout(running);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setSpacing(4);
+        const QFont font = textFont(TextStyle::callout);
+        label->addWidget(new SymbolView("play.circle", Token::review, QFontMetrics(font).height()));
+        label->addWidget(new TextLabel(qt(L("running")), font, Token::review));
+        row->addWidget(running, 0, Qt::AlignVCenter);
+    }
+    return box;
+}
+
+QWidget* AppDetail::facts(const InstalledApp& app) {
+    auto* grid = new QWidget;
+    auto* rows = new QGridLayout(grid);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setHorizontalSpacing(16);
+    rows->setVerticalSpacing(6);
+    const QFont font = textFont(TextStyle::callout);
+    const auto fact = [&](const char* name, const std::string& label, const std::string& value) {
+        const int row = rows->rowCount();
+        rows->addWidget(new TextLabel(qt(label), font, Token::textSecondary), row, 0, Qt::AlignLeft);
+        auto* shown = selectableLabel(qt(value), font, std::nullopt);
+        shown->setObjectName(QString::fromLatin1(name));
+        rows->addWidget(shown, row, 1, Qt::AlignLeft);
+    };
+    fact("apps.version", L("Version"), versionText(app));
+    fact("apps.size", L("Size on disk"),
+         app.measurement ? ByteFormat::string(app.measurement->allocated) : "…");
+    fact("apps.signedBy", L("Signed by"), signatureText(app.signature));
+    fact("apps.team", L("Developer team"),
+         app.signature && app.signature->teamID ? *app.signature->teamID : std::string("—"));
+    fact("apps.lastUsed", L("Last used"),
+         app.lastUsed ? ByteFormat::date(*app.lastUsed) : L("Not recorded by Spotlight"));
+    rows->setColumnStretch(1, 1);
+    return new Card(grid, 16);
+}
+
+QWidget* AppDetail::associatedFiles(const ScreenContext& context, const InstalledApp& app,
+                                    const std::optional<std::vector<AssociatedFile>>& files) {
+    auto* box = new QWidget;
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(new SectionTitle(qt(L("Associated files")),
+                                      qt(L("Found in your Library. The certainty of each match is stated; "
+                                           "name-only matches are high risk and never preselected."))));
+    if (!files) {
+        auto* loading = new QProgressBar;
+        loading->setObjectName(QStringLiteral("apps.associatedProgress"));
+        loading->setRange(0, 0);
+        loading->setTextVisible(false);
+        loading->setFixedSize(48, 6);
+        stack->addWidget(loading);
+    } else if (files->empty()) {
+        auto* none = new TextLabel(qt(L("No associated file found.")), textFont(TextStyle::callout),
+                                   Token::textSecondary);
+        none->setObjectName(QStringLiteral("apps.noAssociated"));
+        stack->addWidget(none);
+    } else {
+        auto* list = new CandidateList(context, QStringLiteral("apps.associated"));
+        list->setSections({CandidateSection{.header = {}, .items = fileItems(app, *files), .hints = {}}});
+        // As tall as its rows up to a limit, so the buttons follow them; more rows, or an opened
+        // explanation, scroll inside the list.
+        int rowsHeight = 2 * list->frameWidth();
+        for (int row = 0; row < list->model()->rowCount(); ++row) rowsHeight += list->sizeHintForRow(row);
+        list->setFixedHeight(std::min(rowsHeight, associatedMaximumHeight));
+        stack->addWidget(list);
+    }
+    return box;
+}
+
+QWidget* AppDetail::buttons(AppModel& model, const InstalledApp& app,
+                            const std::optional<std::vector<AssociatedFile>>& files) {
+    auto* box = new QWidget;
+    buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight, box);
+    buttonRow_->setContentsMargins(0, 0, 0, 0);
+    buttonRow_->addStretch(1);
+    auto* appOnly = new QPushButton(qt(L("Select Application Only")));
+    appOnly->setObjectName(QStringLiteral("apps.selectApp"));
+    appOnly->setAutoDefault(false);
+    connect(appOnly, &QPushButton::clicked, this,
+            [&model, app] { model.select(AppInventory::uninstallItems(app, {})); });
+    buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
+    auto* withFiles =
+        new ProminentButton(qt(L("Select Application and Identifier-Matched Files")), Token::accent);
+    withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
+    withFiles->setEnabled(files.has_value());
+    connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
+        if (files) model.select(AppInventory::uninstallItems(app, identifierMatched(*files)));
+    });
+    buttonRow_->addWidget(withFiles, 0, Qt::AlignRight);
+    buttonsWidth_ = appOnly->sizeHint().width() + buttonRow_->spacing() + withFiles->sizeHint().width();
+    return box;
+}
+
+void AppDetail::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // Side by side when they fit the pane (long translations do not always), else stacked.
+    if (buttonRow_ != nullptr)
+        buttonRow_->setDirection(viewport()->width() - 2 * margin >= buttonsWidth_ ? QBoxLayout::LeftToRight
+                                                                                   : QBoxLayout::TopToBottom);
+}
+
+} // namespace pelx

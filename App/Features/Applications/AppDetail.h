@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QBoxLayout;
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Applications/AssociatedFile.h"
+#include "Applications/InstalledApp.h"
+#include "CleanupPlanner/CleanupItem.h"
+#include "Shell/ScreenContext.h"
+
+namespace pelx {
+
+/// The detail pane of one installed application, built from `app` and the associated files the
+/// model holds for it (absent while they load): its icon, name, identifier and location, five
+/// facts, and "running" while it runs; then for a system application a banner and nothing
+/// else, for any other its associated files as candidate rows ("apps.associated") and the two
+/// buttons that put an uninstall into the cleanup selection ("apps.selectApp", and
+/// "apps.selectUninstall", disabled until the files are loaded). Nothing is removed here. The
+/// owner builds a new pane when `app` or its files change. Main thread.
+class AppDetail : public QScrollArea {
+    Q_OBJECT
+public:
+    AppDetail(const ScreenContext& context, const InstalledApp& app,
+              const std::optional<std::vector<AssociatedFile>>& files, QWidget* parent = nullptr);
+
+    /// Who signed the application: "…" while undetermined, else the kind's text, with
+    /// " — signature does not validate" for a failed check of a kind that can carry one.
+    [[nodiscard]] static std::string signatureText(const std::optional<SignatureInfo>& signature);
+    /// "version (build)", parentheses kept when the build is empty.
+    [[nodiscard]] static std::string versionText(const InstalledApp& app);
+    /// The associated files matched by the bundle identifier, in their order.
+    [[nodiscard]] static std::vector<AssociatedFile>
+    identifierMatched(const std::vector<AssociatedFile>& files);
+    /// The cleanup items of `files` alone, as the uninstall makes them (never the bundle's item).
+    [[nodiscard]] static std::vector<CleanupItem> fileItems(const InstalledApp& app,
+                                                            const std::vector<AssociatedFile>& files);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* header(const ScreenContext& context, const InstalledApp& app);
+    QWidget* facts(const InstalledApp& app);
+    QWidget* associatedFiles(const ScreenContext& context, const InstalledApp& app,
+                             const std::optional<std::vector<AssociatedFile>>& files);
+    QWidget* buttons(AppModel& model, const InstalledApp& app,
+                     const std::optional<std::vector<AssociatedFile>>& files);
+
+    QBoxLayout* buttonRow_ = nullptr; // absent for a system application
+    int buttonsWidth_ = 0;            // both buttons side by side
+};
+
+} // namespace pelx

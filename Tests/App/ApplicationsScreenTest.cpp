@@ -1,0 +1,430 @@
+// The applications section against a real model over a generated home whose ~/Applications
+// holds a few bundles and whose Library holds their files and one leftover: the installed list's
+// filter, order and selection, the detail pane's facts and buttons, the leftovers tab, and the
+// empty states. The ordering and the detail's texts are also checked directly on constructed
+// applications, where the cases need values a generated bundle cannot have.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppTestMain.h"
+#include "Applications/AppInventory.h"
+#include "DesignSystem/Components/EmptyState.h"
+#include "Features/Applications/AppDetail.h"
+#include "Features/Applications/AppListModel.h"
+#include "Features/Applications/AppListOrder.h"
+#include "Features/Applications/ApplicationsScreen.h"
+#include "Features/Candidates/CandidateList.h"
+#include "ScreenFixture.h"
+#include "StorageAccounting/Localizer.h"
+
+using namespace pelx;
+using namespace pelx::test;
+
+Q_DECLARE_METATYPE(std::vector<pelx::InstalledApp>)
+Q_DECLARE_METATYPE(std::optional<pelx::SignatureInfo>)
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+/// Writes an application bundle under ~/Applications: its Info.plist and an executable of
+/// `bytes` bytes.
+std::string bundle(const GeneratedHome& home, const std::string& name, const std::string& identifier,
+                   const std::string& version, const std::string& build, qint64 bytes) {
+    const std::string relative = "Applications/" + name + ".app";
+    const std::string plist = home.path() + "/" + relative + "/Contents/Info.plist";
+    home.file(relative + "/Contents/MacOS/" + name, bytes);
+    home.file(relative + "/Contents/Info.plist", 0);
+    QFile out(qt(plist));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(qt("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\"><dict>"
+                     "<key>CFBundleIdentifier</key><string>" +
+                     identifier + "</string><key>CFBundleName</key><string>" + name +
+                     "</string><key>CFBundleShortVersionString</key><string>" + version +
+                     "</string><key>CFBundleVersion</key><string>" + build +
+                     "</string><key>CFBundleExecutable</key><string>" + name + "</string></dict></plist>\n")
+                      .toUtf8());
+    return home.path() + "/" + relative;
+}
+
+/// Three applications of one vendor and another, the Library files of the first (two matched
+/// by identifier, one by name only), and a leftover of a vendor with no application.
+struct AppsHome {
+    GeneratedHome home;
+    std::string atlas = bundle(home, "Atlas", "com.vendor.atlas", "2.1", "210", 600'000);
+    std::string beacon = bundle(home, "Beacon", "com.vendor.beacon", "1.0", "", 100'000);
+    std::string comet = bundle(home, "Comet", "org.other.comet", "5", "5001", 300'000);
+    std::string preferences = home.file("Library/Preferences/com.vendor.atlas.plist", 20'000);
+    std::string cache = home.file("Library/Caches/com.vendor.atlas/data", 50'000);
+    std::string named = home.file("Library/Application Support/Atlas/state", 30'000);
+    std::string leftover = home.file("Library/Caches/net.gone.oldtool/blob", 40'000);
+
+    [[nodiscard]] std::string cacheFolder() const { return home.path() + "/Library/Caches/com.vendor.atlas"; }
+    [[nodiscard]] std::string namedFolder() const {
+        return home.path() + "/Library/Application Support/Atlas";
+    }
+    [[nodiscard]] std::string leftoverFolder() const {
+        return home.path() + "/Library/Caches/net.gone.oldtool";
+    }
+};
+
+/// The screen shown over an `AppsHome`.
+struct Shown {
+    AppsHome fixture;
+    std::unique_ptr<AppModel> model = modelOf(fixture.home);
+    ApplicationsScreen screen{{*model, {}}};
+
+    Shown() {
+        screen.resize(1100, 700);
+        screen.show();
+    }
+};
+
+InstalledApp app(const std::string& name, const std::string& identifier, std::optional<int64_t> allocated) {
+    InstalledApp made;
+    made.path = "/Applications/" + name + ".app";
+    made.name = name;
+    made.bundleID = identifier;
+    if (allocated) {
+        made.measurement = Measurement{};
+        made.measurement->allocated = *allocated;
+    }
+    return made;
+}
+
+QStringList names(const std::vector<InstalledApp>& apps) {
+    QStringList shown;
+    for (const InstalledApp& each : apps) shown << qt(each.name);
+    return shown;
+}
+
+QStringList rows(const QListView& list) {
+    QStringList shown;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        shown << list.model()->index(row, 0).data().toString();
+    return shown;
+}
+
+/// The title of the empty state shown in `widget`, if any.
+QString emptyTitle(const QWidget& widget) {
+    for (const EmptyState* empty : widget.findChildren<EmptyState*>())
+        if (empty->isVisible()) return empty->findChildren<QLabel*>().value(0)->text();
+    return {};
+}
+
+QString labelText(const QWidget& widget, const char* name) {
+    const auto* label = widget.findChild<QLabel*>(name);
+    return label != nullptr ? label->text() : QStringLiteral("<none>");
+}
+
+bool allMeasured(const AppModel& model) {
+    return !model.apps().empty() && std::ranges::all_of(model.apps(), [](const InstalledApp& each) {
+        return each.measurement.has_value() && each.signature.has_value();
+    });
+}
+
+std::vector<std::string> basketPaths(const AppModel& model) {
+    std::vector<std::string> paths;
+    for (const auto& [path, item] : model.basket()) paths.push_back(path);
+    return paths;
+}
+
+} // namespace
+
+class ApplicationsScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theListFiltersAndOrders_data() {
+        QTest::addColumn<std::vector<InstalledApp>>("apps");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("bySize");
+        QTest::addColumn<QStringList>("expected");
+        const std::vector<InstalledApp> vendor{app("Notes", "com.Example.notes", 10),
+                                               app("Paint", "com.example.paint", 30),
+                                               app("Other", "org.else.other", 20)};
+        QTest::newRow("identifier prefix, any case")
+            << vendor << "COM.example" << false << QStringList{"Notes", "Paint"};
+        QTest::newRow("name, any case") << vendor << "paI" << false << QStringList{"Paint"};
+        QTest::newRow("trailing space matches no bare name") << vendor << "Paint " << false << QStringList{};
+        QTest::newRow("spaces only are a filter too")
+            << std::vector{app("Big Tool", "com.a.big", 1), app("Small", "com.a.small", 2)} << " " << true
+            << QStringList{"Big Tool"};
+        QTest::newRow("empty search keeps all, largest first")
+            << vendor << "" << true << QStringList{"Paint", "Other", "Notes"};
+        QTest::newRow("unmeasured after measured, equal sizes keep their order")
+            << std::vector{app("Waiting", "com.a.w", std::nullopt), app("Small", "com.a.s", 5),
+                           app("Even1", "com.a.e1", 50), app("Even2", "com.a.e2", 50)}
+            << "" << true << QStringList{"Even1", "Even2", "Small", "Waiting"};
+        QTest::newRow("unmeasured and empty keep their order")
+            << std::vector{app("Waiting", "com.a.w", std::nullopt), app("Empty", "com.a.e", 0)} << "" << true
+            << QStringList{"Waiting", "Empty"};
+        QTest::newRow("by name ignoring case, case-only differences keep their order")
+            << std::vector{app("beta", "com.a.b", 1), app("alpha", "com.a.a2", 2),
+                           app("Alpha", "com.a.a1", 3)}
+            << "" << false << QStringList{"alpha", "Alpha", "beta"};
+    }
+
+    void theListFiltersAndOrders() {
+        QFETCH(std::vector<InstalledApp>, apps);
+        QFETCH(QString, search);
+        QFETCH(bool, bySize);
+        QFETCH(QStringList, expected);
+        QCOMPARE(names(AppListOrder::shown(apps, search, bySize)), expected);
+    }
+
+    void signatureTexts_data() {
+        QTest::addColumn<std::optional<SignatureInfo>>("signature");
+        QTest::addColumn<QString>("expected");
+        using Kind = SignatureInfo::Kind;
+        const auto sig = [](Kind kind, std::optional<std::string> authority, bool valid) {
+            return std::optional(
+                SignatureInfo{.kind = kind, .teamID = {}, .authority = authority, .valid = valid});
+        };
+        const std::string broken = " — " + L("signature does not validate");
+        QTest::newRow("not determined") << std::optional<SignatureInfo>() << "…";
+        QTest::newRow("apple, valid")
+            << sig(Kind::apple, "Software Signing", true) << qt(L("Apple (system software)"));
+        QTest::newRow("app store, broken")
+            << sig(Kind::appStore, std::nullopt, false) << qt(L("Mac App Store") + broken);
+        QTest::newRow("developer, valid")
+            << sig(Kind::developerID, "Developer ID Application: Maker (T1)", true)
+            << "Developer ID Application: Maker (T1)";
+        QTest::newRow("developer without name, broken")
+            << sig(Kind::developerID, std::nullopt, false) << qt("Developer ID" + broken);
+        QTest::newRow("ad hoc never carries the suffix")
+            << sig(Kind::adHoc, std::nullopt, false) << qt(L("Ad-hoc signature (no identity)"));
+        QTest::newRow("unsigned never carries the suffix")
+            << sig(Kind::unsigned_, "Someone", false) << qt(L("Not signed"));
+        QTest::newRow("other with name, broken")
+            << sig(Kind::other, "Local CA", false) << qt("Local CA" + broken);
+        QTest::newRow("other without name, valid")
+            << sig(Kind::other, std::nullopt, true) << qt(L("Other certificate"));
+    }
+
+    void signatureTexts() {
+        QFETCH(std::optional<SignatureInfo>, signature);
+        QFETCH(QString, expected);
+        QCOMPARE(qt(AppDetail::signatureText(signature)), expected);
+    }
+
+    void theInstalledTabFiltersOrdersAndKeepsTheSelection() {
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
+        QTRY_VERIFY(allMeasured(*model));
+        auto* list = screen.findChild<QListView*>("apps.list");
+        auto* search = screen.findChild<QLineEdit*>("apps.search");
+        QTRY_COMPARE(rows(*list), (QStringList{"Atlas", "Comet", "Beacon"}));
+        QTRY_COMPARE(emptyTitle(screen), qt(L("Choose an application")));
+
+        // Choosing a row selects its application in the model and shows it.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(model->selectedApp(), std::optional(fixture.comet));
+        QCOMPARE(labelText(screen, "apps.name"), QStringLiteral("Comet"));
+
+        QTest::keyClicks(search, "COM.VENDOR");
+        QCOMPARE(rows(*list), (QStringList{"Atlas", "Beacon"}));
+        // Hidden by the filter, the selection stays, and so does its detail.
+        QCOMPARE(model->selectedApp(), std::optional(fixture.comet));
+        QCOMPARE(labelText(screen, "apps.name"), QStringLiteral("Comet"));
+
+        screen.findChild<QCheckBox*>("apps.largestFirst")->click();
+        search->clear();
+        QCOMPARE(rows(*list), (QStringList{"Atlas", "Beacon", "Comet"}));
+        QVERIFY(list->selectionModel()->isSelected(list->model()->index(2, 0)));
+
+        // The leftovers tab hides the toggle and the field; coming back finds them as they were.
+        QTest::keyClicks(search, "at");
+        screen.findChild<QToolButton*>("apps.tab.1")->click();
+        QVERIFY(!search->isVisible());
+        screen.findChild<QToolButton*>("apps.tab.0")->click();
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->text(), QStringLiteral("at"));
+        QCOMPARE(rows(*list), (QStringList{"Atlas"}));
+
+        // A selection that names no listed application shows the placeholder.
+        model->setSelectedApp(fixture.home.path() + "/Applications/Gone.app");
+        QTRY_COMPARE(emptyTitle(screen), qt(L("Choose an application")));
+        QVERIFY(!list->selectionModel()->hasSelection());
+        model->setSelectedApp(std::nullopt);
+        QTRY_COMPARE(emptyTitle(screen), qt(L("Choose an application")));
+        grab(screen, "applications-installed");
+    }
+
+    void theDetailShowsFactsAndSelectsTheUninstall() {
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
+        QTRY_VERIFY(allMeasured(*model));
+        model->setSelectedApp(fixture.atlas);
+        QCOMPARE(labelText(screen, "apps.version"), QStringLiteral("2.1 (210)"));
+        QCOMPARE(labelText(screen, "apps.signedBy"), qt(L("Not signed")));
+        QCOMPARE(labelText(screen, "apps.team"), QStringLiteral("—"));
+        QCOMPARE(labelText(screen, "apps.lastUsed"), qt(L("Not recorded by Spotlight")));
+        QVERIFY(labelText(screen, "apps.size") != QStringLiteral("…"));
+
+        // Once the Library was searched, the files are listed, largest first, and the second
+        // button selects the bundle with the identifier-matched files only.
+        QTRY_VERIFY(model->associated().contains(fixture.atlas));
+        auto* files = screen.findChild<CandidateList*>("apps.associated");
+        QVERIFY(files != nullptr);
+        QCOMPARE(files->rows().rowCount(), 4); // the section's header and three files
+        QCOMPARE(files->rows().row(1).item.path, fixture.cacheFolder());
+        auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
+        QVERIFY(withFiles->isEnabled());
+        withFiles->click();
+        withFiles->click();
+        std::vector<std::string> expected{fixture.atlas, fixture.cacheFolder(), fixture.preferences};
+        std::ranges::sort(expected);
+        QCOMPARE(basketPaths(*model), expected);
+        QCOMPARE(model->basket().at(fixture.atlas).category, CleanupCategory::application);
+
+        // The name-only match enters only through its own checkbox.
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->checkboxRect(fixture.namedFolder()).center());
+        QVERIFY(model->isSelected(fixture.namedFolder()));
+        QCOMPARE(model->basket().at(fixture.namedFolder()).risk, Risk::high);
+
+        // An application with an empty build and no Library files.
+        model->setBasket({});
+        model->setSelectedApp(fixture.beacon);
+        QCOMPARE(labelText(screen, "apps.version"), QStringLiteral("1.0 ()"));
+        QTRY_VERIFY(screen.findChild<QLabel*>("apps.noAssociated") != nullptr);
+        QVERIFY(screen.findChild<QPushButton*>("apps.selectUninstall")->isEnabled());
+        screen.findChild<QPushButton*>("apps.selectApp")->click();
+        screen.findChild<QPushButton*>("apps.selectApp")->click();
+        QCOMPARE(basketPaths(*model), std::vector<std::string>{fixture.beacon});
+        grab(screen, "applications-detail");
+
+        // Coming back to an application already seen shows its files at once.
+        model->setSelectedApp(fixture.atlas);
+        QVERIFY(screen.findChild<CandidateList*>("apps.associated") != nullptr);
+    }
+
+    void theDetailFollowsTheLoadOfItsFiles() {
+        const AppsHome fixture;
+        const auto model = modelOf(fixture.home);
+        InstalledApp atlas = *AppInventory::read(fixture.atlas);
+        atlas = AppInventory::measure(atlas);
+        const AssociatedFile named{.path = fixture.namedFolder(),
+                                   .location = "Library/Application Support",
+                                   .confidence = AssociatedFile::Confidence::nameMatch,
+                                   .measurement = {}};
+        const AssociatedFile shared{.path = fixture.home.path() + "/Library/Group Containers/T1.group",
+                                    .location = "Library/Group Containers",
+                                    .confidence = AssociatedFile::Confidence::sharedGroup,
+                                    .measurement = {}};
+
+        // Not loaded yet: the application alone can be selected.
+        AppDetail loading({*model, {}}, atlas, std::nullopt);
+        QVERIFY(loading.findChild<QPushButton*>("apps.selectApp")->isEnabled());
+        QVERIFY(!loading.findChild<QPushButton*>("apps.selectUninstall")->isEnabled());
+        QVERIFY(loading.findChild<CandidateList*>("apps.associated") == nullptr);
+
+        // Files of which none matches by identifier: the second button selects only the bundle.
+        AppDetail loaded({*model, {}}, atlas, std::vector{named, shared});
+        auto* withFiles = loaded.findChild<QPushButton*>("apps.selectUninstall");
+        QVERIFY(withFiles->isEnabled());
+        QCOMPARE(loaded.findChild<CandidateList*>("apps.associated")->rows().rowCount(), 3);
+        withFiles->click();
+        QCOMPARE(basketPaths(*model), std::vector<std::string>{fixture.atlas});
+
+        // The buttons sit side by side where they fit, one above the other where they do not.
+        auto* appOnly = loaded.findChild<QPushButton*>("apps.selectApp");
+        loaded.resize(1000, 700);
+        loaded.show();
+        QTRY_VERIFY(withFiles->x() > appOnly->geometry().right() &&
+                    withFiles->y() < appOnly->geometry().bottom());
+        loaded.resize(360, 700);
+        QTRY_VERIFY(withFiles->y() > appOnly->geometry().bottom());
+        QVERIFY(withFiles->geometry().right() < loaded.viewport()->width());
+    }
+
+    void aSystemApplicationShowsTheBannerAndNoButtons() {
+        const GeneratedHome home;
+        const auto model = modelOf(home);
+        InstalledApp system = app("Calculator", "com.apple.calculator", 2'000'000);
+        system.path = "/System/Applications/Calculator.app";
+        system.isSystem = true;
+        system.version = "11.0";
+        system.build = "200";
+        system.signature =
+            SignatureInfo{.kind = SignatureInfo::Kind::apple, .teamID = {}, .authority = {}, .valid = true};
+        AppDetail detail({*model, {}}, system, std::vector<AssociatedFile>{});
+        QVERIFY(detail.findChild<QWidget*>("apps.systemBanner") != nullptr);
+        QCOMPARE(labelText(detail, "apps.version"), QStringLiteral("11.0 (200)"));
+        QCOMPARE(labelText(detail, "apps.signedBy"), qt(L("Apple (system software)")));
+        for (const char* absent :
+             {"apps.selectApp", "apps.selectUninstall", "apps.associated", "apps.noAssociated"})
+            QVERIFY2(detail.findChild<QWidget*>(absent) == nullptr, absent);
+        // Its row says it belongs to the system instead of giving its version.
+        QCOMPARE(AppListModel::caption(system), qt(L("Part of macOS")));
+        QCOMPARE(AppListModel::caption(app("Tool", "com.a.t", 1)), QString());
+    }
+
+    void noBundlesShowsThatNoneWasFound() {
+        const GeneratedHome home;
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.show();
+        QTRY_VERIFY(model->appsPhase() == TaskPhase::done());
+        QTRY_COMPARE(emptyTitle(screen), qt(L("No applications found")));
+        QVERIFY(!screen.findChild<QListView*>("apps.list")->isVisible());
+        grab(screen, "applications-none");
+    }
+
+    void theLeftoversTabSearchesOnlyWhenAsked() {
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
+        QTRY_VERIFY(allMeasured(*model));
+        screen.findChild<QToolButton*>("apps.tab.1")->click();
+        QTRY_COMPARE(emptyTitle(screen), qt(L("Look for leftover files")));
+        QVERIFY(model->leftoversPhase() == TaskPhase::idle());
+
+        QPushButton* search = nullptr;
+        for (auto* button : screen.findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == qt(L("Search"))) search = button;
+        QVERIFY(search != nullptr);
+        search->click();
+        QTRY_VERIFY(model->leftoversPhase() == TaskPhase::done());
+        auto* list = screen.findChild<CandidateList*>("leftovers.list");
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->rows().rowCount(), 2);
+        QCOMPARE(list->rows().row(1).item.path, fixture.leftoverFolder());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->checkboxRect(fixture.leftoverFolder()).center());
+        QCOMPARE(basketPaths(*model), std::vector<std::string>{fixture.leftoverFolder()});
+        grab(screen, "applications-leftovers");
+    }
+
+    void aSearchThatFindsNothingSaysSo() {
+        const GeneratedHome home;
+        home.file("Library/Caches/com.vendor.only/data", 40'000);
+        bundle(home, "Only", "com.vendor.only", "1", "1", 10'000);
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.show();
+        screen.findChild<QToolButton*>("apps.tab.1")->click();
+        QTRY_VERIFY(model->appsPhase() == TaskPhase::done());
+        model->loadLeftovers();
+        QTRY_VERIFY(model->leftoversPhase() == TaskPhase::done());
+        QTRY_COMPARE(emptyTitle(screen), qt(L("No likely leftovers")));
+    }
+};
+
+PELX_APP_TEST_MAIN(ApplicationsScreenTest)
+#include "ApplicationsScreenTest.moc"

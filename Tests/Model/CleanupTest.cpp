@@ -1,0 +1,268 @@
+#include <filesystem>
+#include <fstream>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Model/AppModel.h"
+#include "Model/ModelTestSuite.h"
+#include "Model/TestGate.h"
+#include "StorageAccounting/Measure.h"
+#include "Support/TempDir.h"
+
+namespace pelx::test {
+
+namespace {
+
+constexpr int waitMs = 60'000;
+
+/// The real Trash, behind the gate.
+class GatedTrasher : public Trasher {
+public:
+    GatedTrasher(std::shared_ptr<Trasher> real, std::shared_ptr<TestGate> gate)
+        : real_(std::move(real)), gate_(std::move(gate)) {}
+    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
+        gate_->pass();
+        return real_->trash(path, expected);
+    }
+    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
+        gate_->pass();
+        return real_->remove(path, expected);
+    }
+    bool holdsInTrash(const std::string& path) const override { return real_->holdsInTrash(path); }
+
+private:
+    std::shared_ptr<Trasher> real_;
+    std::shared_ptr<TestGate> gate_;
+};
+
+/// A model on an in-memory history whose cleanups go to the sandbox Trash through a gate. The
+/// gate opens before the model goes, so a failed test leaves no run waiting.
+struct GatedModel {
+    GatedModel() {
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        ModelServices services;
+        services.trasher = [gate = gate](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+            return std::make_shared<GatedTrasher>(ModelServices().trasher(home, volumes), gate);
+        };
+        model = std::make_unique<AppModel>(launch, services);
+    }
+    ~GatedModel() { gate->open(); }
+
+    std::shared_ptr<TestGate> gate = std::make_shared<TestGate>();
+    std::unique_ptr<AppModel> model;
+};
+
+/// The original paths `trash-list` (trash-cli) finds in the sandbox Trash, which the test main
+/// made this process's HOME and XDG_DATA_HOME.
+std::set<std::string> trashListed() {
+    QProcess list;
+    list.start("trash-list", {});
+    if (!list.waitForFinished(waitMs)) return {};
+    std::set<std::string> paths;
+    // Each line: date, time, original path.
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n'))
+        if (const qsizetype path = line.indexOf(" /"); path >= 0)
+            paths.insert(line.mid(path + 1).toStdString());
+    return paths;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const DeletionRecord& recordOf(const DeletionReport& report, const std::string& path) {
+    return *std::ranges::find(report.records, path, &DeletionRecord::path);
+}
+
+/// A candidate for the file at `path`, measured as it is now.
+CleanupItem measuredItem(const std::string& path) {
+    CleanupItem item;
+    item.path = path;
+    item.measurement = Measure::item(path).value_or(Measurement());
+    return item;
+}
+
+void waitForTrash(AppModel& model) {
+    QTRY_COMPARE_WITH_TIMEOUT(model.trashPhase(), TaskPhase::done(), waitMs);
+}
+
+} // namespace
+
+class CleanupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    /// Select from the scan, the duplicates and the similar images; review; leave one item out;
+    /// confirm; watch the run; find the report stored, the state pruned and the items in the
+    /// Trash; put one back; then empty the Trash for good.
+    void mainRoad() {
+        const TempDir folder;
+        const std::string big = folder.writeFile("work/big.bin", std::string(100'000, 'b'));
+        const std::string kept = folder.writeFile("work/dup/a.bin", std::string(65'536, 's'));
+        const std::string copy = folder.writeFile("work/dup/sub/b.bin", std::string(65'536, 's'));
+        const std::string image = folder.writeFile("work/img/1.jpg", "one");
+        const std::string otherImage = folder.writeFile("work/img/2.jpg", "two");
+        GatedModel gated;
+        AppModel& model = *gated.model;
+
+        model.startScan(folder / "work");
+        QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), waitMs);
+        model.setDuplicateMinimumMB(0);
+        model.findDuplicates();
+        QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.duplicates()->groups.size(), size_t{1});
+        const DuplicateGroup group = model.duplicates()->groups[0];
+        const DuplicateFile keep = *std::ranges::find(group.files, kept, &DuplicateFile::path);
+        model.keepOnly(keep, group);
+        QVERIFY(model.isSelected(copy));
+        QVERIFY(!model.isSelected(kept)); // the last copy never enters
+
+        const ScanTree& tree = *model.scan()->tree;
+        const int32_t bigNode = *tree.index(big);
+        model.toggle(*model.item(bigNode));
+
+        SimilarGroup images;
+        for (const std::string& path : {image, otherImage}) {
+            SimilarImage member;
+            member.path = path;
+            images.images.push_back(member);
+        }
+        images.confidence = 0.9;
+        model.toggleSimilar(images.images[0], images);
+        model.toggleSimilar(images.images[1], images);
+        QCOMPARE(model.errorMessage(),
+                 OptionalText("At least one image of each group stays. Deselect another image first."));
+        QVERIFY(!model.isSelected(otherImage));
+        model.setErrorMessage(std::nullopt);
+
+        model.reviewBasket();
+        const PreviewRequest shown = *model.preview();
+        QCOMPARE(shown.plan.items().size(), size_t{3});
+        std::vector<CleanupItem> ticked;
+        std::ranges::copy_if(shown.plan.items(), std::back_inserter(ticked),
+                             [&](const CleanupItem& item) { return item.path != image; });
+        const qint64 version = model.treeVersion();
+        model.confirm(shown, CleanupPlan(ticked), false);
+        QVERIFY(!model.preview());
+        QVERIFY(model.cleaning());
+        QVERIFY(model.engine());
+        QCOMPARE(model.cleanupTotal(), 2);
+        QCOMPARE(model.cleanupDone(), 0);
+        gated.gate->allow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.cleanupDone(), 1, waitMs);
+        QVERIFY(model.cleaning());
+        gated.gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        QVERIFY(!model.cleaning());
+        QVERIFY(!model.engine());
+
+        const DeletionReport report = *model.lastReport();
+        QCOMPARE(model.operations().front(), report);
+        QCOMPARE(model.store()->operations(10).front().id, report.id);
+        QCOMPARE(recordOf(report, big).status, DeletionStatus::movedToTrash);
+        QCOMPARE(recordOf(report, copy).status, DeletionStatus::movedToTrash);
+        QCOMPARE(report.records.size(), size_t{2});
+        // The item left out stays selected; what went left the selection, the tree and the groups.
+        QCOMPARE(model.basket().size(), size_t{1});
+        QVERIFY(model.isSelected(image));
+        QVERIFY(tree[bigNode].flags.contains(NodeFlags::removed));
+        QCOMPARE(model.treeVersion(), version + 1);
+        QVERIFY(model.duplicates()->groups.empty());
+        QVERIFY(!std::filesystem::exists(big));
+        QCOMPARE(trashListed(), (std::set<std::string>{big, copy}));
+        waitForTrash(model);
+        QCOMPARE(model.trash().front().items.size(), size_t{2});
+
+        model.restore(recordOf(report, copy), report);
+        QVERIFY(!model.errorMessage());
+        QCOMPARE(contents(copy), std::string(65'536, 's'));
+        QVERIFY(recordOf(model.operations().front(), copy).restored);
+        QVERIFY(recordOf(*model.lastReport(), copy).restored);
+        QVERIFY(recordOf(model.store()->operations(10).front(), copy).restored);
+        QCOMPARE(trashListed(), (std::set<std::string>{big}));
+        QVERIFY(tree[*tree.index(copy)].flags.contains(NodeFlags::removed)); // the tree keeps it removed
+        model.restore(recordOf(report, copy), report);
+        QCOMPARE(model.errorMessage(),
+                 OptionalText("This item is no longer in the Trash, so it cannot be put back."));
+
+        // Something new at the old place is never overwritten.
+        folder.writeFile("work/big.bin", "new");
+        model.restore(recordOf(report, big), report);
+        QCOMPARE(model.errorMessage(),
+                 OptionalText("Another item now exists at the original location. Nothing was overwritten."));
+        QCOMPARE(contents(big), std::string("new"));
+        QCOMPARE(trashListed(), (std::set<std::string>{big}));
+
+        waitForTrash(model);
+        QCOMPARE(model.trash().front().items.size(), size_t{1});
+        model.reviewEmptyTrash(model.trash().front().items);
+        QCOMPARE(model.preview()->mode, DeletionMode::permanent);
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.cleaning(), waitMs);
+        QCOMPARE(model.lastReport()->mode, DeletionMode::permanent);
+        QCOMPARE(model.lastReport()->records.front().status, DeletionStatus::permanentlyDeleted);
+        QCOMPARE(model.operations().size(), size_t{2});
+        QVERIFY(trashListed().empty());
+        waitForTrash(model);
+        QVERIFY(model.trash().front().items.empty());
+    }
+
+    /// Putting back one item works on the report as it is now, so an item put back earlier
+    /// from the same report keeps its mark, also when the sheet still shows the older copy.
+    void restoreKeepsEarlierPutBacks() {
+        const TempDir folder;
+        const std::string first = folder.writeFile("first.txt", "1");
+        const std::string second = folder.writeFile("second.txt", "2");
+        GatedModel gated;
+        AppModel& model = *gated.model;
+        gated.gate->open();
+        model.select({measuredItem(first), measuredItem(second)});
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport shown = *model.lastReport();
+        QCOMPARE(shown.restorable().size(), size_t{2});
+
+        model.restore(recordOf(shown, first), shown);
+        model.restore(recordOf(shown, second), shown);
+        QVERIFY(!model.errorMessage());
+        for (const DeletionReport& report :
+             {model.operations().front(), *model.lastReport(), model.store()->operations(1).front()}) {
+            QVERIFY(recordOf(report, first).restored);
+            QVERIFY(recordOf(report, second).restored);
+        }
+    }
+
+    /// The overlay's stop ends the run after the item in hand; the rest is reported skipped and
+    /// the report is absorbed and shown like any other.
+    void stopSkipsTheRest() {
+        const TempDir folder;
+        GatedModel gated;
+        AppModel& model = *gated.model;
+        model.select({measuredItem(folder.writeFile("a", "a")), measuredItem(folder.writeFile("b", "b")),
+                      measuredItem(folder.writeFile("c", "c"))});
+        model.reviewBasket();
+        model.stopCleanup(); // nothing runs yet: nothing happens
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        gated.gate->allow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.cleanupDone(), 1, waitMs);
+        model.stopCleanup();
+        gated.gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport& report = *model.lastReport();
+        QVERIFY(report.cancelled);
+        QCOMPARE(report.count(DeletionStatus::movedToTrash), int64_t{2});
+        QCOMPARE(report.count(DeletionStatus::skipped), int64_t{1});
+        QCOMPARE(model.basket().size(), size_t{1});
+    }
+};
+
+std::unique_ptr<QObject> makeCleanupTest() { return std::make_unique<CleanupTest>(); }
+
+} // namespace pelx::test
+
+#include "CleanupTest.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+
+namespace pelx::test {
+
+/// Holds worker threads at `pass()` until the test lets them through, one call per allowed
+/// pass, so a test knows where background work stands while it acts. Open it before anything
+/// that waits for the work, so a failed test leaves nothing waiting.
+class TestGate {
+public:
+    void allow(int passes) {
+        std::lock_guard hold(lock_);
+        allowed_ += passes;
+        wake_.notify_all();
+    }
+    void open() { allow(INT_MAX / 2); }
+    void pass() {
+        std::unique_lock hold(lock_);
+        wake_.wait(hold, [this] { return allowed_ > 0; });
+        --allowed_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable wake_;
+    int allowed_ = 0;
+};
+
+} // namespace pelx::test
