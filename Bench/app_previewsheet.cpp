@@ -1,6 +1,8 @@
 // Opening the cleanup preview of a large selection in the real main window, offscreen: the
 // time from the review request to the first painted row of the shown sheet, and from leaving
-// one item out to the list painted again. Prints the median and the slowest of the runs.
+// one item out to the list painted again. Prints the median and the slowest of the runs, and
+// for the opening also the process's CPU time and page faults, which the machine's load does
+// not blur as it does wall time.
 //
 //   build/release/Bench/app_previewsheet [items] [runs]     (defaults 20000 and 15, at least 2 runs)
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/resource.h>
 #include <vector>
 
 #include "Features/Cleanup/CleanupPreviewListModel.h"
@@ -72,14 +75,30 @@ std::vector<CleanupItem> selection(const std::string& home, int count) {
 
 double ms(qint64 nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
 
+/// The process's CPU time (user and system, every thread) and minor page faults so far.
+struct Usage {
+    double cpu = 0;
+    double faults = 0;
+
+    static Usage now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto milliseconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+        };
+        return {milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
+                static_cast<double>(usage.ru_minflt)};
+    }
+};
+
 /// The first run apart (fonts, caches and the allocator are cold then), and the median and the
 /// slowest of the others.
-void print(const char* what, std::vector<double> values) {
+void print(const char* what, std::vector<double> values, const char* unit = "ms") {
     const double first = values.front();
     values.erase(values.begin());
     std::sort(values.begin(), values.end());
-    std::printf("%-44s first %7.1f ms   median %7.1f ms   slowest %7.1f ms\n", what, first,
-                values[values.size() / 2], values.back());
+    std::printf("%-44s first %7.1f %s   median %7.1f %s   slowest %7.1f %s\n", what, first, unit,
+                values[values.size() / 2], unit, values.back(), unit);
 }
 
 /// Runs what is pending, closed sheets' deletion included.
@@ -112,12 +131,18 @@ int main(int argc, char** argv) {
     window.show();
     settle();
     model.select(selection(model.home(), count));
+    // What the selection starts (the selection bar's summary) runs before the first review, as
+    // it does while a person moves to the review button.
+    settle();
 
     std::vector<double> opening;
     std::vector<double> request;
     std::vector<double> excluding;
+    std::vector<double> openingCpu;
+    std::vector<double> openingFaults;
     PaintClock painted;
     for (int run = 0; run < runs; ++run) {
+        const Usage before = Usage::now();
         QElapsedTimer clock;
         clock.start();
         model.reviewBasket();
@@ -128,6 +153,9 @@ int main(int argc, char** argv) {
         while (!painted.paintedAt()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         opening.push_back(ms(*painted.paintedAt()));
         request.push_back(ms(requested));
+        const Usage after = Usage::now();
+        openingCpu.push_back(after.cpu - before.cpu);
+        openingFaults.push_back(after.faults - before.faults);
 
         // Leave the first listed item out, as its checkbox does: the plan, the tiles and the list
         // are rebuilt.
@@ -147,6 +175,8 @@ int main(int argc, char** argv) {
     std::printf("Cleanup preview of %d selected items, offscreen, Fusion, %d runs\n", count, runs);
     print("review request (plan, sheet built, opened)", request);
     print("request to first painted list (sheet shown)", opening);
+    print("  CPU time of the process meanwhile", openingCpu);
+    print("  page faults meanwhile", openingFaults, "  ");
     print("one item left out to list painted again", excluding);
     return 0;
 }

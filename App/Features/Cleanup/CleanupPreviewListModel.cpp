@@ -7,10 +7,11 @@
 
 namespace pelx {
 
-void CleanupPreviewListModel::setPlan(CleanupPlan plan, const std::set<std::string>& runningBundleIDs) {
+void CleanupPreviewListModel::setPlan(const CleanupPlan& plan,
+                                      const std::set<std::string>& runningBundleIDs) {
     beginResetModel();
-    plan_ = std::move(plan);
-    const std::vector<CleanupItem>& items = plan_.items();
+    plan_ = &plan;
+    const std::vector<CleanupItem>& items = plan.items();
     busy_.assign(items.size(), 0);
     busyCount_ = 0;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -20,7 +21,7 @@ void CleanupPreviewListModel::setPlan(CleanupPlan plan, const std::set<std::stri
     looks_.assign(items.size(), std::nullopt);
     rows_.clear();
     rows_.reserve(items.size() + 3);
-    for (const CleanupPreviewRules::RiskRows& group : CleanupPreviewRules::rowsByRisk(plan_)) {
+    for (const CleanupPreviewRules::RiskRows& group : CleanupPreviewRules::rowsByRisk(plan)) {
         Row header{.header = true, .risk = group.risk, .count = group.items.size()};
         for (const size_t i : group.items) header.total += items[i].measurement.allocated;
         rows_.push_back(header);

@@ -30,11 +30,13 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    /// Shows `plan`, marking the items that belong to a running application.
-    void setPlan(CleanupPlan plan, const std::set<std::string>& runningBundleIDs);
+    /// Shows `plan`, marking the items that belong to a running application. The plan is read in
+    /// place, not copied (a preview can hold a hundred thousand items): it must stay unchanged
+    /// until the next `setPlan` or the model's end.
+    void setPlan(const CleanupPlan& plan, const std::set<std::string>& runningBundleIDs);
 
     [[nodiscard]] const Row& row(int index) const { return rows_[static_cast<size_t>(index)]; }
-    [[nodiscard]] const CleanupItem& item(const Row& row) const { return plan_.items()[row.item]; }
+    [[nodiscard]] const CleanupItem& item(const Row& row) const { return plan_->items()[row.item]; }
     [[nodiscard]] bool isBusy(const Row& row) const { return busy_[row.item] != 0; }
     /// The number of items that belong to a running application.
     [[nodiscard]] size_t busyCount() const { return busyCount_; }
@@ -48,7 +50,7 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    CleanupPlan plan_;
+    const CleanupPlan* plan_ = nullptr;
     std::vector<char> busy_;
     size_t busyCount_ = 0;
     std::vector<Row> rows_;

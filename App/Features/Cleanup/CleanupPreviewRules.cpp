@@ -5,8 +5,8 @@
 
 namespace pelx::CleanupPreviewRules {
 
-CleanupPlan reducedPlan(const CleanupPlan& requested, const std::set<std::string>& excluded) {
-    if (excluded.empty()) return requested;
+std::optional<CleanupPlan> reducedPlan(const CleanupPlan& requested, const std::set<std::string>& excluded) {
+    if (excluded.empty()) return std::nullopt;
     std::vector<CleanupItem> kept;
     kept.reserve(requested.items().size());
     for (const CleanupItem& item : requested.items())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ namespace pelx::CleanupPreviewRules {
 inline constexpr const char* deleteWord = "DELETE";
 
 /// The plan the sheet lists and confirms: the request's items without the excluded paths,
-/// normalised again. Without exclusions it is the request's plan itself.
-[[nodiscard]] CleanupPlan reducedPlan(const CleanupPlan& requested, const std::set<std::string>& excluded);
+/// normalised again. Nothing without exclusions: the request's plan itself is shown, uncopied.
+[[nodiscard]] std::optional<CleanupPlan> reducedPlan(const CleanupPlan& requested,
+                                                     const std::set<std::string>& excluded);
 
 /// Whether the confirm button is enabled: the plan has items, a plan with a high-risk item is
 /// acknowledged, and a permanent deletion is confirmed by typing exactly `deleteWord`.

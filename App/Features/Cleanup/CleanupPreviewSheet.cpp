@@ -42,7 +42,7 @@ bool isPermanent(const PreviewRequest& request) { return request.mode == Deletio
 CleanupPreviewSheet::CleanupPreviewSheet(PreviewRequest request, AppModel& model, FileActions files,
                                          QWidget* window)
     : ModelSheet(window, [this](int) { model_.cancelPreview(request_); }), model_(model),
-      request_(std::move(request)), files_(std::move(files)), plan_(request_.plan) {
+      request_(std::move(request)), files_(std::move(files)) {
     setObjectName("preview");
     setWindowTitle(qt(isPermanent(request_) ? L("Delete permanently?") : L("Review before cleaning")));
     setMinimumSize(minimumSheetSize);
@@ -156,8 +156,12 @@ void CleanupPreviewSheet::exclude(int row) {
 }
 
 void CleanupPreviewSheet::showPlan() {
-    plan_ = CleanupPreviewRules::reducedPlan(request_.plan, excluded_);
-    rows_->setPlan(plan_, model_.runningBundleIDs());
+    std::optional<CleanupPlan> reduced = CleanupPreviewRules::reducedPlan(request_.plan, excluded_);
+    std::unique_ptr<const CleanupPlan> shown =
+        reduced ? std::make_unique<const CleanupPlan>(std::move(*reduced)) : nullptr;
+    // The list leaves the previous plan before it is freed.
+    rows_->setPlan(shown ? *shown : request_.plan, model_.runningBundleIDs());
+    reduced_ = std::move(shown);
     showHeaderFigures();
 
     if (banner_ != nullptr) banner_->deleteLater();
@@ -170,10 +174,10 @@ void CleanupPreviewSheet::showPlan() {
         banner_->setObjectName("preview.running");
         bannerSlot_->addWidget(banner_);
     }
-    acknowledge_->setVisible(plan_.highestRisk() == Risk::high);
+    acknowledge_->setVisible(plan().highestRisk() == Risk::high);
     if (!isPermanent(request_))
         confirm_->setText(
-            qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan_.items().size())))));
+            qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan().items().size())))));
     else
         confirm_->setText(qt(L("Delete Permanently")));
     confirm_->updateGeometry();
@@ -187,32 +191,32 @@ void CleanupPreviewSheet::showHeaderFigures() {
     auto* row = new QHBoxLayout(tileRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    const RecoverableEstimate recoverable = plan_.recoverable();
+    const RecoverableEstimate recoverable = plan().recoverable();
     const bool exact = recoverable.minimum == recoverable.maximum;
     row->addWidget(new StatTile(qt(L("Items")),
-                                qt(ByteFormat::count(static_cast<int64_t>(plan_.items().size()))),
-                                qt(L("%@ files", ByteFormat::count(plan_.fileCount())))),
+                                qt(ByteFormat::count(static_cast<int64_t>(plan().items().size()))),
+                                qt(L("%@ files", ByteFormat::count(plan().fileCount())))),
                    1, Qt::AlignTop);
-    row->addWidget(new StatTile(qt(L("Content size")), qt(ByteFormat::string(plan_.logicalSize())),
+    row->addWidget(new StatTile(qt(L("Content size")), qt(ByteFormat::string(plan().logicalSize())),
                                 qt(L("Sum of file lengths"))),
                    1, Qt::AlignTop);
     row->addWidget(
         new StatTile(qt(L("Estimated recoverable")), qt(recoverable.text()),
                      qt(exact ? L("Allocated on disk") : L("Range: some files share storage (APFS)"))),
         1, Qt::AlignTop);
-    row->addWidget(new StatTile(qt(L("Highest risk")), qt(title(plan_.highestRisk())), std::nullopt), 1,
+    row->addWidget(new StatTile(qt(L("Highest risk")), qt(title(plan().highestRisk())), std::nullopt), 1,
                    Qt::AlignTop);
     header_->addWidget(tileRow_);
 }
 
 void CleanupPreviewSheet::followConfirmationRule() {
-    confirm_->setEnabled(CleanupPreviewRules::canConfirm(plan_, request_.mode, acknowledge_->isChecked(),
+    confirm_->setEnabled(CleanupPreviewRules::canConfirm(plan(), request_.mode, acknowledge_->isChecked(),
                                                          typed_ != nullptr ? typed_->text() : QString()));
 }
 
 void CleanupPreviewSheet::confirm() {
     if (!confirm_->isEnabled()) return;
-    model_.confirm(request_, plan_, acknowledge_->isChecked());
+    model_.confirm(request_, plan(), acknowledge_->isChecked());
 }
 
 void CleanupPreviewSheet::showContextMenu(const QPoint& position) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -33,7 +34,7 @@ public:
 
     [[nodiscard]] const std::string& requestId() const { return request_.id; }
     /// The plan as currently shown and confirmed.
-    [[nodiscard]] const CleanupPlan& plan() const { return plan_; }
+    [[nodiscard]] const CleanupPlan& plan() const { return reduced_ ? *reduced_ : request_.plan; }
 
 private:
     QWidget* makeHeader();
@@ -50,7 +51,9 @@ private:
     const PreviewRequest request_;
     const FileActions files_;
     std::set<std::string> excluded_;
-    CleanupPlan plan_;
+    /// The request's plan less the excluded items; null while nothing is excluded. On the heap, so
+    /// the list, which reads it in place, keeps its address when it is handed over.
+    std::unique_ptr<const CleanupPlan> reduced_;
 
     QVBoxLayout* header_ = nullptr; ///< the header's stack; the tile row is its last item
     QWidget* tileRow_ = nullptr;
