@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "Platform/DecoderPreload.h"
 #include "Shell/MainScene.h"
 #include "Shell/ScreenshotTour.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     using namespace pelx;
     QApplication application(argc, argv);
     MainScene scene;
+    new DecoderPreload(scene.window);
     scene.window.show();
     startScreenshotTour(scene.model, scene.window);
     return QApplication::exec();

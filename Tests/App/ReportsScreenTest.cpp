@@ -17,6 +17,7 @@
 #include "Features/Reports/ReportKinds.h"
 #include "Features/Reports/ReportsScreen.h"
 #include "Model/AppModel.h"
+#include "Reporting/FontconfigLeakSuppressions.h"
 
 using namespace pelx;
 

@@ -52,7 +52,8 @@ HistoryChart::HistoryChart(QWidget* parent)
     setFixedHeight(240);
     setAccessibleName(QString::fromStdString(L("Used space over time")));
 
-    auto* chart = new QChart;
+    // The view made its own chart; setChart() would release it without deleting it.
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setMargins({0, 0, 0, 0});
@@ -73,7 +74,6 @@ HistoryChart::HistoryChart(QWidget* parent)
     sizes_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     marks_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     marks_->setMarkerSize(5);
-    setChart(chart);
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &HistoryChart::applyColors);
 }
