@@ -19,6 +19,7 @@
 #include "Features/Duplicates/DuplicatesScreen.h"
 #include "Model/AppModel.h"
 #include "Platform/ThumbnailService.h"
+#include "QuickLookRecorder.h"
 
 using namespace pelx;
 
@@ -59,15 +60,7 @@ struct Corpus {
 class DuplicatesScreenTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::vector<std::string>> quickLooked_;
-
-    [[nodiscard]] ScreenContext context(AppModel& model) {
-        ScreenContext made{.model = model, .files = {}};
-        made.files.quickLook = [this](const std::vector<std::string>& paths) {
-            quickLooked_.push_back(paths);
-        };
-        return made;
-    }
+    test::QuickLookRecorder quickLook_;
 
     static void scan(AppModel& model, const std::string& root) {
         model.startScan(root);
@@ -124,7 +117,7 @@ class DuplicatesScreenTest : public QObject {
 private slots:
     void withoutAScanTheScreenOffersToScanHome() {
         AppModel model(memoryStore());
-        DuplicatesScreen screen(context(model));
+        DuplicatesScreen screen(quickLook_.context(model));
         QVERIFY(screen.findChild<EmptyState*>() != nullptr);
         QVERIFY(screen.findChild<QPushButton*>("duplicates.find") == nullptr);
         QPushButton* scanHome = screen.findChild<QPushButton*>();
@@ -134,7 +127,7 @@ private slots:
     void aSearchListsTheGroupsOfTheScan() {
         Corpus corpus;
         AppModel model(memoryStore());
-        DuplicatesScreen screen(context(model));
+        DuplicatesScreen screen(quickLook_.context(model));
         screen.resize(900, 700);
         screen.show();
         scan(model, corpus.root);
@@ -168,7 +161,7 @@ private slots:
     void theCheckboxRuleAlwaysKeepsOneCopy() {
         Corpus corpus;
         AppModel model(memoryStore());
-        DuplicatesScreen screen(context(model));
+        DuplicatesScreen screen(quickLook_.context(model));
         showSearched(screen, model, corpus.root);
         const std::vector<std::string> group{corpus.a1, corpus.a2, corpus.a3};
         using Paths = std::vector<std::string>;
@@ -201,7 +194,7 @@ private slots:
     void keepMenuAndRowMenuGoThroughTheModel() {
         Corpus corpus;
         AppModel model(memoryStore());
-        DuplicatesScreen screen(context(model));
+        DuplicatesScreen screen(quickLook_.context(model));
         showSearched(screen, model, corpus.root);
         const std::vector<std::string> group{corpus.a1, corpus.a2, corpus.a3};
         using Paths = std::vector<std::string>;
@@ -242,7 +235,7 @@ private slots:
         QCOMPARE(titles,
                  (QStringList{"Show in File Manager", "Quick Look", "Copy Path", "Keep Only This Copy"}));
         menu->actions()[1]->trigger();
-        QCOMPARE(quickLooked_.back(), Paths{corpus.b2});
+        QCOMPARE(quickLook_.shown.back(), Paths{corpus.b2});
         menu->actions()[3]->trigger();
         QCOMPARE(selected(model, {corpus.b1, corpus.b2}), Paths{corpus.b1});
     }

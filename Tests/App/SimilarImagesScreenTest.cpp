@@ -17,6 +17,7 @@
 #include "Features/SimilarImages/SimilarImageTile.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 #include "Model/AppModel.h"
+#include "QuickLookRecorder.h"
 
 using namespace pelx;
 
@@ -70,15 +71,7 @@ struct Pictures {
 class SimilarImagesScreenTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::vector<std::string>> quickLooked_;
-
-    [[nodiscard]] ScreenContext context(AppModel& model) {
-        ScreenContext made{.model = model, .files = {}};
-        made.files.quickLook = [this](const std::vector<std::string>& paths) {
-            quickLooked_.push_back(paths);
-        };
-        return made;
-    }
+    test::QuickLookRecorder quickLook_;
 
     static void search(SimilarImagesScreen& screen, AppModel& model) {
         screen.findChild<QPushButton*>("similar.find")->click();
@@ -118,7 +111,7 @@ class SimilarImagesScreenTest : public QObject {
 private slots:
     void withoutAScanTheScreenOffersToScanHome() {
         AppModel model(memoryStore());
-        SimilarImagesScreen screen(context(model));
+        SimilarImagesScreen screen(quickLook_.context(model));
         QVERIFY(screen.findChild<EmptyState*>() != nullptr);
         QCOMPARE(screen.findChild<QPushButton*>()->text(), QStringLiteral("Scan Home Folder"));
     }
@@ -126,7 +119,7 @@ private slots:
     void bothMethodsGroupTheCopies() {
         Pictures pictures;
         AppModel model(memoryStore());
-        SimilarImagesScreen screen(context(model));
+        SimilarImagesScreen screen(quickLook_.context(model));
         screen.resize(1000, 800);
         screen.show();
         model.startScan(pictures.root.toStdString());
@@ -164,7 +157,7 @@ private slots:
     void theModelKeepsOneImageOfEachGroup() {
         Pictures pictures;
         AppModel model(memoryStore());
-        SimilarImagesScreen screen(context(model));
+        SimilarImagesScreen screen(quickLook_.context(model));
         showSearched(screen, model, pictures.root);
 
         checkboxOf(screen, pictures.a)->click();
@@ -187,7 +180,7 @@ private slots:
     void quickLookComparesTheGroupAndOpensOneImage() {
         Pictures pictures;
         AppModel model(memoryStore());
-        SimilarImagesScreen screen(context(model));
+        SimilarImagesScreen screen(quickLook_.context(model));
         showSearched(screen, model, pictures.root);
         const SimilarGroup& group = model.similar()->groups.front();
         std::vector<std::string> paths;
@@ -196,10 +189,10 @@ private slots:
         SimilarGroupCard* card = screen.list()->card(0);
         for (QPushButton* button : card->findChildren<QPushButton*>())
             if (button->text() == "Compare in Quick Look") button->click();
-        QCOMPARE(quickLooked_.back(), paths);
+        QCOMPARE(quickLook_.shown.back(), paths);
 
         QTest::mouseDClick(tileOf(screen, paths[1])->findChild<Thumbnail*>(), Qt::LeftButton);
-        QCOMPARE(quickLooked_.back(), std::vector<std::string>{paths[1]});
+        QCOMPARE(quickLook_.shown.back(), std::vector<std::string>{paths[1]});
     }
 
     void cardsAreBuiltAsTheyComeIntoView() {
@@ -216,7 +209,7 @@ private slots:
                                         .logicalSize = 100'000});
             result.groups.push_back(group);
         }
-        SimilarGroupList list(context(model), result);
+        SimilarGroupList list(quickLook_.context(model), result);
         list.resize(800, 600);
         list.show();
         QCOMPARE(list.cardCount(), 200); // and nothing tells of the 201st
