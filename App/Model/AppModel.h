@@ -17,6 +17,7 @@
 #include "Actions/WorkflowRunner.h"
 #include "Applications/AssociatedFile.h"
 #include "Applications/InstalledApp.h"
+#include "Applications/ApplicationSources.h"
 #include "Applications/Leftover.h"
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupItem.h"
@@ -223,6 +224,10 @@ public:
     [[nodiscard]] const AssociatedMap& associated() const { return associated_; }
     [[nodiscard]] const LeftoverList& leftovers() const { return leftovers_; }
     [[nodiscard]] const TaskPhase& leftoversPhase() const { return leftoversPhase_; }
+    /// Where the last leftover search looked and what it could not check, and whether it could
+    /// check everything; set with its results.
+    [[nodiscard]] const std::string& leftoversNote() const { return leftoversNote_; }
+    [[nodiscard]] bool leftoversComplete() const { return leftoversComplete_; }
     [[nodiscard]] const Basket& basket() const { return basket_; }
     [[nodiscard]] const OptionalPreview& preview() const { return preview_; }
     [[nodiscard]] bool cleaning() const { return cleaning_; }
@@ -309,7 +314,8 @@ public:
     void loadDeveloper(bool force);
     void loadDownloads(bool force);
     void loadTrash(bool force);
-    /// Lists the applications, then measures, checks and dates them 8 at a time.
+    /// Lists the applications the desktop shows (every source of the machine, or only those inside
+    /// a home chosen at launch), then measures, checks and dates them 8 at a time.
     void loadApps(bool force);
     /// Loads one application's associated files once.
     void loadAssociated(const InstalledApp& app);
@@ -534,6 +540,8 @@ private:
     void setApps(AppList value);
     void setAssociated(AssociatedMap value);
     void setLeftovers(LeftoverList value);
+    /// Where applications are looked for: the machine's sources, or only the home chosen at launch.
+    [[nodiscard]] ApplicationSources applicationSources() const;
     void setLeftoversPhase(TaskPhase value);
     void setPreview(OptionalPreview value);
     void setCleaning(bool value);
@@ -631,6 +639,8 @@ private:
     AssociatedMap associated_{};
     LeftoverList leftovers_{};
     TaskPhase leftoversPhase_{};
+    std::string leftoversNote_;
+    bool leftoversComplete_ = true;
     Basket basket_{};
     OptionalPreview preview_{};
     bool cleaning_ = false;

@@ -7,6 +7,7 @@
 
 #include "Applications/AppInventory.h"
 #include "Applications/ApplicationRegistry.h"
+#include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/DownloadsAnalyzer.h"
@@ -126,13 +127,17 @@ void AppModel::listTrash() {
                });
 }
 
+ApplicationSources AppModel::applicationSources() const {
+    return homeOverridden_ ? ApplicationSources::homeOnly(home_)
+                           : ApplicationSources::machine(home_, AppInventory::defaultDirectories());
+}
+
 void AppModel::loadApps(bool force) {
     if (!shouldLoad(appsPhase_, force)) return;
     setAppsPhase(TaskPhase::running());
-    const std::vector<std::string> folders = homeOverridden_
-                                                 ? std::vector<std::string>{home_ + "/Applications"}
-                                                 : AppInventory::defaultDirectories();
-    background([folders] { return AppInventory::discover(folders); },
+    background([sources = applicationSources()] {
+        return InstalledInventory::discover(sources, Localizer::locale()).listed();
+    },
                [this](AppList apps) {
                    setApps(std::move(apps));
                    setAppsPhase(TaskPhase::done());
@@ -179,15 +184,18 @@ void AppModel::loadLeftovers() {
     if (leftoversPhase_.isRunning()) return;
     setLeftoversPhase(TaskPhase::running());
     background(
-        [installed = apps_, home = home_, askRegistry = !homeOverridden_] {
-            // Under a moved home, the listed applications alone decide.
+        [sources = applicationSources(), home = home_, askRegistry = !homeOverridden_] {
+            // Under a moved home, the applications of that home alone decide.
             const LeftoverFinder::Resolver resolver =
                 askRegistry ? ApplicationRegistry(ApplicationRegistry::defaultSources()).resolver()
                             : LeftoverFinder::Resolver([](const std::string&) { return false; });
-            return LeftoverFinder::find(installed, home, leftoverMinimum, resolver);
+            return LeftoverFinder::findInHome(InstalledInventory::discover(sources, Localizer::locale()), home,
+                                              leftoverMinimum, resolver);
         },
-        [this](LeftoverList leftovers) {
-            setLeftovers(std::move(leftovers));
+        [this](LeftoverFinder::HomeSearch search) {
+            leftoversNote_ = std::move(search.note);
+            leftoversComplete_ = search.complete;
+            setLeftovers(std::move(search.leftovers));
             setLeftoversPhase(TaskPhase::done());
         });
 }

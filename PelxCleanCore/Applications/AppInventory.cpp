@@ -6,6 +6,9 @@
 
 #include "Applications/NameOrder.h"
 #include "Base/TextOrder.h"
+#include "Platform/Applications/FlatpakInstallation.h"
+#include "Platform/Applications/PackageDatabase.h"
+#include "Platform/Applications/SnapInstallation.h"
 #include "Platform/Bundles/BundleInfo.h"
 #include "Platform/Bundles/RecentlyUsed.h"
 #include "Platform/Files/FolderListing.h"
@@ -15,6 +18,8 @@
 
 namespace pelx::AppInventory {
 namespace {
+
+constexpr const char* packageRoot = "/var/lib/dpkg";
 
 std::string processHome() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
@@ -86,16 +91,46 @@ bool isSystemPath(const std::string& path) {
 }
 
 InventoryEnvironment InventoryEnvironment::system() {
-    return {
-        .measure = Measure::item, .signature = AppInventory::signature, .lastUsed = AppInventory::lastUsed};
+    return {.measure = Measure::item,
+            .signature = AppInventory::signature,
+            .lastUsed = AppInventory::lastUsed,
+            .packageOwner = [](const std::string& path) { return PackageDatabase::owner(packageRoot, path); },
+            .measurePackage =
+                [](const std::string& package) { return PackageDatabase::measure(packageRoot, package); }};
 }
 
 InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& environment) {
     InstalledApp measured = app;
-    measured.measurement = environment.measure(app.path);
-    measured.signature = environment.signature(app.path);
+    if (app.source == AppSource::package) {
+        measured.package = environment.packageOwner ? environment.packageOwner(app.path).value_or("") : "";
+        measured.measurement = measured.package.empty() || !environment.measurePackage
+                                   ? std::nullopt
+                                   : environment.measurePackage(measured.package);
+    } else {
+        measured.measurement = environment.measure(app.sizePath.empty() ? app.path : app.sizePath);
+    }
+    if (app.source == AppSource::bundle || !app.signature) measured.signature = environment.signature(app.path);
     measured.lastUsed = environment.lastUsed(app.path);
     return measured;
+}
+
+std::optional<std::string> removalCommand(const InstalledApp& app) {
+    switch (app.source) {
+    case AppSource::flatpak:
+        if (!isFlatpakId(app.bundleID) || app.installation.empty()) return std::nullopt;
+        return "flatpak uninstall " + app.installation + " " + app.bundleID;
+    case AppSource::snap:
+        if (!isSnapName(app.bundleID)) return std::nullopt;
+        return "snap remove " + app.bundleID;
+    case AppSource::package:
+        if (!PackageDatabase::isPackageName(app.package)) return std::nullopt;
+        return "sudo apt remove " + app.package;
+    case AppSource::bundle:
+    case AppSource::desktopEntry:
+    case AppSource::appImage:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<Date> lastUsed(const std::string& path) { return RecentlyUsed::lastUse(path); }

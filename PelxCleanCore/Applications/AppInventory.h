@@ -43,11 +43,17 @@ struct InventoryEnvironment {
     std::function<std::optional<Measurement>(const std::string&)> measure; ///< the bundle's size
     std::function<SignatureInfo(const std::string&)> signature;            ///< its code signature
     std::function<std::optional<Date>(const std::string&)> lastUsed;       ///< its last use
+    /// The distribution package that installed a desktop entry, and that package's size.
+    std::function<std::optional<std::string>(const std::string&)> packageOwner;
+    std::function<std::optional<Measurement>(const std::string&)> measurePackage;
 
     [[nodiscard]] static InventoryEnvironment system();
 };
 
 /// `app` with measurement, signature and last use replaced by fresh values from `environment`.
+/// A bundle's signature is read; any other application keeps the provenance found when it was
+/// listed. A Snap is measured on its image (`sizePath`), a distribution's application on the
+/// files of the package that installed its desktop entry (`package` is set then).
 [[nodiscard]] InstalledApp measure(const InstalledApp& app,
                                    const InventoryEnvironment& environment = InventoryEnvironment::system());
 
@@ -62,15 +68,23 @@ struct InventoryEnvironment {
 /// The twelve Library folders searched by bundle identifier, in search order.
 [[nodiscard]] const std::vector<LibraryLocation>& locations();
 
+/// The command that removes an application its installer owns, as text for the user to copy (it
+/// is never run here): `flatpak uninstall` with the installation's option, `snap remove`, or the
+/// package manager's removal of `package`. Nothing for bundles, AppImages and desktop entries of
+/// the user's own, and for an identifier that is not safe to show inside a command line.
+[[nodiscard]] std::optional<std::string> removalCommand(const InstalledApp& app);
+
 /// The files `app` keeps under `home`'s Library folders and, when its signature has a team
-/// identifier, the developer's shared group containers; largest allocated size first, equal
+/// identifier, the developer's shared group containers, then in the places of
+/// `UserDataPlace::of(home)` (identifier matches before name matches); largest allocated size first, equal
 /// sizes in the order found. Entries that cannot be measured are left out, and so are folders
 /// reached through a symbolic link below `home`. Only a bundle identifier with a "." between two
 /// names claims entries that begin with it and "."; any other matches whole names only.
 [[nodiscard]] std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home);
 
-/// The cleanup candidates for uninstalling `app`: its bundle first (when it can be measured),
-/// then one item per file of `files` in the order given. Empty for a system application.
+/// The cleanup candidates for uninstalling `app`: its bundle first (when it can be measured and
+/// is the user's to move: a bundle or an AppImage, never what a package manager, Flatpak or Snap
+/// installed), then one item per file of `files` in the order given. Empty for a system application.
 /// Touches the file system only to measure a bundle that has no measurement yet.
 [[nodiscard]] std::vector<CleanupItem> uninstallItems(const InstalledApp& app,
                                                       const std::vector<AssociatedFile>& files);

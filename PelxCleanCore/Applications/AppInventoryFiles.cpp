@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Applications/AppInventory.h"
+#include "Applications/UserDataPlace.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkedFolder.h"
 #include "StorageAccounting/Localizer.h"
@@ -56,6 +57,32 @@ std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const L
     return std::nullopt;
 }
 
+/// How an entry of a home's data place is named after `app`, if it is.
+std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const UserDataPlace& place,
+                                                const std::string& name) {
+    switch (place.naming) {
+    case UserDataPlace::Naming::flatpakId:
+        if (app.source == AppSource::flatpak && name == app.bundleID) return AssociatedFile::Confidence::identifier;
+        return std::nullopt;
+    case UserDataPlace::Naming::snapName:
+        if (app.source == AppSource::snap && name == app.bundleID) return AssociatedFile::Confidence::identifier;
+        return std::nullopt;
+    case UserDataPlace::Naming::desktopFile:
+        if (name == app.bundleID + ".desktop" && place.folder + "/" + name != app.path)
+            return AssociatedFile::Confidence::identifier;
+        return std::nullopt;
+    case UserDataPlace::Naming::identifierOrName:
+        if (name == app.bundleID ||
+            (mayPrefix(app.bundleID) && name.size() > app.bundleID.size() && name.starts_with(app.bundleID) &&
+             name[app.bundleID.size()] == '.'))
+            return AssociatedFile::Confidence::identifier;
+        if (name == app.name && characterCount(app.name) >= minimumNameMatchCharacters)
+            return AssociatedFile::Confidence::nameMatch;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const std::vector<LibraryLocation>& locations() {
@@ -103,6 +130,20 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
         for (const std::string& name : names.value_or(std::vector<std::string>{}))
             if (name.starts_with(prefix)) add(location, name, AssociatedFile::Confidence::sharedGroup);
     }
+    const auto addPlace = [&](const UserDataPlace& place, AssociatedFile::Confidence wanted) {
+        if (platform::passesThroughLink(home, place.folder)) return;
+        for (const std::string& name : FolderListing::names(place.folder).value_or(std::vector<std::string>{})) {
+            const auto confidence = match(app, place, name);
+            if (confidence != wanted) continue;
+            std::string path = place.folder + "/" + name;
+            if (!seen.insert(path).second) continue;
+            if (auto measurement = Measure::item(path))
+                files.push_back({std::move(path), place.location, *confidence, std::move(*measurement)});
+        }
+    };
+    const std::vector<UserDataPlace> places = UserDataPlace::of(home);
+    for (const auto confidence : {AssociatedFile::Confidence::identifier, AssociatedFile::Confidence::nameMatch})
+        for (const UserDataPlace& place : places) addPlace(place, confidence);
     std::stable_sort(files.begin(), files.end(), [](const AssociatedFile& a, const AssociatedFile& b) {
         return a.measurement.allocated > b.measurement.allocated;
     });
@@ -112,7 +153,10 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
 std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vector<AssociatedFile>& files) {
     std::vector<CleanupItem> items;
     if (app.isSystem) return items;
-    const auto bundleMeasurement = app.measurement ? app.measurement : Measure::item(app.path);
+    // What a package manager, Flatpak or Snap installed is removed with that tool, never moved.
+    const auto bundleMeasurement = !app.isRemovableFile() ? std::nullopt
+                                   : app.measurement      ? app.measurement
+                                                          : Measure::item(app.path);
     if (bundleMeasurement) {
         CleanupItem bundle;
         bundle.path = app.path;

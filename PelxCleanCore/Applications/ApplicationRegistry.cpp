@@ -1,39 +1,14 @@
 #include "Applications/ApplicationRegistry.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "Applications/AppInventory.h"
 #include "Base/Utf8.h"
+#include "Platform/Applications/DesktopEntry.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Process/ProcessFolders.h"
 
 namespace pelx {
-namespace {
-
-// Menu folders nest one or two levels ("applications/kde4/"); the bound only stops a loop
-// of links or a hostile tree.
-constexpr int maximumDesktopFolderDepth = 4;
-
-bool isFolder(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void addDesktopIds(const std::string& folder, const std::string& idPrefix, int depth,
-                   std::set<std::string>& ids) {
-    constexpr std::string_view extension = ".desktop";
-    for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
-        const std::string path = folder + "/" + name;
-        if (name.ends_with(extension) && name.size() > extension.size())
-            ids.insert(lowercased(idPrefix + name.substr(0, name.size() - extension.size())));
-        else if (depth < maximumDesktopFolderDepth && isFolder(path))
-            addDesktopIds(path, idPrefix + name + "-", depth + 1, ids);
-    }
-}
-
-} // namespace
 
 ApplicationRegistry::Sources ApplicationRegistry::defaultSources() {
     Sources sources;
@@ -55,7 +30,8 @@ ApplicationRegistry::Sources ApplicationRegistry::defaultSources() {
 
 ApplicationRegistry::ApplicationRegistry(const Sources& sources) {
     std::set<std::string> ids;
-    for (const std::string& folder : sources.desktopFileFolders) addDesktopIds(folder, "", 0, ids);
+    for (const std::string& folder : sources.desktopFileFolders)
+        for (const auto& [id, path] : DesktopEntry::files(folder)) ids.insert(lowercased(id));
     for (const std::string& folder : sources.flatpakFolders)
         for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{}))
             ids.insert(lowercased(name));

@@ -9,8 +9,12 @@
 
 namespace pelx {
 
-/// One application bundle found in an application folder, identified by its path. A plain
-/// value: copy it and pass it between threads freely.
+/// Where an installed application comes from, which decides how it is removed: bundles and
+/// AppImages are files of their own, the others belong to the tool that installed them.
+enum class AppSource { bundle, package, desktopEntry, flatpak, snap, appImage };
+
+/// One installed application, identified by its path. A plain value: copy it and pass it between
+/// threads freely.
 struct InstalledApp {
     std::string path;                       ///< folder + "/" + entry name; the identity
     std::string name;                       ///< display name
@@ -21,6 +25,17 @@ struct InstalledApp {
     std::optional<SignatureInfo> signature; ///< absent until measured
     std::optional<Measurement> measurement; ///< absent until measured, or when it cannot be
     std::optional<Date> lastUsed;           ///< absent until measured, or when nothing records it
+    AppSource source = AppSource::bundle;
+    bool listed = true;       ///< false for an application the desktop does not show (NoDisplay)
+    std::string installation; ///< a Flatpak's installation, as `flatpak uninstall` names it
+    std::string sizePath;     ///< what its size is measured on, when that is not `path`
+    std::string package;      ///< the distribution package that installed it, once measured
+
+    /// True when the application's own files are the user's to move (a bundle or an AppImage);
+    /// the others are removed by the tool that installed them.
+    [[nodiscard]] bool isRemovableFile() const {
+        return source == AppSource::bundle || source == AppSource::appImage;
+    }
 
     [[nodiscard]] const std::string& id() const { return path; }
 

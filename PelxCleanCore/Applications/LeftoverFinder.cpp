@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "Applications/AppInventory.h"
+#include "Applications/UserDataPlace.h"
 #include "Base/TextOrder.h"
 #include "Base/Utf8.h"
+#include "Platform/Applications/FlatpakInstallation.h"
+#include "Platform/Applications/SnapInstallation.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkedFolder.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 
 namespace pelx::LeftoverFinder {
@@ -93,6 +97,68 @@ std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std
         return a.measurement.allocated > b.measurement.allocated;
     });
     return leftovers;
+}
+
+HomeSearch findInHome(const InstalledInventory& inventory, const std::string& home, int64_t minimumSize,
+                      const Resolver& resolver) {
+    const std::vector<UserDataPlace> places = UserDataPlace::of(home);
+    std::string looked;
+    for (const UserDataPlace& place : places) {
+        if (place.naming == UserDataPlace::Naming::desktopFile) continue;
+        looked += (looked.empty() ? "" : ", ") + place.location;
+    }
+    HomeSearch search;
+    if (inventory.apps.empty()) {
+        search.note = L("No installed application was found, so no data can be told to belong to a removed one. "
+                        "Looked for applications in the desktop's application folders, Flatpak, Snap and "
+                        "AppImage folders.");
+        search.complete = false;
+        return search;
+    }
+    const bool everySourceRead = inventory.flatpaksRead && inventory.snapsRead && inventory.desktopEntriesRead;
+    std::vector<Leftover> sandboxed = {};
+    search.leftovers = find(inventory.apps, home, minimumSize, resolver);
+    std::vector<std::string> installedIDs;
+    for (const std::string& id : inventory.identifiers()) installedIDs.push_back(id);
+    for (const UserDataPlace& place : places) {
+        using Naming = UserDataPlace::Naming;
+        if (place.naming == Naming::desktopFile) continue;
+        if ((place.naming == Naming::flatpakId && !inventory.flatpaksRead) ||
+            (place.naming == Naming::snapName && !inventory.snapsRead) ||
+            (place.naming == Naming::identifierOrName && !everySourceRead))
+            continue;
+        if (platform::passesThroughLink(home, place.folder)) continue;
+        auto names = FolderListing::names(place.folder);
+        if (!names) continue;
+        std::sort(names->begin(), names->end(), textLess);
+        for (const std::string& name : *names) {
+            const bool orphan = place.naming == Naming::flatpakId ? isFlatpakId(name) && !inventory.flatpakIds.contains(name)
+                                : place.naming == Naming::snapName ? isSnapName(name) && !inventory.snapNames.contains(name)
+                                                                   : looksLikeIdentifier(name) && !isKnown(name, installedIDs, resolver);
+            if (!orphan) continue;
+            std::string path = place.folder + "/" + name;
+            const auto measurement = Measure::item(path);
+            if (!measurement || measurement->allocated < minimumSize) continue;
+            Leftover leftover{std::move(path), name, place.location, *measurement};
+            (place.naming == Naming::flatpakId ? sandboxed : search.leftovers).push_back(std::move(leftover));
+        }
+    }
+    const auto largestFirst = [](const Leftover& a, const Leftover& b) {
+        return a.measurement.allocated > b.measurement.allocated;
+    };
+    std::stable_sort(sandboxed.begin(), sandboxed.end(), largestFirst);
+    std::stable_sort(search.leftovers.begin(), search.leftovers.end(), largestFirst);
+    search.leftovers.insert(search.leftovers.begin(), sandboxed.begin(), sandboxed.end());
+
+    search.note = L("Looked in %@.", looked);
+    if (!inventory.unreadable.empty()) {
+        search.complete = false;
+        std::string unreadable;
+        for (const std::string& path : inventory.unreadable) unreadable += (unreadable.empty() ? "" : ", ") + path;
+        search.note += " " + L("%@ could not be read, so data that its applications may own is not proposed.",
+                               unreadable);
+    }
+    return search;
 }
 
 } // namespace pelx::LeftoverFinder

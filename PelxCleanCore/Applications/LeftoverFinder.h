@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Applications/InstalledApp.h"
+#include "Applications/InstalledInventory.h"
 #include "Applications/Leftover.h"
 
 /// Finds Library entries named after reverse-domain identifiers that no installed
@@ -40,5 +41,26 @@ inline constexpr std::array<std::string_view, 29> prefixes{
 /// measures; call it off the main thread.
 [[nodiscard]] std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std::string& home,
                                          int64_t minimumSize, const Resolver& resolver);
+
+/// What a search of a whole home found, and what the user should know when it found nothing.
+struct HomeSearch {
+    std::vector<Leftover> leftovers;
+    /// Where the search looked and why it proposed less than it could. Localized.
+    std::string note;
+    /// False when something could not be checked (no application found, a source unreadable):
+    /// finding nothing then says nothing about what is installed.
+    bool complete = true;
+};
+
+/// The leftovers of a home: `find` over the Library folders, then the entries of the home's
+/// data places (`UserDataPlace::of`): Flatpak data folders (~/.var/app/<id>) whose id no
+/// installation holds, Snap data folders (~/snap/<name>) whose name is not under the Snap root,
+/// and identifier-named entries of the XDG folders that no application of `inventory` nor
+/// `resolver` answers to (as `find` decides). Flatpak data comes first, then the rest; each
+/// part largest first. When `inventory` holds no application nothing is proposed; a source that
+/// could not be read proposes nothing it could own (its sandbox folder; for the XDG folders, any
+/// source). Entries smaller than `minimumSize` are left out. Blocks; call it off the main thread.
+[[nodiscard]] HomeSearch findInHome(const InstalledInventory& inventory, const std::string& home,
+                                    int64_t minimumSize, const Resolver& resolver);
 
 } // namespace pelx::LeftoverFinder

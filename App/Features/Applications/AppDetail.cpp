@@ -46,7 +46,7 @@ TextLabel* selectableLabel(const QString& text, const QFont& font, std::optional
 
 } // namespace
 
-std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signature) {
+std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signature, bool checkedHere) {
     if (!signature) return "…";
     std::string base;
     bool canFail = true;
@@ -55,7 +55,8 @@ std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signatu
         base = L("Apple (system software)");
         break;
     case SignatureInfo::Kind::appStore:
-        base = L("Mac App Store");
+        // A provenance names its store ("Flathub", "Snap Store").
+        base = checkedHere ? L("Mac App Store") : signature->authority.value_or(L("Mac App Store"));
         break;
     case SignatureInfo::Kind::developerID:
         base = signature->authority.value_or("Developer ID");
@@ -72,11 +73,15 @@ std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signatu
         base = signature->authority ? *signature->authority : L("Other certificate");
         break;
     }
-    if (canFail && !signature->valid) base += " — " + L("signature does not validate");
+    // Only a check this program made can fail; a provenance was never verified here.
+    if (canFail && checkedHere && !signature->valid) base += " — " + L("signature does not validate");
     return base;
 }
 
-std::string AppDetail::versionText(const InstalledApp& app) { return app.version + " (" + app.build + ")"; }
+std::string AppDetail::versionText(const InstalledApp& app) {
+    if (app.source == AppSource::bundle || !app.build.empty()) return app.version + " (" + app.build + ")";
+    return app.version.empty() ? "—" : app.version;
+}
 
 std::vector<AssociatedFile> AppDetail::identifierMatched(const std::vector<AssociatedFile>& files) {
     std::vector<AssociatedFile> matched;
@@ -120,7 +125,7 @@ AppDetail::AppDetail(const ScreenContext& context, const InstalledApp& app,
         column->addStretch(1);
     } else {
         column->addWidget(associatedFiles(context, app, files));
-        column->addWidget(buttons(context.model, app, files));
+        column->addWidget(buttons(context.model, context.files.copyText, app, files));
         auto* note =
             new TextLabel(qt(L("Selecting adds the items to the cleanup selection. Nothing is removed "
                                "until you review and confirm.")),
@@ -185,7 +190,7 @@ QWidget* AppDetail::facts(const InstalledApp& app) {
     fact("apps.version", L("Version"), versionText(app));
     fact("apps.size", L("Size on disk"),
          app.measurement ? ByteFormat::string(app.measurement->allocated) : "…");
-    fact("apps.signedBy", L("Signed by"), signatureText(app.signature));
+    fact("apps.signedBy", L("Signed by"), signatureText(app.signature, app.source == AppSource::bundle));
     fact("apps.team", L("Developer team"),
          app.signature && app.signature->teamID ? *app.signature->teamID : std::string("—"));
     fact("apps.lastUsed", L("Last used"),
@@ -228,18 +233,25 @@ QWidget* AppDetail::associatedFiles(const ScreenContext& context, const Installe
     return box;
 }
 
-QWidget* AppDetail::buttons(AppModel& model, const InstalledApp& app,
+QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std::string&)>& copyText,
+                            const InstalledApp& app,
                             const std::optional<std::vector<AssociatedFile>>& files) {
     auto* box = new QWidget;
     buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight, box);
     buttonRow_->setContentsMargins(0, 0, 0, 0);
     buttonRow_->addStretch(1);
-    auto* appOnly = new QPushButton(qt(L("Select Application Only")));
-    appOnly->setObjectName(QStringLiteral("apps.selectApp"));
-    appOnly->setAutoDefault(false);
-    connect(appOnly, &QPushButton::clicked, this,
-            [&model, app] { model.select(AppInventory::uninstallItems(app, {})); });
-    buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
+    QWidget* appOnly = nullptr;
+    if (app.isRemovableFile()) {
+        auto* button = new QPushButton(qt(L("Select Application Only")));
+        button->setObjectName(QStringLiteral("apps.selectApp"));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this,
+                [&model, app] { model.select(AppInventory::uninstallItems(app, {})); });
+        appOnly = button;
+    } else if (app.source != AppSource::desktopEntry) {
+        appOnly = removalCommand(copyText, app);
+    }
+    if (appOnly) buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
     auto* withFiles =
         new ProminentButton(qt(L("Select Application and Identifier-Matched Files")), Token::accent);
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
@@ -248,7 +260,40 @@ QWidget* AppDetail::buttons(AppModel& model, const InstalledApp& app,
         if (files) model.select(AppInventory::uninstallItems(app, identifierMatched(*files)));
     });
     buttonRow_->addWidget(withFiles, 0, Qt::AlignRight);
-    buttonsWidth_ = appOnly->sizeHint().width() + buttonRow_->spacing() + withFiles->sizeHint().width();
+    buttonsWidth_ =
+        (appOnly ? appOnly->sizeHint().width() + buttonRow_->spacing() : 0) + withFiles->sizeHint().width();
+    return box;
+}
+
+QWidget* AppDetail::removalCommand(const std::function<void(const std::string&)>& copyText,
+                                   const InstalledApp& app) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("apps.removal"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QFont font = textFont(TextStyle::callout);
+    const std::optional<std::string> command = AppInventory::removalCommand(app);
+    if (!command) {
+        auto* text = new TextLabel(qt(L("Remove it with your distribution's package manager.")), font,
+                                   Token::textSecondary);
+        text->setWordWrap(true);
+        row->addWidget(text);
+        return box;
+    }
+    // Shown to copy, never run: removing it is the installer's job and may need the administrator.
+    row->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font.pointSizeF());
+    auto* shown = selectableLabel(qt(*command), mono, std::nullopt);
+    shown->setObjectName(QStringLiteral("apps.removalCommand"));
+    row->addWidget(shown);
+    auto* copy = new QPushButton(qt(L("Copy")));
+    copy->setObjectName(QStringLiteral("apps.copyRemoval"));
+    copy->setAutoDefault(false);
+    connect(copy, &QPushButton::clicked, this, [copyText, text = *command] {
+        if (copyText) copyText(text);
+    });
+    row->addWidget(copy);
     return box;
 }
 

@@ -4,6 +4,7 @@
 
 class QBoxLayout;
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ namespace pelx {
 /// facts, and "running" while it runs; then for a system application a banner and nothing
 /// else, for any other its associated files as candidate rows ("apps.associated") and the two
 /// buttons that put an uninstall into the cleanup selection ("apps.selectApp", and
-/// "apps.selectUninstall", disabled until the files are loaded). Nothing is removed here. The
+/// "apps.selectUninstall", disabled until the files are loaded); an application its installer
+/// removes shows that removal command instead of "apps.selectApp". Nothing is removed here. The
 /// owner builds a new pane when `app` or its files change. Main thread.
 class AppDetail : public QScrollArea {
     Q_OBJECT
@@ -29,9 +31,13 @@ public:
               const std::optional<std::vector<AssociatedFile>>& files, QWidget* parent = nullptr);
 
     /// Who signed the application: "…" while undetermined, else the kind's text, with
-    /// " — signature does not validate" for a failed check of a kind that can carry one.
-    [[nodiscard]] static std::string signatureText(const std::optional<SignatureInfo>& signature);
-    /// "version (build)", parentheses kept when the build is empty.
+    /// " — signature does not validate" for a failed check of a kind that can carry one. A
+    /// provenance that this program did not check (`checkedHere` false: every application but a
+    /// bundle) never carries the suffix, and a store names itself.
+    [[nodiscard]] static std::string signatureText(const std::optional<SignatureInfo>& signature,
+                                                   bool checkedHere = true);
+    /// A bundle's "version (build)", parentheses kept when the build is empty; for any other
+    /// application the version, with the build (a Snap's revision) when there is one, "—" for none.
     [[nodiscard]] static std::string versionText(const InstalledApp& app);
     /// The associated files matched by the bundle identifier, in their order.
     [[nodiscard]] static std::vector<AssociatedFile>
@@ -48,8 +54,11 @@ private:
     QWidget* facts(const InstalledApp& app);
     QWidget* associatedFiles(const ScreenContext& context, const InstalledApp& app,
                              const std::optional<std::vector<AssociatedFile>>& files);
-    QWidget* buttons(AppModel& model, const InstalledApp& app,
-                     const std::optional<std::vector<AssociatedFile>>& files);
+    QWidget* buttons(AppModel& model, const std::function<void(const std::string&)>& copyText,
+                     const InstalledApp& app, const std::optional<std::vector<AssociatedFile>>& files);
+    /// In place of "Select Application Only" for what a package manager, Flatpak or Snap
+    /// installed: the command that removes it ("apps.removalCommand"), with a copy button.
+    QWidget* removalCommand(const std::function<void(const std::string&)>& copyText, const InstalledApp& app);
 
     QBoxLayout* buttonRow_ = nullptr; // absent for a system application
     int buttonsWidth_ = 0;            // both buttons side by side

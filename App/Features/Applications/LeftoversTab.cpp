@@ -35,11 +35,18 @@ void LeftoversTab::rebuild() {
                           L("Compares identifiers found in your Library with the installed applications.")},
                     L("Search"));
     else if (phase == TaskPhase::done() && nothing)
-        showContent(Empty{"checkmark.seal", L("No likely leftovers"),
-                          L("Every identifier found in your Library matches an installed application or its "
-                            "vendor.")});
+        showContent(Empty{"checkmark.seal", L("No likely leftovers"), emptyMessage()});
     else
         showContent(std::nullopt);
+}
+
+std::string LeftoversTab::emptyMessage() {
+    const std::string& note = model().leftoversNote();
+    // A search that could not check everything must not claim that everything matches.
+    if (!model().leftoversComplete()) return note;
+    const std::string matches =
+        L("Every identifier found in your Library matches an installed application or its vendor.");
+    return note.empty() ? matches : matches + " " + note;
 }
 
 } // namespace pelx

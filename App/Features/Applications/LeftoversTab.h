@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Features/Candidates/CandidateScreen.h"
 
 namespace pelx {
@@ -15,6 +17,11 @@ public:
 
 protected:
     void rebuild() override;
+
+private:
+    /// What a search that found nothing says: where it looked, and that everything matched only
+    /// when it could check everything.
+    std::string emptyMessage();
 };
 
 } // namespace pelx

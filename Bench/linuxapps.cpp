@@ -1,0 +1,98 @@
+// Lists a generated Linux machine's applications as the applications screen does on opening,
+// before any size is measured: desktop entries of the distribution and Flatpaks of a system and a
+// user installation (metainfo, exported desktop entry, deploy file, remote configuration), all in
+// a temporary folder. Prints the cold run and the best of the warm runs, and CPU time.
+// Usage: linuxapps [desktop entries] [flatpaks] [warm runs]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Applications/InstalledInventory.h"
+
+namespace {
+
+void write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string desktopEntry(const std::string& name) {
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name + " %U\nIcon=" + name +
+                       "\nCategories=Utility;\n";
+    // Real entries carry dozens of translations.
+    for (const char* language : {"de", "es", "fr", "fr_CA", "it", "ja", "nl", "pl", "pt_BR", "ru", "sv", "zh_CN"})
+        text += "Name[" + std::string(language) + "]=" + name + " " + language + "\nComment[" + language +
+                "]=A tool to do things\n";
+    return text + "\n[Desktop Action New]\nName=New\nExec=" + name + " --new\n";
+}
+
+void flatpak(const std::string& installation, const std::string& id) {
+    const std::string deploy = installation + "/app/" + id + "/x86_64/stable/0123abcd";
+    write(deploy + "/deploy", std::string("flathub\0\0\0\x08", 10) + std::string(200, 'g'));
+    write(deploy + "/files/share/metainfo/" + id + ".metainfo.xml",
+          "<?xml version=\"1.0\"?>\n<component type=\"desktop-application\"><id>" + id +
+              "</id><name>Tool</name><summary>Does things</summary><description><p>" + std::string(2000, 'x') +
+              "</p></description><releases><release version=\"1.2\" date=\"2026-01-01\"/><release "
+              "version=\"1.1\"/></releases></component>\n");
+    write(deploy + "/export/share/applications/" + id + ".desktop", desktopEntry(id));
+    std::filesystem::create_directory_symlink("0123abcd", installation + "/app/" + id + "/x86_64/stable/active");
+    std::filesystem::create_directory_symlink("x86_64/stable", installation + "/app/" + id + "/current");
+}
+
+double cpuMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using Clock = std::chrono::steady_clock;
+    const int entries = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int flatpaks = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+    char pattern[] = "/tmp/pelx-bench-linuxapps-XXXXXX";
+    if (!::mkdtemp(pattern)) return 1;
+    const std::string root = pattern;
+    pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(root + "/home");
+    sources.systemDesktopFolders = {root + "/usr/share/applications"};
+    sources.systemFlatpak = root + "/var/lib/flatpak";
+    for (int i = 0; i < entries; ++i)
+        write(root + "/usr/share/applications/org.vendor" + std::to_string(i) + ".Tool.desktop",
+              desktopEntry("Tool " + std::to_string(i)));
+    for (int i = 0; i < flatpaks; ++i)
+        flatpak(i % 2 ? sources.systemFlatpak : sources.dataHome + "/flatpak", "org.flat" + std::to_string(i) + ".App");
+    for (const std::string& installation : {sources.systemFlatpak, sources.dataHome + "/flatpak"})
+        write(installation + "/repo/config", "[core]\nmode=bare-user-only\n\n[remote \"flathub\"]\n"
+                                             "url=https://dl.flathub.org/repo/\ngpg-verify=true\nxa.title=Flathub\n");
+
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double cold = 0;
+    double best = 1e300;
+    size_t found = 0;
+    const double cpuBefore = cpuMilliseconds();
+    for (int run = 0; run <= runs; ++run) {
+        const auto start = Clock::now();
+        found = pelx::InstalledInventory::discover(sources, "fr_CA").apps.size();
+        const double elapsed = ms(Clock::now() - start);
+        if (run == 0)
+            cold = elapsed;
+        else
+            best = std::min(best, elapsed);
+    }
+    const double cpuPerRun = (cpuMilliseconds() - cpuBefore) / (runs + 1);
+    std::printf("listing: %zu applications (%d desktop entries, %d Flatpaks)\n"
+                "first run %.1f ms, best warm run %.1f ms, CPU %.1f ms per run\n",
+                found, entries, flatpaks, cold, best, cpuPerRun);
+    std::filesystem::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "Applications/InstalledInventory.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "Applications/AppInventory.h"
+#include "Applications/NameOrder.h"
+#include "Base/Utf8.h"
+#include "Platform/Applications/AppImageFile.h"
+#include "Platform/Applications/DesktopEntry.h"
+#include "Platform/Applications/FlatpakInstallation.h"
+#include "Platform/Applications/MetaInfo.h"
+#include "Platform/Applications/SnapInstallation.h"
+#include "Platform/Files/FolderListing.h"
+
+namespace pelx {
+namespace {
+
+SignatureInfo provenance(SignatureInfo::Kind kind, std::optional<std::string> team = std::nullopt,
+                         std::optional<std::string> authority = std::nullopt) {
+    // `valid` stays false: none of these is a check this program made.
+    return SignatureInfo{kind, std::move(team), std::move(authority), false};
+}
+
+/// What the remote a Flatpak came from tells about who stands behind it.
+SignatureInfo flatpakProvenance(const std::string& origin,
+                                const std::map<std::string, FlatpakInstallation::Remote>& remotes) {
+    const auto remote = remotes.find(origin);
+    if (origin.empty() || remote == remotes.end())
+        return provenance(SignatureInfo::Kind::other, origin.empty() ? std::nullopt : std::optional(origin));
+    const FlatpakInstallation::Remote& r = remote->second;
+    if (!r.verified) return provenance(SignatureInfo::Kind::adHoc, origin, r.title);
+    if (FlatpakInstallation::isFlathub(r.url))
+        return provenance(SignatureInfo::Kind::appStore, origin, r.title.value_or("Flathub"));
+    return provenance(SignatureInfo::Kind::developerID, origin, r.title);
+}
+
+struct Discovery {
+    const ApplicationSources& sources;
+    std::string_view locale;
+    InstalledInventory inventory;
+    std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
+
+    void addDesktopEntries(const std::string& folder, AppSource source) {
+        if (folder.empty()) return;
+        int error = 0;
+        if (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR) {
+            inventory.unreadable.push_back(folder);
+            inventory.desktopEntriesRead = false;
+            return;
+        }
+        for (const auto& [id, path] : DesktopEntry::files(folder)) {
+            if (!desktopIds.insert(id).second) continue;
+            const auto entry = DesktopEntry::read(path, locale);
+            if (!entry || !entry->isApplication()) continue;
+            InstalledApp app;
+            app.path = path;
+            app.bundleID = id;
+            app.name = entry->name.value_or(id);
+            app.source = source;
+            app.listed = !entry->noDisplay;
+            app.signature = provenance(source == AppSource::package ? SignatureInfo::Kind::apple
+                                                                    : SignatureInfo::Kind::unsigned_);
+            inventory.apps.push_back(std::move(app));
+        }
+    }
+
+    void addFlatpaks() {
+        for (const FlatpakInstallation& installation : FlatpakInstallation::list(
+                 sources.dataHome, sources.systemFlatpak, sources.flatpakInstallationsConfig)) {
+            const auto apps = installation.apps();
+            if (!apps) {
+                inventory.unreadable.push_back(installation.path);
+                inventory.flatpaksRead = false;
+                continue;
+            }
+            for (const std::string& id : FolderListing::names(installation.path + "/app").value_or(std::vector<std::string>{}))
+                inventory.flatpakIds.insert(id);
+            if (apps->empty()) continue;
+            const auto remotes = installation.remotes();
+            for (const FlatpakInstallation::App& found : *apps) {
+                InstalledApp app;
+                app.path = found.folder;
+                app.bundleID = found.id;
+                app.source = AppSource::flatpak;
+                app.installation = installation.commandOption();
+                const std::string share = found.deploy + "/files/share/";
+                std::optional<MetaInfo> meta = MetaInfo::read(share + "metainfo/" + found.id + ".metainfo.xml");
+                if (!meta) meta = MetaInfo::read(share + "metainfo/" + found.id + ".appdata.xml");
+                if (!meta) meta = MetaInfo::read(share + "appdata/" + found.id + ".appdata.xml");
+                const auto entry =
+                    DesktopEntry::read(found.deploy + "/export/share/applications/" + found.id + ".desktop", locale);
+                // The desktop entry's name is the translated one; the metainfo's is not.
+                if (entry && entry->name)
+                    app.name = *entry->name;
+                else if (meta && meta->name)
+                    app.name = *meta->name;
+                else
+                    app.name = found.id;
+                if (meta && meta->version) app.version = *meta->version;
+                app.listed = !entry || (entry->isApplication() && !entry->noDisplay);
+                app.signature = flatpakProvenance(found.origin, remotes);
+                inventory.apps.push_back(std::move(app));
+            }
+        }
+    }
+
+    void addSnaps() {
+        if (sources.snapRoot.empty()) return;
+        const SnapInstallation installation{sources.snapRoot, sources.snapFiles};
+        const auto names = installation.names();
+        const auto snaps = installation.snaps();
+        if (!names || !snaps) {
+            inventory.unreadable.push_back(sources.snapRoot);
+            inventory.snapsRead = false;
+            return;
+        }
+        inventory.snapNames.insert(names->begin(), names->end());
+        for (const SnapInstallation::Snap& snap : *snaps) {
+            InstalledApp app;
+            app.path = snap.folder;
+            app.bundleID = snap.name;
+            app.name = snap.yaml.title.value_or(snap.name);
+            app.version = snap.yaml.version.value_or("");
+            app.build = snap.revision;
+            app.source = AppSource::snap;
+            app.sizePath = snap.file;
+            // The publisher is in snapd's assertions; without reading them nothing is said about it.
+            app.signature = snap.isLocal() ? provenance(SignatureInfo::Kind::adHoc)
+                                           : provenance(SignatureInfo::Kind::appStore, std::nullopt, "Snap Store");
+            inventory.apps.push_back(std::move(app));
+        }
+    }
+
+    void addAppImages() {
+        for (const std::string& folder : sources.appImageFolders) {
+            for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
+                const std::string path = folder + "/" + name;
+                if (!AppImageFile::isAppImage(path)) continue;
+                InstalledApp app;
+                app.path = path;
+                app.bundleID = repairedUtf8(name);
+                app.name = repairedUtf8(AppImageFile::displayName(name));
+                app.source = AppSource::appImage;
+                app.signature = provenance(SignatureInfo::Kind::unsigned_);
+                inventory.apps.push_back(std::move(app));
+            }
+        }
+    }
+};
+
+} // namespace
+
+InstalledInventory InstalledInventory::discover(const ApplicationSources& sources, std::string_view locale) {
+    Discovery discovery{sources, locale, {}, {}};
+    discovery.addDesktopEntries(sources.userDesktopFolder, AppSource::desktopEntry);
+    for (const std::string& folder : sources.systemDesktopFolders)
+        discovery.addDesktopEntries(folder, AppSource::package);
+    discovery.addFlatpaks();
+    discovery.addSnaps();
+    discovery.addAppImages();
+    std::vector<InstalledApp>& apps = discovery.inventory.apps;
+    // Bundles as before; a path found by two sources is listed once.
+    for (InstalledApp& bundle : AppInventory::discover(sources.bundleFolders))
+        if (std::ranges::find(apps, bundle.path, &InstalledApp::path) == apps.end()) apps.push_back(std::move(bundle));
+    std::stable_sort(apps.begin(), apps.end(), [](const InstalledApp& a, const InstalledApp& b) {
+        return NameOrder::localizedCaseInsensitiveLess(a.name, b.name);
+    });
+    return std::move(discovery.inventory);
+}
+
+std::vector<InstalledApp> InstalledInventory::listed() const {
+    std::vector<InstalledApp> shown;
+    for (const InstalledApp& app : apps)
+        if (app.listed) shown.push_back(app);
+    return shown;
+}
+
+std::set<std::string> InstalledInventory::identifiers() const {
+    std::set<std::string> ids;
+    for (const InstalledApp& app : apps) ids.insert(lowercased(app.bundleID));
+    return ids;
+}
+
+} // namespace pelx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Applications/ApplicationSources.h"
+#include "Applications/InstalledApp.h"
+
+namespace pelx {
+
+/// Every application installed from the given sources: bundles, the distribution's and the
+/// user's desktop entries, Flatpaks of every installation, Snaps and AppImages, with what could
+/// not be read. A plain value, made by `discover` on any thread.
+struct InstalledInventory {
+    /// Applications sorted by name (case-insensitively under the current locale), those the
+    /// desktop does not show (`listed` false) included. Signatures hold each one's provenance;
+    /// measurement and last use are absent.
+    std::vector<InstalledApp> apps;
+    /// Sources that exist but could not be read, as paths: nothing they could own is a leftover.
+    std::vector<std::string> unreadable;
+    bool flatpaksRead = true;       ///< every Flatpak installation could be read
+    bool snapsRead = true;          ///< the Snap root could be read
+    bool desktopEntriesRead = true; ///< every desktop entry folder could be read
+    /// Every id in a Flatpak installation and every name under the Snap root, runtimes, bases
+    /// and half-installed ones included: their data is never a leftover.
+    std::set<std::string> flatpakIds;
+    std::set<std::string> snapNames;
+
+    /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.
+    [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources, std::string_view locale);
+
+    /// The applications the desktop shows, in `apps` order.
+    [[nodiscard]] std::vector<InstalledApp> listed() const;
+
+    /// The identifiers of every application (bundle identifier, desktop file id, Flatpak id, Snap
+    /// name), lower-cased.
+    [[nodiscard]] std::set<std::string> identifiers() const;
+
+};
+
+} // namespace pelx

@@ -1,0 +1,35 @@
+#include "Applications/UserDataPlace.h"
+
+#include <algorithm>
+
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Process/ProcessFolders.h"
+
+namespace pelx {
+
+std::vector<UserDataPlace> UserDataPlace::of(const std::string& home) {
+    const std::string base = withoutTrailingSlashes(home);
+    const auto shown = [&](const std::string& folder) {
+        if (folder.size() > base.size() && folder.starts_with(base) && folder[base.size()] == '/')
+            return "~" + folder.substr(base == "/" ? 0 : base.size());
+        return folder;
+    };
+    const std::string config = platform::configHomeOf(home);
+    const std::string data = platform::dataHomeOf(home);
+    std::vector<UserDataPlace> places;
+    const auto add = [&](const std::string& folder, Naming naming) {
+        if (std::ranges::find(places, folder, &UserDataPlace::folder) == places.end())
+            places.push_back({folder, shown(folder), naming});
+    };
+    add(joinedPath(base, ".var/app"), Naming::flatpakId);
+    add(joinedPath(base, "snap"), Naming::snapName);
+    add(config, Naming::identifierOrName);
+    add(data, Naming::identifierOrName);
+    add(joinedPath(base, ".cache"), Naming::identifierOrName);
+    add(joinedPath(base, ".local/state"), Naming::identifierOrName);
+    add(joinedPath(config, "autostart"), Naming::desktopFile);
+    add(joinedPath(data, "applications"), Naming::desktopFile);
+    return places;
+}
+
+} // namespace pelx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pelx {
+
+/// The keys of a desktop entry file's "[Desktop Entry]" group that the application list uses. A
+/// plain value. The file is outside input: nothing it holds is ever run (`exec` is kept as text
+/// only to be shown), and a value that is not well-formed UTF-8 is dropped as if absent.
+struct DesktopEntry {
+    std::string type;                ///< "Application", "Link", "Directory"...; empty when absent
+    std::optional<std::string> name; ///< `Name`, localized for the locale asked for when it can be
+    std::optional<std::string> icon;
+    std::optional<std::string> exec;
+    bool hidden = false;    ///< `Hidden=true`: the entry is deleted and counts as absent
+    bool noDisplay = false; ///< `NoDisplay=true`: installed but not shown in menus
+
+    /// The entry in `text`; nothing when it has no "[Desktop Entry]" group. `locale` ("fr_CA")
+    /// picks `Name[fr_CA]`, then `Name[fr]`, then `Name`. Lines longer than a desktop entry ever
+    /// needs are skipped whole. Pure; any thread.
+    [[nodiscard]] static std::optional<DesktopEntry> parse(std::string_view text, std::string_view locale);
+
+    /// The entry in the file at `path` (a regular file, its final link not followed, of at most a
+    /// few hundred KiB); nothing when it cannot be read or parsed. Any thread.
+    [[nodiscard]] static std::optional<DesktopEntry> read(const std::string& path, std::string_view locale);
+
+    /// The desktop entry files under `folder` and its subfolders (a few levels deep, final links
+    /// of folders not followed) with their desktop file ids: "kde/tool.desktop" has the id
+    /// "kde-tool". In name order; a folder that cannot be listed adds nothing. Any thread.
+    [[nodiscard]] static std::vector<std::pair<std::string, std::string>> files(const std::string& folder);
+
+    /// True for an entry the desktop lists as an application: type "Application" and not hidden.
+    [[nodiscard]] bool isApplication() const { return type == "Application" && !hidden; }
+};
+
+} // namespace pelx

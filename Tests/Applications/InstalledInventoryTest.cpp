@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Applications/AppInventory.h"
+#include "Applications/InstalledInventory.h"
+#include "Platform/Applications/PackageDatabase.h"
+#include "StorageAccounting/Measure.h"
+#include "Support/FakeLinuxApps.h"
+
+namespace pelx {
+namespace {
+
+/// Measures files on disk but reads nothing of the machine's own (no recently-used list, no
+/// package database).
+AppInventory::InventoryEnvironment fakeEnvironment() {
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    return environment;
+}
+
+const InstalledApp* find(const InstalledInventory& inventory, const std::string& id) {
+    for (const InstalledApp& app : inventory.apps)
+        if (app.bundleID == id) return &app;
+    return nullptr;
+}
+
+class InstalledInventoryTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::FakeLinuxApps machine{dir};
+};
+
+TEST_F(InstalledInventoryTest, DesktopEntriesAreTheDistributionsApplications) {
+    machine.systemEntry("org.example.Editor", "[Desktop Entry]\nType=Application\nName=Editor\nName[fr]=Éditeur\n"
+                                              "Version=1.5\n");
+    machine.systemEntry("helper", "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n");
+    machine.systemEntry("gone", "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
+    machine.systemEntry("site", "[Desktop Entry]\nType=Link\nName=Site\n");
+    machine.systemEntry("broken", "no group here\n");
+    machine.systemEntry("masked", "[Desktop Entry]\nType=Application\nName=Masked\n");
+    machine.userEntry("masked", "[Desktop Entry]\nType=Application\nName=Masked\nHidden=true\n");
+    machine.userEntry("my-script", "[Desktop Entry]\nType=Application\nExec=run.sh\n");
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "fr_CA");
+    const InstalledApp* editor = find(inventory, "org.example.Editor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, "Éditeur");
+    EXPECT_EQ(editor->version, "") << "the entry's Version key is the file format's";
+    EXPECT_EQ(editor->source, AppSource::package);
+    EXPECT_FALSE(editor->isSystem);
+    ASSERT_TRUE(editor->signature);
+    EXPECT_EQ(editor->signature->kind, SignatureInfo::Kind::apple);
+    EXPECT_FALSE(editor->signature->valid);
+
+    const InstalledApp* helper = find(inventory, "helper");
+    ASSERT_TRUE(helper) << "a NoDisplay application is installed";
+    EXPECT_FALSE(helper->listed);
+    EXPECT_FALSE(find(inventory, "gone"));
+    EXPECT_FALSE(find(inventory, "site"));
+    EXPECT_FALSE(find(inventory, "broken"));
+    EXPECT_FALSE(find(inventory, "masked")) << "the user's hidden entry deletes the system's";
+    const InstalledApp* script = find(inventory, "my-script");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->name, "my-script");
+    EXPECT_EQ(script->source, AppSource::desktopEntry);
+
+    std::vector<std::string> listed;
+    for (const InstalledApp& app : inventory.listed()) listed.push_back(app.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Éditeur", "my-script"}));
+}
+
+TEST_F(InstalledInventoryTest, FlatpaksOfEveryInstallationWithTheirProvenance) {
+    const std::string meta = "<component><name>Notes</name><releases><release version=\"3.2\"/></releases></component>";
+    machine.flatpak(machine.systemFlatpak(), "org.example.Notes", "flathub", meta, "Notes FR");
+    machine.remote(machine.systemFlatpak(), "flathub", "https://dl.flathub.org/repo/", true, "Flathub");
+    machine.flatpak(machine.userFlatpak(), "com.vendor.Tool", "vendor", "");
+    machine.remote(machine.userFlatpak(), "vendor", "https://apps.vendor.example/repo", true, "Vendor Apps");
+    machine.flatpak(machine.userFlatpak(), "io.loose.Thing", "loose", "");
+    machine.remote(machine.userFlatpak(), "loose", "https://loose.example/repo", false);
+    // A remote called "flathub" that is not Flathub's address is not the store.
+    machine.flatpak(machine.userFlatpak(), "net.mirror.App", "flathub", "");
+    machine.remote(machine.userFlatpak(), "flathub", "https://flathub.org.evil.example/repo", true);
+    const std::string extra = dir / "machine/extra-flatpak";
+    machine.write("etc/flatpak/installations.d/extra.conf",
+                  "[Installation \"extra\"]\nPath=" + extra + "\nDisplayName=Extra\n");
+    machine.flatpak(extra, "org.example.Extra", "", "");
+    // Half installed: no active deployment.
+    std::filesystem::create_directories(machine.userFlatpak() + "/app/org.example.Partial/x86_64/stable");
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    struct Expected {
+        const char* id;
+        SignatureInfo::Kind kind;
+        std::optional<std::string> team;
+        std::optional<std::string> authority;
+        const char* installation;
+    };
+    const Expected cases[] = {
+        {"org.example.Notes", SignatureInfo::Kind::appStore, "flathub", "Flathub", "--system"},
+        {"com.vendor.Tool", SignatureInfo::Kind::developerID, "vendor", "Vendor Apps", "--user"},
+        {"io.loose.Thing", SignatureInfo::Kind::adHoc, "loose", {}, "--user"},
+        {"net.mirror.App", SignatureInfo::Kind::developerID, "flathub", {}, "--user"},
+        {"org.example.Extra", SignatureInfo::Kind::other, {}, {}, "--installation=extra"},
+    };
+    for (const Expected& e : cases) {
+        const InstalledApp* app = find(inventory, e.id);
+        ASSERT_TRUE(app) << e.id;
+        EXPECT_EQ(app->source, AppSource::flatpak);
+        EXPECT_EQ(app->signature->kind, e.kind) << e.id;
+        EXPECT_EQ(app->signature->teamID, e.team) << e.id;
+        EXPECT_EQ(app->signature->authority, e.authority) << e.id;
+        EXPECT_FALSE(app->signature->valid) << e.id;
+        EXPECT_EQ(app->installation, e.installation) << e.id;
+    }
+    const InstalledApp* notes = find(inventory, "org.example.Notes");
+    EXPECT_EQ(notes->name, "Notes FR") << "the desktop entry's translated name";
+    EXPECT_EQ(notes->version, "3.2");
+    EXPECT_EQ(notes->path, machine.systemFlatpak() + "/app/org.example.Notes");
+    EXPECT_EQ(find(inventory, "com.vendor.Tool")->name, "com.vendor.Tool");
+    EXPECT_FALSE(find(inventory, "org.example.Partial"));
+    EXPECT_TRUE(inventory.flatpakIds.contains("org.example.Partial")) << "its data is still not a leftover";
+    EXPECT_TRUE(inventory.flatpaksRead);
+}
+
+TEST_F(InstalledInventoryTest, SnapsAreMeasuredOnTheirImage) {
+    machine.snap("notes", "42", "name: notes\ntitle: Notes Pro\nversion: '5.1'\n", 70000);
+    machine.snap("local-tool", "x1", "name: local-tool\nversion: 0.1\n");
+    machine.snap("core22", "100", "name: core22\ntype: base\n");
+    machine.snap("bad-rev", "latest", "name: bad\n");
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    const InstalledApp* notes = find(inventory, "notes");
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->name, "Notes Pro");
+    EXPECT_EQ(notes->version, "5.1");
+    EXPECT_EQ(notes->signature->kind, SignatureInfo::Kind::appStore);
+    EXPECT_FALSE(notes->signature->teamID) << "no publisher is claimed without its assertion";
+    EXPECT_EQ(find(inventory, "local-tool")->signature->kind, SignatureInfo::Kind::adHoc);
+    EXPECT_FALSE(find(inventory, "core22"));
+    EXPECT_FALSE(find(inventory, "bad-rev"));
+    EXPECT_TRUE(inventory.snapNames.contains("core22"));
+
+    const InstalledApp measured = AppInventory::measure(*notes, fakeEnvironment());
+    ASSERT_TRUE(measured.measurement);
+    EXPECT_EQ(measured.measurement->logical, 70000) << "the image, not the mounted revision";
+    EXPECT_EQ(measured.signature, notes->signature) << "provenance stays";
+}
+
+TEST_F(InstalledInventoryTest, AppImagesAreRecognisedByTheirMagic) {
+    machine.appImage("Krita-5.2.1-x86_64.AppImage");
+    machine.appImage("renamed");
+    const std::string script = machine.write(machine.home() + "/Applications/Fake.AppImage", "#!/bin/sh\n");
+    ::chmod(script.c_str(), 0755);
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    const InstalledApp* krita = find(inventory, "Krita-5.2.1-x86_64.AppImage");
+    ASSERT_TRUE(krita);
+    EXPECT_EQ(krita->name, "Krita");
+    EXPECT_EQ(krita->signature->kind, SignatureInfo::Kind::unsigned_);
+    EXPECT_TRUE(krita->isRemovableFile());
+    EXPECT_TRUE(find(inventory, "renamed"));
+    EXPECT_FALSE(find(inventory, "Fake.AppImage"));
+}
+
+TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
+    machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
+    // A linked app folder is not followed, so it cannot be read; a missing one is simply empty.
+    std::filesystem::create_directories(machine.systemFlatpak());
+    std::filesystem::create_directory_symlink(machine.userFlatpak() + "/app", machine.systemFlatpak() + "/app");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", machine.snapRoot());
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    EXPECT_TRUE(find(inventory, "org.example.Notes"));
+    EXPECT_FALSE(inventory.flatpaksRead);
+    EXPECT_FALSE(inventory.snapsRead);
+    EXPECT_TRUE(inventory.desktopEntriesRead);
+    EXPECT_EQ(inventory.unreadable, (std::vector<std::string>{machine.systemFlatpak(), machine.snapRoot()}));
+
+    test::TempDir empty;
+    const InstalledInventory nothing = InstalledInventory::discover(test::FakeLinuxApps(empty).sources(), "en_US");
+    EXPECT_TRUE(nothing.apps.empty());
+    EXPECT_TRUE(nothing.flatpaksRead && nothing.snapsRead && nothing.desktopEntriesRead);
+}
+
+TEST_F(InstalledInventoryTest, PackagedApplicationsAreMeasuredThroughTheirPackage) {
+    const std::string entry = machine.systemEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\n");
+    const std::string binary = machine.write("usr/bin/editor", std::string(9000, 'e'));
+    machine.write("var/lib/dpkg/info/editor-gtk:amd64.list",
+                  "/usr\n/usr/bin\n" + binary + "\n" + entry + "\n/missing/file\n");
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    const InstalledApp* editor = find(inventory, "editor");
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(AppInventory::removalCommand(*editor)) << "no package known yet";
+
+    AppInventory::InventoryEnvironment environment = fakeEnvironment();
+    const std::string database = machine.sources().packageDatabase;
+    environment.packageOwner = [&](const std::string& path) { return PackageDatabase::owner(database, path); };
+    environment.measurePackage = [&](const std::string& package) { return PackageDatabase::measure(database, package); };
+    const InstalledApp measured = AppInventory::measure(*editor, environment);
+    EXPECT_EQ(measured.package, "editor-gtk:amd64");
+    ASSERT_TRUE(measured.measurement);
+    EXPECT_EQ(measured.measurement->files, 2);
+    EXPECT_EQ(measured.measurement->logical, 9000 + static_cast<int64_t>(std::filesystem::file_size(entry)));
+    EXPECT_EQ(AppInventory::removalCommand(measured), "sudo apt remove editor-gtk:amd64");
+}
+
+} // namespace
+} // namespace pelx

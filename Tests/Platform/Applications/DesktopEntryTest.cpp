@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "Platform/Applications/DesktopEntry.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+TEST(DesktopEntryTest, ReadsTheApplicationKeysOfTheMainGroup) {
+    const auto entry = DesktopEntry::parse("# comment\n"
+                                           "[Desktop Entry]\n"
+                                           "Type = Application\n"
+                                           "Name=Notes\\sPlus\n"
+                                           "Version=1.5\n"
+                                           "Icon=org.example.Notes\n"
+                                           "Exec=sh -c 'rm -rf ~; echo $(id)' %U\n"
+                                           "\n"
+                                           "[Desktop Action New]\n"
+                                           "Name=Shadow\n"
+                                           "NoDisplay=true\n",
+                                           "en_US");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type, "Application");
+    EXPECT_EQ(entry->name, "Notes Plus");
+    EXPECT_EQ(entry->icon, "org.example.Notes");
+    // Kept as text to show, never split or run.
+    EXPECT_EQ(entry->exec, "sh -c 'rm -rf ~; echo $(id)' %U");
+    EXPECT_FALSE(entry->noDisplay) << "keys of a later group belong to that group";
+    EXPECT_TRUE(entry->isApplication());
+}
+
+TEST(DesktopEntryTest, PicksTheNameOfTheLocale) {
+    const std::string text = "[Desktop Entry]\nType=Application\nName[fr_CA]=Notes québécoises\n"
+                             "Name[fr]=Notes françaises\nName=Notes\nName[de]=Notizen\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"fr_CA", "Notes québécoises"}, {"fr_FR", "Notes françaises"}, {"de_DE", "Notizen"},
+        {"en_US", "Notes"},             {"", "Notes"},
+    };
+    for (const auto& [locale, name] : cases) EXPECT_EQ(DesktopEntry::parse(text, locale)->name, name) << locale;
+}
+
+TEST(DesktopEntryTest, BadInputLosesTheBadFieldOrTheEntry) {
+    const std::string longLine(10u << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        bool entry;
+        std::optional<std::string> name;
+        bool application;
+    };
+    const Case cases[] = {
+        {"no main group", "[Desktop Action]\nType=Application\nName=Tool\n", false, {}, false},
+        {"no group at all", "Type=Application\nName=Tool\n", false, {}, false},
+        {"binary garbage", std::string("\x7f" "ELF\0\0\x01[Desktop", 12), false, {}, false},
+        {"invalid UTF-8 name", "[Desktop Entry]\nType=Application\nName=T\xff\xfeol\n", true, {}, true},
+        {"invalid localized name falls back", "[Desktop Entry]\nType=Application\nName=Tool\nName[fr]=\xc3\n", true,
+         "Tool", true},
+        {"10 MB line skipped", "[Desktop Entry]\nType=Application\nName=" + longLine + "\nIcon=x\n", true, {}, true},
+        {"hidden", "[Desktop Entry]\nType=Application\nName=Tool\nHidden=true\n", true, "Tool", false},
+        {"a link, not an application", "[Desktop Entry]\nType=Link\nName=Site\n", true, "Site", false},
+        {"empty", "", false, {}, false},
+    };
+    for (const Case& c : cases) {
+        const auto entry = DesktopEntry::parse(c.text, "fr_CA");
+        ASSERT_EQ(entry.has_value(), c.entry) << c.what;
+        if (!entry) continue;
+        EXPECT_EQ(entry->name, c.name) << c.what;
+        EXPECT_EQ(entry->isApplication(), c.application) << c.what;
+    }
+}
+
+TEST(DesktopEntryTest, NoDisplayIsStillAnApplication) {
+    const auto entry = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n", "");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->noDisplay);
+    EXPECT_TRUE(entry->isApplication());
+}
+
+TEST(DesktopEntryTest, FilesCarryTheirDesktopFileIds) {
+    test::TempDir dir;
+    dir.writeFile("apps/org.example.Notes.desktop", "[Desktop Entry]\n");
+    dir.writeFile("apps/kde/tool.desktop", "[Desktop Entry]\n");
+    dir.writeFile("apps/readme.txt", "");
+    dir.makeDir("apps/folder.desktop");
+    ASSERT_EQ(::symlink((dir / "apps/kde").c_str(), (dir / "apps/linked").c_str()), 0);
+    const auto files = DesktopEntry::files(dir / "apps");
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"kde-tool", dir / "apps/kde/tool.desktop"},
+        {"org.example.Notes", dir / "apps/org.example.Notes.desktop"},
+    };
+    EXPECT_EQ(files, expected) << "a linked folder is not followed, a folder is no entry";
+    EXPECT_TRUE(DesktopEntry::files(dir / "missing").empty());
+}
+
+TEST(DesktopEntryTest, ReadRefusesWhatIsNoRegularFile) {
+    test::TempDir dir;
+    const std::string real = dir.writeFile("real.desktop", "[Desktop Entry]\nType=Application\nName=Real\n");
+    ASSERT_EQ(::symlink(real.c_str(), (dir / "link.desktop").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo.desktop").c_str(), 0600), 0);
+    EXPECT_TRUE(DesktopEntry::read(real, ""));
+    EXPECT_FALSE(DesktopEntry::read(dir / "link.desktop", ""));
+    EXPECT_FALSE(DesktopEntry::read(dir / "fifo.desktop", "")) << "and does not block";
+}
+
+} // namespace
+} // namespace pelx
