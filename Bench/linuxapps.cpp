@@ -24,10 +24,11 @@ void write(const std::string& path, const std::string& text) {
 }
 
 std::string desktopEntry(const std::string& name) {
-    std::string text = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name + " %U\nIcon=" + name +
-                       "\nCategories=Utility;\n";
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name +
+                       " %U\nIcon=" + name + "\nCategories=Utility;\n";
     // Real entries carry dozens of translations.
-    for (const char* language : {"de", "es", "fr", "fr_CA", "it", "ja", "nl", "pl", "pt_BR", "ru", "sv", "zh_CN"})
+    for (const char* language :
+         {"de", "es", "fr", "fr_CA", "it", "ja", "nl", "pl", "pt_BR", "ru", "sv", "zh_CN"})
         text += "Name[" + std::string(language) + "]=" + name + " " + language + "\nComment[" + language +
                 "]=A tool to do things\n";
     return text + "\n[Desktop Action New]\nName=New\nExec=" + name + " --new\n";
@@ -38,11 +39,13 @@ void flatpak(const std::string& installation, const std::string& id) {
     write(deploy + "/deploy", std::string("flathub\0\0\0\x08", 10) + std::string(200, 'g'));
     write(deploy + "/files/share/metainfo/" + id + ".metainfo.xml",
           "<?xml version=\"1.0\"?>\n<component type=\"desktop-application\"><id>" + id +
-              "</id><name>Tool</name><summary>Does things</summary><description><p>" + std::string(2000, 'x') +
+              "</id><name>Tool</name><summary>Does things</summary><description><p>" +
+              std::string(2000, 'x') +
               "</p></description><releases><release version=\"1.2\" date=\"2026-01-01\"/><release "
               "version=\"1.1\"/></releases></component>\n");
     write(deploy + "/export/share/applications/" + id + ".desktop", desktopEntry(id));
-    std::filesystem::create_directory_symlink("0123abcd", installation + "/app/" + id + "/x86_64/stable/active");
+    std::filesystem::create_directory_symlink("0123abcd",
+                                              installation + "/app/" + id + "/x86_64/stable/active");
     std::filesystem::create_directory_symlink("x86_64/stable", installation + "/app/" + id + "/current");
 }
 
@@ -70,10 +73,12 @@ int main(int argc, char** argv) {
         write(root + "/usr/share/applications/org.vendor" + std::to_string(i) + ".Tool.desktop",
               desktopEntry("Tool " + std::to_string(i)));
     for (int i = 0; i < flatpaks; ++i)
-        flatpak(i % 2 ? sources.systemFlatpak : sources.dataHome + "/flatpak", "org.flat" + std::to_string(i) + ".App");
+        flatpak(i % 2 ? sources.systemFlatpak : sources.dataHome + "/flatpak",
+                "org.flat" + std::to_string(i) + ".App");
     for (const std::string& installation : {sources.systemFlatpak, sources.dataHome + "/flatpak"})
-        write(installation + "/repo/config", "[core]\nmode=bare-user-only\n\n[remote \"flathub\"]\n"
-                                             "url=https://dl.flathub.org/repo/\ngpg-verify=true\nxa.title=Flathub\n");
+        write(installation + "/repo/config",
+              "[core]\nmode=bare-user-only\n\n[remote \"flathub\"]\n"
+              "url=https://dl.flathub.org/repo/\ngpg-verify=true\nxa.title=Flathub\n");
 
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     double cold = 0;

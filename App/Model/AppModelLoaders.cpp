@@ -135,14 +135,15 @@ ApplicationSources AppModel::applicationSources() const {
 void AppModel::loadApps(bool force) {
     if (!shouldLoad(appsPhase_, force)) return;
     setAppsPhase(TaskPhase::running());
-    background([sources = applicationSources()] {
-        return InstalledInventory::discover(sources, Localizer::locale()).listed();
-    },
-               [this](AppList apps) {
-                   setApps(std::move(apps));
-                   setAppsPhase(TaskPhase::done());
-                   enrichApps(apps_, 0);
-               });
+    background(
+        [sources = applicationSources()] {
+            return InstalledInventory::discover(sources, Localizer::locale()).listed();
+        },
+        [this](AppList apps) {
+            setApps(std::move(apps));
+            setAppsPhase(TaskPhase::done());
+            enrichApps(apps_, 0);
+        });
 }
 
 void AppModel::enrichApps(std::vector<InstalledApp> apps, size_t from) {
@@ -189,8 +190,8 @@ void AppModel::loadLeftovers() {
             const LeftoverFinder::Resolver resolver =
                 askRegistry ? ApplicationRegistry(ApplicationRegistry::defaultSources()).resolver()
                             : LeftoverFinder::Resolver([](const std::string&) { return false; });
-            return LeftoverFinder::findInHome(InstalledInventory::discover(sources, Localizer::locale()), home,
-                                              leftoverMinimum, resolver);
+            return LeftoverFinder::findInHome(InstalledInventory::discover(sources, Localizer::locale()),
+                                              home, leftoverMinimum, resolver);
         },
         [this](LeftoverFinder::HomeSearch search) {
             leftoversNote_ = std::move(search.note);

@@ -109,7 +109,8 @@ InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& enviro
     } else {
         measured.measurement = environment.measure(app.sizePath.empty() ? app.path : app.sizePath);
     }
-    if (app.source == AppSource::bundle || !app.signature) measured.signature = environment.signature(app.path);
+    if (app.source == AppSource::bundle || !app.signature)
+        measured.signature = environment.signature(app.path);
     measured.lastUsed = environment.lastUsed(app.path);
     return measured;
 }

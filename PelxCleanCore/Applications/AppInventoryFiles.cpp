@@ -62,19 +62,20 @@ std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const U
                                                 const std::string& name) {
     switch (place.naming) {
     case UserDataPlace::Naming::flatpakId:
-        if (app.source == AppSource::flatpak && name == app.bundleID) return AssociatedFile::Confidence::identifier;
+        if (app.source == AppSource::flatpak && name == app.bundleID)
+            return AssociatedFile::Confidence::identifier;
         return std::nullopt;
     case UserDataPlace::Naming::snapName:
-        if (app.source == AppSource::snap && name == app.bundleID) return AssociatedFile::Confidence::identifier;
+        if (app.source == AppSource::snap && name == app.bundleID)
+            return AssociatedFile::Confidence::identifier;
         return std::nullopt;
     case UserDataPlace::Naming::desktopFile:
         if (name == app.bundleID + ".desktop" && place.folder + "/" + name != app.path)
             return AssociatedFile::Confidence::identifier;
         return std::nullopt;
     case UserDataPlace::Naming::identifierOrName:
-        if (name == app.bundleID ||
-            (mayPrefix(app.bundleID) && name.size() > app.bundleID.size() && name.starts_with(app.bundleID) &&
-             name[app.bundleID.size()] == '.'))
+        if (name == app.bundleID || (mayPrefix(app.bundleID) && name.size() > app.bundleID.size() &&
+                                     name.starts_with(app.bundleID) && name[app.bundleID.size()] == '.'))
             return AssociatedFile::Confidence::identifier;
         if (name == app.name && characterCount(app.name) >= minimumNameMatchCharacters)
             return AssociatedFile::Confidence::nameMatch;
@@ -132,7 +133,8 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
     }
     const auto addPlace = [&](const UserDataPlace& place, AssociatedFile::Confidence wanted) {
         if (platform::passesThroughLink(home, place.folder)) return;
-        for (const std::string& name : FolderListing::names(place.folder).value_or(std::vector<std::string>{})) {
+        for (const std::string& name :
+             FolderListing::names(place.folder).value_or(std::vector<std::string>{})) {
             const auto confidence = match(app, place, name);
             if (confidence != wanted) continue;
             std::string path = place.folder + "/" + name;
@@ -142,7 +144,8 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
         }
     };
     const std::vector<UserDataPlace> places = UserDataPlace::of(home);
-    for (const auto confidence : {AssociatedFile::Confidence::identifier, AssociatedFile::Confidence::nameMatch})
+    for (const auto confidence :
+         {AssociatedFile::Confidence::identifier, AssociatedFile::Confidence::nameMatch})
         for (const UserDataPlace& place : places) addPlace(place, confidence);
     std::stable_sort(files.begin(), files.end(), [](const AssociatedFile& a, const AssociatedFile& b) {
         return a.measurement.allocated > b.measurement.allocated;

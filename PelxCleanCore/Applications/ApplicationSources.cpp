@@ -5,7 +5,8 @@
 
 namespace pelx {
 
-ApplicationSources ApplicationSources::machine(const std::string& home, std::vector<std::string> bundleFolders) {
+ApplicationSources ApplicationSources::machine(const std::string& home,
+                                               std::vector<std::string> bundleFolders) {
     ApplicationSources sources = homeOnly(home);
     sources.bundleFolders = std::move(bundleFolders);
     sources.systemDesktopFolders = {"/usr/share/applications", "/usr/local/share/applications"};

@@ -74,7 +74,8 @@ struct Discovery {
                 inventory.flatpaksRead = false;
                 continue;
             }
-            for (const std::string& id : FolderListing::names(installation.path + "/app").value_or(std::vector<std::string>{}))
+            for (const std::string& id :
+                 FolderListing::names(installation.path + "/app").value_or(std::vector<std::string>{}))
                 inventory.flatpakIds.insert(id);
             if (apps->empty()) continue;
             const auto remotes = installation.remotes();
@@ -85,11 +86,12 @@ struct Discovery {
                 app.source = AppSource::flatpak;
                 app.installation = installation.commandOption();
                 const std::string share = found.deploy + "/files/share/";
-                std::optional<MetaInfo> meta = MetaInfo::read(share + "metainfo/" + found.id + ".metainfo.xml");
+                std::optional<MetaInfo> meta =
+                    MetaInfo::read(share + "metainfo/" + found.id + ".metainfo.xml");
                 if (!meta) meta = MetaInfo::read(share + "metainfo/" + found.id + ".appdata.xml");
                 if (!meta) meta = MetaInfo::read(share + "appdata/" + found.id + ".appdata.xml");
-                const auto entry =
-                    DesktopEntry::read(found.deploy + "/export/share/applications/" + found.id + ".desktop", locale);
+                const auto entry = DesktopEntry::read(
+                    found.deploy + "/export/share/applications/" + found.id + ".desktop", locale);
                 // The desktop entry's name is the translated one; the metainfo's is not.
                 if (entry && entry->name)
                     app.name = *entry->name;
@@ -126,15 +128,17 @@ struct Discovery {
             app.source = AppSource::snap;
             app.sizePath = snap.file;
             // The publisher is in snapd's assertions; without reading them nothing is said about it.
-            app.signature = snap.isLocal() ? provenance(SignatureInfo::Kind::adHoc)
-                                           : provenance(SignatureInfo::Kind::appStore, std::nullopt, "Snap Store");
+            app.signature = snap.isLocal()
+                                ? provenance(SignatureInfo::Kind::adHoc)
+                                : provenance(SignatureInfo::Kind::appStore, std::nullopt, "Snap Store");
             inventory.apps.push_back(std::move(app));
         }
     }
 
     void addAppImages() {
         for (const std::string& folder : sources.appImageFolders) {
-            for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
+            for (const std::string& name :
+                 FolderListing::names(folder).value_or(std::vector<std::string>{})) {
                 const std::string path = folder + "/" + name;
                 if (!AppImageFile::isAppImage(path)) continue;
                 InstalledApp app;
@@ -162,7 +166,8 @@ InstalledInventory InstalledInventory::discover(const ApplicationSources& source
     std::vector<InstalledApp>& apps = discovery.inventory.apps;
     // Bundles as before; a path found by two sources is listed once.
     for (InstalledApp& bundle : AppInventory::discover(sources.bundleFolders))
-        if (std::ranges::find(apps, bundle.path, &InstalledApp::path) == apps.end()) apps.push_back(std::move(bundle));
+        if (std::ranges::find(apps, bundle.path, &InstalledApp::path) == apps.end())
+            apps.push_back(std::move(bundle));
     std::stable_sort(apps.begin(), apps.end(), [](const InstalledApp& a, const InstalledApp& b) {
         return NameOrder::localizedCaseInsensitiveLess(a.name, b.name);
     });

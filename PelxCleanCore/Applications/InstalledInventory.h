@@ -29,7 +29,8 @@ struct InstalledInventory {
     std::set<std::string> snapNames;
 
     /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.
-    [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources, std::string_view locale);
+    [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources,
+                                                     std::string_view locale);
 
     /// The applications the desktop shows, in `apps` order.
     [[nodiscard]] std::vector<InstalledApp> listed() const;
@@ -37,7 +38,6 @@ struct InstalledInventory {
     /// The identifiers of every application (bundle identifier, desktop file id, Flatpak id, Snap
     /// name), lower-cased.
     [[nodiscard]] std::set<std::string> identifiers() const;
-
 };
 
 } // namespace pelx

@@ -109,13 +109,15 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
     }
     HomeSearch search;
     if (inventory.apps.empty()) {
-        search.note = L("No installed application was found, so no data can be told to belong to a removed one. "
-                        "Looked for applications in the desktop's application folders, Flatpak, Snap and "
-                        "AppImage folders.");
+        search.note =
+            L("No installed application was found, so no data can be told to belong to a removed one. "
+              "Looked for applications in the desktop's application folders, Flatpak, Snap and "
+              "AppImage folders.");
         search.complete = false;
         return search;
     }
-    const bool everySourceRead = inventory.flatpaksRead && inventory.snapsRead && inventory.desktopEntriesRead;
+    const bool everySourceRead =
+        inventory.flatpaksRead && inventory.snapsRead && inventory.desktopEntriesRead;
     std::vector<Leftover> sandboxed = {};
     search.leftovers = find(inventory.apps, home, minimumSize, resolver);
     std::vector<std::string> installedIDs;
@@ -132,9 +134,11 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
         if (!names) continue;
         std::sort(names->begin(), names->end(), textLess);
         for (const std::string& name : *names) {
-            const bool orphan = place.naming == Naming::flatpakId ? isFlatpakId(name) && !inventory.flatpakIds.contains(name)
-                                : place.naming == Naming::snapName ? isSnapName(name) && !inventory.snapNames.contains(name)
-                                                                   : looksLikeIdentifier(name) && !isKnown(name, installedIDs, resolver);
+            const bool orphan = place.naming == Naming::flatpakId
+                                    ? isFlatpakId(name) && !inventory.flatpakIds.contains(name)
+                                : place.naming == Naming::snapName
+                                    ? isSnapName(name) && !inventory.snapNames.contains(name)
+                                    : looksLikeIdentifier(name) && !isKnown(name, installedIDs, resolver);
             if (!orphan) continue;
             std::string path = place.folder + "/" + name;
             const auto measurement = Measure::item(path);
@@ -154,7 +158,8 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
     if (!inventory.unreadable.empty()) {
         search.complete = false;
         std::string unreadable;
-        for (const std::string& path : inventory.unreadable) unreadable += (unreadable.empty() ? "" : ", ") + path;
+        for (const std::string& path : inventory.unreadable)
+            unreadable += (unreadable.empty() ? "" : ", ") + path;
         search.note += " " + L("%@ could not be read, so data that its applications may own is not proposed.",
                                unreadable);
     }

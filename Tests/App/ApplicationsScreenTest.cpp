@@ -3,6 +3,8 @@
 // filter, order and selection, the detail pane's facts and buttons, the leftovers tab, and the
 // empty states. The ordering and the detail's texts are also checked directly on constructed
 // applications, where the cases need values a generated bundle cannot have.
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,32 @@ std::string bundle(const GeneratedHome& home, const std::string& name, const std
                      "</string><key>CFBundleExecutable</key><string>" + name + "</string></dict></plist>\n")
                       .toUtf8());
     return home.path() + "/" + relative;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    QDir().mkpath(QFileInfo(qt(path)).path());
+    QFile out(qt(path));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+/// A Flatpak of the home's own installation, from Flathub, with a metainfo file and its desktop
+/// entry; returns its folder.
+std::string userFlatpak(const GeneratedHome& home, const std::string& id, const std::string& name) {
+    const std::string app = home.path() + "/.local/share/flatpak/app/" + id;
+    const std::string deploy = app + "/x86_64/stable/c0ffee";
+    home.file(deploy.substr(home.path().size() + 1) + "/files/bin/tool", 50'000);
+    writeText(deploy + "/deploy", std::string("flathub\0\0", 9));
+    writeText(deploy + "/files/share/metainfo/" + id + ".metainfo.xml",
+              "<component><name>" + name +
+                  "</name><releases><release version=\"4.2\"/></releases></component>");
+    writeText(deploy + "/export/share/applications/" + id + ".desktop",
+              "[Desktop Entry]\nType=Application\nName=" + name + "\n");
+    writeText(home.path() + "/.local/share/flatpak/repo/config",
+              "[remote \"flathub\"]\nurl=https://dl.flathub.org/repo/\nxa.title=Flathub\n");
+    std::filesystem::create_directory_symlink("c0ffee", app + "/x86_64/stable/active");
+    std::filesystem::create_directory_symlink("x86_64/stable", app + "/current");
+    return app;
 }
 
 /// Three applications of one vendor and another, the Library files of the first (two matched
@@ -184,36 +212,49 @@ private slots:
     void signatureTexts_data() {
         QTest::addColumn<std::optional<SignatureInfo>>("signature");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("checkedHere");
         using Kind = SignatureInfo::Kind;
         const auto sig = [](Kind kind, std::optional<std::string> authority, bool valid) {
             return std::optional(
                 SignatureInfo{.kind = kind, .teamID = {}, .authority = authority, .valid = valid});
         };
         const std::string broken = " — " + L("signature does not validate");
-        QTest::newRow("not determined") << std::optional<SignatureInfo>() << "…";
+        QTest::newRow("not determined") << std::optional<SignatureInfo>() << "…" << true;
         QTest::newRow("apple, valid")
-            << sig(Kind::apple, "Software Signing", true) << qt(L("Apple (system software)"));
+            << sig(Kind::apple, "Software Signing", true) << qt(L("Apple (system software)")) << true;
         QTest::newRow("app store, broken")
-            << sig(Kind::appStore, std::nullopt, false) << qt(L("Mac App Store") + broken);
+            << sig(Kind::appStore, std::nullopt, false) << qt(L("Mac App Store") + broken) << true;
         QTest::newRow("developer, valid")
             << sig(Kind::developerID, "Developer ID Application: Maker (T1)", true)
-            << "Developer ID Application: Maker (T1)";
+            << "Developer ID Application: Maker (T1)" << true;
         QTest::newRow("developer without name, broken")
-            << sig(Kind::developerID, std::nullopt, false) << qt("Developer ID" + broken);
+            << sig(Kind::developerID, std::nullopt, false) << qt("Developer ID" + broken) << true;
         QTest::newRow("ad hoc never carries the suffix")
-            << sig(Kind::adHoc, std::nullopt, false) << qt(L("Ad-hoc signature (no identity)"));
+            << sig(Kind::adHoc, std::nullopt, false) << qt(L("Ad-hoc signature (no identity)")) << true;
         QTest::newRow("unsigned never carries the suffix")
-            << sig(Kind::unsigned_, "Someone", false) << qt(L("Not signed"));
+            << sig(Kind::unsigned_, "Someone", false) << qt(L("Not signed")) << true;
         QTest::newRow("other with name, broken")
-            << sig(Kind::other, "Local CA", false) << qt("Local CA" + broken);
+            << sig(Kind::other, "Local CA", false) << qt("Local CA" + broken) << true;
         QTest::newRow("other without name, valid")
-            << sig(Kind::other, std::nullopt, true) << qt(L("Other certificate"));
+            << sig(Kind::other, std::nullopt, true) << qt(L("Other certificate")) << true;
+        // A provenance was never verified here, so it never claims a failed check.
+        QTest::newRow("store provenance names its store")
+            << sig(Kind::appStore, "Flathub", false) << "Flathub" << false;
+        QTest::newRow("store provenance without a name")
+            << sig(Kind::appStore, std::nullopt, false) << qt(L("Mac App Store")) << false;
+        QTest::newRow("distribution package")
+            << sig(Kind::apple, std::nullopt, false) << qt(L("Apple (system software)")) << false;
+        QTest::newRow("unknown remote")
+            << sig(Kind::other, std::nullopt, false) << qt(L("Other certificate")) << false;
+        QTest::newRow("vendor remote")
+            << sig(Kind::developerID, "Vendor Apps", false) << "Vendor Apps" << false;
     }
 
     void signatureTexts() {
         QFETCH(std::optional<SignatureInfo>, signature);
         QFETCH(QString, expected);
-        QCOMPARE(qt(AppDetail::signatureText(signature)), expected);
+        QFETCH(bool, checkedHere);
+        QCOMPARE(qt(AppDetail::signatureText(signature, checkedHere)), expected);
     }
 
     void theInstalledTabFiltersOrdersAndKeepsTheSelection() {
@@ -313,6 +354,41 @@ private slots:
         QVERIFY(screen.findChild<CandidateList*>("apps.associated") != nullptr);
     }
 
+    /// A Flatpak is removed by flatpak: the detail shows the command to copy instead of selecting
+    /// its folder, and the second button selects only its data in the home.
+    void aFlatpakOffersItsRemovalCommandAndItsData() {
+        const GeneratedHome home;
+        const std::string notes = userFlatpak(home, "org.example.Notes", "Notes");
+        const std::string data = home.folder(".var/app/org.example.Notes");
+        home.file(".var/app/org.example.Notes/config/settings", 30'000);
+        const auto model = modelOf(home);
+        std::vector<std::string> copied;
+        ApplicationsScreen screen(
+            {*model, {.reveal = {}, .quickLook = {}, .copyText = [&](const std::string& text) {
+                          copied.push_back(text);
+                      }}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        QCOMPARE(names(model->apps()), QStringList{"Notes"});
+        model->setSelectedApp(notes);
+        QCOMPARE(labelText(screen, "apps.version"), QStringLiteral("4.2"));
+        QCOMPARE(labelText(screen, "apps.signedBy"), QStringLiteral("Flathub"));
+        QCOMPARE(labelText(screen, "apps.team"), QStringLiteral("flathub"));
+        QVERIFY(screen.findChild<QPushButton*>("apps.selectApp") == nullptr);
+        QCOMPARE(labelText(screen, "apps.removalCommand"),
+                 QStringLiteral("flatpak uninstall --user org.example.Notes"));
+        screen.findChild<QPushButton*>("apps.copyRemoval")->click();
+        QCOMPARE(copied, std::vector<std::string>{"flatpak uninstall --user org.example.Notes"});
+
+        QTRY_VERIFY(model->associated().contains(notes));
+        auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
+        QTRY_VERIFY(withFiles->isEnabled());
+        withFiles->click();
+        QCOMPARE(basketPaths(*model), std::vector<std::string>{data});
+        grab(screen, "applications-flatpak");
+    }
+
     void theDetailFollowsTheLoadOfItsFiles() {
         const AppsHome fixture;
         const auto model = modelOf(fixture.home);
@@ -409,6 +485,30 @@ private slots:
                           list->checkboxRect(fixture.leftoverFolder()).center());
         QCOMPARE(basketPaths(*model), std::vector<std::string>{fixture.leftoverFolder()});
         grab(screen, "applications-leftovers");
+    }
+
+    /// With no application found at all nothing can be told apart: the empty state says so
+    /// instead of claiming that everything matches.
+    void aSearchWithoutApplicationsSaysWhyItProposesNothing() {
+        const GeneratedHome home;
+        home.file(".var/app/org.removed.Player/data", 40'000);
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.show();
+        screen.findChild<QToolButton*>("apps.tab.1")->click();
+        model->loadLeftovers();
+        QTRY_VERIFY(model->leftoversPhase() == TaskPhase::done());
+        QVERIFY(model->leftovers().empty());
+        QTRY_COMPARE(emptyTitle(screen), qt(L("No likely leftovers")));
+        bool explained = false;
+        for (const QLabel* label : screen.findChildren<QLabel*>())
+            explained = explained ||
+                        (label->isVisible() &&
+                         label->text().startsWith(
+                             qt(L("No installed application was found, so no data can be told to belong "
+                                  "to a removed one. Looked for applications in the desktop's application "
+                                  "folders, Flatpak, Snap and AppImage folders."))));
+        QVERIFY(explained);
     }
 
     void aSearchThatFindsNothingSaysSo() {

@@ -36,8 +36,9 @@ protected:
 };
 
 TEST_F(InstalledInventoryTest, DesktopEntriesAreTheDistributionsApplications) {
-    machine.systemEntry("org.example.Editor", "[Desktop Entry]\nType=Application\nName=Editor\nName[fr]=Éditeur\n"
-                                              "Version=1.5\n");
+    machine.systemEntry("org.example.Editor",
+                        "[Desktop Entry]\nType=Application\nName=Editor\nName[fr]=Éditeur\n"
+                        "Version=1.5\n");
     machine.systemEntry("helper", "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n");
     machine.systemEntry("gone", "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
     machine.systemEntry("site", "[Desktop Entry]\nType=Link\nName=Site\n");
@@ -75,7 +76,8 @@ TEST_F(InstalledInventoryTest, DesktopEntriesAreTheDistributionsApplications) {
 }
 
 TEST_F(InstalledInventoryTest, FlatpaksOfEveryInstallationWithTheirProvenance) {
-    const std::string meta = "<component><name>Notes</name><releases><release version=\"3.2\"/></releases></component>";
+    const std::string meta =
+        "<component><name>Notes</name><releases><release version=\"3.2\"/></releases></component>";
     machine.flatpak(machine.systemFlatpak(), "org.example.Notes", "flathub", meta, "Notes FR");
     machine.remote(machine.systemFlatpak(), "flathub", "https://dl.flathub.org/repo/", true, "Flathub");
     machine.flatpak(machine.userFlatpak(), "com.vendor.Tool", "vendor", "");
@@ -170,7 +172,8 @@ TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
     machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
     // A linked app folder is not followed, so it cannot be read; a missing one is simply empty.
     std::filesystem::create_directories(machine.systemFlatpak());
-    std::filesystem::create_directory_symlink(machine.userFlatpak() + "/app", machine.systemFlatpak() + "/app");
+    std::filesystem::create_directory_symlink(machine.userFlatpak() + "/app",
+                                              machine.systemFlatpak() + "/app");
     std::filesystem::create_directory_symlink(dir / "elsewhere", machine.snapRoot());
 
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
@@ -181,13 +184,15 @@ TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
     EXPECT_EQ(inventory.unreadable, (std::vector<std::string>{machine.systemFlatpak(), machine.snapRoot()}));
 
     test::TempDir empty;
-    const InstalledInventory nothing = InstalledInventory::discover(test::FakeLinuxApps(empty).sources(), "en_US");
+    const InstalledInventory nothing =
+        InstalledInventory::discover(test::FakeLinuxApps(empty).sources(), "en_US");
     EXPECT_TRUE(nothing.apps.empty());
     EXPECT_TRUE(nothing.flatpaksRead && nothing.snapsRead && nothing.desktopEntriesRead);
 }
 
 TEST_F(InstalledInventoryTest, PackagedApplicationsAreMeasuredThroughTheirPackage) {
-    const std::string entry = machine.systemEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\n");
+    const std::string entry =
+        machine.systemEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\n");
     const std::string binary = machine.write("usr/bin/editor", std::string(9000, 'e'));
     machine.write("var/lib/dpkg/info/editor-gtk:amd64.list",
                   "/usr\n/usr/bin\n" + binary + "\n" + entry + "\n/missing/file\n");
@@ -198,8 +203,12 @@ TEST_F(InstalledInventoryTest, PackagedApplicationsAreMeasuredThroughTheirPackag
 
     AppInventory::InventoryEnvironment environment = fakeEnvironment();
     const std::string database = machine.sources().packageDatabase;
-    environment.packageOwner = [&](const std::string& path) { return PackageDatabase::owner(database, path); };
-    environment.measurePackage = [&](const std::string& package) { return PackageDatabase::measure(database, package); };
+    environment.packageOwner = [&](const std::string& path) {
+        return PackageDatabase::owner(database, path);
+    };
+    environment.measurePackage = [&](const std::string& package) {
+        return PackageDatabase::measure(database, package);
+    };
     const InstalledApp measured = AppInventory::measure(*editor, environment);
     EXPECT_EQ(measured.package, "editor-gtk:amd64");
     ASSERT_TRUE(measured.measurement);

@@ -34,7 +34,8 @@ protected:
 
     static std::vector<std::string> paths(const std::vector<Leftover>& leftovers) {
         std::vector<std::string> out;
-        for (const Leftover& leftover : leftovers) out.push_back(leftover.location + "/" + leftover.identifier);
+        for (const Leftover& leftover : leftovers)
+            out.push_back(leftover.location + "/" + leftover.identifier);
         return out;
     }
 };
@@ -55,7 +56,8 @@ TEST_F(LinuxAppDataTest, AssociatedFilesOfAFlatpakAreItsSandboxAndXdgEntries) {
     const InstalledApp& notes = app(found, "org.example.Notes");
     const std::vector<AssociatedFile> files = AppInventory::associatedFiles(notes, machine.home());
     std::vector<std::pair<std::string, AssociatedFile::Confidence>> got;
-    for (const AssociatedFile& file : files) got.emplace_back(file.path.substr(machine.home().size() + 1), file.confidence);
+    for (const AssociatedFile& file : files)
+        got.emplace_back(file.path.substr(machine.home().size() + 1), file.confidence);
     using C = AssociatedFile::Confidence;
     const std::vector<std::pair<std::string, AssociatedFile::Confidence>> expected{
         {".var/app/org.example.Notes", C::identifier},
@@ -64,7 +66,8 @@ TEST_F(LinuxAppDataTest, AssociatedFilesOfAFlatpakAreItsSandboxAndXdgEntries) {
         {".cache/org.example.Notes.thumbnails", C::identifier},
         {".config/autostart/org.example.Notes.desktop", C::identifier},
     };
-    EXPECT_EQ(got, expected) << "largest first; a linked XDG folder and another source's sandbox are not searched";
+    EXPECT_EQ(got, expected)
+        << "largest first; a linked XDG folder and another source's sandbox are not searched";
     EXPECT_EQ(files.front().location, "~/.var/app");
 
     const std::vector<CleanupItem> items = AppInventory::uninstallItems(notes, files);
@@ -118,28 +121,31 @@ TEST_F(LinuxAppDataTest, LeftoversAreTheDataOfRemovedApplications) {
     machine.snap("notes", "3", "name: notes\n");
     machine.snap("core22", "1", "name: core22\ntype: base\n");
     machine.systemEntry("org.example.Editor", "[Desktop Entry]\nType=Application\nName=Editor\n");
-    data(".var/app/org.example.Notes");          // installed
-    data(".var/app/org.removed.Player", 50000);  // removed Flatpak
+    data(".var/app/org.example.Notes");         // installed
+    data(".var/app/org.removed.Player", 50000); // removed Flatpak
     data(".var/app/not-an-id");
-    data("snap/notes");                          // installed
-    data("snap/core22");                         // a base counts as installed
-    data("snap/gone", 60000);                    // removed Snap
-    data(".config/com.removed.Chat", 70000);     // removed application
-    data(".config/org.example.Editor");          // installed
-    data(".config/org.example.Viewer");          // same vendor: kept
-    data(".local/share/Slack");                  // not named after an identifier
-    data(".cache/com.tiny.Thing", 100);          // too small
+    data("snap/notes");                      // installed
+    data("snap/core22");                     // a base counts as installed
+    data("snap/gone", 60000);                // removed Snap
+    data(".config/com.removed.Chat", 70000); // removed application
+    data(".config/org.example.Editor");      // installed
+    data(".config/org.example.Viewer");      // same vendor: kept
+    data(".local/share/Slack");              // not named after an identifier
+    data(".cache/com.tiny.Thing", 100);      // too small
 
     const InstalledInventory found = inventory();
-    const LeftoverFinder::HomeSearch search = LeftoverFinder::findInHome(found, machine.home(), 16384, answersNo);
+    const LeftoverFinder::HomeSearch search =
+        LeftoverFinder::findInHome(found, machine.home(), 16384, answersNo);
     EXPECT_EQ(paths(search.leftovers),
-              (std::vector<std::string>{"~/.var/app/org.removed.Player", "~/.config/com.removed.Chat", "~/snap/gone"}))
+              (std::vector<std::string>{"~/.var/app/org.removed.Player", "~/.config/com.removed.Chat",
+                                        "~/snap/gone"}))
         << "Flatpak data first, then the rest largest first";
     EXPECT_EQ(search.leftovers.front().path, machine.home() + "/.var/app/org.removed.Player");
 
     const LeftoverFinder::HomeSearch claimed = LeftoverFinder::findInHome(
         found, machine.home(), 16384, [](const std::string& id) { return id == "com.removed.Chat"; });
-    EXPECT_EQ(paths(claimed.leftovers), (std::vector<std::string>{"~/.var/app/org.removed.Player", "~/snap/gone"}));
+    EXPECT_EQ(paths(claimed.leftovers),
+              (std::vector<std::string>{"~/.var/app/org.removed.Player", "~/snap/gone"}));
 }
 
 TEST_F(LinuxAppDataTest, NothingIsProposedForWhatCouldNotBeChecked) {
@@ -148,14 +154,16 @@ TEST_F(LinuxAppDataTest, NothingIsProposedForWhatCouldNotBeChecked) {
     data(".config/com.removed.Chat");
 
     // No application at all: nothing can be told apart, and the note says so.
-    const LeftoverFinder::HomeSearch none = LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
+    const LeftoverFinder::HomeSearch none =
+        LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
     EXPECT_TRUE(none.leftovers.empty());
     EXPECT_NE(none.note.find("No installed application was found"), std::string::npos) << none.note;
 
     // An unreadable Snap root: its data folders and the XDG folders are left alone, Flatpak data is not.
     machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
     std::filesystem::create_directory_symlink(dir / "elsewhere", machine.snapRoot());
-    const LeftoverFinder::HomeSearch partial = LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
+    const LeftoverFinder::HomeSearch partial =
+        LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
     EXPECT_EQ(paths(partial.leftovers), (std::vector<std::string>{"~/.var/app/org.removed.Player"}));
     EXPECT_NE(partial.note.find(machine.snapRoot()), std::string::npos) << partial.note;
     EXPECT_NE(partial.note.find("~/.var/app"), std::string::npos) << partial.note;

@@ -9,6 +9,7 @@
 #include "Model/ModelTestSuite.h"
 #include "Model/TestGate.h"
 #include "StorageAccounting/Measure.h"
+#include "Support/FakeLinuxApps.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -209,6 +210,42 @@ private slots:
         QVERIFY(trashListed().empty());
         waitForTrash(model);
         QVERIFY(model.trash().front().items.empty());
+    }
+
+    /// The data of a Flatpak no longer installed is found as a leftover, selected, reviewed, moved
+    /// to the Trash and put back, on a home whose applications are a fake installation.
+    void aRemovedFlatpaksDataGoesToTheTrashAndComesBack() {
+        const TempDir dir;
+        const FakeLinuxApps machine(dir);
+        machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
+        const std::string installed =
+            machine.write(machine.home() + "/.var/app/org.example.Notes/data", "kept");
+        const std::string data =
+            machine.write(machine.home() + "/.var/app/org.removed.Player/media.db", std::string(40'000, 'm'));
+        const std::string folder = machine.home() + "/.var/app/org.removed.Player";
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = machine.home();
+        AppModel model(launch);
+
+        model.loadLeftovers();
+        QTRY_COMPARE_WITH_TIMEOUT(model.leftoversPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.leftovers().size(), size_t{1});
+        QCOMPARE(model.leftovers().front().path, folder);
+        model.select({model.leftovers().front().cleanupItem()});
+        model.reviewBasket();
+        QCOMPARE(model.preview()->plan.items().size(), size_t{1});
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        QCOMPARE(recordOf(report, folder).status, DeletionStatus::movedToTrash);
+        QVERIFY(!std::filesystem::exists(folder));
+        QVERIFY(model.leftovers().empty());
+        QCOMPARE(contents(installed), std::string("kept"));
+
+        model.restore(recordOf(report, folder), report);
+        QVERIFY(!model.errorMessage());
+        QCOMPARE(contents(data), std::string(40'000, 'm'));
     }
 
     /// Putting back one item works on the report as it is now, so an item put back earlier

@@ -37,8 +37,9 @@ std::string FakeLinuxApps::userEntry(const std::string& id, const std::string& b
     return write(home() + "/.local/share/applications/" + id + ".desktop", body);
 }
 
-std::string FakeLinuxApps::flatpak(const std::string& installation, const std::string& id, const std::string& origin,
-                                   const std::string& metainfo, const std::string& name) const {
+std::string FakeLinuxApps::flatpak(const std::string& installation, const std::string& id,
+                                   const std::string& origin, const std::string& metainfo,
+                                   const std::string& name) const {
     const std::string app = installation + "/app/" + id;
     const std::string deploy = app + "/x86_64/stable/0123abcd";
     write(deploy + "/deploy", origin + std::string("\0\0\0\x08", 4) + "binary tail");
@@ -55,7 +56,8 @@ std::string FakeLinuxApps::flatpak(const std::string& installation, const std::s
 void FakeLinuxApps::remote(const std::string& installation, const std::string& name, const std::string& url,
                            bool verify, const std::string& title) const {
     std::string config;
-    if (std::ifstream in(installation + "/repo/config"); in) config.assign(std::istreambuf_iterator<char>(in), {});
+    if (std::ifstream in(installation + "/repo/config"); in)
+        config.assign(std::istreambuf_iterator<char>(in), {});
     config += "[remote \"" + name + "\"]\nurl=" + url + "\ngpg-verify=" + (verify ? "true" : "false") + "\n";
     if (!title.empty()) config += "xa.title=" + title + "\n";
     write(installation + "/repo/config", config);
@@ -71,8 +73,11 @@ std::string FakeLinuxApps::snap(const std::string& name, const std::string& revi
 }
 
 std::string FakeLinuxApps::appImage(const std::string& fileName) const {
-    return write(home() + "/Applications/" + fileName,
-                 std::string("\x7f" "ELF\x02\x01\x01\x00" "AI\x02", 11) + std::string(30000, 'i'));
+    return write(home() + "/Applications/" + fileName, std::string("\x7f"
+                                                                   "ELF\x02\x01\x01\x00"
+                                                                   "AI\x02",
+                                                                   11) +
+                                                           std::string(30000, 'i'));
 }
 
 } // namespace pelx::test

@@ -10,7 +10,8 @@
 namespace pelx::AppImageFile {
 
 bool hasMagic(std::string_view header) {
-    return header.size() >= 11 && header[8] == 'A' && header[9] == 'I' && (header[10] == 1 || header[10] == 2);
+    return header.size() >= 11 && header[8] == 'A' && header[9] == 'I' &&
+           (header[10] == 1 || header[10] == 2);
 }
 
 bool isAppImage(const std::string& path) {

@@ -24,7 +24,7 @@ std::string_view trimmed(std::string_view text) {
 
 /// Each `[<kind> "<name>"]` group of a key file with its keys, in file order.
 std::vector<std::pair<std::string, std::map<std::string, std::string>>> quotedGroups(std::string_view text,
-                                                                                   std::string_view kind) {
+                                                                                     std::string_view kind) {
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> groups;
     bool inGroup = false;
     size_t start = 0;

@@ -33,9 +33,8 @@ struct FlatpakInstallation {
     /// The user installation of a data folder (<dataHome>/flatpak), the system one at
     /// `systemPath`, then each `[Installation "<id>"]` with a `Path=` of the *.conf files of
     /// `configFolder`, in name order. A folder that cannot be listed adds nothing.
-    [[nodiscard]] static std::vector<FlatpakInstallation> list(const std::string& dataHome,
-                                                               const std::string& systemPath,
-                                                               const std::string& configFolder);
+    [[nodiscard]] static std::vector<FlatpakInstallation>
+    list(const std::string& dataHome, const std::string& systemPath, const std::string& configFolder);
 
     /// The deployed applications in id order; an empty list when the installation has no app
     /// folder; nothing when that folder exists but cannot be read. Entries without an active

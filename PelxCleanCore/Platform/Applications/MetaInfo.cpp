@@ -22,12 +22,18 @@ std::optional<std::string> plainText(std::string_view text) {
         const size_t semicolon = text.find(';', i);
         if (semicolon == std::string_view::npos) return std::nullopt;
         const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
-        else return std::nullopt;
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else
+            return std::nullopt;
         i = semicolon;
     }
     // Markup is laid out on several lines; what the name is has no newline in it.
@@ -58,7 +64,8 @@ std::optional<std::string_view> attribute(std::string_view attributes, std::stri
         }
         ++next;
         while (next < attributes.size() && attributes[next] == ' ') ++next;
-        if (next >= attributes.size() || (attributes[next] != '"' && attributes[next] != '\'')) return std::nullopt;
+        if (next >= attributes.size() || (attributes[next] != '"' && attributes[next] != '\''))
+            return std::nullopt;
         const char quote = attributes[next];
         const size_t end = attributes.find(quote, next + 1);
         if (end == std::string_view::npos) return std::nullopt;

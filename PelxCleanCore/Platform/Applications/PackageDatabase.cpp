@@ -43,7 +43,8 @@ bool isPackageName(std::string_view name) {
     if (package.size() < 2 || package.size() > 128) return false;
     if (!((package[0] >= 'a' && package[0] <= 'z') || (package[0] >= '0' && package[0] <= '9'))) return false;
     for (const char c : package)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return false;
     if (colon == std::string_view::npos) return true;
     const std::string_view architecture = name.substr(colon + 1);
     if (architecture.empty() || architecture.size() > 32) return false;
@@ -69,7 +70,8 @@ std::optional<std::string> owner(const std::string& root, const std::string& pat
             const auto text = RegularFile::read(info + "/" + name, maximumListBytes);
             if (!text) continue;
             forEachLine(*text, [&](std::string_view line) {
-                if (line.ends_with(".desktop")) index.desktopOwners.try_emplace(std::string(line), packageOf(name));
+                if (line.ends_with(".desktop"))
+                    index.desktopOwners.try_emplace(std::string(line), packageOf(name));
             });
         }
     }

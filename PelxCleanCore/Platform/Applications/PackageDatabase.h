@@ -9,9 +9,9 @@
 /// the paths each package installed), read as files: no package tool is ever run.
 namespace pelx::PackageDatabase {
 
-/// The package that installed the desktop entry `path` (a name ending in ".desktop"), from the file lists under `root` ("/var/lib/dpkg");
-/// nothing when no list names it or the lists cannot be read. The lists are read once per root
-/// and read again when their folder changes; any thread.
+/// The package that installed the desktop entry `path` (a name ending in ".desktop"), from the file lists
+/// under `root` ("/var/lib/dpkg"); nothing when no list names it or the lists cannot be read. The lists are
+/// read once per root and read again when their folder changes; any thread.
 [[nodiscard]] std::optional<std::string> owner(const std::string& root, const std::string& path);
 
 /// The size of the regular files `package`'s list names (links and folders are not counted, so

@@ -46,7 +46,8 @@ std::optional<std::vector<SnapInstallation::Snap>> SnapInstallation::snaps() con
         snap.revision.assign(target, static_cast<size_t>(length));
         // A revision is a number, or "x" and a number: anything else is no revision of this Snap.
         const std::string_view digits = std::string_view(snap.revision).substr(snap.isLocal() ? 1 : 0);
-        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits.empty() ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const auto yaml = SnapYaml::read(snap.folder + "/" + snap.revision + "/meta/snap.yaml");
         if (!yaml || !yaml->isApplication()) continue;

@@ -65,8 +65,8 @@ SnapYaml SnapYaml::parse(std::string_view text) {
         start = end + 1;
         if (line.empty() || line.front() == ' ' || line.front() == '\t' || line.front() == '#') continue;
         const size_t colon = line.find(':');
-        if (colon == std::string_view::npos ||
-            (colon + 1 < line.size() && line[colon + 1] != ' ' && line[colon + 1] != '\t' && line[colon + 1] != '\r'))
+        if (colon == std::string_view::npos || (colon + 1 < line.size() && line[colon + 1] != ' ' &&
+                                                line[colon + 1] != '\t' && line[colon + 1] != '\r'))
             continue;
         const std::string_view key = line.substr(0, colon);
         std::optional<std::string>* field = key == "name"      ? &yaml.name

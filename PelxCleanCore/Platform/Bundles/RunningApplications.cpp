@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "Base/TextCodec.h"
+#include "Platform/Applications/SnapInstallation.h"
 #include "Platform/Bundles/BundleInfo.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
@@ -55,6 +56,17 @@ std::optional<std::string> desktopFileId(std::string_view unit) {
     return id;
 }
 
+std::optional<std::string> snapName(std::string_view unit) {
+    if (!unit.starts_with("snap.") || !(unit.ends_with(".scope") || unit.ends_with(".service")))
+        return std::nullopt;
+    unit.remove_prefix(5);
+    const size_t dot = unit.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view name = unit.substr(0, dot);
+    if (!isSnapName(name)) return std::nullopt;
+    return std::string(name);
+}
+
 std::optional<std::string> bundleIdentifier(const std::string& executable) {
     const std::vector<std::string> pieces = pathComponents(executable);
     std::string bundle;
@@ -92,7 +104,9 @@ std::set<std::string> identifiers(const std::string& procRoot) {
             // The innermost application unit on the cgroup path.
             const std::vector<std::string> units = pathComponents(line.substr(colon + 1));
             for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
-                if (std::optional<std::string> id = desktopFileId(*unit)) {
+                std::optional<std::string> id = desktopFileId(*unit);
+                if (!id) id = snapName(*unit);
+                if (id) {
                     found.insert(std::move(*id));
                     break;
                 }

@@ -9,7 +9,13 @@
 namespace pelx {
 namespace {
 
-std::string header(char type) { return std::string("\x7f" "ELF\x02\x01\x01\x00" "AI", 10) + type + std::string(20, '\0'); }
+std::string header(char type) {
+    return std::string("\x7f"
+                       "ELF\x02\x01\x01\x00"
+                       "AI",
+                       10) +
+           type + std::string(20, '\0');
+}
 
 TEST(AppImageFileTest, RecognisesTheMagicBytesOnly) {
     const std::pair<std::string, bool> cases[] = {
@@ -18,7 +24,11 @@ TEST(AppImageFileTest, RecognisesTheMagicBytesOnly) {
         {header(3), false},
         {header(0), false},
         {header(1).substr(0, 10), false},
-        {std::string("\x7f" "ELF\x02\x01\x01\x00" "ai\x01", 11), false},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01\x00"
+                     "ai\x01",
+                     11),
+         false},
         {"#!/bin/sh\necho AppImage\n", false},
         {"", false},
     };

@@ -14,8 +14,9 @@
 namespace pelx {
 namespace {
 
-constexpr std::string_view desktopEntry = "[Desktop Entry]\nType=Application\nName=Notes\nName[fr_CA]=Notes\\s"
-                                          "fr\nIcon=notes\nExec=notes %U\nNoDisplay=false\n[Desktop Action x]\n";
+constexpr std::string_view desktopEntry =
+    "[Desktop Entry]\nType=Application\nName=Notes\nName[fr_CA]=Notes\\s"
+    "fr\nIcon=notes\nExec=notes %U\nNoDisplay=false\n[Desktop Action x]\n";
 constexpr std::string_view metaInfo =
     "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><component><!-- c --><name>Notes &amp; "
     "co</name><releases><release version=\"1.2\"/></releases></component>";
@@ -24,16 +25,22 @@ constexpr std::string_view snapYaml = "name: notes\ntitle: 'Notes'\nversion: \"1
 /// `original` with a few bytes replaced, inserted or cut, chosen by `random`.
 std::string corrupted(std::string_view original, std::mt19937& random) {
     std::string bytes(original);
-    const char interesting[] = {'\0', '\n', '\r', '[', ']', '=', '<', '>', '&', ';', '"', '\'', '\\',
-                                '#', ':', '/', '\x80', '\xc3', '\xff'};
+    const char interesting[] = {'\0', '\n', '\r', '[', ']', '=', '<',    '>',    '&',   ';',
+                                '"',  '\'', '\\', '#', ':', '/', '\x80', '\xc3', '\xff'};
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits && !bytes.empty(); ++i) {
         const size_t at = random() % bytes.size();
-        const char c = random() % 2 ? interesting[random() % std::size(interesting)] : static_cast<char>(random());
+        const char c =
+            random() % 2 ? interesting[random() % std::size(interesting)] : static_cast<char>(random());
         switch (random() % 3) {
-        case 0: bytes[at] = c; break;
-        case 1: bytes.insert(at, 1, c); break;
-        default: bytes.erase(at, 1 + random() % 8);
+        case 0:
+            bytes[at] = c;
+            break;
+        case 1:
+            bytes.insert(at, 1, c);
+            break;
+        default:
+            bytes.erase(at, 1 + random() % 8);
         }
     }
     return bytes;
@@ -51,7 +58,10 @@ TEST(ApplicationFilesCorruptionTest, ParsersSurviveCorruptInput) {
         EXPECT_TRUE(cleanText(meta.name) && cleanText(meta.version));
         const SnapYaml yaml = SnapYaml::parse(corrupted(snapYaml, random));
         EXPECT_TRUE(cleanText(yaml.name) && cleanText(yaml.title) && cleanText(yaml.version));
-        (void)AppImageFile::hasMagic(corrupted("\x7f" "ELF\x02\x01\x01\x00" "AI\x02", random));
+        (void)AppImageFile::hasMagic(corrupted("\x7f"
+                                               "ELF\x02\x01\x01\x00"
+                                               "AI\x02",
+                                               random));
         (void)AppImageFile::displayName(corrupted("Notes-1.2-x86_64.AppImage", random));
     }
 }

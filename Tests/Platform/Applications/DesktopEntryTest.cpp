@@ -35,10 +35,14 @@ TEST(DesktopEntryTest, PicksTheNameOfTheLocale) {
     const std::string text = "[Desktop Entry]\nType=Application\nName[fr_CA]=Notes québécoises\n"
                              "Name[fr]=Notes françaises\nName=Notes\nName[de]=Notizen\n";
     const std::pair<const char*, const char*> cases[] = {
-        {"fr_CA", "Notes québécoises"}, {"fr_FR", "Notes françaises"}, {"de_DE", "Notizen"},
-        {"en_US", "Notes"},             {"", "Notes"},
+        {"fr_CA", "Notes québécoises"},
+        {"fr_FR", "Notes françaises"},
+        {"de_DE", "Notizen"},
+        {"en_US", "Notes"},
+        {"", "Notes"},
     };
-    for (const auto& [locale, name] : cases) EXPECT_EQ(DesktopEntry::parse(text, locale)->name, name) << locale;
+    for (const auto& [locale, name] : cases)
+        EXPECT_EQ(DesktopEntry::parse(text, locale)->name, name) << locale;
 }
 
 TEST(DesktopEntryTest, BadInputLosesTheBadFieldOrTheEntry) {
@@ -53,11 +57,21 @@ TEST(DesktopEntryTest, BadInputLosesTheBadFieldOrTheEntry) {
     const Case cases[] = {
         {"no main group", "[Desktop Action]\nType=Application\nName=Tool\n", false, {}, false},
         {"no group at all", "Type=Application\nName=Tool\n", false, {}, false},
-        {"binary garbage", std::string("\x7f" "ELF\0\0\x01[Desktop", 12), false, {}, false},
+        {"binary garbage",
+         std::string("\x7f"
+                     "ELF\0\0\x01[Desktop",
+                     12),
+         false,
+         {},
+         false},
         {"invalid UTF-8 name", "[Desktop Entry]\nType=Application\nName=T\xff\xfeol\n", true, {}, true},
-        {"invalid localized name falls back", "[Desktop Entry]\nType=Application\nName=Tool\nName[fr]=\xc3\n", true,
-         "Tool", true},
-        {"10 MB line skipped", "[Desktop Entry]\nType=Application\nName=" + longLine + "\nIcon=x\n", true, {}, true},
+        {"invalid localized name falls back", "[Desktop Entry]\nType=Application\nName=Tool\nName[fr]=\xc3\n",
+         true, "Tool", true},
+        {"10 MB line skipped",
+         "[Desktop Entry]\nType=Application\nName=" + longLine + "\nIcon=x\n",
+         true,
+         {},
+         true},
         {"hidden", "[Desktop Entry]\nType=Application\nName=Tool\nHidden=true\n", true, "Tool", false},
         {"a link, not an application", "[Desktop Entry]\nType=Link\nName=Site\n", true, "Site", false},
         {"empty", "", false, {}, false},
@@ -72,7 +86,8 @@ TEST(DesktopEntryTest, BadInputLosesTheBadFieldOrTheEntry) {
 }
 
 TEST(DesktopEntryTest, NoDisplayIsStillAnApplication) {
-    const auto entry = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n", "");
+    const auto entry =
+        DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n", "");
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->noDisplay);
     EXPECT_TRUE(entry->isApplication());

@@ -46,9 +46,13 @@ TEST(SnapYamlTest, BadInputLosesTheBadField) {
 }
 
 TEST(SnapYamlTest, OnlyAppSnapsAreApplications) {
-    const std::pair<const char*, bool> cases[] = {
-        {"type: app\n", true}, {"type: base\n", false}, {"type: os\n", false}, {"type: snapd\n", false}, {"", true}};
-    for (const auto& [text, application] : cases) EXPECT_EQ(SnapYaml::parse(text).isApplication(), application) << text;
+    const std::pair<const char*, bool> cases[] = {{"type: app\n", true},
+                                                  {"type: base\n", false},
+                                                  {"type: os\n", false},
+                                                  {"type: snapd\n", false},
+                                                  {"", true}};
+    for (const auto& [text, application] : cases)
+        EXPECT_EQ(SnapYaml::parse(text).isApplication(), application) << text;
 }
 
 } // namespace

@@ -51,6 +51,21 @@ TEST(RunningApplicationsTest, HostileUnitNamesGiveNoIdOrAnExactOne) {
     for (const auto& [unit, id] : cases) EXPECT_EQ(RunningApplications::desktopFileId(unit), id) << unit;
 }
 
+TEST(RunningApplicationsTest, SnapNamesFromSnapUnits) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"snap.firefox.firefox-2f3f1a9e-6b1c-4a2e-9d1f-0c1b2a3d4e5f.scope", "firefox"},
+        {"snap.spotify.spotify.service", "spotify"},
+        {"snap.my-tool.daemon.service", "my-tool"},
+        {"snap.Firefox.firefox-1.scope", std::nullopt},
+        {"snap.firefox.scope", "firefox"},
+        {"snap..x.scope", std::nullopt},
+        {"snap.a/b.c.scope", std::nullopt},
+        {"snapd.service", std::nullopt},
+        {"snap-core22-100.mount", std::nullopt},
+    };
+    for (const auto& [unit, name] : cases) EXPECT_EQ(RunningApplications::snapName(unit), name) << unit;
+}
+
 TEST(RunningApplicationsTest, ReadsBundlesAndCgroupsOfEveryProcess) {
     test::TempDir dir;
     dir.writeFile("Apps/Editor.app/Contents/Info.plist", infoPlist("com.example.editor"));
@@ -71,11 +86,14 @@ TEST(RunningApplicationsTest, ReadsBundlesAndCgroupsOfEveryProcess) {
             "app-gnome-org.gnome.Terminal-1234.scope\n");
     process("300", "", "1:name=systemd:/x\n0::/user.slice/app-flatpak-org.mozilla.firefox-5678.scope/sub\n");
     process("400", "", "0::/system.slice/cron.service\n");
+    process("450", "",
+            "0::/user.slice/user-1000.slice/user@1000.service/app.slice/snap.notes.notes-1a2b.scope\n");
     process("500", "", "");
     process("self", dir / "Apps/Editor.app/Contents/MacOS/editor",
             "0::/app-gnome-org.not.a.Process-1.scope\n");
-    EXPECT_EQ(RunningApplications::identifiers(proc),
-              (std::set<std::string>{"com.example.editor", "org.gnome.Terminal", "org.mozilla.firefox"}));
+    EXPECT_EQ(
+        RunningApplications::identifiers(proc),
+        (std::set<std::string>{"com.example.editor", "notes", "org.gnome.Terminal", "org.mozilla.firefox"}));
     EXPECT_TRUE(RunningApplications::identifiers(dir / "missing").empty());
 }
 
