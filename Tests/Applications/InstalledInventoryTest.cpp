@@ -8,6 +8,7 @@
 #include "Applications/InstalledInventory.h"
 #include "Platform/Applications/PackageDatabase.h"
 #include "StorageAccounting/Measure.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/FakeLinuxApps.h"
 
 namespace pelx {
@@ -168,20 +169,42 @@ TEST_F(InstalledInventoryTest, AppImagesAreRecognisedByTheirMagic) {
     EXPECT_FALSE(find(inventory, "Fake.AppImage"));
 }
 
-TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
-    machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
-    // A linked app folder is not followed, so it cannot be read; a missing one is simply empty.
-    std::filesystem::create_directories(machine.systemFlatpak());
-    std::filesystem::create_directory_symlink(machine.userFlatpak() + "/app",
-                                              machine.systemFlatpak() + "/app");
-    std::filesystem::create_directory_symlink(dir / "elsewhere", machine.snapRoot());
+TEST_F(InstalledInventoryTest, LinkedRootsAreFollowedToTheirInstallation) {
+    // Some distributions make /snap a link, and an installation may live on another disk.
+    const std::string elsewhere = dir / "disk";
+    machine.flatpak(elsewhere + "/flatpak", "org.example.Notes", "", "");
+    machine.snap("notes", "3", "name: notes\n");
+    std::filesystem::rename(machine.snapRoot(), elsewhere + "/snap");
+    std::filesystem::create_directory_symlink(elsewhere + "/snap", machine.snapRoot());
+    std::filesystem::create_directories(std::filesystem::path(machine.systemFlatpak()).parent_path());
+    std::filesystem::create_directory_symlink(elsewhere + "/flatpak", machine.systemFlatpak());
 
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
-    EXPECT_TRUE(find(inventory, "org.example.Notes"));
-    EXPECT_FALSE(inventory.flatpaksRead);
-    EXPECT_FALSE(inventory.snapsRead);
-    EXPECT_TRUE(inventory.desktopEntriesRead);
-    EXPECT_EQ(inventory.unreadable, (std::vector<std::string>{machine.systemFlatpak(), machine.snapRoot()}));
+    ASSERT_TRUE(find(inventory, "org.example.Notes"));
+    EXPECT_EQ(find(inventory, "org.example.Notes")->path, elsewhere + "/flatpak/app/org.example.Notes");
+    ASSERT_TRUE(find(inventory, "notes"));
+    EXPECT_EQ(find(inventory, "notes")->path, elsewhere + "/snap/notes");
+    EXPECT_TRUE(inventory.flatpaksRead && inventory.snapsRead);
+}
+
+TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
+    machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
+    machine.flatpak(machine.systemFlatpak(), "org.example.Locked", "", "");
+    machine.snap("notes", "3", "name: notes\n");
+    ::chmod((machine.systemFlatpak() + "/app").c_str(), 0);
+    ::chmod(machine.snapRoot().c_str(), 0);
+    test::allowSearchUpTo(machine.home());
+    test::giveToUnprivileged(machine.home());
+    const std::string failure = test::runUnprivileged([&]() -> std::string {
+        const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+        if (!find(inventory, "org.example.Notes")) return "the readable installation is still listed";
+        if (inventory.flatpaksRead || inventory.snapsRead || !inventory.desktopEntriesRead)
+            return "sources read";
+        if (inventory.unreadable != std::vector<std::string>{machine.systemFlatpak(), machine.snapRoot()})
+            return "unreadable sources not named";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 
     test::TempDir empty;
     const InstalledInventory nothing =

@@ -2,11 +2,14 @@
 // the leftovers of removed applications, on fake installations.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/FakeLinuxApps.h"
 
 namespace pelx {
@@ -140,6 +143,7 @@ TEST_F(LinuxAppDataTest, LeftoversAreTheDataOfRemovedApplications) {
               (std::vector<std::string>{"~/.var/app/org.removed.Player", "~/.config/com.removed.Chat",
                                         "~/snap/gone"}))
         << "Flatpak data first, then the rest largest first";
+    EXPECT_TRUE(search.complete);
     EXPECT_EQ(search.leftovers.front().path, machine.home() + "/.var/app/org.removed.Player");
 
     const LeftoverFinder::HomeSearch claimed = LeftoverFinder::findInHome(
@@ -158,15 +162,27 @@ TEST_F(LinuxAppDataTest, NothingIsProposedForWhatCouldNotBeChecked) {
         LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
     EXPECT_TRUE(none.leftovers.empty());
     EXPECT_NE(none.note.find("No installed application was found"), std::string::npos) << none.note;
+    EXPECT_FALSE(none.complete);
 
     // An unreadable Snap root: its data folders and the XDG folders are left alone, Flatpak data is not.
     machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
-    std::filesystem::create_directory_symlink(dir / "elsewhere", machine.snapRoot());
-    const LeftoverFinder::HomeSearch partial =
-        LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
-    EXPECT_EQ(paths(partial.leftovers), (std::vector<std::string>{"~/.var/app/org.removed.Player"}));
-    EXPECT_NE(partial.note.find(machine.snapRoot()), std::string::npos) << partial.note;
-    EXPECT_NE(partial.note.find("~/.var/app"), std::string::npos) << partial.note;
+    machine.snap("notes", "3", "name: notes\n");
+    ::chmod(machine.snapRoot().c_str(), 0);
+    test::allowSearchUpTo(machine.home());
+    test::giveToUnprivileged(machine.home());
+    const std::string failure = test::runUnprivileged([&]() -> std::string {
+        const LeftoverFinder::HomeSearch partial =
+            LeftoverFinder::findInHome(inventory(), machine.home(), 0, answersNo);
+        if (paths(partial.leftovers) != std::vector<std::string>{"~/.var/app/org.removed.Player"})
+            return "proposed what could not be checked";
+        if (partial.complete) return "claimed to be complete";
+        if (partial.note.find(machine.snapRoot()) == std::string::npos)
+            return "no word of the Snap root: " + partial.note;
+        if (partial.note.find("~/.var/app") == std::string::npos)
+            return "no word of where it looked: " + partial.note;
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 } // namespace

@@ -52,8 +52,9 @@ InstalledAppsTab::InstalledAppsTab(const ScreenContext& context, QWidget* parent
     pages_->addWidget(split_);
     noApplications_ = new EmptyState(
         "square.grid.2x2", qt(L("No applications found")),
-        qt(L("Pelx Clean lists application bundles (folders ending in “.app”) in /Applications and "
-             "~/Applications. None was found on this computer.")));
+        qt(L("Pelx Clean lists the applications of the desktop's application folders, Flatpaks, Snaps, "
+             "AppImages in ~/Applications and ~/.local/bin, and application bundles. None was found on this "
+             "computer.")));
     noApplications_->setObjectName(QStringLiteral("apps.none"));
     pages_->addWidget(noApplications_);
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
@@ -54,6 +56,16 @@ std::vector<std::pair<std::string, std::map<std::string, std::string>>> quotedGr
     return groups;
 }
 
+/// `path` with its links resolved: an installation folder may be a link to another disk. Left as
+/// it is when it cannot be resolved (it does not exist, or is unreadable: the listing says so).
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 bool isFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -99,8 +111,8 @@ std::vector<FlatpakInstallation> FlatpakInstallation::list(const std::string& da
                                                            const std::string& systemPath,
                                                            const std::string& configFolder) {
     std::vector<FlatpakInstallation> installations;
-    if (!dataHome.empty()) installations.push_back({"user", joinedPath(dataHome, "flatpak"), true});
-    if (!systemPath.empty()) installations.push_back({"default", systemPath, false});
+    if (!dataHome.empty()) installations.push_back({"user", resolved(joinedPath(dataHome, "flatpak")), true});
+    if (!systemPath.empty()) installations.push_back({"default", resolved(systemPath), false});
     if (configFolder.empty()) return installations;
     for (const std::string& name : FolderListing::names(configFolder).value_or(std::vector<std::string>{})) {
         if (!name.ends_with(".conf")) continue;
@@ -109,7 +121,7 @@ std::vector<FlatpakInstallation> FlatpakInstallation::list(const std::string& da
         for (auto& [id, keys] : quotedGroups(*text, "Installation")) {
             const auto path = keys.find("Path");
             if (path == keys.end() || !path->second.starts_with('/') || !isRemoteName(id)) continue;
-            installations.push_back({id, withoutTrailingSlashes(path->second), false});
+            installations.push_back({id, resolved(withoutTrailingSlashes(path->second)), false});
         }
     }
     return installations;

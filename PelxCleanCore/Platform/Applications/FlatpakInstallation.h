@@ -32,7 +32,8 @@ struct FlatpakInstallation {
 
     /// The user installation of a data folder (<dataHome>/flatpak), the system one at
     /// `systemPath`, then each `[Installation "<id>"]` with a `Path=` of the *.conf files of
-    /// `configFolder`, in name order. A folder that cannot be listed adds nothing.
+    /// `configFolder`, in name order. A folder that cannot be listed adds nothing. Installation
+    /// folders that are links (to another disk) are given resolved.
     [[nodiscard]] static std::vector<FlatpakInstallation>
     list(const std::string& dataHome, const std::string& systemPath, const std::string& configFolder);
 

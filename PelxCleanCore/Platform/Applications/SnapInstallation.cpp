@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "Platform/Files/FolderListing.h"
 
@@ -21,9 +22,18 @@ bool isSnapName(std::string_view name) {
     return letter;
 }
 
+std::string SnapInstallation::folder() const {
+    // Some distributions make /snap a link to /var/lib/snapd/snap.
+    char* real = ::realpath(root.c_str(), nullptr);
+    if (!real) return root;
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 std::optional<std::vector<std::string>> SnapInstallation::names() const {
     int error = 0;
-    auto names = FolderListing::names(root, &error);
+    auto names = FolderListing::names(folder(), &error);
     if (!names) {
         if (error == ENOENT || error == ENOTDIR) return std::vector<std::string>{};
         return std::nullopt;
@@ -36,10 +46,11 @@ std::optional<std::vector<SnapInstallation::Snap>> SnapInstallation::snaps() con
     const auto found = names();
     if (!found) return std::nullopt;
     std::vector<Snap> snaps;
+    const std::string base = folder();
     for (const std::string& name : *found) {
         Snap snap;
         snap.name = name;
-        snap.folder = root + "/" + name;
+        snap.folder = base + "/" + name;
         char target[256];
         const ssize_t length = ::readlink((snap.folder + "/current").c_str(), target, sizeof target - 1);
         if (length <= 0) continue;

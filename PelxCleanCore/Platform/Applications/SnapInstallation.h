@@ -26,6 +26,10 @@ struct SnapInstallation {
     std::string root;      ///< "/snap"
     std::string snapFiles; ///< "/var/lib/snapd/snaps"
 
+    /// `root` with its links resolved (it may be a link to /var/lib/snapd/snap); `root` when it
+    /// cannot be resolved.
+    [[nodiscard]] std::string folder() const;
+
     /// The names under `root`, in name order: an empty list when there is no such folder,
     /// nothing when it exists but cannot be read.
     [[nodiscard]] std::optional<std::vector<std::string>> names() const;
