@@ -88,7 +88,9 @@ endforeach()
 # A folder in no layer stops the configuration rather than going unchecked.
 file(WRITE ${root}/Extra/Extra.cpp "#include \"Shell/Shell.h\"\n")
 run(configure ${CMAKE_COMMAND} -S ${tree} -B ${WORK_DIR}/build)
-string(FIND "${configure_out}" "${root}/Extra holds sources but is in no layer" named)
+# CMake wraps the message's words: compare with the white space folded.
+string(REGEX REPLACE "[ \n]+" " " said "${configure_out}")
+string(FIND "${said}" "${root}/Extra holds sources but is in no layer" named)
 if(configure_code EQUAL 0 OR named EQUAL -1)
   list(APPEND failures "a folder in no layer was accepted:\n${configure_out}")
 endif()
