@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Features/Candidates/CandidateScreen.h"
+#include "ScreenParts/Candidates/CandidateScreen.h"
 
 namespace pelx {
 
