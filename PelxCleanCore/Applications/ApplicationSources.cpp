@@ -1,7 +1,7 @@
 #include "Applications/ApplicationSources.h"
 
 #include "Platform/Files/PathComponents.h"
-#include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/XdgFolders.h"
 
 namespace pelx {
 
@@ -20,7 +20,7 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
 
 ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     ApplicationSources sources;
-    sources.dataHome = platform::dataHomeOf(home);
+    sources.dataHome = platform::XdgFolders::of(home).data;
     sources.userDesktopFolder = joinedPath(sources.dataHome, "applications");
     sources.bundleFolders = {joinedPath(home, "Applications")};
     sources.appImageFolders = {joinedPath(home, "Applications"), joinedPath(home, ".local/bin")};

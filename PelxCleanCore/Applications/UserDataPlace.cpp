@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Files/PathComponents.h"
-#include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/XdgFolders.h"
 
 namespace pelx {
 
@@ -14,8 +14,7 @@ std::vector<UserDataPlace> UserDataPlace::of(const std::string& home) {
             return "~" + folder.substr(base == "/" ? 0 : base.size());
         return folder;
     };
-    const std::string config = platform::configHomeOf(home);
-    const std::string data = platform::dataHomeOf(home);
+    const platform::XdgFolders xdg = platform::XdgFolders::of(home);
     std::vector<UserDataPlace> places;
     const auto add = [&](const std::string& folder, Naming naming) {
         if (std::ranges::find(places, folder, &UserDataPlace::folder) == places.end())
@@ -23,12 +22,12 @@ std::vector<UserDataPlace> UserDataPlace::of(const std::string& home) {
     };
     add(joinedPath(base, ".var/app"), Naming::flatpakId);
     add(joinedPath(base, "snap"), Naming::snapName);
-    add(config, Naming::identifierOrName);
-    add(data, Naming::identifierOrName);
-    add(joinedPath(base, ".cache"), Naming::identifierOrName);
-    add(joinedPath(base, ".local/state"), Naming::identifierOrName);
-    add(joinedPath(config, "autostart"), Naming::desktopFile);
-    add(joinedPath(data, "applications"), Naming::desktopFile);
+    add(xdg.config, Naming::identifierOrName);
+    add(xdg.data, Naming::identifierOrName);
+    add(xdg.cache, Naming::identifierOrName);
+    add(xdg.state, Naming::identifierOrName);
+    add(joinedPath(xdg.config, "autostart"), Naming::desktopFile);
+    add(joinedPath(xdg.data, "applications"), Naming::desktopFile);
     return places;
 }
 
