@@ -14,7 +14,6 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     sources.flatpakInstallationsConfig = "/etc/flatpak/installations.d";
     sources.snapRoot = "/snap";
     sources.snapFiles = "/var/lib/snapd/snaps";
-    sources.packageDatabase = "/var/lib/dpkg";
     return sources;
 }
 

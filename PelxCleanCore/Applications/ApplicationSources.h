@@ -17,7 +17,6 @@ struct ApplicationSources {
     std::string snapRoot;                          ///< "/snap"
     std::string snapFiles;                         ///< "/var/lib/snapd/snaps"
     std::vector<std::string> appImageFolders;      ///< the user's application folders
-    std::string packageDatabase;                   ///< "/var/lib/dpkg"
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
     /// the system roots above, the home's data folder and `bundleFolders`.

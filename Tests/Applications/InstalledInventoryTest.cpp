@@ -225,7 +225,7 @@ TEST_F(InstalledInventoryTest, PackagedApplicationsAreMeasuredThroughTheirPackag
     EXPECT_FALSE(AppInventory::removalCommand(*editor)) << "no package known yet";
 
     AppInventory::InventoryEnvironment environment = fakeEnvironment();
-    const std::string database = machine.sources().packageDatabase;
+    const std::string database = dir / "machine/var/lib/dpkg";
     environment.packageOwner = [&](const std::string& path) {
         return PackageDatabase::owner(database, path);
     };

@@ -18,7 +18,6 @@ ApplicationSources FakeLinuxApps::sources() const {
     sources.flatpakInstallationsConfig = root_ + "/etc/flatpak/installations.d";
     sources.snapRoot = snapRoot();
     sources.snapFiles = root_ + "/var/lib/snapd/snaps";
-    sources.packageDatabase = root_ + "/var/lib/dpkg";
     return sources;
 }
 
