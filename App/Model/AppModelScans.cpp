@@ -7,6 +7,7 @@
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "FileScanner/ScanError.h"
 #include "Model/RemovedPaths.h"
+#include "Platform/Images/ThumbnailCaches.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -173,6 +174,7 @@ void AppModel::findDuplicates() {
     startTicker();
     DuplicateOptions options;
     options.minimumSize = int64_t{duplicateMinimumMB_} * megabyte;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
                [this, finder, tree](DuplicateResult result) {
@@ -201,6 +203,7 @@ void AppModel::findSimilar() {
     startTicker();
     SimilarImageOptions options;
     options.mode = similarMode_;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
                [this, finder, tree](SimilarResult result) {

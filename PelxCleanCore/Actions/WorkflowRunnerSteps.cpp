@@ -9,6 +9,7 @@
 #include "CleanupPlanner/DownloadsAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
+#include "Platform/Images/ThumbnailCaches.h"
 #include "Platform/Process/UserFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -67,6 +68,7 @@ void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunStat
     DuplicateOptions options;
     options.minimumSize = bytesOfMegabytes(step.number());
     options.includePackageContents = false;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     options.under = ScanTree::root;
     options.workers = 0;
     DuplicateFinder finder;

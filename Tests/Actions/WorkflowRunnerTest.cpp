@@ -37,13 +37,12 @@ protected:
     /// Two cache-section locations and two developer locations worth collecting, and one of
     /// each the catalog passes over (too small; review risk).
     void makeCatalogData() {
-        caches = {sandbox.write("Library/Caches/com.example.editor/blob", noise(100'000, 1)),
-                  sandbox.write("Library/Logs/com.example.editor/log.txt", noise(80'000, 2))};
-        sandbox.write("Library/Caches/com.example.tiny/x", "tiny");
+        const std::string blob = sandbox.write(".cache/com.example.editor/blob", noise(100'000, 1));
+        caches = {blob.substr(0, blob.rfind('/')), sandbox.write(".xsession-errors", noise(80'000, 2))};
+        sandbox.write(".cache/com.example.tiny/x", "tiny");
         developer = {sandbox.write(".npm/_cacache/index", noise(100'000, 3)),
                      sandbox.write(".gradle/caches/modules", noise(100'000, 4))};
         sandbox.write(".m2/repository/lib.jar", noise(100'000, 5));
-        for (std::string& path : caches) path = path.substr(0, path.rfind('/'));
         for (std::string& path : developer) path = path.substr(0, path.rfind('/'));
     }
 
@@ -138,7 +137,8 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::removeTree(home + "/Library");
+        test::removeTree(home + "/.cache");
+        test::removeTree(home + "/.xsession-errors");
         makeCatalogData();
         WorkflowRunner& current =
             newRunner(c.when == When::duringMove
