@@ -1,0 +1,44 @@
+// Writing to the history off the main thread, and saying when a write waits for another try.
+#include "Model/AppModel.h"
+
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+bool AppModel::writeHistory(ReportSaver::Write write) {
+    if (!store_) return false;
+    if (const OptionalText refusal = historyWriteRefusal()) {
+        setErrorMessage(refusal);
+        return false;
+    }
+    reportSaver_.write(*store_, std::move(write));
+    if (!unsavedCheck_) {
+        unsavedCheck_ = new QTimer(this);
+        unsavedCheck_->setInterval(unsavedCheckMilliseconds);
+        connect(unsavedCheck_, &QTimer::timeout, this, &AppModel::checkUnsaved);
+    }
+    unsavedCheck_->start();
+    return true;
+}
+
+void AppModel::saveReport(DeletionReport report) {
+    writeHistory([report = std::move(report)](HistoryStore& store) { return store.save(report); });
+}
+
+void AppModel::checkUnsaved() {
+    const int unsaved = reportSaver_.unsaved();
+    if (unsaved > 0) {
+        // Kept in memory and tried again; it says so until the file takes it.
+        unsavedMessage_ =
+            L("%lld changes could not be saved to the history yet (the file is in use or the disk "
+              "is full). Pelx Clean keeps trying while it runs.",
+              int64_t(unsaved));
+        setErrorMessage(unsavedMessage_);
+        return;
+    }
+    if (unsavedMessage_ && errorMessage_ == unsavedMessage_) setErrorMessage(std::nullopt);
+    unsavedMessage_.reset();
+    if (reportSaver_.idle()) unsavedCheck_->stop();
+}
+
+} // namespace pelx
