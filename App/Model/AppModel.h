@@ -284,7 +284,8 @@ public:
     /// Erases the recorded history: the store's samples, folder samples and cleanup reports
     /// (watched folders and saved actions stay; a store error is ignored), then empties
     /// `operations`, `samples` and `folderSamples` (also without a store) and refreshes the
-    /// environment, which records fresh volume samples.
+    /// environment, which records fresh volume samples. A history that cannot be written
+    /// (`historyWriteRefusal`) changes nothing and says why in `errorMessage`.
     void eraseHistory();
 
     // Scans and content searches ----------------------------------------------------------------

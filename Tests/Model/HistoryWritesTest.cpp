@@ -66,6 +66,10 @@ private slots:
         model.absorb(report());
         QCOMPARE(model.operations().size(), std::size_t{1});
         QCOMPARE(model.errorMessage(), OptionalText(reason));
+        model.setErrorMessage(std::nullopt);
+        model.eraseHistory();
+        QCOMPARE(model.operations().size(), std::size_t{1});
+        QCOMPARE(model.errorMessage(), OptionalText(reason));
 
         AppModel writable(LaunchOptions{.storePath = "memory"});
         QCOMPARE(writable.historyWriteRefusal(), OptionalText());
