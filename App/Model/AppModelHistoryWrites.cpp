@@ -28,12 +28,16 @@ void AppModel::saveReport(DeletionReport report) {
 void AppModel::checkUnsaved() {
     const int unsaved = reportSaver_.unsaved();
     if (unsaved > 0) {
-        // Kept in memory and tried again; it says so until the file takes it.
-        unsavedMessage_ =
-            L("%lld changes could not be saved to the history yet (the file is in use or the disk "
-              "is full). Pelx Clean keeps trying while it runs.",
+        // Kept in memory and tried again. Said again only when the count changes, so another
+        // message, or the user's dismissal, stands meanwhile.
+        const std::string message =
+            L("History changes not saved yet: %lld (the file is in use or the disk is full). "
+              "Pelx Clean keeps trying while it runs.",
               int64_t(unsaved));
-        setErrorMessage(unsavedMessage_);
+        if (message != unsavedMessage_) {
+            unsavedMessage_ = message;
+            setErrorMessage(unsavedMessage_);
+        }
         return;
     }
     if (unsavedMessage_ && errorMessage_ == unsavedMessage_) setErrorMessage(std::nullopt);

@@ -24,12 +24,13 @@ DeletionReport report() {
     return made;
 }
 
+/// True for the message that says how many history writes wait for another try.
 bool isUnsavedMessage(const OptionalText& message) {
-    return message &&
-           message->find(L("%lld changes could not be saved to the history yet (the file is in use or "
-                           "the disk is full). Pelx Clean keeps trying while it runs.",
-                           int64_t(1))
-                             .substr(2)) != std::string::npos;
+    const std::string one = L("History changes not saved yet: %lld (the file is in use or the disk is full). "
+                              "Pelx Clean keeps trying while it runs.",
+                              int64_t(1));
+    const size_t count = one.find('1');
+    return message && message->starts_with(one.substr(0, count)) && message->ends_with(one.substr(count + 1));
 }
 
 } // namespace
