@@ -82,7 +82,7 @@ void CleaningOverlay::showProgress() {
     const int total = model_.cleanupTotal();
     bar_->setRange(0, std::max(1, total));
     bar_->setValue(std::clamp(done, 0, std::max(1, total)));
-    count_->setText(qt(L("%d of %d items", done, total)));
+    count_->setText(qt(L("%d of %d items", done, counted(total))));
 }
 
 bool CleaningOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -103,9 +103,10 @@ void ScanStatusBar::showPaused() {
 void ScanStatusBar::showProgress() {
     const ScanProgress& progress = model_.scanProgress();
     counters_->setText(
-        qt(L("%@ files · %@ folders · %@ · %@", ByteFormat::count(progress.files),
-             ByteFormat::count(progress.directories), ByteFormat::string(progress.allocatedBytes),
-             abbreviatingHome(progress.currentPath))));
+        // Each count takes its own plural form.
+        qt(L("%@ files", counted(progress.files)) + " · " + L("%@ folders", counted(progress.directories)) +
+           " · " + ByteFormat::string(progress.allocatedBytes) + " · " +
+           abbreviatingHome(progress.currentPath)));
 }
 
 void ScanStatusBar::paintEvent(QPaintEvent*) {

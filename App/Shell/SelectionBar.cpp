@@ -76,7 +76,7 @@ void SelectionBar::showSummary() {
     for (const auto& [path, item] : basket) items.push_back(item);
     const CleanupPlan plan(std::move(items));
     title_->setText(
-        qt(L("%@ items selected for cleanup", ByteFormat::count(static_cast<int64_t>(plan.items().size())))));
+        qt(L("%@ items selected for cleanup", counted(static_cast<int64_t>(plan.items().size())))));
     detail_->setText(qt(L("%@ on disk · estimated recoverable %@", ByteFormat::string(plan.allocatedSize()),
                           plan.recoverable().text())));
 }

@@ -57,7 +57,7 @@ void WorkflowRunner::scanFolder(const WorkflowStep& step, int index, RunState& s
     FileScanner scanner(step.path(), ScanOptions{});
     const ScanResult result = scanner.run();
     state.tree = result.tree;
-    note(index, L("Scanned %@: %@ files, %@.", abbreviatingHome(step.path()), ByteFormat::count(result.files),
+    note(index, L("Scanned %@: %@ files, %@.", abbreviatingHome(step.path()), counted(result.files),
                   ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
 }
 

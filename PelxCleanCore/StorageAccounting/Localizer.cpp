@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/MessageCatalog.h"
 #include "StorageAccounting/TextFormat.h"
 
@@ -15,6 +16,17 @@ namespace pelx {
 std::string TextArgument::text() const {
     if (const auto* s = std::get_if<std::string>(&value_)) return *s;
     return std::to_string(std::get<long long>(value_));
+}
+
+std::optional<long long> TextArgument::integer() const {
+    if (const auto* n = std::get_if<long long>(&value_)) return *n;
+    return std::nullopt;
+}
+
+TextArgument counted(int64_t count) {
+    TextArgument argument(ByteFormat::count(count));
+    argument.count_ = count;
+    return argument;
 }
 
 namespace Localizer {
@@ -128,15 +140,26 @@ std::string environmentLocale() {
     return std::string(defaultLocale);
 }
 
+namespace {
+
+std::shared_ptr<const CatalogChain> currentChain() {
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return chainLocked(s);
+}
+
+} // namespace
+
 std::string text(std::string_view key) {
-    std::shared_ptr<const CatalogChain> chain;
-    {
-        State& s = state();
-        const std::lock_guard<std::mutex> lock(s.mutex);
-        chain = chainLocked(s);
-    }
-    for (const auto& catalog : *chain) {
+    for (const auto& catalog : *currentChain()) {
         if (const std::string* found = catalog->find(key)) return *found;
+    }
+    return std::string(key);
+}
+
+std::string text(std::string_view key, int64_t count) {
+    for (const auto& catalog : *currentChain()) {
+        if (const std::string* found = catalog->find(key, count)) return *found;
     }
     return std::string(key);
 }
@@ -146,7 +169,15 @@ std::string text(std::string_view key) {
 std::string L(std::string_view key) { return Localizer::text(key); }
 
 std::string L(std::string_view key, std::span<const TextArgument> arguments) {
-    return formatText(L(key), arguments);
+    std::optional<long long> count;
+    for (const TextArgument& argument : arguments) {
+        if ((count = argument.count())) break;
+    }
+    for (const TextArgument& argument : arguments) {
+        if (count) break;
+        count = argument.integer();
+    }
+    return formatText(count ? Localizer::text(key, *count) : L(key), arguments);
 }
 
 } // namespace pelx

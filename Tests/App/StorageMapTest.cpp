@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(map.listed(), QStringList{"song.mp3"});
         search->clear();
         QCOMPARE(map.listed(), QStringList{"song.mp3"});
-        QCOMPARE(map.listHeader(), QStringLiteral("1 items in Music"));
+        QCOMPARE(map.listHeader(), QStringLiteral("1 item in Music"));
     }
 
     void theListSelectsAndTicksThroughTheModel() {

@@ -95,7 +95,7 @@ CandidateHeader::CandidateHeader(AppModel& model, const QString& title, const QS
 void CandidateHeader::setItems(std::vector<CleanupItem> items) {
     items_ = std::move(items);
     total_->setText(qt(ByteFormat::string(CandidateText::allocatedTotal(items_))));
-    count_->setText(qt(L("%@ items found", ByteFormat::count(static_cast<int64_t>(items_.size())))));
+    count_->setText(qt(L("%@ items found", counted(static_cast<int64_t>(items_.size())))));
 }
 
 void CandidateHeader::setPhase(const TaskPhase& phase) {

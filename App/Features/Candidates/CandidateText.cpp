@@ -33,7 +33,7 @@ bool showsRunning(const CleanupItem& item, const std::set<std::string>& running)
 
 std::string filesLine(const Measurement& measurement) {
     if (measurement.files < 2) return {};
-    return L("%@ files", ByteFormat::count(measurement.files));
+    return L("%@ files", counted(measurement.files));
 }
 
 std::string sectionHeader(const std::string& title, int64_t allocated) {

@@ -120,8 +120,8 @@ void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row,
                      riskTitle);
     painter.setPen(tokenColor(Token::textSecondary));
     painter.setFont(captionFont_);
-    const QString summary = qt(L("%@ items · %@", ByteFormat::count(static_cast<int64_t>(header.count)),
-                                 ByteFormat::string(header.total)));
+    const QString summary =
+        qt(L("%@ items · %@", counted(static_cast<int64_t>(header.count)), ByteFormat::string(header.total)));
     painter.drawText(
         QRect(badge.right() + spacing, row.top(), row.right() - badge.right() - spacing, row.height()),
         Qt::AlignVCenter | Qt::AlignLeft, summary);

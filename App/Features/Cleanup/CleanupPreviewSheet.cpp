@@ -177,7 +177,7 @@ void CleanupPreviewSheet::showPlan() {
     acknowledge_->setVisible(plan().highestRisk() == Risk::high);
     if (!isPermanent(request_))
         confirm_->setText(
-            qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan().items().size())))));
+            qt(L("Move %@ Items to Trash", counted(static_cast<int64_t>(plan().items().size())))));
     else
         confirm_->setText(qt(L("Delete Permanently")));
     confirm_->updateGeometry();

@@ -100,10 +100,10 @@ void DuplicatesScreen::showHeader() {
     const OptionalDuplicates& result = model_.duplicates();
     page_->setFindTitle(qt(result ? L("Search Again") : L("Find Duplicates")));
     page_->setFindEnabled(!model_.duplicatePhase().isRunning());
-    page_->setSummary(result ? std::optional(qt(L("%@ groups · %@ in extra copies",
-                                                  ByteFormat::count(int64_t(result->groups.size())),
-                                                  ByteFormat::string(result->redundantLogical()))))
-                             : std::nullopt);
+    page_->setSummary(
+        result ? std::optional(qt(L("%@ groups · %@ in extra copies", counted(int64_t(result->groups.size())),
+                                    ByteFormat::string(result->redundantLogical()))))
+               : std::nullopt);
 }
 
 void DuplicatesScreen::showProgress() {
@@ -117,7 +117,7 @@ void DuplicatesScreen::showProgress() {
     shown.title = qt(progress.stage == DuplicateProgress::Stage::hashing ? L("Comparing content (SHA-256)…")
                                                                          : L("Narrowing candidates…"));
     shown.detail = qt(L("%@ of %@ files · %@ read", ByteFormat::count(progress.filesDone),
-                        ByteFormat::count(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
+                        counted(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
     if (progress.filesTotal > 0) shown.fraction = double(progress.filesDone) / double(progress.filesTotal);
     page_->setProgress(shown, [this] {
         if (const DuplicateFinderRef& finder = model_.duplicateFinder()) finder->cancel();
@@ -159,7 +159,7 @@ void DuplicatesScreen::showResult() {
         page_->setContent(
             new EmptyState("checkmark.seal", qt(L("No duplicates found")),
                            qt(L("%@ files of the same size were compared; none has identical content.",
-                                ByteFormat::count(result->candidates)))));
+                                counted(result->candidates)))));
     } else if (running) {
         page_->setContent(nullptr);
     } else {

@@ -239,8 +239,8 @@ void LargeFilesScreen::rebuild() {
         nodes.push_back(hit.node);
         total += (*tree)[hit.node].allocatedSize;
     }
-    header_->setText(qt(L("%@ items · %@ on disk", ByteFormat::count(static_cast<int64_t>(nodes.size())),
-                          ByteFormat::string(total))));
+    header_->setText(qt(
+        L("%@ items · %@ on disk", counted(static_cast<int64_t>(nodes.size())), ByteFormat::string(total))));
     results_->setCurrentIndex(nodes.empty() ? 0 : 1);
     lastOpened_->forgetMisses();
     rows_->setNodes(tree, std::move(nodes));

@@ -46,10 +46,9 @@ QWidget* tiles(const ScanResult& result) {
     };
     add(L("Size on disk"), ByteFormat::string(root.allocatedSize), abbreviatingHome(tree.rootPath()));
     add(L("Content size"), ByteFormat::string(root.logicalSize), L("Sum of file lengths"));
-    add(L("Files"), ByteFormat::count(root.fileCount),
-        L("%@ folders", ByteFormat::count(result.directories)));
+    add(L("Files"), ByteFormat::count(root.fileCount), L("%@ folders", counted(result.directories)));
     add(L("Scan duration"), OverviewFacts::durationText(result.duration),
-        L("%@ items per second", ByteFormat::count(OverviewFacts::scanRate(result))));
+        L("%@ items per second", counted(OverviewFacts::scanRate(result))));
     return row;
 }
 

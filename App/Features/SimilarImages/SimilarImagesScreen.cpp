@@ -85,10 +85,11 @@ void SimilarImagesScreen::showHeader() {
     const OptionalSimilar& result = model_.similar();
     page_->setFindTitle(qt(result ? L("Search Again") : L("Find Similar Images")));
     page_->setFindEnabled(!model_.similarPhase().isRunning());
-    page_->setSummary(result ? std::optional(qt(L("%@ images examined · %@ groups",
-                                                  ByteFormat::count(result->imagesExamined),
-                                                  ByteFormat::count(int64_t(result->groups.size())))))
-                             : std::nullopt);
+    // Each count takes its own plural form.
+    page_->setSummary(result
+                          ? std::optional(qt(L("%@ images examined", counted(result->imagesExamined)) +
+                                             " · " + L("%@ groups", counted(int64_t(result->groups.size())))))
+                          : std::nullopt);
 }
 
 void SimilarImagesScreen::showProgress() {
@@ -116,9 +117,9 @@ void SimilarImagesScreen::showResult() {
         page_->setContent(list_);
         showFallback();
     } else if (result) {
-        page_->setContent(new EmptyState(
-            "checkmark.seal", qt(L("No similar images found")),
-            qt(L("%@ images were examined on this Mac.", ByteFormat::count(result->imagesExamined)))));
+        page_->setContent(
+            new EmptyState("checkmark.seal", qt(L("No similar images found")),
+                           qt(L("%@ images were examined on this Mac.", counted(result->imagesExamined)))));
     } else if (model_.similarPhase().isRunning()) {
         page_->setContent(nullptr);
     } else {

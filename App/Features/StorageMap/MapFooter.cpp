@@ -150,7 +150,7 @@ void MapFooter::paintDetails(QPainter& painter, int32_t node) {
             spacing;
     const QColor secondary = tokenColor(Token::textSecondary);
     if (n.flags.contains(NodeFlags::directory))
-        right = drawFromRight(painter, right, qt(L("%@ files", ByteFormat::count(n.fileCount))),
+        right = drawFromRight(painter, right, qt(L("%@ files", counted(n.fileCount))),
                               textFont(TextStyle::caption, std::nullopt, true), secondary, height()) -
                 spacing;
     const struct {

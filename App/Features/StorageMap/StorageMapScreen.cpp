@@ -24,7 +24,6 @@
 #include "Features/StorageMap/SideListContent.h"
 #include "Features/StorageMap/SideListDelegate.h"
 #include "Model/AppModel.h"
-#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -266,9 +265,9 @@ void StorageMapScreen::rebuildList() {
     SideListContent content = SideListContent::of(*tree, model_.mapFocus(), query(), settings.sizeKind(),
                                                   settings.showPackageContents());
     const auto total = static_cast<int64_t>(content.total);
-    listHeader_->setText(content.searching ? qt(L("%@ matches", ByteFormat::count(total)))
-                                           : qt(L("%@ items in %@", ByteFormat::count(total),
-                                                  tree->displayName(model_.mapFocus()))));
+    listHeader_->setText(content.searching
+                             ? qt(L("%@ matches", counted(total)))
+                             : qt(L("%@ items in %@", counted(total), tree->displayName(model_.mapFocus()))));
     rows_->setNodes(tree, std::move(content.nodes));
     showSelectionInList();
 }

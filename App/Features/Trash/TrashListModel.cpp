@@ -27,7 +27,7 @@ const TrashLocation& TrashListModel::location(int row) const { return locations_
 QString TrashListModel::headerText(const TrashLocation& location) {
     // Only the file count is a text of ours; the volume name and the size are shown as they are.
     return QString::fromStdString(location.volumeName + " · " + ByteFormat::string(location.allocated()) +
-                                  " · " + L("%@ files", ByteFormat::count(location.fileCount())));
+                                  " · " + L("%@ files", counted(location.fileCount())));
 }
 
 int TrashListModel::rowCount(const QModelIndex& parent) const {

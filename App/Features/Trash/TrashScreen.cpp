@@ -138,7 +138,7 @@ void TrashScreen::refresh() {
     for (const TrashLocation& location : locations) total += location.allocated();
     busy_->setVisible(model_.trashPhase().isRunning());
     total_->setText(qt(ByteFormat::string(total)));
-    count_->setText(qt(L("%@ items", ByteFormat::count(static_cast<int64_t>(all.size())))));
+    count_->setText(qt(L("%@ items", counted(static_cast<int64_t>(all.size())))));
     empty_->setEnabled(!all.empty());
     const bool unreadable = anyUnreadable(locations);
     notice_->setVisible(unreadable);
