@@ -167,7 +167,7 @@ private slots:
         QVERIFY(menu != nullptr);
         QStringList titles;
         for (QAction* action : menu->actions()) titles << action->text();
-        QCOMPARE(titles, (QStringList{"Open in Map", "Show in File Manager", "Quick Look", "Copy Path", "",
+        QCOMPARE(titles, (QStringList{"Open in Map", "Show in File Manager", "Preview", "Copy Path", "",
                                       "Add to Cleanup Selection"}));
         menu->actions().last()->trigger();
         QVERIFY(map.model->isSelected(home.path("Documents")));
