@@ -14,6 +14,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -82,7 +83,7 @@ void CleaningOverlay::showProgress() {
     const int total = model_.cleanupTotal();
     bar_->setRange(0, std::max(1, total));
     bar_->setValue(std::clamp(done, 0, std::max(1, total)));
-    count_->setText(qt(L("%d of %d items", done, counted(total))));
+    count_->setText(qt(Ln("%d of %d items", total, done, total)));
 }
 
 bool CleaningOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -104,9 +105,9 @@ void ScanStatusBar::showProgress() {
     const ScanProgress& progress = model_.scanProgress();
     counters_->setText(
         // Each count takes its own plural form.
-        qt(L("%@ files", counted(progress.files)) + " · " + L("%@ folders", counted(progress.directories)) +
-           " · " + ByteFormat::string(progress.allocatedBytes) + " · " +
-           abbreviatingHome(progress.currentPath)));
+        qt(Ln("%@ files", progress.files, ByteFormat::count(progress.files)) + " · " +
+           Ln("%@ folders", progress.directories, ByteFormat::count(progress.directories)) + " · " +
+           ByteFormat::string(progress.allocatedBytes) + " · " + abbreviatingHome(progress.currentPath)));
 }
 
 void ScanStatusBar::paintEvent(QPaintEvent*) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/MessageCatalog.h"
+#include "StorageAccounting/PluralText.h"
 #include "StorageAccounting/TextFormat.h"
 
 namespace pelx {
@@ -16,17 +16,6 @@ namespace pelx {
 std::string TextArgument::text() const {
     if (const auto* s = std::get_if<std::string>(&value_)) return *s;
     return std::to_string(std::get<long long>(value_));
-}
-
-std::optional<long long> TextArgument::integer() const {
-    if (const auto* n = std::get_if<long long>(&value_)) return *n;
-    return std::nullopt;
-}
-
-TextArgument counted(int64_t count) {
-    TextArgument argument(ByteFormat::count(count));
-    argument.count_ = count;
-    return argument;
 }
 
 namespace Localizer {
@@ -169,15 +158,15 @@ std::string text(std::string_view key, int64_t count) {
 std::string L(std::string_view key) { return Localizer::text(key); }
 
 std::string L(std::string_view key, std::span<const TextArgument> arguments) {
-    std::optional<long long> count;
+    // A text with plural forms takes the form of its first integer argument.
     for (const TextArgument& argument : arguments) {
-        if ((count = argument.count())) break;
+        if (!argument.isText()) return Ln(key, std::stoll(argument.text()), arguments);
     }
-    for (const TextArgument& argument : arguments) {
-        if (count) break;
-        count = argument.integer();
-    }
-    return formatText(count ? Localizer::text(key, *count) : L(key), arguments);
+    return formatText(L(key), arguments);
+}
+
+std::string Ln(std::string_view key, int64_t count, std::span<const TextArgument> arguments) {
+    return formatText(Localizer::text(key, count), arguments);
 }
 
 } // namespace pelx

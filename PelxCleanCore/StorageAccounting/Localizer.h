@@ -2,8 +2,6 @@
 
 #include <concepts>
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,8 +9,7 @@
 
 namespace pelx {
 
-/// One argument of a localised text: a text for "%@", an integer for "%d" and "%lld", or a
-/// count made by `counted`. Integers and counts also choose the plural form of the text.
+/// One argument of a localised text: a text for "%@", an integer for "%d" and "%lld".
 class TextArgument {
 public:
     TextArgument(std::string_view text) : value_(std::string(text)) {}
@@ -25,20 +22,10 @@ public:
     [[nodiscard]] bool isText() const { return std::holds_alternative<std::string>(value_); }
     /// The text itself, or the number written in plain decimal digits.
     [[nodiscard]] std::string text() const;
-    /// The count a `counted` argument stands for; nothing for any other argument.
-    [[nodiscard]] std::optional<long long> count() const { return count_; }
-    /// The number of an integer argument; nothing for a text or a count.
-    [[nodiscard]] std::optional<long long> integer() const;
 
 private:
-    friend TextArgument counted(int64_t count);
     std::variant<std::string, long long> value_;
-    std::optional<long long> count_;
 };
-
-/// `count` as an argument for "%@": written as `ByteFormat::count` writes it (digits grouped as
-/// the locale groups them), and the number that chooses the plural form of the text it fills.
-[[nodiscard]] TextArgument counted(int64_t count);
 
 /// Where texts are looked up and which locale formats them. Both values are created on first
 /// use and may be set at any time from any thread; a change applies to every later call.
@@ -67,11 +54,8 @@ void setLocale(std::string_view name);
 
 /// The catalog text of `key` for the current locale, or `key` itself when no catalog has it.
 /// Catalogs are tried from the most specific name down ("fr_CA", then "fr") and then "en",
-/// which holds the Linux wording of English keys and the English plural forms. Each catalog is
-/// read once and cached.
+/// which holds the Linux wording of English keys. Each catalog is read once and cached.
 [[nodiscard]] std::string text(std::string_view key);
-/// As `text`, in the plural form `count` takes under the rule of the catalog that has `key`.
-[[nodiscard]] std::string text(std::string_view key, int64_t count);
 
 } // namespace Localizer
 
@@ -82,9 +66,8 @@ void setLocale(std::string_view name);
 
 /// The localised text of `key` with its printf-style placeholders ("%@", "%d", "%lld", "%%",
 /// and positional forms such as "%1$@") filled from `arguments`; integers are written as plain
-/// digits, as printf does. A text with plural forms takes the form of the first `counted`
-/// argument, else of the first integer one. Never reads more arguments than given: a
-/// placeholder without an argument stays as written. Callable from any thread.
+/// digits, as printf does. Never reads more arguments than given: a placeholder without an argument
+/// stays as written. Callable from any thread.
 [[nodiscard]] std::string L(std::string_view key, std::span<const TextArgument> arguments);
 
 /// Marks a key kept in a table that reaches `L` later, so that scripts/extract-texts finds it

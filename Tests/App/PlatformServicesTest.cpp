@@ -225,7 +225,7 @@ private slots:
                     return;
                 }
                 dialog->selectFile(pick);
-                dialog->accept();
+                QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
             });
         };
 

@@ -14,6 +14,7 @@
 #include "StorageAccounting/FileCategory.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/MessageCatalog.h"
+#include "StorageAccounting/PluralText.h"
 #include "Support/MoFile.h"
 #include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
@@ -166,15 +167,15 @@ TEST_F(LocalizerTest, CountsChooseThePluralFormOfTheCatalogThatHasTheText) {
         std::function<std::string()> text;
         const char* expected;
     } cases[] = {
-        {"en_US", [] { return L("%@ items", counted(1)); }, "1 item"},
-        {"en_US", [] { return L("%@ items", counted(0)); }, "0 items"},
-        {"en_US", [] { return L("%@ items", counted(12345)); }, "12,345 items"},
-        {"en_US", [] { return L("%d files", 1); }, "1 file"}, // an integer chooses when no count is marked
-        {"en_US", [] { return L("%d of %d items", 0, counted(1)); }, "0 of 1 item"}, // the marked count wins
+        {"en_US", [] { return Ln("%@ items", 1, "1"); }, "1 item"},
+        {"en_US", [] { return Ln("%@ items", 0, "0"); }, "0 items"},
+        {"en_US", [] { return Ln("%@ items", -1, "-1"); }, "-1 item"},
+        {"en_US", [] { return L("%d files", 1); }, "1 file"}, // L takes its first integer as the count
+        {"en_US", [] { return Ln("%d of %d items", 1, 0, 1); }, "0 of 1 item"}, // the count given chooses
         {"en_US", [] { return L("%d of %d items", 2, 1); }, "2 of 1 items"},
-        {"fr_CA", [] { return L("%@ items", counted(0)); }, "0 élément"},
-        {"fr_CA", [] { return L("%@ items", counted(1)); }, "1 élément"},
-        {"fr_CA", [] { return L("%@ items", counted(2)); }, "2 éléments"},
+        {"fr_CA", [] { return Ln("%@ items", 0, "0"); }, "0 élément"},
+        {"fr_CA", [] { return Ln("%@ items", 1, "1"); }, "1 élément"},
+        {"fr_CA", [] { return Ln("%@ items", 2, "2"); }, "2 éléments"},
         {"fr_CA", [] { return L("%d files", 1); }, "1 file"}, // only English has it: English's rule
         {"fr_CA", [] { return L("%d files", 0); }, "0 files"},
         {"en_US", [] { return L("%@ items"); }, "%@ item"}, // without arguments: the first form, as is

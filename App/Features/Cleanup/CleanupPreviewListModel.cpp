@@ -4,6 +4,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -53,9 +54,10 @@ QVariant CleanupPreviewListModel::data(const QModelIndex& index, int role) const
         return shown.header ? QVariant() : QVariant(QString::fromStdString(item(shown).path));
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     if (shown.header)
-        return QString::fromStdString(
-            title(shown.risk) + " · " +
-            L("%@ items · %@", counted(static_cast<int64_t>(shown.count)), ByteFormat::string(shown.total)));
+        return QString::fromStdString(title(shown.risk) + " · " +
+                                      Ln("%@ items · %@", static_cast<int64_t>(shown.count),
+                                         ByteFormat::count(static_cast<int64_t>(shown.count)),
+                                         ByteFormat::string(shown.total)));
     const CleanupItem& listed = item(shown);
     QStringList parts{QString::fromStdString(abbreviatingHome(listed.path)),
                       QString::fromStdString(ByteFormat::string(listed.measurement.allocated)),

@@ -16,6 +16,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -101,8 +102,9 @@ void DuplicatesScreen::showHeader() {
     page_->setFindTitle(qt(result ? L("Search Again") : L("Find Duplicates")));
     page_->setFindEnabled(!model_.duplicatePhase().isRunning());
     page_->setSummary(
-        result ? std::optional(qt(L("%@ groups · %@ in extra copies", counted(int64_t(result->groups.size())),
-                                    ByteFormat::string(result->redundantLogical()))))
+        result ? std::optional(qt(Ln("%@ groups · %@ in extra copies", int64_t(result->groups.size()),
+                                     ByteFormat::count(int64_t(result->groups.size())),
+                                     ByteFormat::string(result->redundantLogical()))))
                : std::nullopt);
 }
 
@@ -116,8 +118,9 @@ void DuplicatesScreen::showProgress() {
     SearchProgress shown;
     shown.title = qt(progress.stage == DuplicateProgress::Stage::hashing ? L("Comparing content (SHA-256)…")
                                                                          : L("Narrowing candidates…"));
-    shown.detail = qt(L("%@ of %@ files · %@ read", ByteFormat::count(progress.filesDone),
-                        counted(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
+    shown.detail =
+        qt(Ln("%@ of %@ files · %@ read", progress.filesTotal, ByteFormat::count(progress.filesDone),
+              ByteFormat::count(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
     if (progress.filesTotal > 0) shown.fraction = double(progress.filesDone) / double(progress.filesTotal);
     page_->setProgress(shown, [this] {
         if (const DuplicateFinderRef& finder = model_.duplicateFinder()) finder->cancel();
@@ -158,8 +161,8 @@ void DuplicatesScreen::showResult() {
     if (result) {
         page_->setContent(
             new EmptyState("checkmark.seal", qt(L("No duplicates found")),
-                           qt(L("%@ files of the same size were compared; none has identical content.",
-                                counted(result->candidates)))));
+                           qt(Ln("%@ files of the same size were compared; none has identical content.",
+                                 result->candidates, ByteFormat::count(result->candidates)))));
     } else if (running) {
         page_->setContent(nullptr);
     } else {

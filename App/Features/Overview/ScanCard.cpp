@@ -15,6 +15,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -46,9 +47,11 @@ QWidget* tiles(const ScanResult& result) {
     };
     add(L("Size on disk"), ByteFormat::string(root.allocatedSize), abbreviatingHome(tree.rootPath()));
     add(L("Content size"), ByteFormat::string(root.logicalSize), L("Sum of file lengths"));
-    add(L("Files"), ByteFormat::count(root.fileCount), L("%@ folders", counted(result.directories)));
+    add(L("Files"), ByteFormat::count(root.fileCount),
+        Ln("%@ folders", result.directories, ByteFormat::count(result.directories)));
     add(L("Scan duration"), OverviewFacts::durationText(result.duration),
-        L("%@ items per second", counted(OverviewFacts::scanRate(result))));
+        Ln("%@ items per second", OverviewFacts::scanRate(result),
+           ByteFormat::count(OverviewFacts::scanRate(result))));
     return row;
 }
 

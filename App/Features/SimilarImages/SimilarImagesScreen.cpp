@@ -9,6 +9,7 @@
 #include "Model/AppModel.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -86,10 +87,12 @@ void SimilarImagesScreen::showHeader() {
     page_->setFindTitle(qt(result ? L("Search Again") : L("Find Similar Images")));
     page_->setFindEnabled(!model_.similarPhase().isRunning());
     // Each count takes its own plural form.
-    page_->setSummary(result
-                          ? std::optional(qt(L("%@ images examined", counted(result->imagesExamined)) +
-                                             " · " + L("%@ groups", counted(int64_t(result->groups.size())))))
-                          : std::nullopt);
+    page_->setSummary(result ? std::optional(qt(Ln("%@ images examined", result->imagesExamined,
+                                                   ByteFormat::count(result->imagesExamined)) +
+                                                " · " +
+                                                Ln("%@ groups", int64_t(result->groups.size()),
+                                                   ByteFormat::count(int64_t(result->groups.size())))))
+                             : std::nullopt);
 }
 
 void SimilarImagesScreen::showProgress() {
@@ -117,9 +120,9 @@ void SimilarImagesScreen::showResult() {
         page_->setContent(list_);
         showFallback();
     } else if (result) {
-        page_->setContent(
-            new EmptyState("checkmark.seal", qt(L("No similar images found")),
-                           qt(L("%@ images were examined on this Mac.", counted(result->imagesExamined)))));
+        page_->setContent(new EmptyState("checkmark.seal", qt(L("No similar images found")),
+                                         qt(Ln("%@ images were examined on this Mac.", result->imagesExamined,
+                                               ByteFormat::count(result->imagesExamined)))));
     } else if (model_.similarPhase().isRunning()) {
         page_->setContent(nullptr);
     } else {
