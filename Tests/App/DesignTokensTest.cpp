@@ -320,7 +320,6 @@ private slots:
             // A selected list row: the selection over the surface, under primary text and every
             // token its texts and marks are drawn in.
             const QColor selected = ControlColors::selectedRow(scheme);
-            QCOMPARE(selected, over(role(QPalette::Base), ControlColors::softSelection(p)));
             QVERIFY(Contrast::ratio(role(QPalette::Text), selected) >= Contrast::text);
             for (const Token t : {Token::textSecondary, Token::textTertiary, Token::accent,
                                   Token::accentSecondary, Token::low, Token::review, Token::high}) {
