@@ -140,14 +140,17 @@ std::shared_ptr<const CatalogChain> currentChain() {
 } // namespace
 
 std::string text(std::string_view key) {
-    for (const auto& catalog : *currentChain()) {
+    // Held here: a setting changed meanwhile may drop the state's own reference.
+    const std::shared_ptr<const CatalogChain> chain = currentChain();
+    for (const auto& catalog : *chain) {
         if (const std::string* found = catalog->find(key)) return *found;
     }
     return std::string(key);
 }
 
 std::string text(std::string_view key, int64_t count) {
-    for (const auto& catalog : *currentChain()) {
+    const std::shared_ptr<const CatalogChain> chain = currentChain();
+    for (const auto& catalog : *chain) {
         if (const std::string* found = catalog->find(key, count)) return *found;
     }
     return std::string(key);
