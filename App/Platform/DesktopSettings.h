@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "DesignSystem/Tokens.h"
+#include "Platform/ColorScheme.h"
 
 namespace pelx {
 
