@@ -9,6 +9,7 @@
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Shell/AppIdentity.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -22,8 +23,6 @@ constexpr int iconSide = 64;
 constexpr int symbolColumn = 30;
 /// The large title against a 13-point body, as the other roles are sized.
 constexpr double largeTitleRatio = 26.0 / 13.0;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 struct Point {
     const char* symbol;
