@@ -1,6 +1,7 @@
 // What each kind of step does (part of WorkflowRunner).
 #include <chrono>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
 
 #include "Actions/WorkflowError.h"
@@ -15,6 +16,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -48,6 +50,7 @@ CleanupItem redundantCopy(const DuplicateGroup& group, const DuplicateFile& copy
     item.measurement.files = 1;
     item.measurement.modified = copy.modified;
     item.measurement.fileID = copy.fileID;
+    item.measurement.fileType = S_IFREG;
     item.verifyAgainst = kept;
     return item;
 }
@@ -59,8 +62,9 @@ void WorkflowRunner::scanFolder(const WorkflowStep& step, int index, RunState& s
     FileScanner scanner(step.path(), ScanOptions{});
     const ScanResult result = scanner.run();
     state.tree = result.tree;
-    note(index, L("Scanned %@: %@ files, %@.", abbreviatingHome(step.path()), ByteFormat::count(result.files),
-                  ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
+    note(index, Ln("Scanned %@: %@ files, %@.", result.files, abbreviatingHome(step.path()),
+                   ByteFormat::count(result.files),
+                   ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
 }
 
 void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunState& state) {
