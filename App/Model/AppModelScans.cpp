@@ -119,11 +119,13 @@ void AppModel::afterScan(const std::shared_ptr<ScanTree>& tree) {
                    const std::string& root = tree->rootPath();
                    if (std::ranges::find(watched_, root) == watched_.end()) return finishAfterScan();
                    // The walk of a watched root takes as long as the scan did: never on this thread.
-                   background([root] { return Measure::item(root); },
-                              [this, root](std::optional<Measurement> measurement) {
-                                  if (measurement) recordFolder(root, *measurement);
-                                  finishAfterScan();
-                              });
+                   backgroundOn(
+                       measurePool_,
+                       [root, stop = ending_.get_token()] { return Measure::stoppableItem(root, stop); },
+                       [this, root](std::optional<Measurement> measurement) {
+                           if (measurement) recordFolder(root, *measurement);
+                           finishAfterScan();
+                       });
                });
 }
 

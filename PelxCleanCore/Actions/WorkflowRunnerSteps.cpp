@@ -147,6 +147,20 @@ void WorkflowRunner::moveToTrash(int index, RunState& state) {
         return;
     }
     DeletionEngine engine(policy_, trasher_);
+    struct Published {
+        WorkflowRunner& runner;
+        explicit Published(WorkflowRunner& owner, DeletionEngine& engine) : runner(owner) {
+            const std::lock_guard guard(runner.lock_);
+            runner.moveInProgress_ = &engine;
+        }
+        ~Published() {
+            const std::lock_guard guard(runner.lock_);
+            runner.moveInProgress_ = nullptr;
+        }
+    } published(*this, engine);
+    // As with a review: the engine is published before the flag is read, so a cancel that came
+    // after the last step's test still stops the move.
+    if (cancelled_.isSet()) engine.cancel();
     DeletionReport report = engine.execute(state.approval->plan, state.approval->authorization,
                                            DeletionMode::moveToTrash, state.runningBundleIDs);
     state.approval.reset();

@@ -114,7 +114,7 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         When when;
         std::vector<int> eventSteps;
         bool cancelled;
-        bool moved; ///< the caches reached the Trash and the outcome reports it
+        bool moved; ///< the move ran and the outcome reports it
     };
     const std::vector<Step> cleanup{Step::collectCaches(), Step::review(), Step::moveToTrash(),
                                     Step::report()};
@@ -162,10 +162,14 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         EXPECT_FALSE(outcome.wantsReport);
         EXPECT_EQ(outcome.report.has_value(), c.moved);
         EXPECT_EQ(outcome.reports.size(), c.moved ? 1u : 0u);
+        // A cancel during the move stops it after the item in hand (the larger cache, first in
+        // the plan): the other stays in place, reported skipped.
         if (c.moved) {
-            EXPECT_EQ(movedIn(*outcome.report), std::set<std::string>(caches.begin(), caches.end()));
+            EXPECT_EQ(movedIn(*outcome.report), std::set<std::string>{caches[0]});
+            EXPECT_EQ(outcome.report->count(DeletionStatus::skipped), 1);
         }
-        for (const std::string& path : caches) EXPECT_EQ(exists(path), !c.moved) << path;
+        EXPECT_EQ(exists(caches[0]), !c.moved);
+        EXPECT_TRUE(exists(caches[1]));
         if (c.when == When::duringReview) {
             EXPECT_EQ(outcome.events.back().message, L("Review cancelled. Nothing was removed."));
         }

@@ -224,6 +224,7 @@ private slots:
                     QVERIFY2(!exists(path), c.name);
                     const auto record = std::ranges::find(report.records, path, &DeletionRecord::path);
                     model.restore(*record, report);
+                    QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
                     QVERIFY2(exists(path), c.name);
                 }
             QVERIFY2(!model.errorMessage() || c.failed, c.name);
