@@ -10,6 +10,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
 
@@ -119,6 +120,7 @@ void AppModel::finishScan(const std::shared_ptr<FileScanner>& scanner, ScanOutco
 }
 
 void AppModel::afterScan(const std::shared_ptr<ScanTree>& tree) {
+    takeCategories(tree);
     holdTree(tree);
     background([tree] { return CleanupCatalog::buildArtifacts(*tree, buildArtifactMinimum); },
                [this, tree](CleanupItemList artifacts) {
@@ -217,6 +219,25 @@ void AppModel::findSimilar() {
                });
 }
 
+void AppModel::takeCategories(const std::shared_ptr<ScanTree>& tree) {
+    fileCategories_.reset();
+    setCategories(std::nullopt);
+    holdTree(tree);
+    background(
+        [tree] { return std::make_shared<const std::vector<int8_t>>(TreeQuery::fileCategories(*tree)); },
+        [this, tree](std::shared_ptr<const std::vector<int8_t>> categories) {
+            releaseTree(tree);
+            if (!isCurrentTree(tree)) return;
+            fileCategories_ = std::move(categories);
+            sumCategories();
+        });
+}
+
+void AppModel::sumCategories() {
+    // One pass over the nodes, a few milliseconds for a million of them.
+    if (scan_ && fileCategories_) setCategories(TreeQuery::categories(*scan_->tree, *fileCategories_));
+}
+
 bool AppModel::isCurrentTree(const std::shared_ptr<ScanTree>& tree) const {
     return scan_ && scan_->tree == tree;
 }
@@ -246,6 +267,7 @@ void AppModel::applyRemovals(const std::vector<int32_t>& nodes) {
     ScanTree& tree = *scan_->tree;
     for (const int32_t node : nodes) tree.markRemoved(node);
     raiseTreeVersion();
+    sumCategories();
     const auto removed = [&](int32_t node) { return tree[node].flags.contains(NodeFlags::removed); };
     if (mapSelection_ && removed(*mapSelection_)) setMapSelection(std::nullopt);
     int32_t focus = mapFocus_;

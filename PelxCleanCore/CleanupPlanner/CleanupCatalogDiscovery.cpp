@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Base/TextOrder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/Files/FolderListing.h"
@@ -58,8 +59,11 @@ std::vector<std::string> candidatesOf(const CatalogRule& rule, const std::string
                                       const CandidateFilter& filter) {
     if (!rule.children) return {resolved};
     std::vector<std::string> candidates;
-    // A folder that cannot be listed contributes nothing and is not reported.
-    for (const std::string& name : FolderListing::names(resolved).value_or(std::vector<std::string>{})) {
+    // A folder that cannot be listed contributes nothing and is not reported. The listing comes
+    // in byte order; names are taken in text order, so a decomposed accent sorts as its letter.
+    std::vector<std::string> names = FolderListing::names(resolved).value_or(std::vector<std::string>{});
+    std::ranges::sort(names, [](const std::string& a, const std::string& b) { return textLess(a, b); });
+    for (const std::string& name : names) {
         std::string child = resolved + "/" + name;
         if (filter.accepts(rule, name, child)) candidates.push_back(std::move(child));
     }

@@ -134,14 +134,20 @@ TEST_F(CatalogDiscoveryTest, ItemsOfEqualSizeKeepTableThenNameOrderAndLargerCome
     file("Library/Developer/Xcode/DerivedData/B-proj/x");
     file("Library/Developer/Xcode/DerivedData/A-proj/x");
     file(".cargo/registry/x");
+    // Names in text order, not byte order: a decomposed "é" ("e" and a combining accent) comes
+    // after "f" as the composed letter does.
+    const std::string decomposed = "e\u0301-proj";
+    file("Library/Developer/Xcode/DerivedData/" + decomposed + "/x");
+    file("Library/Developer/Xcode/DerivedData/f-proj/x");
     environment.measure = [real = environment.measure](const std::string& path) {
         std::optional<Measurement> m = real(path);
         if (m) m->allocated = path.ends_with("registry") ? 8192 : 4096;
         return m;
     };
     const std::vector<CleanupItem> items = discover(Section::developer);
-    EXPECT_EQ(relativePaths(items), (Names{".cargo/registry", "Library/Developer/Xcode/DerivedData/A-proj",
-                                           "Library/Developer/Xcode/DerivedData/B-proj", ".npm/_cacache"}));
+    const std::string derived = "Library/Developer/Xcode/DerivedData/";
+    EXPECT_EQ(relativePaths(items), (Names{".cargo/registry", derived + "A-proj", derived + "B-proj",
+                                           derived + "f-proj", derived + decomposed, ".npm/_cacache"}));
     EXPECT_EQ(items[1].owner, "Xcode");
     EXPECT_EQ(items[1].closeFirst, Names{"com.apple.dt.Xcode"});
 }

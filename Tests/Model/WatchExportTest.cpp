@@ -170,7 +170,7 @@ private slots:
         for (const ReportFormat format : allReportFormats) {
             model.exportReport(report, format);
             const std::string path = *launch.exportDirectory + "/" + AppModel::exportFileName(report, format);
-            QCOMPARE(model.lastExport(), OptionalText(path));
+            QTRY_COMPARE_WITH_TIMEOUT(model.lastExport(), OptionalText(path), waitMs);
             const std::string written = contents(path);
             if (format == ReportFormat::pdf) {
                 QVERIFY(written.starts_with("%PDF-"));
@@ -188,7 +188,8 @@ private slots:
         // The same report again on the same day replaces its file whole.
         const Report longer = sampleReport("Cleanup results", utc(2026, 12, 16, 18, 0));
         model.exportReport(longer, ReportFormat::markdown);
-        QCOMPARE(contents(*model.lastExport()), longer.render(ReportFormat::markdown));
+        QTRY_COMPARE_WITH_TIMEOUT(contents(*model.lastExport()), longer.render(ReportFormat::markdown),
+                                  waitMs);
         QCOMPARE(names(*launch.exportDirectory), expected);
     }
 
@@ -209,7 +210,7 @@ private slots:
         SaveChooser answering(chosen);
         AppModel model(memoryStore(), ModelServices{&answering});
         model.exportReport(report, ReportFormat::csv);
-        QCOMPARE(model.lastExport(), OptionalText(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(model.lastExport(), OptionalText(chosen), waitMs);
         QCOMPARE(contents(chosen), report.render(ReportFormat::csv));
         QCOMPARE(names(folder.path()), std::vector<std::string>{"picked.csv"});
     }
@@ -225,8 +226,9 @@ private slots:
         blocked.exportReport(report, ReportFormat::markdown);
         const std::string path =
             *launch.exportDirectory + "/" + AppModel::exportFileName(report, ReportFormat::markdown);
-        QCOMPARE(blocked.errorMessage(),
-                 OptionalText(L("%@ could not be saved (%@).", path, "Not a directory")));
+        QTRY_COMPARE_WITH_TIMEOUT(blocked.errorMessage(),
+                                  OptionalText(L("%@ could not be saved (%@).", path, "Not a directory")),
+                                  waitMs);
         QVERIFY(!blocked.lastExport());
 
         // The chosen name is a folder: nothing replaces it, the earlier export stays the last
@@ -237,12 +239,13 @@ private slots:
         SaveChooser chooser(good);
         AppModel model(memoryStore(), ModelServices{&chooser});
         model.exportReport(report, ReportFormat::json);
-        QCOMPARE(model.lastExport(), OptionalText(good));
+        QTRY_COMPARE_WITH_TIMEOUT(model.lastExport(), OptionalText(good), waitMs);
         SaveChooser onFolder(taken);
         AppModel second(memoryStore(), ModelServices{&onFolder});
         second.exportReport(report, ReportFormat::json);
-        QCOMPARE(second.errorMessage(),
-                 OptionalText(L("%@ could not be saved (%@).", taken, "Is a directory")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.errorMessage(),
+                                  OptionalText(L("%@ could not be saved (%@).", taken, "Is a directory")),
+                                  waitMs);
         QVERIFY(!second.lastExport());
         QCOMPARE(contents(taken + "/keep.txt"), std::string("kept"));
         QCOMPARE(names(folder.path()), (std::vector<std::string>{"good.json", "plain", "taken"}));

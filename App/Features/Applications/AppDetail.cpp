@@ -237,15 +237,14 @@ QWidget* AppDetail::buttons(AppModel& model, const InstalledApp& app,
     auto* appOnly = new QPushButton(qt(L("Select Application Only")));
     appOnly->setObjectName(QStringLiteral("apps.selectApp"));
     appOnly->setAutoDefault(false);
-    connect(appOnly, &QPushButton::clicked, this,
-            [&model, app] { model.select(AppInventory::uninstallItems(app, {})); });
+    connect(appOnly, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
     buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
     auto* withFiles =
         new ProminentButton(qt(L("Select Application and Identifier-Matched Files")), Token::accent);
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
     withFiles->setEnabled(files.has_value());
     connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
-        if (files) model.select(AppInventory::uninstallItems(app, identifierMatched(*files)));
+        if (files) model.selectUninstall(app, identifierMatched(*files));
     });
     buttonRow_->addWidget(withFiles, 0, Qt::AlignRight);
     buttonsWidth_ = appOnly->sizeHint().width() + buttonRow_->spacing() + withFiles->sizeHint().width();
