@@ -7,7 +7,7 @@
 
 #include "Reporting/Report.h"
 #include "Reporting/ReportFormat.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QListWidget;
 class QTimer;
