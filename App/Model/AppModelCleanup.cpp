@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "StorageAccounting/Localizer.h"
@@ -13,16 +14,6 @@ namespace {
 
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
-
-/// Prunes the members of every group and drops the groups left with fewer than two; true when
-/// anything changed. The result's counters stay as the search found them.
-template <typename Groups, typename Members>
-bool pruneGroups(Groups& groups, Members member, const RemovedPaths& removed) {
-    bool changed = false;
-    for (auto& group : groups) changed = removed.prune(group.*member) || changed;
-    return std::erase_if(groups, [member](const auto& group) { return (group.*member).size() < 2; }) > 0 ||
-           changed;
-}
 
 /// What the cleanup's worker hands back: the report, its copies for the results sheet and the
 /// store, and what it removed.
@@ -114,9 +105,10 @@ void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool s
     // Keys stay, also for an application that was itself removed.
     for (auto& [app, files] : associated_)
         if (removed.prune(files)) emit associatedChanged();
-    if (duplicates_ && pruneGroups(duplicates_->groups, &DuplicateGroup::files, removed))
+    const auto gone = [&removed](const std::string& path) { return removed.gone(path); };
+    if (duplicates_ && pruneGroups(duplicates_->groups, &DuplicateGroup::files, gone))
         emit duplicatesChanged();
-    if (similar_ && pruneGroups(similar_->groups, &SimilarGroup::images, removed)) emit similarChanged();
+    if (similar_ && pruneGroups(similar_->groups, &SimilarGroup::images, gone)) emit similarChanged();
 
     loadTrash(true);
     refreshEnvironment();

@@ -6,6 +6,7 @@
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "FileScanner/ScanError.h"
+#include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -40,23 +41,13 @@ bool isRemoved(const ScanTree& tree, const std::vector<std::string>& pending, co
     return node && tree[*node].flags.contains(NodeFlags::removed);
 }
 
-/// `result` without the files removed since the search began; groups left with fewer than two
-/// files go. Counters stay as the search found them.
-DuplicateResult withoutRemoved(DuplicateResult result, const ScanTree& tree,
-                               const std::vector<std::string>& pending) {
-    for (DuplicateGroup& group : result.groups)
-        std::erase_if(group.files,
-                      [&](const DuplicateFile& file) { return isRemoved(tree, pending, file.path); });
-    std::erase_if(result.groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
-    return result;
-}
-
-SimilarResult withoutRemoved(SimilarResult result, const ScanTree& tree,
-                             const std::vector<std::string>& pending) {
-    for (SimilarGroup& group : result.groups)
-        std::erase_if(group.images,
-                      [&](const SimilarImage& image) { return isRemoved(tree, pending, image.path); });
-    std::erase_if(result.groups, [](const SimilarGroup& group) { return group.images.size() < 2; });
+/// `result` without the members removed since the search began; groups left with fewer than two
+/// go. Counters stay as the search found them.
+template <typename Result, typename Members>
+Result withoutRemoved(Result result, Members members, const ScanTree& tree,
+                      const std::vector<std::string>& pending) {
+    pruneGroups(result.groups, members,
+                [&](const std::string& path) { return isRemoved(tree, pending, path); });
     return result;
 }
 
@@ -187,7 +178,8 @@ void AppModel::findDuplicates() {
                        setDuplicatePhase(duplicates_ ? TaskPhase::done() : TaskPhase::idle());
                        return;
                    }
-                   setDuplicates(withoutRemoved(std::move(result), *tree, pendingRemovals_));
+                   setDuplicates(
+                       withoutRemoved(std::move(result), &DuplicateGroup::files, *tree, pendingRemovals_));
                    setDuplicatePhase(TaskPhase::done());
                    evaluateRecommendations();
                });
@@ -214,7 +206,8 @@ void AppModel::findSimilar() {
                        setSimilarPhase(similar_ ? TaskPhase::done() : TaskPhase::idle());
                        return;
                    }
-                   setSimilar(withoutRemoved(std::move(result), *tree, pendingRemovals_));
+                   setSimilar(
+                       withoutRemoved(std::move(result), &SimilarGroup::images, *tree, pendingRemovals_));
                    setSimilarPhase(TaskPhase::done());
                });
 }

@@ -13,6 +13,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -24,8 +25,6 @@ constexpr int panelPadding = 24;
 constexpr int panelSpacing = 12;
 constexpr qreal panelRadius = 14;
 constexpr int barWidth = 280;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

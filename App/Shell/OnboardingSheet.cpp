@@ -9,6 +9,7 @@
 #include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Shell/OnboardingPoint.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -21,8 +22,6 @@ constexpr int padding = 32;
 constexpr int iconSide = 64;
 /// The large title against a 13-point body, as the other roles are sized.
 constexpr double largeTitleRatio = 26.0 / 13.0;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 struct Point {
     const char* symbol;

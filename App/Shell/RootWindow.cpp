@@ -11,6 +11,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Platform/TextClipboard.h"
 #include "Shell/QuickLookPanel.h"
 #include "Shell/ScanStatusBar.h"
@@ -33,8 +34,6 @@ constexpr int sidebarIdealWidth = 212;
 constexpr int toolbarSymbolSide = 18;
 /// Sections reachable by Ctrl+digit: the first nine.
 constexpr size_t shortcutSections = 9;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

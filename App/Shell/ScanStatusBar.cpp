@@ -9,6 +9,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/BarMaterial.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int spinnerWidth = 36;
 constexpr int spinnerHeight = 8;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/BarMaterial.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -21,8 +22,6 @@ namespace pelx {
 namespace {
 
 constexpr int symbolSide = 20;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

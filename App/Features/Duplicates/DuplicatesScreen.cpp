@@ -11,6 +11,7 @@
 #include "Features/Duplicates/DuplicateRowDelegate.h"
 #include "Features/Duplicates/DuplicateSelection.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Platform/ThumbnailService.h"
 #include "ScreenParts/SearchPage.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -20,8 +21,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The picker's values, decimal megabytes; 0 is "Any size".
 constexpr int minimumChoices[] = {0, 1, 10, 100, 1000};

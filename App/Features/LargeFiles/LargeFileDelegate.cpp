@@ -14,6 +14,7 @@
 #include "Features/LargeFiles/LargeFilesQuery.h"
 #include "Features/LargeFiles/LastOpenedDates.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "ScreenParts/Rows/NodeListModel.h"
 #include "ScreenParts/Rows/NodeSelection.h"
@@ -30,8 +31,6 @@ constexpr int spacing = 8;
 constexpr int dateColumn = 170;
 constexpr int sizeColumn = 110;
 constexpr int markSide = 14;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool compact() { return StoredSettings::shared().density() == Density::compact; }
 

@@ -23,6 +23,7 @@
 #include "Features/LargeFiles/LargeFileDelegate.h"
 #include "Features/LargeFiles/LastOpenedDates.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "ScreenParts/Rows/NodeListModel.h"
 #include "ScreenParts/Rows/NodeListView.h"
@@ -35,8 +36,6 @@ namespace {
 
 /// Slider steps per unit of the size exponent: steps of 0.01.
 constexpr int sliderScale = 100;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* callout(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

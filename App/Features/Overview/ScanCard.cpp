@@ -12,6 +12,7 @@
 #include "Features/Overview/OverviewFacts.h"
 #include "Features/Overview/ScanAction.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -20,8 +21,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int buttonSymbolSide = 16;
 /// Extra height of the large control size over the style's default button.

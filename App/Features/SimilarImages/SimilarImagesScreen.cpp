@@ -6,17 +6,12 @@
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/SearchPage.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
-
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 SimilarImagesScreen::SimilarImagesScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), model_(context.model) {

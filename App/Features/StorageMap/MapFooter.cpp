@@ -10,6 +10,7 @@
 #include "Features/StorageMap/MapCanvas.h"
 #include "Model/AppModel.h"
 #include "Model/MapPalette.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -26,8 +27,6 @@ constexpr int sideMargin = 12;
 constexpr int spacing = 12;
 constexpr int swatch = 9;
 constexpr int swatchGap = 3;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// Draws `text` in `font` and `color` ending at `right` (vertically centred); returns its left edge.
 int drawFromRight(QPainter& painter, int right, const QString& text, const QFont& font, const QColor& color,

@@ -21,6 +21,7 @@
 #include "Features/StorageMap/SideListContent.h"
 #include "Features/StorageMap/SideListDelegate.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "ScreenParts/Rows/NodeListModel.h"
 #include "ScreenParts/Rows/NodeListView.h"
@@ -32,8 +33,6 @@ namespace pelx {
 namespace {
 
 constexpr int symbolSide = 16;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QToolButton* symbolButton(const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);

@@ -26,14 +26,13 @@
 #include "Features/Trash/TrashListModel.h"
 #include "Features/Trash/TrashRowDelegate.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool anyUnreadable(const TrashList& locations) {
     return std::ranges::any_of(locations, [](const TrashLocation& l) { return !l.accessible; });

@@ -11,6 +11,7 @@
 #include "DesignSystem/Components/RiskBadge.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -29,8 +30,6 @@ constexpr int iconSide = 20;
 constexpr int sizeColumnWidth = 120;
 constexpr int headerHeight = 30;
 constexpr int badgePadding = 7;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 const CleanupPreviewListModel& listOf(const QModelIndex& index) {
     return *static_cast<const CleanupPreviewListModel*>(index.model());

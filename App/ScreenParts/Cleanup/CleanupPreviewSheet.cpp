@@ -15,6 +15,7 @@
 #include "DesignSystem/Components/StatTile.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
 #include "ScreenParts/Cleanup/CleanupPreviewRowDelegate.h"
 #include "ScreenParts/Cleanup/CleanupPreviewRules.h"
@@ -33,8 +34,6 @@ constexpr int typedFieldWidth = 120;
 /// Rows laid out per pass: a long plan shows its first rows at once and lays out the rest
 /// while the sheet is already up.
 constexpr int layoutBatch = 200;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool isPermanent(const PreviewRequest& request) { return request.mode == DeletionMode::permanent; }
 

@@ -6,6 +6,7 @@
 #include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
+#include "Model/QtText.h"
 #include "Shell/Settings/AboutSettingsTab.h"
 #include "Shell/Settings/GeneralSettingsTab.h"
 #include "Shell/Settings/PrivacySettingsTab.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr QSize contentSize{640, 430};
 constexpr int tabSymbolSide = 16;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
