@@ -12,6 +12,7 @@
 #include "Platform/Bundles/RunningApplications.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/VolumeInfo.h"
+#include "StorageAccounting/VolumeSources.h"
 
 namespace pelx {
 
@@ -42,6 +43,9 @@ struct ModelServices {
     std::function<std::set<std::string>()> runningApplications = [] {
         return RunningApplications::identifiers();
     };
+    /// Where the mounts are read from and how long a network or FUSE one may take to answer
+    /// before what lies on it is left alone (measurements, put-backs).
+    VolumeSources volumeSources;
 };
 
 } // namespace pelx

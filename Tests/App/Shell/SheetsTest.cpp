@@ -124,6 +124,11 @@ private slots:
                 QVERIFY2(spoken->text(QAccessible::Name).contains(QStringLiteral(", ")),
                          qPrintable(spoken->text(QAccessible::Name)));
             }
+            // The header shows the application's icon at 64 points.
+            auto* icon = sheet->findChild<QLabel*>("onboarding.icon");
+            QVERIFY(icon != nullptr && icon->isVisible());
+            QCOMPARE(icon->size(), QSize(64, 64));
+            QVERIFY(!icon->pixmap().isNull());
             // Return runs "Get Started", the sheet's default button.
             QTest::keyClick(sheet, Qt::Key_Return);
             QTRY_VERIFY(onboarding(window) == nullptr);
