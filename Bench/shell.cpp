@@ -1,31 +1,36 @@
 // The main window's responsiveness, measured on the real window under a display (run it under
 // xvfb-run):
 //
-//   shell [--runs N] [--tree FOLDER]
+//   shell [--runs N] [--tree FOLDER] [--no-cold-start]
 //
-// 1. Cold start: N times, this program starts itself again as a fresh process with an empty
+// 1. Cold start (unless --no-cold-start, as under valgrind): N times, this program starts itself again as a
+// fresh process with an empty
 //    sandbox home (empty history in its default file), which builds the application, the model
 //    and the main window, shows it and reports when the window's first paint has been handled;
 //    the time runs from just before the process is spawned. The process's whole CPU time (user
 //    and system, its exit included) is printed beside it.
-// 2. Section switch: in one window, every section in turn, N rounds; the time runs from setting
-//    the model's section until the new screen has been built, pending zero-delay work has run
-//    and the whole window has been repainted.
+// 2. Section switch: in one window, every section in turn, N rounds, each from the overview and
+//    each from the section above it in the sidebar; the time runs from setting the model's
+//    section until the new screen has been built, pending zero-delay work has run (the old
+//    screen's deletion among it) and the whole window has been repainted. The slowest of all is
+//    printed last.
 // 3. With --tree: the longest gap between firings of a 5 ms timer on the main thread while the
 //    window, its scan status bar visible, scans FOLDER (from the start until a second after
-//    the scan; the gap after the scan alone is printed too), then the section switches again
-//    with that scan's data.
+//    the scan; the gap after the scan alone is printed too), then, two seconds later, the
+//    section switches again with that scan's data.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,30 +153,75 @@ Start coldStart(const char* self) {
     return {static_cast<double>(painted - start) / 1e6, cpuMilliseconds(usage)};
 }
 
-/// Every section in turn, `rounds` times; prints the median and the slowest switch per section.
-void switchSections(pelx::AppModel& model, QWidget& window, int rounds, const char* label) {
-    double slowest = 0;
-    std::printf("section switch (%s), median / slowest of %d, ms:\n", label, rounds);
-    for (const pelx::AppSection section : pelx::AppSections::all()) {
-        std::vector<double> times;
-        for (int round = 0; round < rounds; ++round) {
-            // From another section, so every switch builds a screen.
-            model.setSection(section == pelx::AppSection::overview ? pelx::AppSection::map
-                                                                   : pelx::AppSection::overview);
+/// The main thread's CPU time so far, in milliseconds.
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// One switch to `section`, from setting it until the new screen is built, pending zero-delay
+/// work has run (the old screen's deferred deletion among it) and the whole window has been
+/// repainted: the wall time and the main thread's CPU time, in milliseconds. On a loaded machine
+/// the wall time also holds the waits for the display server and the scheduler.
+struct Switch {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Switch switchTo(pelx::AppModel& model, QWidget& window, pelx::AppSection section) {
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuMilliseconds();
+    model.setSection(section);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return {milliseconds(Clock::now() - start), threadCpuMilliseconds() - cpuStart};
+}
+
+/// Every section in turn, `rounds` times, two ways: each from the overview (the map for the
+/// overview itself), and down the sidebar from the section above it, so every screen's teardown is
+/// timed too. Prints per section the median and the slowest wall time and the slowest main-thread
+/// CPU time, and returns the slowest wall time.
+double switchSections(pelx::AppModel& model, QWidget& window, int rounds, const char* label) {
+    const std::span<const pelx::AppSection> sections = pelx::AppSections::all();
+    std::vector<std::vector<double>> fromOverview(sections.size()), inOrder(sections.size());
+    std::vector<double> cpu(sections.size(), 0);
+    const auto record = [&](std::vector<double>& times, size_t i, Switch made) {
+        times.push_back(made.wall);
+        cpu[i] = std::max(cpu[i], made.cpu);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < sections.size(); ++i) {
+            model.setSection(sections[i] == pelx::AppSection::overview ? pelx::AppSection::map
+                                                                       : pelx::AppSection::overview);
             QCoreApplication::processEvents();
             window.repaint();
-            const Clock::time_point start = Clock::now();
-            model.setSection(section);
-            QCoreApplication::processEvents();
-            window.repaint();
-            times.push_back(milliseconds(Clock::now() - start));
+            record(fromOverview[i], i, switchTo(model, window, sections[i]));
         }
-        const double worst = *std::max_element(times.begin(), times.end());
-        slowest = std::max(slowest, worst);
-        std::printf("  %-14s %6.1f / %6.1f\n", std::string(pelx::AppSections::rawValue(section)).c_str(),
-                    median(times), worst);
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const size_t previous = (i + sections.size() - 1) % sections.size();
+            model.setSection(sections[previous]);
+            QCoreApplication::processEvents();
+            window.repaint();
+            record(inOrder[i], i, switchTo(model, window, sections[i]));
+        }
     }
-    std::printf("  slowest switch: %.1f ms\n", slowest);
+    double slowest = 0, slowestCpu = 0;
+    std::printf("section switch (%s), of %d rounds, ms: median / slowest wall from the overview | "
+                "from the section above | slowest main-thread CPU\n",
+                label, rounds);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const double worstFrom = *std::max_element(fromOverview[i].begin(), fromOverview[i].end());
+        const double worstOrder = *std::max_element(inOrder[i].begin(), inOrder[i].end());
+        slowest = std::max({slowest, worstFrom, worstOrder});
+        slowestCpu = std::max(slowestCpu, cpu[i]);
+        std::printf("  %-14s %6.1f / %6.1f | %6.1f / %6.1f | %6.1f\n",
+                    std::string(pelx::AppSections::rawValue(sections[i])).c_str(), median(fromOverview[i]),
+                    worstFrom, median(inOrder[i]), worstOrder, cpu[i]);
+    }
+    std::printf("  slowest switch (%s): %.1f ms (main-thread CPU at most %.1f ms)\n", label, slowest,
+                slowestCpu);
+    return slowest;
 }
 
 /// The longest main-thread gap while `model` scans `root` in the shown window.
@@ -214,20 +264,24 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--start-child") return startChild(argc, argv);
     int runs = 5;
     std::string tree;
+    bool coldStarts = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--tree" && i + 1 < argc)
             tree = argv[++i];
+        else if (arg == "--no-cold-start")
+            coldStarts = false;
         else {
-            std::fprintf(stderr, "usage: shell [--runs N] [--tree FOLDER]   (under xvfb-run)\n");
+            std::fprintf(stderr,
+                         "usage: shell [--runs N] [--tree FOLDER] [--no-cold-start]   (under xvfb-run)\n");
             return 2;
         }
     }
 
     std::vector<double> starts, cpus;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; coldStarts && i < runs; ++i) {
         const Start run = coldStart("/proc/self/exe");
         if (run.wall < 0) {
             std::fprintf(stderr, "the started window did not paint\n");
@@ -237,9 +291,10 @@ int main(int argc, char** argv) {
         cpus.push_back(run.cpu);
         std::printf("cold start %d: %.1f ms (process CPU %.1f ms)\n", i + 1, run.wall, run.cpu);
     }
-    std::printf("cold start to the first painted window: median %.1f ms, slowest %.1f ms; process CPU "
-                "median %.1f ms\n",
-                median(starts), *std::max_element(starts.begin(), starts.end()), median(cpus));
+    if (coldStarts)
+        std::printf("cold start to the first painted window: median %.1f ms, slowest %.1f ms; process CPU "
+                    "median %.1f ms\n",
+                    median(starts), *std::max_element(starts.begin(), starts.end()), median(cpus));
 
     QApplication application(argc, argv);
     QApplication::setStyle("Fusion");
@@ -253,6 +308,10 @@ int main(int argc, char** argv) {
     switchSections(model, window, runs, "no scan");
     if (tree.empty()) return 0;
     scanStall(model, tree);
+    // Let the work that follows a scan (build folders, category totals, searches) settle first.
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
     switchSections(model, window, runs, "after the scan");
     return 0;
 }

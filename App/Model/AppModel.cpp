@@ -53,7 +53,7 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
 
     auto* sampler = new QTimer(this);
     sampler->setInterval(samplerMilliseconds);
-    connect(sampler, &QTimer::timeout, this, &AppModel::refreshEnvironment);
+    connect(sampler, &QTimer::timeout, this, &AppModel::refreshEnvironmentInBackground);
     sampler->start();
     setSampler(sampler);
 }
@@ -162,6 +162,9 @@ void AppModel::setDeveloperPhase(TaskPhase value) {
 }
 void AppModel::setDeveloper(CleanupItemList value) {
     assignOnChange(developer_, std::move(value), &AppModel::developerChanged);
+}
+void AppModel::setCategories(OptionalCategories value) {
+    assignOnChange(categories_, std::move(value), &AppModel::categoriesChanged);
 }
 void AppModel::setBuildArtifacts(CleanupItemList value) {
     assignOnChange(buildArtifacts_, std::move(value), &AppModel::buildArtifactsChanged);

@@ -46,6 +46,7 @@
 #include "Reporting/Report.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
+#include "StorageAccounting/CategoryTotal.h"
 #include "StorageAccounting/Measurement.h"
 #include "StorageAccounting/VolumeInfo.h"
 
@@ -59,6 +60,7 @@ using VolumeList = std::vector<VolumeInfo>;
 using OptionalScan = std::optional<ScanResult>;
 using ScannerRef = std::shared_ptr<FileScanner>;
 using OptionalNode = std::optional<qint32>;
+using OptionalCategories = std::optional<std::vector<CategoryTotal>>;
 using OptionalDuplicates = std::optional<DuplicateResult>;
 using DuplicateFinderRef = std::shared_ptr<DuplicateFinder>;
 using OptionalSimilar = std::optional<SimilarResult>;
@@ -109,6 +111,7 @@ class AppModel : public QObject {
     Q_PROPERTY(OptionalScan scan READ scan NOTIFY scanChanged)
     Q_PROPERTY(qint64 treeVersion READ treeVersion NOTIFY treeVersionChanged)
     Q_PROPERTY(ScannerRef scanner READ scanner NOTIFY scannerChanged)
+    Q_PROPERTY(OptionalCategories categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(qint32 mapFocus READ mapFocus NOTIFY mapFocusChanged)
     Q_PROPERTY(OptionalNode mapSelection READ mapSelection NOTIFY mapSelectionChanged)
     Q_PROPERTY(TaskPhase duplicatePhase READ duplicatePhase NOTIFY duplicatePhaseChanged)
@@ -215,6 +218,11 @@ public:
     [[nodiscard]] const OptionalScan& scan() const { return scan_; }
     [[nodiscard]] qint64 treeVersion() const { return treeVersion_; }
     [[nodiscard]] const ScannerRef& scanner() const { return scanner_; }
+    /// The current tree's totals by file category from its root. Each file's category is taken
+    /// once per tree in the background after the scan (names are read then); the totals are summed
+    /// again from those, without reading names, after each removal. Absent without a scan and
+    /// until that first pass of a new tree has landed.
+    [[nodiscard]] const OptionalCategories& categories() const { return categories_; }
     [[nodiscard]] qint32 mapFocus() const { return mapFocus_; }
     [[nodiscard]] const OptionalNode& mapSelection() const { return mapSelection_; }
     [[nodiscard]] const TaskPhase& duplicatePhase() const { return duplicatePhase_; }
@@ -294,6 +302,10 @@ public:
     /// history and re-evaluates the recommendations. Synchronous; network mounts are queried
     /// off-thread with a time-out by the core.
     void refreshEnvironment();
+    /// The same, with the volumes and the permission read in the background (a hung mount can
+    /// hold the volume query for seconds); the figures land on the main thread. Asked again
+    /// while a reading runs, it is that reading's figures that land.
+    void refreshEnvironmentInBackground();
     /// The first listed volume that is the startup volume.
     [[nodiscard]] std::optional<VolumeInfo> startupVolume() const;
     /// Rebuilds `recommendations` from the analyses whose load is done.
@@ -355,7 +367,8 @@ public:
     void measureWatched();
     /// Renders `report` and writes it whole or not at all into the export folder of the launch
     /// options (made when missing) or where the workspace's save chooser says; a cancelled
-    /// chooser writes nothing. Success sets `lastExport`, a failure `errorMessage`. Synchronous.
+    /// chooser writes nothing. The place is asked for at once; rendering and writing run in the
+    /// background, then success sets `lastExport`, a failure `errorMessage`.
     void exportReport(const Report& report, ReportFormat format);
     /// "<title with every / as -> <UTC date yyyy-mm-dd>.<extension>".
     [[nodiscard]] static std::string exportFileName(const Report& report, ReportFormat format);
@@ -371,6 +384,9 @@ public:
     void toggle(const CleanupItem& item);
     /// Stores each item under its path, replacing what the path held; later items win.
     void select(const std::vector<CleanupItem>& items);
+    /// Selects the uninstall items of `app` and `files` (its bundle first, then the files). A
+    /// bundle not measured yet is measured in the background, so the items arrive a moment later.
+    void selectUninstall(const InstalledApp& app, std::vector<AssociatedFile> files);
     /// Removes each path; paths not selected are passed over.
     void deselect(const std::vector<std::string>& paths);
     /// The item of `node` of the current scan tree, picked in the map or the large-files list;
@@ -437,6 +453,22 @@ public:
     /// then declined or failed, and the last one is shown; an error goes to `errorMessage`.
     void run(const Workflow& workflow);
 
+    /// Runs `read` with the current scan tree on the model's thread pool, the tree held as a search
+    /// holds it (a marking waits for it), then calls `then` with the result on the main thread
+    /// unless a new scan replaced the tree meanwhile. Nothing without a scan. `read` must touch no
+    /// model state; `then` must check that what it writes to still exists.
+    template <typename Read, typename Then>
+    void readTree(Read read, Then then) {
+        if (!scan_) return;
+        std::shared_ptr<ScanTree> tree = scan_->tree;
+        holdTree(tree);
+        background([tree, read = std::move(read)] { return read(std::as_const(*tree)); },
+                   [this, tree, then = std::move(then)](auto result) {
+                       releaseTree(tree);
+                       if (isCurrentTree(tree)) then(std::move(result));
+                   });
+    }
+
     /// Runs `work` on the model's thread pool and then calls `then` with its result on the main
     /// thread. `work` must touch no model state. When the model is gone before the result
     /// arrives, `then` is not called.
@@ -490,6 +522,7 @@ signals:
     void developerPhaseChanged();
     void developerChanged();
     void buildArtifactsChanged();
+    void categoriesChanged();
     void developerHintsChanged();
     void downloadsPhaseChanged();
     void downloadsChanged();
@@ -563,6 +596,7 @@ private:
     void setDeveloperPhase(TaskPhase value);
     void setDeveloper(CleanupItemList value);
     void setBuildArtifacts(CleanupItemList value);
+    void setCategories(OptionalCategories value);
     void setDeveloperHints(ManualHintList value);
     void setDownloadsPhase(TaskPhase value);
     void setDownloads(DownloadList value);
@@ -597,6 +631,8 @@ private:
     void startTicker();
     void tick();
     void loadStoredHistory();
+    /// Takes fresh volumes and read permission, samples the volumes and re-evaluates.
+    void applyEnvironment(VolumeList volumes, bool fullDiskAccess);
 
     struct ScanOutcome;
     void finishScan(const std::shared_ptr<FileScanner>& scanner, ScanOutcome outcome);
@@ -606,6 +642,10 @@ private:
     void holdTree(const std::shared_ptr<ScanTree>& tree);
     void releaseTree(const std::shared_ptr<ScanTree>& tree);
     void applyRemovals(const std::vector<int32_t>& nodes);
+    /// Takes the file categories of a new tree in the background, then sums `categories`.
+    void takeCategories(const std::shared_ptr<ScanTree>& tree);
+    /// Sums `categories` of the current tree again from its file categories, when taken.
+    void sumCategories();
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
@@ -673,6 +713,9 @@ private:
     TaskPhase developerPhase_{};
     CleanupItemList developer_{};
     CleanupItemList buildArtifacts_{};
+    OptionalCategories categories_{};
+    /// The category of each node of the current tree (`TreeQuery::fileCategories`), once taken.
+    std::shared_ptr<const std::vector<int8_t>> fileCategories_;
     ManualHintList developerHints_{};
     TaskPhase downloadsPhase_{};
     DownloadList downloads_{};
@@ -711,6 +754,8 @@ private:
     std::map<const ScanTree*, int> treeReaders_;
     std::vector<std::string> pendingRemovals_;
     bool trashReloadWanted_ = false;
+    /// An environment reading runs in the background; another ask waits for its figures.
+    bool environmentReading_ = false;
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
     std::shared_ptr<WorkflowRunner> actionRunner_;

@@ -5,7 +5,6 @@
 #include "CleanupPlanner/Permissions.h"
 #include "Intelligence/Findings.h"
 #include "Intelligence/RecommendationEngine.h"
-#include "Platform/Bundles/RunningApplications.h"
 #include "StorageAccounting/Volumes.h"
 
 namespace pelx {
@@ -19,9 +18,26 @@ constexpr double volumeSampleInterval = 900;
 } // namespace
 
 void AppModel::refreshEnvironment() {
-    setVolumes(Volumes::mounted());
     // The probe reads the real home: a moved home must not change what the process may read.
-    setFullDiskAccess(Permissions::hasFullDiskAccess(realHome_));
+    applyEnvironment(Volumes::mounted(), Permissions::hasFullDiskAccess(realHome_));
+}
+
+void AppModel::refreshEnvironmentInBackground() {
+    if (environmentReading_) return;
+    environmentReading_ = true;
+    background(
+        [realHome = realHome_] {
+            return std::pair(Volumes::mounted(), Permissions::hasFullDiskAccess(realHome));
+        },
+        [this](std::pair<VolumeList, bool> read) {
+            environmentReading_ = false;
+            applyEnvironment(std::move(read.first), read.second);
+        });
+}
+
+void AppModel::applyEnvironment(VolumeList volumes, bool fullDiskAccess) {
+    setVolumes(std::move(volumes));
+    setFullDiskAccess(fullDiskAccess);
     if (store_) {
         const Date now = std::chrono::system_clock::now();
         // A sample meeting a lock held elsewhere is written in the background rather than waited for.
@@ -77,6 +93,6 @@ void AppModel::recordFolder(const std::string& path, const Measurement& measurem
     setFolderSamplesEntry(path, std::move(samples));
 }
 
-std::set<std::string> AppModel::runningBundleIDs() const { return RunningApplications::identifiers(); }
+std::set<std::string> AppModel::runningBundleIDs() const { return services_.runningApplications(); }
 
 } // namespace pelx

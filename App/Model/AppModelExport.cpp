@@ -19,7 +19,6 @@ std::string AppModel::exportFileName(const Report& report, ReportFormat format) 
 }
 
 void AppModel::exportReport(const Report& report, ReportFormat format) {
-    const std::string bytes = report.render(format);
     const std::string name = exportFileName(report, format);
     std::optional<std::string> destination;
     if (launch_.exportDirectory) {
@@ -30,17 +29,25 @@ void AppModel::exportReport(const Report& report, ReportFormat format) {
         destination = services_.workspace->chooseSaveLocation(name);
     }
     if (!destination) return;
-    // An empty rendering is a PDF that could not be made: an empty file would pass for a report.
-    if (bytes.empty()) {
-        setErrorMessage(L("%@ could not be saved (%@).", *destination, L("the PDF could not be made")));
-        return;
-    }
-    if (const int error = writeAtomically(*destination, bytes); error != 0) {
-        setErrorMessage(
-            L("%@ could not be saved (%@).", *destination, std::generic_category().message(error)));
-        return;
-    }
-    setLastExport(destination);
+    // The place is asked first, so the chooser opens at once; rendering a long report (a PDF
+    // above all) and writing it take longer than a frame.
+    background(
+        [report, format, path = *destination]() -> std::optional<int> {
+            const std::string bytes = report.render(format);
+            // An empty rendering is a PDF that could not be made: an empty file would pass for a
+            // report.
+            if (bytes.empty()) return std::nullopt;
+            return writeAtomically(path, bytes);
+        },
+        [this, path = *destination](std::optional<int> error) {
+            if (!error)
+                setErrorMessage(L("%@ could not be saved (%@).", path, L("the PDF could not be made")));
+            else if (*error != 0)
+                setErrorMessage(
+                    L("%@ could not be saved (%@).", path, std::generic_category().message(*error)));
+            else
+                setLastExport(path);
+        });
 }
 
 std::string AppModel::appVersion() { return std::string(PELX_APP_VERSION) + " (" + PELX_APP_BUILD + ")"; }

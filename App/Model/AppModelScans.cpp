@@ -12,6 +12,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
 
@@ -111,6 +112,7 @@ void AppModel::finishScan(const std::shared_ptr<FileScanner>& scanner, ScanOutco
 }
 
 void AppModel::afterScan(const std::shared_ptr<ScanTree>& tree) {
+    takeCategories(tree);
     holdTree(tree);
     background([tree] { return CleanupCatalog::buildArtifacts(*tree, buildArtifactMinimum); },
                [this, tree](CleanupItemList artifacts) {
@@ -215,6 +217,25 @@ void AppModel::findSimilar() {
                });
 }
 
+void AppModel::takeCategories(const std::shared_ptr<ScanTree>& tree) {
+    fileCategories_.reset();
+    setCategories(std::nullopt);
+    holdTree(tree);
+    background(
+        [tree] { return std::make_shared<const std::vector<int8_t>>(TreeQuery::fileCategories(*tree)); },
+        [this, tree](std::shared_ptr<const std::vector<int8_t>> categories) {
+            releaseTree(tree);
+            if (!isCurrentTree(tree)) return;
+            fileCategories_ = std::move(categories);
+            sumCategories();
+        });
+}
+
+void AppModel::sumCategories() {
+    // One pass over the nodes, a few milliseconds for a million of them.
+    if (scan_ && fileCategories_) setCategories(TreeQuery::categories(*scan_->tree, *fileCategories_));
+}
+
 bool AppModel::isCurrentTree(const std::shared_ptr<ScanTree>& tree) const {
     return scan_ && scan_->tree == tree;
 }
@@ -244,6 +265,7 @@ void AppModel::applyRemovals(const std::vector<int32_t>& nodes) {
     ScanTree& tree = *scan_->tree;
     for (const int32_t node : nodes) tree.markRemoved(node);
     raiseTreeVersion();
+    sumCategories();
     const auto removed = [&](int32_t node) { return tree[node].flags.contains(NodeFlags::removed); };
     if (mapSelection_ && removed(*mapSelection_)) setMapSelection(std::nullopt);
     int32_t focus = mapFocus_;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <sys/stat.h>
 
+#include "Applications/AppInventory.h"
+
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -33,6 +35,13 @@ void AppModel::toggle(const CleanupItem& item) {
 
 void AppModel::select(const std::vector<CleanupItem>& items) {
     for (const CleanupItem& item : items) storeInBasket(item);
+}
+
+void AppModel::selectUninstall(const InstalledApp& app, std::vector<AssociatedFile> files) {
+    if (app.measurement) return select(AppInventory::uninstallItems(app, files));
+    // Measuring a large bundle walks all of it.
+    background([app, files = std::move(files)] { return AppInventory::uninstallItems(app, files); },
+               [this](const std::vector<CleanupItem>& items) { select(items); });
 }
 
 void AppModel::deselect(const std::vector<std::string>& paths) {

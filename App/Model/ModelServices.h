@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CleanupPlanner/TrashAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "Model/Workspace.h"
+#include "Platform/Bundles/RunningApplications.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/VolumeInfo.h"
 #include "StorageAccounting/VolumeSources.h"
@@ -36,6 +38,10 @@ struct ModelServices {
     /// The Trash listing.
     TrashLister trashLister = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
         return TrashAnalyzer::locations(home, volumes);
+    };
+    /// The identifiers of the applications running now; called on the main thread.
+    std::function<std::set<std::string>()> runningApplications = [] {
+        return RunningApplications::identifiers();
     };
     /// Where the mounts are read from and how long a network or FUSE one may take to answer
     /// before what lies on it is left alone (measurements, put-backs).

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "DesignSystem/Components/ProminentButton.h"
-#include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
+#include "Shell/OnboardingPoint.h"
 #include "Shell/AppIdentity.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -20,7 +20,6 @@ namespace {
 constexpr int sheetWidth = 600;
 constexpr int padding = 32;
 constexpr int iconSide = 64;
-constexpr int symbolColumn = 30;
 /// The large title against a 13-point body, as the other roles are sized.
 constexpr double largeTitleRatio = 26.0 / 13.0;
 
@@ -29,29 +28,6 @@ struct Point {
     const char* title;
     const char* text;
 };
-
-QWidget* pointRow(const Point& point) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    const QFont symbolFont = textFont(TextStyle::title2);
-    auto* symbol = new SymbolView(point.symbol, Token::accent, QFontMetrics(symbolFont).height());
-    symbol->setFixedWidth(symbolColumn);
-    layout->addWidget(symbol, 0, Qt::AlignTop);
-    auto* lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    const QString title = qt(L(point.title));
-    const QString text = qt(L(point.text));
-    lines->addWidget(new TextLabel(title, textFont(TextStyle::headline), std::nullopt));
-    auto* body = new TextLabel(text, textFont(TextStyle::callout), Token::textSecondary);
-    body->setWordWrap(true);
-    lines->addWidget(body);
-    layout->addLayout(lines, 1);
-    // Read as one element: the title, then the text.
-    row->setAccessibleName(title + QStringLiteral(", ") + text);
-    return row;
-}
 
 } // namespace
 
@@ -110,7 +86,8 @@ OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks cal
     };
     auto* list = new QVBoxLayout;
     list->setSpacing(12);
-    for (const Point& point : points) list->addWidget(pointRow(point));
+    for (const Point& point : points)
+        list->addWidget(new OnboardingPoint(point.symbol, qt(L(point.title)), qt(L(point.text))));
     stack->addLayout(list);
 
     stack->addStretch(1);

@@ -49,7 +49,8 @@ public:
 QAccessibleInterface* shellFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("pelx::SidebarRow"))
         return new SidebarRowInterface(static_cast<SidebarRow*>(object));
-    if (className == QLatin1String("pelx::SidebarFooter"))
+    if (className == QLatin1String("pelx::SidebarFooter") ||
+        className == QLatin1String("pelx::OnboardingPoint"))
         return new CombinedInterface(static_cast<QWidget*>(object));
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "DesignSystem/TextStyle.h"
@@ -28,18 +29,28 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
     setMaximumWidth(widestWidth);
     rows_->setExclusive(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    // The list scrolls above the footer when the window is shorter than it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 0, 8, 8);
+    outer->setSpacing(0);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("sidebar.list");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroller);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(2);
     for (const AppSectionGroup& group : AppSections::groups()) {
         if (!group.name.empty()) {
-            auto* heading = new QLabel(qt(L(group.name)), this);
+            auto* heading = new QLabel(qt(L(group.name)), list);
             heading->setFont(textFont(TextStyle::caption, QFont::DemiBold));
             heading->setContentsMargins(6, 10, 0, 2);
             layout->addWidget(heading);
         }
         for (const AppSection section : group.sections) {
-            auto* row = new SidebarRow(section, this);
+            auto* row = new SidebarRow(section, list);
             rows_->addButton(row);
             rowOf_[section] = row;
             connect(row, &QToolButton::clicked, this, [this, section] { model_.setSection(section); });
@@ -47,7 +58,9 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
         }
     }
     layout->addStretch(1);
-    layout->addWidget(new SidebarFooter(model_, this));
+    scroller->setWidget(list);
+    outer->addWidget(scroller, 1);
+    outer->addWidget(new SidebarFooter(model_, this));
 
     connect(&model_, &AppModel::sectionChanged, this, [this] { showSection(model_.section()); });
     showSection(model_.section());

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <sys/stat.h>
 
+#include "Base/TextOrder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/Files/FolderListing.h"
@@ -72,8 +73,11 @@ std::vector<std::string> candidatesOf(const CatalogRule& rule, const CatalogRoot
         return filter.accepts(rule, lastPathComponent(root.path), root.path) ? std::vector{root.path}
                                                                              : std::vector<std::string>{};
     std::vector<std::string> candidates;
-    // A folder that cannot be listed contributes nothing and is not reported.
-    for (const std::string& name : FolderListing::names(root.path).value_or(std::vector<std::string>{})) {
+    // A folder that cannot be listed contributes nothing and is not reported. The listing comes
+    // in byte order; names are taken in text order, so a decomposed accent sorts as its letter.
+    std::vector<std::string> names = FolderListing::names(root.path).value_or(std::vector<std::string>{});
+    std::ranges::sort(names, [](const std::string& a, const std::string& b) { return textLess(a, b); });
+    for (const std::string& name : names) {
         std::string child = joinedPath(root.path, name);
         if (filter.accepts(rule, name, child)) candidates.push_back(std::move(child));
     }

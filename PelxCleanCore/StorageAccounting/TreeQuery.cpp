@@ -112,19 +112,19 @@ std::vector<FileHit> largestFolders(const ScanTree& tree, int32_t under, int64_t
     return heap.sortedDescending();
 }
 
-std::vector<CategoryTotal> categories(const ScanTree& tree, int32_t under) {
-    const std::vector<int8_t> context = contentCategories(tree);
-    std::array<CategoryTotal, allFileCategories.size()> totals{};
-    tree.forEachFile(under, [&](int32_t i, const ScanNode& n) {
-        if (n.flags.contains(NodeFlags::hardLinkDuplicate)) return;
-        const int8_t around = context[n.parent];
-        const FileCategory category = around == outsidePackages ? fileCategoryOf(tree.fileExtension(i))
-                                                                : static_cast<FileCategory>(around);
-        CategoryTotal& total = totals[static_cast<size_t>(category)];
-        total.logical += n.logicalSize;
-        total.allocated += n.allocatedSize;
-        total.files += 1;
-    });
+namespace {
+
+using Totals = std::array<CategoryTotal, allFileCategories.size()>;
+
+void add(Totals& totals, FileCategory category, const ScanNode& n) {
+    CategoryTotal& total = totals[static_cast<size_t>(category)];
+    total.logical += n.logicalSize;
+    total.allocated += n.allocatedSize;
+    total.files += 1;
+}
+
+/// The categories having a file, largest allocated first (equal ones in declaration order).
+std::vector<CategoryTotal> sorted(const Totals& totals) {
     std::vector<CategoryTotal> result;
     for (FileCategory category : allFileCategories) {
         CategoryTotal total = totals[static_cast<size_t>(category)];
@@ -136,6 +136,41 @@ std::vector<CategoryTotal> categories(const ScanTree& tree, int32_t under) {
         return a.allocated > b.allocated;
     });
     return result;
+}
+
+FileCategory categoryOf(const ScanTree& tree, const std::vector<int8_t>& context, int32_t i) {
+    const int8_t around = context[tree[i].parent];
+    return around == outsidePackages ? fileCategoryOf(tree.fileExtension(i))
+                                     : static_cast<FileCategory>(around);
+}
+
+} // namespace
+
+std::vector<CategoryTotal> categories(const ScanTree& tree, int32_t under) {
+    const std::vector<int8_t> context = contentCategories(tree);
+    Totals totals{};
+    tree.forEachFile(under, [&](int32_t i, const ScanNode& n) {
+        if (!n.flags.contains(NodeFlags::hardLinkDuplicate)) add(totals, categoryOf(tree, context, i), n);
+    });
+    return sorted(totals);
+}
+
+std::vector<int8_t> fileCategories(const ScanTree& tree) {
+    const std::vector<int8_t> context = contentCategories(tree);
+    std::vector<int8_t> categories(tree.nodes().size(), notCounted);
+    tree.forEachFile(ScanTree::root, [&](int32_t i, const ScanNode& n) {
+        if (!n.flags.contains(NodeFlags::hardLinkDuplicate))
+            categories[i] = static_cast<int8_t>(categoryOf(tree, context, i));
+    });
+    return categories;
+}
+
+std::vector<CategoryTotal> categories(const ScanTree& tree, const std::vector<int8_t>& fileCategories) {
+    Totals totals{};
+    tree.forEachFile(ScanTree::root, [&](int32_t i, const ScanNode& n) {
+        if (fileCategories[i] != notCounted) add(totals, static_cast<FileCategory>(fileCategories[i]), n);
+    });
+    return sorted(totals);
 }
 
 } // namespace pelx::TreeQuery

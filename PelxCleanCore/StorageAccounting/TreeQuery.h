@@ -39,6 +39,18 @@ namespace pelx::TreeQuery {
 /// extension.
 [[nodiscard]] std::vector<CategoryTotal> categories(const ScanTree& tree, int32_t under);
 
+/// In `fileCategories`, a node that no category counts: a folder, a link, a special file, a
+/// further link of a counted file, or a node removed when the categories were taken.
+inline constexpr int8_t notCounted = -1;
+/// Per node, the category `categories` counts it in (a `FileCategory` value), else `notCounted`.
+/// Reads every name once; a node's category never changes afterwards, so it can be taken once per
+/// tree, off the main thread, and the totals summed again cheaply after removals.
+[[nodiscard]] std::vector<int8_t> fileCategories(const ScanTree& tree);
+/// `categories(tree, ScanTree::root)` from the categories taken by `fileCategories` of the same
+/// tree, nodes removed since then left out; one pass over the nodes, no name read.
+[[nodiscard]] std::vector<CategoryTotal> categories(const ScanTree& tree,
+                                                    const std::vector<int8_t>& fileCategories);
+
 /// One entry per node: true when some strict ancestor is flagged `package`. Empty for an empty tree.
 [[nodiscard]] std::vector<bool> packageMembership(const ScanTree& tree);
 

@@ -210,6 +210,18 @@ TEST_F(CatalogDiscoveryTest, ItemsOfEqualSizeKeepTableOrderAndLargerComeFirst) {
     EXPECT_TRUE(items[4].closeFirst.empty());
 }
 
+TEST_F(CatalogDiscoveryTest, ChildrenOfEqualSizeComeInTextOrder) {
+    // Text order, not byte order: a decomposed "é" ("e" and a combining accent) comes after "f"
+    // as the composed letter does.
+    const std::string decomposed = "e\u0301-app";
+    file(".cache/" + decomposed + "/x");
+    file(".cache/f-app/x");
+    file(".cache/A-app/x");
+    giveEverySize(4096);
+    EXPECT_EQ(relativePaths(discover(Section::caches)),
+              (Names{".cache/A-app", ".cache/f-app", ".cache/" + decomposed}));
+}
+
 TEST_F(CatalogDiscoveryTest, ItemPathsAreStandardizedWhateverTheHomesSpelling) {
     file(".cache/google-chrome/data");
     file(".cache/some-app/data");

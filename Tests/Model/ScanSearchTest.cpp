@@ -1,10 +1,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "StorageAccounting/TreeQuery.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -111,6 +113,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.ticker(), waitMs);
         scanAndWait(model, root);
         QCOMPARE(model.treeVersion(), qint64{2});
+    }
+
+    void categoryTotalsFollowTheTree() {
+        const TempDir folder;
+        const std::string root = writeTree(folder, "tree");
+        AppModel model(memoryStore());
+        scanAndWait(model, root);
+        const std::shared_ptr<ScanTree> tree = model.scan()->tree;
+        QTRY_VERIFY_WITH_TIMEOUT(model.categories().has_value(), waitMs);
+        QCOMPARE(*model.categories(), TreeQuery::categories(*tree, ScanTree::root));
+        const CategoryTotal before = model.categories()->front();
+
+        // Once taken, the totals follow a removal with one notification.
+        QSignalSpy changed(&model, &AppModel::categoriesChanged);
+        model.markRemoved({root + "/sub"});
+        QTRY_COMPARE_WITH_TIMEOUT(model.treeVersion(), qint64{2}, waitMs);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(*model.categories(), TreeQuery::categories(*tree, ScanTree::root));
+        QCOMPARE(model.categories()->front().files, before.files - 1);
+
+        // A new scan starts from nothing until its own pass has landed.
+        model.startScan(root);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        QVERIFY(model.scan()->tree != tree);
+        QTRY_VERIFY_WITH_TIMEOUT(model.categories().has_value(), waitMs);
+        QCOMPARE(*model.categories(), TreeQuery::categories(*model.scan()->tree, ScanTree::root));
     }
 
     void scanFailures() {

@@ -215,7 +215,7 @@ private slots:
         for (const ReportFormat format : allReportFormats) {
             model.exportReport(report, format);
             const std::string path = *launch.exportDirectory + "/" + AppModel::exportFileName(report, format);
-            QCOMPARE(model.lastExport(), OptionalText(path));
+            QTRY_COMPARE_WITH_TIMEOUT(model.lastExport(), OptionalText(path), waitMs);
             const std::string written = contents(path);
             if (format == ReportFormat::pdf) {
                 QVERIFY(written.starts_with("%PDF-"));
@@ -230,14 +230,17 @@ private slots:
         std::ranges::sort(expected);
         QCOMPARE(names(*launch.exportDirectory), expected); // no temporary file left
 
-        // The same report again on the same day replaces its file whole, keeping its mode.
+        // The same report again on the same day replaces its file whole, keeping its mode. Each
+        // round's report is made at another minute, so its text tells when its write has landed.
         const std::string markdown =
             *launch.exportDirectory + "/" + AppModel::exportFileName(report, ReportFormat::markdown);
+        int minute = 0;
         for (const mode_t mode : {0600, 0640, 0604}) {
             QCOMPARE(::chmod(markdown.c_str(), mode), 0);
-            const Report longer = sampleReport("Cleanup results", utc(2026, 12, 16, 18, 0));
+            const Report longer = sampleReport("Cleanup results", utc(2026, 12, 16, 18, ++minute));
             model.exportReport(longer, ReportFormat::markdown);
-            QCOMPARE(contents(*model.lastExport()), longer.render(ReportFormat::markdown));
+            QTRY_COMPARE_WITH_TIMEOUT(contents(*model.lastExport()), longer.render(ReportFormat::markdown),
+                                      waitMs);
             struct stat written {};
             QCOMPARE(::stat(markdown.c_str(), &written), 0);
             QCOMPARE(written.st_mode & 07777, mode);
@@ -262,7 +265,7 @@ private slots:
         SaveChooser answering(chosen);
         AppModel model(memoryStore(), ModelServices{&answering});
         model.exportReport(report, ReportFormat::csv);
-        QCOMPARE(model.lastExport(), OptionalText(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(model.lastExport(), OptionalText(chosen), waitMs);
         QCOMPARE(contents(chosen), report.render(ReportFormat::csv));
         QCOMPARE(names(folder.path()), std::vector<std::string>{"picked.csv"});
     }
@@ -278,8 +281,9 @@ private slots:
         blocked.exportReport(report, ReportFormat::markdown);
         const std::string path =
             *launch.exportDirectory + "/" + AppModel::exportFileName(report, ReportFormat::markdown);
-        QCOMPARE(blocked.errorMessage(),
-                 OptionalText(L("%@ could not be saved (%@).", path, "Not a directory")));
+        QTRY_COMPARE_WITH_TIMEOUT(blocked.errorMessage(),
+                                  OptionalText(L("%@ could not be saved (%@).", path, "Not a directory")),
+                                  waitMs);
         QVERIFY(!blocked.lastExport());
 
         // The chosen name is a folder: nothing replaces it, the earlier export stays the last
@@ -290,12 +294,13 @@ private slots:
         SaveChooser chooser(good);
         AppModel model(memoryStore(), ModelServices{&chooser});
         model.exportReport(report, ReportFormat::json);
-        QCOMPARE(model.lastExport(), OptionalText(good));
+        QTRY_COMPARE_WITH_TIMEOUT(model.lastExport(), OptionalText(good), waitMs);
         SaveChooser onFolder(taken);
         AppModel second(memoryStore(), ModelServices{&onFolder});
         second.exportReport(report, ReportFormat::json);
-        QCOMPARE(second.errorMessage(),
-                 OptionalText(L("%@ could not be saved (%@).", taken, "Is a directory")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.errorMessage(),
+                                  OptionalText(L("%@ could not be saved (%@).", taken, "Is a directory")),
+                                  waitMs);
         QVERIFY(!second.lastExport());
         QCOMPARE(contents(taken + "/keep.txt"), std::string("kept"));
         QCOMPARE(names(folder.path()), (std::vector<std::string>{"good.json", "plain", "taken"}));

@@ -285,6 +285,20 @@ TEST_F(TreeQueryTest, CategoriesUnderASubtreeAndInsideAPackage) {
                                           {FileCategory::archive, 2000, 2000, 1}}));
 }
 
+TEST_F(TreeQueryTest, CategoriesTakenOnceGiveTheSameTotalsAfterRemovals) {
+    const std::vector<int8_t> taken = TreeQuery::fileCategories(*tree);
+    ASSERT_EQ(taken.size(), static_cast<size_t>(tree->count()));
+    EXPECT_EQ(taken[node("sub")], TreeQuery::notCounted);
+    EXPECT_EQ(taken[node("Foo.app/Contents/Resources/Help.rtfd/page.txt")],
+              static_cast<int8_t>(FileCategory::application));
+    EXPECT_EQ(TreeQuery::categories(*tree, taken), TreeQuery::categories(*tree, 0));
+    // A folder, then a file in a package, then an application bundle: names are not read again.
+    for (const char* removed : {"sub/inner", "Doc.pages/preview.jpg", "Foo.app"}) {
+        tree->markRemoved(node(removed));
+        EXPECT_EQ(TreeQuery::categories(*tree, taken), TreeQuery::categories(*tree, 0)) << removed;
+    }
+}
+
 TEST_F(TreeQueryTest, InnermostPackageDecidesOutsideApplicationBundles) {
     const auto nested = build(
         folder("", {folder("Doc.pages", {folder("Clip.mov", {file("data.bin", 10)}, NodeFlags::package)},

@@ -1,9 +1,9 @@
 #include "DesignSystem/Components/EmptyState.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 
@@ -34,10 +34,7 @@ EmptyState::EmptyState(const std::string& symbol, const QString& title, const QS
     layout->addLayout(centred);
     if (actionTitle && action) {
         layout->addSpacing(4);
-        auto* button = new QPushButton(*actionTitle);
-        button->setDefault(false);
-        button->setAutoDefault(false);
-        button->setMinimumHeight(button->sizeHint().height() + 8);
+        auto* button = new ProminentButton(*actionTitle, Token::accent);
         connect(button, &QPushButton::clicked, this, [run = std::move(action)] { run(); });
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }

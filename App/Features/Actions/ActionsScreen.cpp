@@ -55,7 +55,7 @@ QWidget* logRow(const WorkflowEvent& event) {
     line->addWidget(message, 1);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(event.date.time_since_epoch()).count();
-    const QString time = QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::LongFormat);
+    const QString time = ActionsScreen::logTime(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale());
     line->addWidget(
         new TextLabel(time, textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary), 0,
         Qt::AlignTop);
@@ -63,6 +63,17 @@ QWidget* logRow(const WorkflowEvent& event) {
 }
 
 } // namespace
+
+QString ActionsScreen::logTime(QTime time, const QLocale& locale) {
+    // The long style is the one with seconds; its "t" fields are the zone.
+    QString format;
+    bool quoted = false;
+    for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'') quoted = !quoted;
+        if (quoted || c != u't') format += c;
+    }
+    return locale.toString(time, format.trimmed());
+}
 
 ActionsScreen::ActionsScreen(AppModel& model, QWidget* parent)
     : ScreenColumn(parent), model_(model), cards_(new ContentSlot), log_(new ContentSlot) {

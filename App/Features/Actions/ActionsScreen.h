@@ -4,6 +4,8 @@
 #include "ScreenParts/ScreenColumn.h"
 
 class QGridLayout;
+class QLocale;
+class QTime;
 
 namespace pelx {
 
@@ -21,6 +23,9 @@ public:
 
     /// Cards are laid in as many columns of at least this width as fit.
     static constexpr int minimumCardWidth = 330;
+
+    /// A log entry's time: `locale`'s long time style, seconds included, without the time zone.
+    [[nodiscard]] static QString logTime(QTime time, const QLocale& locale);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -245,7 +245,7 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
         button->setObjectName(QStringLiteral("apps.selectApp"));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
-                [&model, app] { model.select(AppInventory::uninstallItems(app, {})); });
+                [&model, app] { model.selectUninstall(app, {}); });
         appOnly = button;
     } else if (app.source != AppSource::desktopEntry) {
         appOnly = removalCommand(copyText, app);
@@ -256,7 +256,7 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
     withFiles->setEnabled(files.has_value());
     connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
-        if (files) model.select(AppInventory::uninstallItems(app, identifierMatched(*files)));
+        if (files) model.selectUninstall(app, identifierMatched(*files));
     });
     buttonRow_->addWidget(withFiles, 0, Qt::AlignRight);
     buttonsWidth_ =

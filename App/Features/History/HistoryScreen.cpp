@@ -40,7 +40,7 @@ HistoryScreen::HistoryScreen(AppModel& model, QWidget* parent) : ScreenColumn(pa
 
 void HistoryScreen::showEvent(QShowEvent* event) {
     ScreenColumn::showEvent(event);
-    model_.refreshEnvironment();
+    model_.refreshEnvironmentInBackground();
 }
 
 void HistoryScreen::openReport(const DeletionReport& report) {

@@ -16,7 +16,6 @@
 #include "Model/StoredSettings.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
-#include "StorageAccounting/TreeQuery.h"
 
 namespace pelx {
 
@@ -132,8 +131,7 @@ private:
 } // namespace
 
 BreakdownCard::BreakdownCard(AppModel& model, QWidget* parent) : OverviewCard(model, parent) {
-    connect(&model_, &AppModel::scanChanged, this, &BreakdownCard::scheduleRebuild);
-    connect(&model_, &AppModel::treeVersionChanged, this, &BreakdownCard::scheduleRebuild);
+    connect(&model_, &AppModel::categoriesChanged, this, &BreakdownCard::scheduleRebuild);
     connect(&StoredSettings::shared(), &StoredSettings::changed, this, [this](StoredSettings::Key key) {
         if (key == StoredSettings::Key::mapPalette) scheduleRebuild();
     });
@@ -141,13 +139,12 @@ BreakdownCard::BreakdownCard(AppModel& model, QWidget* parent) : OverviewCard(mo
 }
 
 QWidget* BreakdownCard::build() {
-    const OptionalScan& scan = model_.scan();
-    if (!scan || !scan->tree) return nullptr;
+    if (!model_.categories()) return nullptr;
     QVBoxLayout* column = nullptr;
     QWidget* content = stack(qt(L("What takes the space")),
                              qt(L("Measured size on disk by file type in the scanned location.")), column);
     const MapPalette palette = StoredSettings::shared().mapPalette();
-    std::vector<CategoryTotal> totals = TreeQuery::categories(*scan->tree, 0);
+    std::vector<CategoryTotal> totals = *model_.categories();
     const std::vector<double> shares = OverviewFacts::shares(totals);
     std::vector<QWidget*> cells;
     for (size_t i = 0; i < totals.size(); ++i) cells.push_back(cell(totals[i], shares[i], palette));

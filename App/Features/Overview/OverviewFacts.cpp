@@ -1,6 +1,6 @@
 #include "Features/Overview/OverviewFacts.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace pelx::OverviewFacts {
 
@@ -9,12 +9,12 @@ namespace {
 constexpr int64_t purgeableThreshold = 500'000'000;
 constexpr double lowFreeFraction = 0.1;
 
-/// printf formatting of one double: the C library formats with a point whatever the locale of
-/// the interface, since the program never sets LC_NUMERIC.
-std::string printed(const char* format, double value) {
+/// One double with `decimals` digits after a point. Not printf: the toolkit sets the C library's
+/// locale from the environment, which would print "1,5" under a French one.
+std::string fixed(double value, int decimals) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buffer, end);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ int64_t scanRate(const ScanResult& result) {
     return static_cast<int64_t>(static_cast<double>(result.files + result.directories) / result.duration);
 }
 
-std::string durationText(double seconds) { return printed("%.1f s", seconds); }
+std::string durationText(double seconds) { return fixed(seconds, 1) + " s"; }
 
 std::vector<double> shares(const std::vector<CategoryTotal>& totals) {
     int64_t sum = 0;
@@ -55,7 +55,7 @@ std::vector<double> shares(const std::vector<CategoryTotal>& totals) {
     return result;
 }
 
-std::string shareText(double percent) { return printed("%.0f%%", percent); }
+std::string shareText(double percent) { return fixed(percent, 0) + "%"; }
 
 AppSection destinationSection(Recommendation::Destination destination) {
     return AppSections::fromRawValue(rawValue(destination)).value_or(AppSection::overview);

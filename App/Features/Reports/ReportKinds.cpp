@@ -53,26 +53,47 @@ std::vector<ReportKind> all(const AppModel& model) {
     };
 }
 
+namespace {
+
+std::vector<std::string> limitationsOf(const AppModel& model) {
+    const OptionalScan& scan = model.scan();
+    return ReportBuilder::limitations(scan ? scan->issues : std::vector<ScanIssue>{}, model.fullDiskAccess(),
+                                      scan ? scan->sharingMeasured : true);
+}
+
+} // namespace
+
+std::function<Report(const ScanTree&)> treeReport(const AppModel& model, std::string_view id, Date now) {
+    const OptionalScan& scan = model.scan();
+    if (!scan) return {};
+    if (id == "overview") {
+        const Date end = scan->started + std::chrono::duration_cast<Date::duration>(
+                                             std::chrono::duration<double>(scan->duration));
+        return [result = *scan, limitations = limitationsOf(model), title = L("Storage overview"),
+                end](const ScanTree& tree) {
+            return Report(title, tree.rootPath(), limitations,
+                          ReportBuilder::overview(result, Volumes::containing(tree.rootPath()), 25), end,
+                          AppModel::appVersion());
+        };
+    }
+    if (id == "largest")
+        return [limitations = limitationsOf(model), title = L("Largest files"), now](const ScanTree& tree) {
+            const auto hits = TreeQuery::largestFiles(tree, FileFilter{}, 200);
+            return Report(title, tree.rootPath(), limitations, {ReportBuilder::largestFiles(tree, hits)}, now,
+                          AppModel::appVersion());
+        };
+    return {};
+}
+
 std::optional<Report> build(const AppModel& model, std::string_view id, Date now) {
+    if (const auto make = treeReport(model, id, now)) return make(*model.scan()->tree);
     const std::string version = AppModel::appVersion();
     const OptionalScan& scan = model.scan();
-    const std::vector<std::string> limitations =
-        ReportBuilder::limitations(scan ? scan->issues : std::vector<ScanIssue>{}, model.fullDiskAccess(),
-                                   scan ? scan->sharingMeasured : true);
+    const std::vector<std::string> limitations = limitationsOf(model);
     const auto scanned = [&](std::string title, std::vector<ReportSection> sections, Date generated) {
         return Report(std::move(title), scan->tree->rootPath(), limitations, std::move(sections), generated,
                       version);
     };
-    if (id == "overview" && scan) {
-        const auto end = scan->started + std::chrono::duration_cast<Date::duration>(
-                                             std::chrono::duration<double>(scan->duration));
-        return scanned(L("Storage overview"),
-                       ReportBuilder::overview(*scan, Volumes::containing(scan->tree->rootPath()), 25), end);
-    }
-    if (id == "largest" && scan) {
-        const auto hits = TreeQuery::largestFiles(*scan->tree, FileFilter{}, 200);
-        return scanned(L("Largest files"), {ReportBuilder::largestFiles(*scan->tree, hits)}, now);
-    }
     if (id == "duplicates" && scan && model.duplicates())
         return scanned(L("Duplicate analysis"), ReportBuilder::duplicates(*model.duplicates(), 200), now);
     if (id == "similar" && scan && model.similar())

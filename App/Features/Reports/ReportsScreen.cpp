@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -118,8 +120,26 @@ void ReportsScreen::refreshKinds() {
 }
 
 void ReportsScreen::refreshDetail() {
-    const std::optional<Report> report =
-        ReportKinds::build(model_, selected_, std::chrono::system_clock::now());
+    const int generation = ++detailGeneration_;
+    const Date now = std::chrono::system_clock::now();
+    if (auto make = ReportKinds::treeReport(model_, selected_, now)) {
+        auto* reading = new QProgressBar;
+        reading->setObjectName(QStringLiteral("reports.reading"));
+        reading->setRange(0, 0);
+        reading->setTextVisible(false);
+        reading->setFixedSize(48, 6);
+        auto* centred = new QWidget;
+        (new QVBoxLayout(centred))->addWidget(reading, 0, Qt::AlignCenter);
+        detail_->setContent(centred);
+        model_.readTree(std::move(make), [self = QPointer(this), generation](const Report& report) {
+            if (self && self->detailGeneration_ == generation) self->showReport(report);
+        });
+        return;
+    }
+    showReport(ReportKinds::build(model_, selected_, now));
+}
+
+void ReportsScreen::showReport(const std::optional<Report>& report) {
     if (!report) {
         std::string needs;
         for (const ReportKind& kind : ReportKinds::all(model_))

@@ -2,8 +2,10 @@
 
 #include <QSplitter>
 
+#include <optional>
 #include <string>
 
+#include "Reporting/Report.h"
 #include "Reporting/ReportFormat.h"
 #include "ScreenParts/ScreenContext.h"
 
@@ -17,7 +19,8 @@ class ContentSlot;
 /// The reports screen: the nine report kinds on the left (one always selected, unavailable ones
 /// say what they need), and on the right the chosen report's Markdown preview with the format
 /// picker, "Export…" through the model and, after an export, a button showing the exported file
-/// in the file manager. The report is rebuilt from the model whenever what it reads changes.
+/// in the file manager. The report is rebuilt from the model whenever what it reads changes; a
+/// report that reads the scan tree is built in the background, a progress line showing meanwhile.
 /// Starts at "overview" and PDF each time it is made. Main thread.
 class ReportsScreen : public QSplitter {
     Q_OBJECT
@@ -31,6 +34,7 @@ private:
     void refresh();
     void refreshKinds();
     void refreshDetail();
+    void showReport(const std::optional<Report>& report);
     [[nodiscard]] QWidget* header();
 
     AppModel& model_;
@@ -40,6 +44,9 @@ private:
     QListWidget* kinds_;
     ContentSlot* detail_;
     QTimer* refreshTimer_;
+    /// Raised at each rebuild of the detail, so a report read in the background for an older
+    /// one is dropped.
+    int detailGeneration_ = 0;
 };
 
 } // namespace pelx

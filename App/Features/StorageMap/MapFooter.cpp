@@ -22,9 +22,12 @@ namespace pelx {
 namespace {
 
 constexpr int footerHeight = 30;
+/// A further line of a footer that wraps.
+constexpr int lineHeight = 20;
 constexpr int sideMargin = 12;
 constexpr int spacing = 12;
 constexpr int swatch = 9;
+constexpr int swatchGap = 3;
 
 /// Draws `text` in `font` and `color` ending at `right` (vertically centred); returns its left edge.
 int drawFromRight(QPainter& painter, int right, const QString& text, const QFont& font, const QColor& color,
@@ -36,7 +39,55 @@ int drawFromRight(QPainter& painter, int right, const QString& text, const QFont
     return right - width;
 }
 
+QString legendHint() {
+    return qt(L("Double-click a folder to open it. Pinch to zoom, drag to pan. Right-click for actions."));
+}
+
 } // namespace
+
+MapFooter::LegendLayout MapFooter::legendLayout(int width, const QString& hint) {
+    const QFontMetrics caption(textFont(TextStyle::caption2));
+    std::vector<int> widths;
+    int legend = 0;
+    for (const FileCategory category : allFileCategories) {
+        widths.push_back(swatch + swatchGap + caption.horizontalAdvance(qt(title(category))));
+        legend += widths.back() + (legend > 0 ? spacing : 0);
+    }
+    const int hintWidth = QFontMetrics(textFont(TextStyle::callout)).horizontalAdvance(hint);
+    const int room = std::max(0, width - 2 * sideMargin);
+    LegendLayout layout;
+    if (hintWidth + spacing + legend <= room) {
+        // One line: the hint on the left, the legend against the right edge.
+        layout.height = footerHeight;
+        layout.hint = QRect(sideMargin, 0, hintWidth, footerHeight);
+        int left = width - sideMargin - legend;
+        for (const int entry : widths) {
+            layout.entries.emplace_back(left, 0, entry, footerHeight);
+            left += entry + spacing;
+        }
+        return layout;
+    }
+    // The hint on its own line, then the legend from the left, wrapping where it must.
+    const int top = (footerHeight - lineHeight) / 2;
+    layout.hint = QRect(sideMargin, top, room, lineHeight);
+    int x = sideMargin, y = top + lineHeight;
+    for (const int entry : widths) {
+        if (x > sideMargin && x + entry > sideMargin + room) {
+            x = sideMargin;
+            y += lineHeight;
+        }
+        layout.entries.emplace_back(x, y, entry, lineHeight);
+        x += entry + spacing;
+    }
+    layout.height = y + lineHeight + top;
+    return layout;
+}
+
+void MapFooter::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int height = legendLayout(width(), legendHint()).height;
+    if (height != this->height()) setFixedHeight(height);
+}
 
 MapFooter::MapFooter(AppModel& model, MapCanvas& canvas, QWidget* parent)
     : QWidget(parent), model_(model), canvas_(canvas) {
@@ -75,8 +126,7 @@ void MapFooter::refresh() {
             name = qt(abbreviatingHome(tree.displayPath(*choice.node)));
             break;
         case Kind::legend:
-            name = qt(
-                L("Double-click a folder to open it. Pinch to zoom, drag to pan. Right-click for actions."));
+            name = legendHint();
             break;
         }
     }
@@ -113,23 +163,23 @@ void MapFooter::paintAggregate(QPainter& painter, const TreemapCell&) {
 
 void MapFooter::paintLegend(QPainter& painter) {
     const MapPalette palette = StoredSettings::shared().mapPalette();
-    const QFont caption = textFont(TextStyle::caption2);
-    int right = width() - sideMargin;
+    const LegendLayout layout = legendLayout(width(), accessibleName());
     painter.setRenderHint(QPainter::Antialiasing);
-    for (auto it = allFileCategories.rbegin(); it != allFileCategories.rend(); ++it) {
-        const int left = drawFromRight(painter, right, qt(title(*it)), caption,
-                                       tokenColor(Token::textSecondary), height());
-        const QRectF square(left - 3 - swatch, (height() - swatch) / 2.0, swatch, swatch);
+    painter.setFont(textFont(TextStyle::caption2));
+    for (size_t i = 0; i < allFileCategories.size(); ++i) {
+        const QRect entry = layout.entries[i];
+        const QRectF square(entry.left(), entry.center().y() - swatch / 2.0 + 0.5, swatch, swatch);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Tokens::rgb(colorValue(palette, *it)));
+        painter.setBrush(Tokens::rgb(colorValue(palette, allFileCategories[i])));
         painter.drawRoundedRect(square, 2, 2);
-        right = static_cast<int>(square.left()) - spacing;
+        painter.setPen(tokenColor(Token::textSecondary));
+        painter.drawText(entry.adjusted(swatch + swatchGap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         qt(title(allFileCategories[i])));
     }
     painter.setFont(textFont(TextStyle::callout));
     painter.setPen(tokenColor(Token::textSecondary));
-    const QRect hint(sideMargin, 0, right - sideMargin - spacing, height());
-    painter.drawText(hint, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(accessibleName(), Qt::ElideRight, hint.width()));
+    painter.drawText(layout.hint, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(accessibleName(), Qt::ElideRight, layout.hint.width()));
 }
 
 void MapFooter::paintDetails(QPainter& painter, int32_t node) {

@@ -1,6 +1,7 @@
 #include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -113,6 +114,7 @@ QWidget* CleanupPreviewSheet::makeFooter() {
     acknowledge_ = new QCheckBox(qt(L("I have checked the high-risk items and want to remove them")));
     acknowledge_->setObjectName("preview.acknowledge");
     connect(acknowledge_, &QCheckBox::toggled, this, &CleanupPreviewSheet::followConfirmationRule);
+    connect(acknowledge_, &QCheckBox::toggled, this, &CleanupPreviewSheet::followRunningApplications);
     stack->addWidget(acknowledge_);
 
     if (permanent) {
@@ -155,12 +157,23 @@ void CleanupPreviewSheet::exclude(int row) {
     showPlan();
 }
 
+void CleanupPreviewSheet::followRunningApplications() {
+    if (model_.runningBundleIDs() != running_) showPlan();
+}
+
+void CleanupPreviewSheet::changeEvent(QEvent* event) {
+    ModelSheet::changeEvent(event);
+    // Back in the sheet, perhaps after quitting an application it named.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) followRunningApplications();
+}
+
 void CleanupPreviewSheet::showPlan() {
     std::optional<CleanupPlan> reduced = CleanupPreviewRules::reducedPlan(request_.plan, excluded_);
     std::unique_ptr<const CleanupPlan> shown =
         reduced ? std::make_unique<const CleanupPlan>(std::move(*reduced)) : nullptr;
     // The list leaves the previous plan before it is freed.
-    rows_->setPlan(shown ? *shown : request_.plan, model_.runningBundleIDs());
+    running_ = model_.runningBundleIDs();
+    rows_->setPlan(shown ? *shown : request_.plan, running_);
     reduced_ = std::move(shown);
     showHeaderFigures();
 

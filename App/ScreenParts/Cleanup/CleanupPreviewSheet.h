@@ -44,13 +44,18 @@ private:
     void showPlan();
     void showHeaderFigures();
     void followConfirmationRule();
+    /// Reads the running applications again and shows the plan anew when they changed.
+    void followRunningApplications();
     void confirm();
     void showContextMenu(const QPoint& position);
+    void changeEvent(QEvent* event) override;
 
     AppModel& model_;
     const PreviewRequest request_;
     const FileActions files_;
     std::set<std::string> excluded_;
+    /// The running applications as read when the plan was last shown.
+    std::set<std::string> running_;
     /// The request's plan less the excluded items; null while nothing is excluded. On the heap, so
     /// the list, which reads it in place, keeps its address when it is handed over.
     std::unique_ptr<const CleanupPlan> reduced_;

@@ -64,7 +64,7 @@ PrivacySettingsTab::PrivacySettingsTab(AppModel& model, std::function<void(const
     });
     auto* checkAgain = button(qt(L("Check Again")), accessBox);
     checkAgain->setObjectName("settings.checkAgain");
-    connect(checkAgain, &QPushButton::clicked, &model_, [this] { model_.refreshEnvironment(); });
+    connect(checkAgain, &QPushButton::clicked, &model_, [this] { model_.refreshEnvironmentInBackground(); });
     access->addRow(qt(L("Full Disk Access")),
                    row({accessSymbol_, access_, openSettings, checkAgain}, accessBox));
     auto* explanation = new TextLabel(

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "AppTestMain.h"
@@ -36,10 +37,12 @@ private slots:
 
         // Rows in layout order, headings between them, as the reader sees the sidebar (a row's
         // shown text is its accessible name: an "&" taken as a mnemonic would be lost there).
+        // They scroll above the footer, which stays in view.
         QStringList seen;
-        QWidget* sidebar = window.findChild<QWidget*>("sidebar");
-        QVERIFY(sidebar != nullptr);
-        for (QObject* child : sidebar->children()) {
+        auto* list = window.findChild<QScrollArea*>("sidebar.list");
+        QVERIFY(list != nullptr);
+        QVERIFY(!list->isAncestorOf(window.findChild<QWidget*>("sidebar.footer")));
+        for (QObject* child : list->widget()->children()) {
             if (auto* heading = qobject_cast<QLabel*>(child)) seen << "# " + heading->text();
             if (auto* button = qobject_cast<QAbstractButton*>(child))
                 seen << button->objectName() + " " +

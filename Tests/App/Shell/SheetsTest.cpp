@@ -2,6 +2,7 @@
 // sandbox home): the one error alert follows the model's message and clears it; the onboarding
 // opens on a first launch only; the launch handling runs once per run, not when the window
 // is shown again; the cleaning overlay follows the model.
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -114,6 +115,15 @@ private slots:
             QDialog* sheet = onboarding(window);
             QVERIFY(sheet != nullptr && sheet->isVisible());
             QVERIFY(sheet->isModal());
+            // Each point is read as one element: its title, then its text.
+            const QList<QWidget*> points = sheet->findChildren<QWidget*>("onboarding.point");
+            QCOMPARE(points.size(), 4);
+            for (QWidget* point : points) {
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(point);
+                QCOMPARE(spoken->childCount(), 0);
+                QVERIFY2(spoken->text(QAccessible::Name).contains(QStringLiteral(", ")),
+                         qPrintable(spoken->text(QAccessible::Name)));
+            }
             // The header shows the application's icon at 64 points.
             auto* icon = sheet->findChild<QLabel*>("onboarding.icon");
             QVERIFY(icon != nullptr && icon->isVisible());

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include <cmath>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "DesignSystem/Components/InfoBanner.h"
 #include "DesignSystem/Components/PathText.h"
 #include "DesignSystem/Components/ProgressLine.h"
+#include "DesignSystem/Components/ProminentButton.h"
 #include "DesignSystem/Components/ProportionBar.h"
 #include "DesignSystem/Components/RiskBadge.h"
 #include "DesignSystem/Components/SectionTitle.h"
@@ -101,6 +103,7 @@ private slots:
         QCOMPARE(labelTexts(empty), (QStringList{"Nothing matches", "No item passes these filters."}));
         QPushButton* button = empty.findChild<QPushButton*>();
         QCOMPARE(button->text(), QStringLiteral("Scan Home Folder"));
+        QVERIFY(qobject_cast<ProminentButton*>(button) != nullptr); // filled with the accent
         QVERIFY(!button->autoDefault());
         QTest::mouseClick(button, Qt::LeftButton);
         InfoBanner banner("lock", "Full Disk Access is off.", QStringLiteral("Open Settings"), action);
@@ -141,6 +144,36 @@ private slots:
         const auto [least, cut] = value.fitted(natural / 3);
         QCOMPARE(least, 0.7);
         QVERIFY(cut.endsWith(QChar(0x2026)));
+    }
+
+    void statTileDetailIsCutWithAnEllipsisAfterTwoLines() {
+        const QFont caption = textFont(TextStyle::caption);
+        const QString detail =
+            QStringLiteral("Range: some files share storage with other files of this plan");
+        const int width = QFontMetrics(caption).horizontalAdvance(detail);
+        const auto lines = [&](const QString& text, int at) {
+            QTextLayout layout(text, caption);
+            layout.beginLayout();
+            int count = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++count)
+                line.setLineWidth(at);
+            layout.endLayout();
+            return count;
+        };
+        // One line, two lines: shown whole; three: the second line ends in "…".
+        QCOMPARE(StatTile::clamped(detail, caption, width + 4, 2), detail);
+        QCOMPARE(StatTile::clamped(detail, caption, width * 2 / 3, 2), detail);
+        const QString cut = StatTile::clamped(detail, caption, width / 3, 2);
+        QVERIFY2(cut.endsWith(QChar(0x2026)), qPrintable(cut));
+        QCOMPARE(lines(cut, width / 3), 2);
+
+        // The tile cuts its own detail at the width it is given.
+        StatTile tile(QStringLiteral("Estimated recoverable"), QStringLiteral("1 GB"), detail);
+        tile.resize(width / 3, 200);
+        tile.show();
+        QTRY_VERIFY(labelTexts(tile).last().endsWith(QChar(0x2026)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&tile)->text(QAccessible::Name),
+                 QStringLiteral("Estimated recoverable, 1 GB, ") + detail); // read whole
     }
 
     void riskBadges() {

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
 
 #include <fstream>
@@ -84,6 +86,24 @@ private slots:
             for (const char* title : titles) workflow.steps.push_back(paletteStep(title));
             QCOMPARE(WorkflowEditor::validationMessage(workflow), message);
         }
+    }
+
+    void logTimesShowSecondsWithoutTheZone() {
+        const QTime time(15, 4, 5);
+        const struct {
+            const char* locale;
+            const char* shown;
+        } cases[] = {{"en_US", "3:04:05\u202fPM"}, {"de_DE", "15:04:05"}, {"en_GB", "15:04:05"}};
+        for (const auto& c : cases) {
+            const QString shown = ActionsScreen::logTime(time, QLocale(QString::fromLatin1(c.locale)));
+            // Some locale tables put a narrow space before the day period, others a plain one.
+            QCOMPARE(QString(shown).replace(QChar(0x202F), u' '),
+                     QString::fromUtf8(c.shown).replace(QChar(0x202F), u' '));
+        }
+        // Whatever the wording of the style, the seconds stay and the zone goes.
+        const QString french = ActionsScreen::logTime(time, QLocale(QStringLiteral("fr_CA")));
+        QVERIFY2(french.contains(QStringLiteral("05")) && !french.contains(QStringLiteral("UTC")),
+                 qPrintable(french));
     }
 
     void thePaletteScansTheProcessHome() {

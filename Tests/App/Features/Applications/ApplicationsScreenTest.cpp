@@ -425,6 +425,15 @@ private slots:
         loaded.resize(360, 700);
         QTRY_VERIFY(withFiles->y() > appOnly->geometry().bottom());
         QVERIFY(withFiles->geometry().right() < loaded.viewport()->width());
+
+        // A bundle not measured yet is measured off the main thread: it is selected once that
+        // measurement comes back, with its size.
+        model->setBasket({});
+        AppDetail unmeasured({*model, {}}, *AppInventory::read(fixture.atlas), std::vector<AssociatedFile>{});
+        unmeasured.findChild<QPushButton*>("apps.selectApp")->click();
+        QVERIFY(model->basket().empty());
+        QTRY_COMPARE(basketPaths(*model), std::vector<std::string>{fixture.atlas});
+        QCOMPARE(model->basket().at(fixture.atlas).measurement.allocated, atlas.measurement->allocated);
     }
 
     void aSystemApplicationShowsTheBannerAndNoButtons() {

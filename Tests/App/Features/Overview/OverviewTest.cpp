@@ -1,7 +1,12 @@
 // The overview against a real model over a generated home: what its cards derive from the
 // model's values, the scan it starts and the summary and breakdown it shows after it, and when
 // it starts the list loads.
+#include <clocale>
+#include <cstdio>
+
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AppTestMain.h"
@@ -162,6 +167,25 @@ private slots:
         QCOMPARE(shareText(shares(zero)[0]), std::string("0%"));
         const std::vector<CategoryTotal> some{{FileCategory::video, 0, 3, 1}, {FileCategory::audio, 0, 1, 1}};
         QCOMPARE(shareText(shares(some)[0]), std::string("75%"));
+        // A point whatever the C library's numeric locale, which the toolkit takes from the
+        // environment.
+        const QTemporaryDir locales;
+        QProcess make;
+        make.start("localedef", {"-i", "fr_CA", "-f", "UTF-8", locales.filePath("fr_CA.UTF-8")});
+        if (make.waitForFinished(60'000) && qputenv("LOCPATH", locales.path().toLocal8Bit())) {
+            const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+            if (std::setlocale(LC_NUMERIC, "fr_CA.UTF-8") != nullptr) {
+                char comma[16];
+                std::snprintf(comma, sizeof comma, "%.1f", 1.5);
+                QCOMPARE(comma, "1,5"); // the locale took
+                QCOMPARE(durationText(1.5), std::string("1.5 s"));
+                QCOMPARE(shareText(12.6), std::string("13%"));
+            } else {
+                qWarning("no comma locale could be made: the locale case was not run");
+            }
+            std::setlocale(LC_NUMERIC, before.c_str());
+            qunsetenv("LOCPATH");
+        }
         // Every destination is a section of its own.
         QCOMPARE(destinationSection(Recommendation::Destination::largeFiles), AppSection::largeFiles);
         for (const Recommendation::Destination destination : allDestinations)

@@ -107,7 +107,7 @@ private slots:
             screen.findChild<QAbstractButton*>(segment)->click();
             QSignalSpy exported(&model, &AppModel::lastExportChanged);
             screen.findChild<QAbstractButton*>("reports.export")->click();
-            QTRY_VERIFY(model.lastExport().has_value());
+            QTRY_COMPARE(exported.count(), 1); // written in the background
             QVERIFY2(!model.errorMessage(), model.errorMessage().value_or("").c_str());
             const QString file = QString::fromStdString(*model.lastExport());
             QVERIFY2(file.startsWith(exports.path() + "/Storage overview ") && file.endsWith(extension),

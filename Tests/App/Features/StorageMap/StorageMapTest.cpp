@@ -11,6 +11,7 @@
 
 #include "AppTestMain.h"
 #include "DesignSystem/Motion.h"
+#include "DesignSystem/TextStyle.h"
 #include "Features/StorageMap/MapCanvas.h"
 #include "Features/StorageMap/MapFooter.h"
 #include "Features/StorageMap/MapView.h"
@@ -227,6 +228,30 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&map.canvas(), &leave);
         QCOMPARE(map.footer(), QStringLiteral("~/Music/song.mp3"));
+    }
+
+    void theLegendFitsTheWidthItIsGiven() {
+        const QString hint = QStringLiteral("Double-click a folder to open it. Right-click for actions.");
+        const int hintWidth = QFontMetrics(textFont(TextStyle::callout)).horizontalAdvance(hint);
+        // Wide: one line of 30 points. Narrower: the hint alone above a legend that wraps; the
+        // hint is whole wherever its own line holds it, and nothing overlaps or leaves the footer.
+        for (const int width : {2400, 1068, 768, 520, 300}) {
+            const MapFooter::LegendLayout layout = MapFooter::legendLayout(width, hint);
+            QVERIFY2(layout.height >= 30, qPrintable(QString::number(width)));
+            if (width == 2400) QCOMPARE(layout.height, 30);
+            if (width - 24 >= hintWidth)
+                QVERIFY2(layout.hint.width() >= hintWidth, qPrintable(QString::number(width)));
+            QCOMPARE(layout.entries.size(), allFileCategories.size());
+            for (size_t i = 0; i < layout.entries.size(); ++i) {
+                const QRect entry = layout.entries[i];
+                QVERIFY2(entry.left() >= 12 && entry.right() < width - 12 + 1,
+                         qPrintable(QString::number(width)));
+                QVERIFY(entry.bottom() < layout.height);
+                QVERIFY(!entry.intersects(layout.hint));
+                for (size_t j = 0; j < i; ++j) QVERIFY(!entry.intersects(layout.entries[j]));
+            }
+        }
+        QVERIFY(MapFooter::legendLayout(300, hint).height > MapFooter::legendLayout(768, hint).height);
     }
 
     void theSearchListsMatchingFilesUnderTheFocus() {

@@ -227,6 +227,36 @@ private slots:
         QCOMPARE(confirmButton(*sheet)->text(), QStringLiteral("Move 2 Items to Trash"));
     }
 
+    void theRunningApplicationsAreReadAgainWhenTheSheetChanges() {
+        Files files;
+        CleanupItem cache = files.add("editor-cache", Risk::high);
+        cache.closeFirst = {"org.example.Editor"};
+        const CleanupItem other = files.add("other.bin", Risk::low);
+        std::set<std::string> running;
+        ModelServices services;
+        services.runningApplications = [&running] { return running; };
+        AppModel model(launch(), services);
+        RootWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model.select({cache, other});
+        model.reviewBasket();
+        CleanupPreviewSheet* sheet = previewSheet(window);
+        QVERIFY(sheet != nullptr);
+        const auto banner = [&] { return sheet->findChild<QWidget*>("preview.running"); };
+        QVERIFY(banner() == nullptr);
+
+        // The editor starts while the sheet is open; ticking the acknowledgement shows it.
+        running = {"org.example.Editor"};
+        sheet->findChild<QCheckBox*>("preview.acknowledge")->click();
+        QVERIFY(banner() != nullptr);
+        QVERIFY(confirmButton(*sheet)->isEnabled()); // the tick survived the new showing
+        // Quit again: the banner goes at the next change.
+        running.clear();
+        sheet->findChild<QCheckBox*>("preview.acknowledge")->click();
+        QTRY_VERIFY(banner() == nullptr || !banner()->isVisible());
+    }
+
     void theRoadConfirmsTheListedItemsPutsOneBackAndEmptiesTheTrash() {
         Files files;
         const CleanupItem kept = files.add("kept.bin");
