@@ -19,10 +19,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "Features/Cleanup/CleanupPreviewListModel.h"
-#include "Features/Cleanup/CleanupPreviewRowDelegate.h"
-#include "Features/Cleanup/CleanupPreviewSheet.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
+#include "ScreenParts/Cleanup/CleanupPreviewRowDelegate.h"
+#include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
 #include "Shell/RootWindow.h"
 
 using namespace pelx;

@@ -28,8 +28,8 @@
 #include "Features/LargeFiles/LargeFilesQuery.h"
 #include "Features/StorageMap/MapPainter.h"
 #include "Features/StorageMap/MapView.h"
-#include "Features/StorageMap/NodeListModel.h"
 #include "Features/StorageMap/SideListContent.h"
+#include "ScreenParts/Rows/NodeListModel.h"
 #include "StorageAccounting/Treemap.h"
 #include "Support/TreeShape.h"
 

@@ -4,7 +4,11 @@
 #
 #   pelx_forbid_dependencies(<target>
 #     REASON <text>            said with every refusal
+#     [NAME <name>]            tells apart several calls on one target
 #     [INCLUDES <regex>]       refuse every #include whose header name matches
+#     [ALLOWED_INCLUDES <regex>]  accept includes that match this even when INCLUDES matches
+#     [INCLUDE_ROOT <dir>]     INCLUDES refuses only headers found below this folder (so that
+#                              a folder of the same name elsewhere on the include path passes)
 #     [HEADER_DIRS <dir>...]   refuse every #include of a header of these folders, written as
 #                              <Folder/Header> or as <Header> (a file directly in the folder)
 #     [LINKS <regex>]          refuse every link item that matches, following the interface
@@ -50,16 +54,18 @@ function(pelx_qt_module_header_dirs out)
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
 
-# Fails when a file of `files` includes a header that `includes` matches or that lies in one of
-# `headerDirs`.
-function(_pelx_scan_includes files includes headerDirs reason)
+# Fails when a file of `files` includes a header that `includes` matches (and `allowed` does not;
+# when `root` is given, only a header found below it) or that lies in one of `headerDirs`.
+function(_pelx_scan_includes files includes allowed root headerDirs reason)
   set(refusals)
   foreach(file IN LISTS files)
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
       set(refused FALSE)
-      if(NOT includes STREQUAL "" AND header MATCHES "${includes}")
+      if(NOT includes STREQUAL "" AND header MATCHES "${includes}"
+          AND (allowed STREQUAL "" OR NOT header MATCHES "${allowed}")
+          AND (root STREQUAL "" OR EXISTS ${root}/${header}))
         set(refused TRUE)
       endif()
       foreach(dir IN LISTS headerDirs)
@@ -115,7 +121,8 @@ function(_pelx_check_links target)
 endfunction()
 
 function(pelx_forbid_dependencies target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "REASON;INCLUDES;LINKS;ALLOWED_LINKS" "HEADER_DIRS;SOURCE_DIRS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    "NAME;REASON;INCLUDES;ALLOWED_INCLUDES;INCLUDE_ROOT;LINKS;ALLOWED_LINKS" "HEADER_DIRS;SOURCE_DIRS")
   if(NOT arg_REASON)
     message(FATAL_ERROR "pelx_forbid_dependencies(${target}): REASON is required")
   endif()
@@ -129,25 +136,32 @@ function(pelx_forbid_dependencies target)
       file(GLOB_RECURSE dirFiles CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.cpp)
       list(APPEND files ${dirFiles})
     endforeach()
-    _pelx_scan_includes("${files}" "${arg_INCLUDES}" "${arg_HEADER_DIRS}" "${arg_REASON}")
+    _pelx_scan_includes("${files}" "${arg_INCLUDES}" "${arg_ALLOWED_INCLUDES}" "${arg_INCLUDE_ROOT}"
+      "${arg_HEADER_DIRS}" "${arg_REASON}")
 
     # The same scan at build time, so an include added to an existing file fails the build.
-    set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}-forbidden-includes.cmake)
+    set(check ${target})
+    if(arg_NAME)
+      set(check ${target}_${arg_NAME})
+    endif()
+    set(settings ${CMAKE_CURRENT_BINARY_DIR}/${check}-forbidden-includes.cmake)
     file(CONFIGURE OUTPUT ${settings} CONTENT [[
 set(files [==[@files@]==])
 set(includes [==[@arg_INCLUDES@]==])
+set(allowed [==[@arg_ALLOWED_INCLUDES@]==])
+set(root [==[@arg_INCLUDE_ROOT@]==])
 set(headerDirs [==[@arg_HEADER_DIRS@]==])
 set(reason [==[@arg_REASON@]==])
 ]] @ONLY)
-    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-forbidden-includes.stamp)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${check}-forbidden-includes.stamp)
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_COMMAND} -DPELX_FORBID_SETTINGS=${settings} -P ${_PELX_FORBID_SCRIPT}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS ${files} ${settings} ${_PELX_FORBID_SCRIPT}
-      COMMENT "Checking the includes of ${target}"
+      COMMENT "Checking the includes of ${check}"
       VERBATIM)
-    add_custom_target(${target}_forbidden_includes DEPENDS ${stamp})
-    add_dependencies(${target} ${target}_forbidden_includes)
+    add_custom_target(${check}_forbidden_includes DEPENDS ${stamp})
+    add_dependencies(${target} ${check}_forbidden_includes)
   endif()
 
   if(arg_LINKS)
@@ -158,8 +172,77 @@ set(reason [==[@arg_REASON@]==])
   endif()
 endfunction()
 
+# Keeps the folders of a tree in one-way layers: the build fails when a file includes a header
+# of a folder above its own. Includes are written from the root (<Folder/Header.h>); a header
+# that is not below the root (a library's folder of the same name) is not the layer's.
+#
+#   pelx_forbid_back_includes(<target>
+#     ROOT <dir>              the folder include names start from
+#     LAYERS <folder>...)     its folders, top layer first; a file may include headers of its
+#                             own folder and of the folders after it. "<folder>/*" makes each
+#                             subfolder a layer of its own at that height: siblings do not
+#                             include each other.
+#
+# Every folder of ROOT that holds sources must be named (files directly in ROOT sit above every
+# layer), so a new folder cannot slip past the rules. The checks run before <target> builds.
+function(pelx_forbid_back_includes target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ROOT" "LAYERS")
+  if(NOT arg_ROOT OR NOT arg_LAYERS)
+    message(FATAL_ERROR "pelx_forbid_back_includes(${target}): ROOT and LAYERS are required")
+  endif()
+  set(folders)
+  foreach(layer IN LISTS arg_LAYERS)
+    string(REGEX REPLACE "/\\*$" "" folder "${layer}")
+    list(APPEND folders ${folder})
+  endforeach()
+  list(JOIN arg_LAYERS " > " order)
+
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${arg_ROOT} ${arg_ROOT}/*)
+  foreach(child IN LISTS children)
+    file(GLOB_RECURSE sources ${arg_ROOT}/${child}/*.h ${arg_ROOT}/${child}/*.hpp ${arg_ROOT}/${child}/*.cpp)
+    if(IS_DIRECTORY ${arg_ROOT}/${child} AND sources AND NOT child IN_LIST folders)
+      message(FATAL_ERROR "${arg_ROOT}/${child} holds sources but is in no layer (${order}): "
+        "add it to the layers of ${target}")
+    endif()
+  endforeach()
+
+  set(above)
+  foreach(layer IN LISTS arg_LAYERS)
+    string(REGEX REPLACE "/\\*$" "" folder "${layer}")
+    if(NOT layer STREQUAL folder)
+      # Each subfolder is a room that may not include its siblings.
+      file(GLOB rooms LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${arg_ROOT}/${folder}
+        ${arg_ROOT}/${folder}/*)
+      foreach(room IN LISTS rooms)
+        if(NOT IS_DIRECTORY ${arg_ROOT}/${folder}/${room})
+          if(room MATCHES "\\.(h|hpp|cpp)$")
+            message(FATAL_ERROR "${arg_ROOT}/${folder}/${room}: sources of ${folder}/ go in its subfolders")
+          endif()
+          continue()
+        endif()
+        set(refused ${above} ${folder})
+        list(JOIN refused "|" refused)
+        string(MAKE_C_IDENTIFIER "layer_${folder}_${room}" name)
+        pelx_forbid_dependencies(${target} NAME ${name}
+          REASON "${folder}/${room} includes only itself and the layers below ${folder} (${order})"
+          SOURCE_DIRS ${arg_ROOT}/${folder}/${room}
+          INCLUDES "^(${refused})/" INCLUDE_ROOT ${arg_ROOT}
+          ALLOWED_INCLUDES "^${folder}/${room}/")
+      endforeach()
+    elseif(above)
+      list(JOIN above "|" refused)
+      string(MAKE_C_IDENTIFIER "layer_${folder}" name)
+      pelx_forbid_dependencies(${target} NAME ${name}
+        REASON "${folder} includes only itself and the layers below it (${order})"
+        SOURCE_DIRS ${arg_ROOT}/${folder}
+        INCLUDES "^(${refused})/" INCLUDE_ROOT ${arg_ROOT})
+    endif()
+    list(APPEND above ${folder})
+  endforeach()
+endfunction()
+
 # Run as a script (cmake -P) by the build-time check.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PELX_FORBID_SETTINGS)
   include(${PELX_FORBID_SETTINGS})
-  _pelx_scan_includes("${files}" "${includes}" "${headerDirs}" "${reason}")
+  _pelx_scan_includes("${files}" "${includes}" "${allowed}" "${root}" "${headerDirs}" "${reason}")
 endif()

@@ -5,10 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace pelx {
+#include "Platform/ColorScheme.h"
 
-/// The two appearances every colour token has a value for.
-enum class ColorScheme { light, dark };
+namespace pelx {
 
 /// The eleven named colours every view draws with, in declaration order. Views name a token
 /// and resolve it at paint time (`Appearance::color`), never a literal colour for these roles.

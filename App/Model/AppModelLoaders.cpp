@@ -10,6 +10,7 @@
 #include "Applications/LeftoverFinder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/DownloadsAnalyzer.h"
+#include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -79,9 +80,11 @@ void AppModel::loadDownloads(bool force) {
     if (!shouldLoad(downloadsPhase_, force)) return;
     setDownloadsPhase(TaskPhase::running());
     background(
-        [folder = home_ + "/Downloads"]() -> std::optional<DownloadList> {
+        [folder = platform::UserFolders::of(home_).downloads]() -> std::optional<DownloadList> {
+            // A user who switched the downloads folder off has none to show.
+            if (!folder) return DownloadList{};
             try {
-                return DownloadsAnalyzer::analyze(folder);
+                return DownloadsAnalyzer::analyze(*folder);
             } catch (const std::system_error& error) {
                 // Many Linux homes have no Downloads folder: nothing to show, not a refusal.
                 if (error.code() == std::errc::no_such_file_or_directory) return DownloadList{};

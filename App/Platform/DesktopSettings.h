@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "DesignSystem/Tokens.h"
+#include "Platform/ColorScheme.h"
 
 namespace pelx {
 

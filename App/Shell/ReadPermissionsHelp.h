@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/ModelSheet.h"
+#include "ScreenParts/ModelSheet.h"
 
 namespace pelx {
 

@@ -7,7 +7,7 @@
 
 #include "Model/AppSection.h"
 #include "Platform/FileReveal.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QAction;
 class QVBoxLayout;

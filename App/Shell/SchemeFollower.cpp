@@ -1,7 +1,7 @@
 #include "Shell/SchemeFollower.h"
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/StoredSettings.h"
+#include "Model/StoredSettings.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "Model/AppSection.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
 

@@ -12,7 +12,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
-#include "Shell/BarMaterial.h"
+#include "ScreenParts/BarMaterial.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 

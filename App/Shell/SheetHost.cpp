@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "CleanupPlanner/Permissions.h"
-#include "DesignSystem/StoredSettings.h"
-#include "Features/Cleanup/CleanupPreviewSheet.h"
-#include "Features/Cleanup/CleanupResultsSheet.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
+#include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
+#include "ScreenParts/Cleanup/CleanupResultsSheet.h"
 #include "Shell/CleaningOverlay.h"
 #include "Shell/ErrorAlert.h"
 #include "Shell/OnboardingSheet.h"

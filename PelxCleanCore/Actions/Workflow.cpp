@@ -2,6 +2,7 @@
 
 #include "Actions/WorkflowError.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -44,7 +45,10 @@ std::vector<Workflow> Workflow::builtIns() {
         return std::vector<WorkflowStep>{std::move(first), WorkflowStep::review(),
                                          WorkflowStep::moveToTrash(), WorkflowStep::report()};
     };
-    std::vector<WorkflowStep> duplicates{WorkflowStep::scanFolder(platform::homeDirectory() + "/Downloads")};
+    const std::string home = platform::homeDirectory();
+    // A switched-off downloads folder leaves the step its usual name, which then finds nothing.
+    std::vector<WorkflowStep> duplicates{
+        WorkflowStep::scanFolder(platform::UserFolders::of(home).downloads.value_or(home + "/Downloads"))};
     for (WorkflowStep& step : cleanup(WorkflowStep::findDuplicates(1))) duplicates.push_back(std::move(step));
     return {
         {"builtin.downloads-duplicates", L("Clean duplicate downloads"), std::move(duplicates), true},

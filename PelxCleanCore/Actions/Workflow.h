@@ -30,9 +30,9 @@ struct Workflow {
     void validate() const;
 
     /// The four built-in actions, made anew at every call so that their names follow the current
-    /// localisation and the duplicate action's folder the process's own home folder ($HOME, not
-    /// the display home): clean duplicate downloads, developer caches, caches and logs, old
-    /// downloads; each ends review, move to Trash, report.
+    /// localisation and the duplicate action's folder the downloads folder of the process's own home
+    /// folder ($HOME, not the display home): clean duplicate downloads, developer caches, caches and logs,
+    /// old downloads; each ends review, move to Trash, report.
     [[nodiscard]] static std::vector<Workflow> builtIns();
 
     /// The action as one compact JSON object {"id", "name", "steps", "builtIn"}, each step an

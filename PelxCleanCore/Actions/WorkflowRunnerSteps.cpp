@@ -9,6 +9,7 @@
 #include "CleanupPlanner/DownloadsAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
+#include "Platform/Process/UserFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -98,7 +99,8 @@ void WorkflowRunner::collectCatalog(const WorkflowStep& step, int index, RunStat
 void WorkflowRunner::collectDownloads(const WorkflowStep& step, int index, RunState& state) {
     std::vector<DownloadEntry> entries;
     try {
-        entries = DownloadsAnalyzer::analyze(home_ + "/Downloads");
+        if (const std::optional<std::string> folder = platform::UserFolders::of(home_).downloads)
+            entries = DownloadsAnalyzer::analyze(*folder);
     } catch (const std::system_error&) {
         // An unreadable Downloads folder has nothing to collect.
     }

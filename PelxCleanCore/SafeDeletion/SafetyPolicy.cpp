@@ -80,7 +80,8 @@ SafetyPolicy::SafetyPolicy(const std::string& home)
     : home_(normalize(home)), homeTrash_(normalize(TrashFolder::homeTrashPath(home))),
       systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
                      normalize(platform::dataHomeOf(home) + "/keyrings")} {
-    for (const std::string& folder : platform::userFolders(home)) userFolders_.insert(normalize(folder));
+    for (const std::string& folder : platform::UserFolders::of(home).all())
+        userFolders_.insert(normalize(folder));
 }
 
 std::string SafetyPolicy::normalize(const std::string& path) {

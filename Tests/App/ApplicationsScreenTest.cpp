@@ -18,8 +18,8 @@
 #include "Features/Applications/AppListModel.h"
 #include "Features/Applications/AppListOrder.h"
 #include "Features/Applications/ApplicationsScreen.h"
-#include "Features/Candidates/CandidateList.h"
 #include "ScreenFixture.h"
+#include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
 
 using namespace pelx;

@@ -11,13 +11,13 @@
 #include "AppTestMain.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Caches/CachesScreen.h"
-#include "Features/Candidates/CandidateList.h"
-#include "Features/Candidates/CandidateText.h"
 #include "Features/Developer/DeveloperScreen.h"
 #include "Features/Developer/DeveloperSections.h"
 #include "Features/Downloads/DownloadFilter.h"
 #include "Features/Downloads/DownloadsScreen.h"
 #include "ScreenFixture.h"
+#include "ScreenParts/Candidates/CandidateList.h"
+#include "ScreenParts/Candidates/CandidateText.h"
 #include "StorageAccounting/ByteFormat.h"
 
 using namespace pelx;

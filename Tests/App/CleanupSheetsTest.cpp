@@ -14,14 +14,14 @@
 #include <QTest>
 
 #include "AppTestMain.h"
-#include "Features/Cleanup/CleanupPreviewListModel.h"
-#include "Features/Cleanup/CleanupPreviewRowDelegate.h"
-#include "Features/Cleanup/CleanupPreviewSheet.h"
-#include "Features/Cleanup/CleanupResultsListModel.h"
-#include "Features/Cleanup/CleanupResultsRowDelegate.h"
-#include "Features/Cleanup/CleanupResultsRules.h"
-#include "Features/Cleanup/CleanupResultsSheet.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
+#include "ScreenParts/Cleanup/CleanupPreviewRowDelegate.h"
+#include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
+#include "ScreenParts/Cleanup/CleanupResultsListModel.h"
+#include "ScreenParts/Cleanup/CleanupResultsRowDelegate.h"
+#include "ScreenParts/Cleanup/CleanupResultsRules.h"
+#include "ScreenParts/Cleanup/CleanupResultsSheet.h"
 #include "Shell/RootWindow.h"
 #include "StorageAccounting/Measure.h"
 

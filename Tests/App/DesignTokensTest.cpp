@@ -14,14 +14,14 @@
 #include "DesignSystem/CategorySymbol.h"
 #include "DesignSystem/Contrast.h"
 #include "DesignSystem/ControlColors.h"
-#include "DesignSystem/Density.h"
 #include "DesignSystem/DesignStyle.h"
-#include "DesignSystem/MapPalette.h"
 #include "DesignSystem/Spring.h"
 #include "DesignSystem/TextStyle.h"
-#include "Features/Common/SegmentedPicker.h"
+#include "Model/Density.h"
+#include "Model/MapPalette.h"
 #include "Platform/DesktopSettings.h"
 #include "Platform/PortalSettings.h"
+#include "ScreenParts/SegmentedPicker.h"
 #include "StorageAccounting/Localizer.h"
 
 using namespace pelx;

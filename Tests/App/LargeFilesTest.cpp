@@ -17,8 +17,8 @@
 #include "Features/LargeFiles/LargeFilesQuery.h"
 #include "Features/LargeFiles/LargeFilesScreen.h"
 #include "Features/LargeFiles/LastOpenedDates.h"
-#include "Features/StorageMap/NodeListModel.h"
 #include "ScannedHome.h"
+#include "ScreenParts/Rows/NodeListModel.h"
 #include "StorageAccounting/ByteFormat.h"
 
 using namespace pelx;

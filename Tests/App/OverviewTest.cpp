@@ -6,9 +6,9 @@
 
 #include "AppTestMain.h"
 #include "DesignSystem/Components/StatTile.h"
-#include "DesignSystem/StoredSettings.h"
 #include "Features/Overview/OverviewFacts.h"
 #include "Features/Overview/OverviewScreen.h"
+#include "Model/StoredSettings.h"
 #include "ScreenFixture.h"
 
 using namespace pelx;

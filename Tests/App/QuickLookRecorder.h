@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Model/AppModel.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx::test {
 

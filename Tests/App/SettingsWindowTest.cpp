@@ -13,12 +13,12 @@
 
 #include "AppTestMain.h"
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/StoredSettings.h"
-#include "Features/Settings/SettingsWindow.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
 #include "Platform/DesktopSettings.h"
 #include "Shell/RootWindow.h"
 #include "Shell/SchemeFollower.h"
+#include "Shell/Settings/SettingsWindow.h"
 
 using namespace pelx;
 

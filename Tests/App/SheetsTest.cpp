@@ -13,8 +13,8 @@
 
 #include "AppTestMain.h"
 #include "CleanupPlanner/Permissions.h"
-#include "DesignSystem/StoredSettings.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
 #include "Shell/ErrorAlert.h"
 #include "Shell/RootWindow.h"
 

@@ -11,15 +11,15 @@
 
 #include "AppTestMain.h"
 #include "DesignSystem/Motion.h"
-#include "DesignSystem/StoredSettings.h"
 #include "Features/StorageMap/MapCanvas.h"
 #include "Features/StorageMap/MapFooter.h"
 #include "Features/StorageMap/MapView.h"
-#include "Features/StorageMap/NodeListModel.h"
 #include "Features/StorageMap/SideListContent.h"
 #include "Features/StorageMap/SideListDelegate.h"
 #include "Features/StorageMap/StorageMapScreen.h"
+#include "Model/StoredSettings.h"
 #include "ScannedHome.h"
+#include "ScreenParts/Rows/NodeListModel.h"
 #include "StorageAccounting/ByteFormat.h"
 
 using namespace pelx;

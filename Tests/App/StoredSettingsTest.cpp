@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "AppTestMain.h"
-#include "DesignSystem/StoredSettings.h"
+#include "Model/StoredSettings.h"
 
 using namespace pelx;
 

@@ -40,6 +40,26 @@ private slots:
         QVERIFY(model.downloads().empty());
     }
 
+    void downloadsComeFromTheHomesUserFolder() {
+        const TempDir home;
+        home.writeFile("Downloads/not-these.bin", std::string(1000, 'x'));
+        home.writeFile("Téléchargements/setup.bin", std::string(1000, 'x'));
+        home.writeFile("Téléchargements/notes.txt", std::string(1000, 'x'));
+        home.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+        {
+            AppModel model(onHome(home));
+            model.loadDownloads(false);
+            QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+            QCOMPARE(model.downloads().size(), size_t{2});
+        }
+        // The home as the downloads folder switches it off: nothing, not the whole home.
+        home.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
+        AppModel model(onHome(home));
+        model.loadDownloads(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        QVERIFY(model.downloads().empty());
+    }
+
     void downloadsFailThenReloadWhenForced() {
         const TempDir home;
         home.writeFile("Downloads", "not a folder"); // cannot be listed

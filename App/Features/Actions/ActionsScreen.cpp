@@ -24,8 +24,8 @@
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Actions/WorkflowEditor.h"
-#include "Features/Common/ContentSlot.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

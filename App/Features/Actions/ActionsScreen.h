@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Actions/Workflow.h"
-#include "Features/Common/ScreenColumn.h"
+#include "ScreenParts/ScreenColumn.h"
 
 class QGridLayout;
 

@@ -17,6 +17,7 @@
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -35,7 +36,9 @@ const std::vector<WorkflowEditor::Template>& WorkflowEditor::palette() {
     static const std::vector<Template> templates = [] {
         const std::string home = platform::homeDirectory();
         return std::vector<Template>{
-            {textKey("Scan Downloads"), WorkflowStep::scanFolder(home + "/Downloads")},
+            {textKey("Scan Downloads"),
+             WorkflowStep::scanFolder(
+                 platform::UserFolders::of(home).downloads.value_or(home + "/Downloads"))},
             {textKey("Scan Home Folder"), WorkflowStep::scanFolder(home)},
             {textKey("Find duplicates (1 MB+)"), WorkflowStep::findDuplicates(1)},
             {textKey("Analyze caches and logs"), WorkflowStep::collectCaches()},

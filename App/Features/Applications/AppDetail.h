@@ -11,7 +11,7 @@ class QBoxLayout;
 #include "Applications/AssociatedFile.h"
 #include "Applications/InstalledApp.h"
 #include "CleanupPlanner/CleanupItem.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
 

@@ -7,7 +7,7 @@
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Applications/AppListModel.h"
-#include "Features/StorageMap/RowPainting.h"
+#include "ScreenParts/Rows/RowPainting.h"
 #include "StorageAccounting/ByteFormat.h"
 
 namespace pelx {

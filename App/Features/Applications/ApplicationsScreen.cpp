@@ -8,9 +8,9 @@
 
 #include "Features/Applications/InstalledAppsTab.h"
 #include "Features/Applications/LeftoversTab.h"
-#include "Features/Common/SegmentedPicker.h"
 #include "Model/AppModel.h"
-#include "Shell/BarMaterial.h"
+#include "ScreenParts/BarMaterial.h"
+#include "ScreenParts/SegmentedPicker.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

@@ -10,8 +10,8 @@
 #include "Features/Applications/AppListModel.h"
 #include "Features/Applications/AppListOrder.h"
 #include "Features/Applications/AppRowDelegate.h"
-#include "Features/Common/ContentSlot.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

@@ -10,7 +10,7 @@
 
 #include "Applications/AssociatedFile.h"
 #include "Applications/InstalledApp.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QListView;
 class QStackedLayout;

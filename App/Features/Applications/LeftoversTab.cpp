@@ -1,8 +1,8 @@
 #include "Features/Applications/LeftoversTab.h"
 
-#include "Features/Candidates/CandidateHeader.h"
-#include "Features/Candidates/CandidateList.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/Candidates/CandidateHeader.h"
+#include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Candidates/CandidateScreen.h"
+#include "ScreenParts/Candidates/CandidateScreen.h"
 
 namespace pelx {
 

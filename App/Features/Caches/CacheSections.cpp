@@ -1,6 +1,6 @@
 #include "Features/Caches/CacheSections.h"
 
-#include "Features/Candidates/CandidateText.h"
+#include "ScreenParts/Candidates/CandidateText.h"
 
 namespace pelx {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CleanupPlanner/CleanupItem.h"
-#include "Features/Candidates/CandidateListModel.h"
+#include "ScreenParts/Candidates/CandidateListModel.h"
 
 namespace pelx {
 

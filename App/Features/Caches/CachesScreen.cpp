@@ -1,9 +1,9 @@
 #include "Features/Caches/CachesScreen.h"
 
 #include "Features/Caches/CacheSections.h"
-#include "Features/Candidates/CandidateHeader.h"
-#include "Features/Candidates/CandidateList.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/Candidates/CandidateHeader.h"
+#include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

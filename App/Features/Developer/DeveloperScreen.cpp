@@ -1,9 +1,9 @@
 #include "Features/Developer/DeveloperScreen.h"
 
-#include "Features/Candidates/CandidateHeader.h"
-#include "Features/Candidates/CandidateList.h"
 #include "Features/Developer/DeveloperSections.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/Candidates/CandidateHeader.h"
+#include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Features/Candidates/CandidateText.h"
+#include "ScreenParts/Candidates/CandidateText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 

@@ -4,7 +4,7 @@
 
 #include "CleanupPlanner/CleanupItem.h"
 #include "CleanupPlanner/ManualHint.h"
-#include "Features/Candidates/CandidateListModel.h"
+#include "ScreenParts/Candidates/CandidateListModel.h"
 
 namespace pelx {
 

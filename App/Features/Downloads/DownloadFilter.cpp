@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "Features/Candidates/CandidateText.h"
+#include "ScreenParts/Candidates/CandidateText.h"
 
 namespace pelx::DownloadFilter {
 

@@ -4,7 +4,7 @@
 
 #include "Base/Date.h"
 #include "CleanupPlanner/DownloadEntry.h"
-#include "Features/Candidates/CandidateListModel.h"
+#include "ScreenParts/Candidates/CandidateListModel.h"
 
 namespace pelx {
 

@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 
 #include "DesignSystem/Components/TextLabel.h"
-#include "Features/Candidates/CandidateHeader.h"
-#include "Features/Candidates/CandidateList.h"
 #include "Features/Downloads/DownloadFilter.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/Candidates/CandidateHeader.h"
+#include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

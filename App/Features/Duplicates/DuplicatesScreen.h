@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QComboBox;
 class QListView;

@@ -10,9 +10,9 @@
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/TextStyle.h"
-#include "Features/Common/ContentSlot.h"
 #include "Model/AppModel.h"
 #include "SafeDeletion/DeletionStatus.h"
+#include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 

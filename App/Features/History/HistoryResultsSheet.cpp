@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Features/Cleanup/CleanupResultsSheet.h"
+#include "ScreenParts/Cleanup/CleanupResultsSheet.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

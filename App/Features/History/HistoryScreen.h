@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Common/ScreenColumn.h"
+#include "ScreenParts/ScreenColumn.h"
 
 namespace pelx {
 

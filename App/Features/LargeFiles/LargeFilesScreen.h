@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "Features/LargeFiles/LargeFilesQuery.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QButtonGroup;
 class QComboBox;

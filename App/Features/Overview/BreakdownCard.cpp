@@ -9,10 +9,10 @@
 
 #include "DesignSystem/CategorySymbol.h"
 #include "DesignSystem/Components/TextLabel.h"
-#include "DesignSystem/StoredSettings.h"
 #include "DesignSystem/Symbols.h"
 #include "Features/Overview/OverviewFacts.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/TreeQuery.h"

@@ -7,12 +7,12 @@
 
 #include "CleanupPlanner/Permissions.h"
 #include "DesignSystem/Components/InfoBanner.h"
-#include "DesignSystem/StoredSettings.h"
 #include "Features/Overview/BreakdownCard.h"
 #include "Features/Overview/RecommendationsCard.h"
 #include "Features/Overview/ScanCard.h"
 #include "Features/Overview/VolumesCard.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

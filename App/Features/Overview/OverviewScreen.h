@@ -2,7 +2,7 @@
 
 #include <QScrollArea>
 
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
 

@@ -12,6 +12,7 @@
 #include "Features/Overview/OverviewFacts.h"
 #include "Features/Overview/ScanAction.h"
 #include "Model/AppModel.h"
+#include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -75,19 +76,22 @@ QWidget* ScanCard::build() {
     struct Fixed {
         std::string title;
         const char* symbol;
-        std::string folder;
+        std::optional<std::string> folder;
         const char* name;
     };
     const std::string& home = model_.home();
+    const platform::UserFolders userFolders = platform::UserFolders::of(home);
     for (const Fixed& fixed :
          {Fixed{L("Home Folder"), "house", home, "overview.scanHome"},
-          Fixed{L("Downloads"), "arrow.down.circle", home + "/Downloads", "overview.scanDownloads"},
-          Fixed{L("Documents"), "doc", home + "/Documents", "overview.scanDocuments"}}) {
+          Fixed{L("Downloads"), "arrow.down.circle", userFolders.downloads, "overview.scanDownloads"},
+          Fixed{L("Documents"), "doc", userFolders.documents, "overview.scanDocuments"}}) {
+        // A folder the user switched off gets no button.
+        if (!fixed.folder) continue;
         QPushButton* button = scanButton(fixed.title, fixed.symbol);
         button->setObjectName(fixed.name);
         button->setEnabled(!scanning);
         connect(button, &QPushButton::clicked, &model_,
-                [&model = model_, folder = fixed.folder] { scanAndShowMap(model, folder); });
+                [&model = model_, folder = *fixed.folder] { scanAndShowMap(model, folder); });
         buttons->addWidget(button);
     }
     QPushButton* choose = scanButton(L("Choose…"), "folder");

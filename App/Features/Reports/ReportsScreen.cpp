@@ -19,10 +19,10 @@
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/TextStyle.h"
-#include "Features/Common/ContentSlot.h"
-#include "Features/Common/SegmentedPicker.h"
 #include "Features/Reports/ReportKinds.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/ContentSlot.h"
+#include "ScreenParts/SegmentedPicker.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Reporting/ReportFormat.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QListWidget;
 class QTimer;

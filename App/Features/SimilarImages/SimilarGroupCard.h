@@ -4,7 +4,7 @@
 
 #include "DesignSystem/Components/Card.h"
 #include "ImageSimilarity/SimilarGroup.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ImageSimilarity/SimilarResult.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ImageSimilarity/SimilarGroup.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
 

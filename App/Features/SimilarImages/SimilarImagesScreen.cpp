@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "DesignSystem/Components/EmptyState.h"
-#include "Features/Search/SearchPage.h"
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Model/AppModel.h"
+#include "ScreenParts/SearchPage.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 

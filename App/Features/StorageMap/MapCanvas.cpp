@@ -13,10 +13,10 @@
 #include "DesignSystem/Components/FileMenu.h"
 #include "DesignSystem/Motion.h"
 #include "DesignSystem/Spring.h"
-#include "DesignSystem/StoredSettings.h"
 #include "Features/StorageMap/MapPainter.h"
-#include "Features/StorageMap/NodeSelection.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
+#include "ScreenParts/Rows/NodeSelection.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Treemap.h"
 

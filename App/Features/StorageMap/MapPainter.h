@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DesignSystem/MapPalette.h"
 #include "FileScanner/ScanTree.h"
+#include "Model/MapPalette.h"
 #include "StorageAccounting/TreemapCell.h"
 
 class QPainter;

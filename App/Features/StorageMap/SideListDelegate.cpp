@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/StoredSettings.h"
 #include "DesignSystem/TextStyle.h"
-#include "Features/StorageMap/NodeListModel.h"
-#include "Features/StorageMap/NodeSelection.h"
-#include "Features/StorageMap/RowPainting.h"
 #include "Model/AppModel.h"
+#include "Model/StoredSettings.h"
+#include "ScreenParts/Rows/NodeListModel.h"
+#include "ScreenParts/Rows/NodeSelection.h"
+#include "ScreenParts/Rows/RowPainting.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 

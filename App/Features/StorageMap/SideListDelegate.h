@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/StorageMap/NodeRowDelegate.h"
+#include "ScreenParts/Rows/NodeRowDelegate.h"
 
 namespace pelx {
 

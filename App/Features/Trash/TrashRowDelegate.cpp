@@ -5,8 +5,8 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/FileIcon.h"
 #include "DesignSystem/TextStyle.h"
-#include "Features/StorageMap/RowPainting.h"
 #include "Features/Trash/TrashListModel.h"
+#include "ScreenParts/Rows/RowPainting.h"
 #include "StorageAccounting/ByteFormat.h"
 
 namespace pelx {

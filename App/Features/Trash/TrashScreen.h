@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CleanupPlanner/TrashLocation.h"
-#include "Shell/ScreenContext.h"
+#include "ScreenParts/ScreenContext.h"
 
 class QLabel;
 class QListView;

@@ -6,21 +6,9 @@
 #include <vector>
 
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Process/XdgFolders.h"
 
 namespace pelx::platform {
-
-namespace {
-
-/// The variable's value without trailing slashes when it is an absolute path.
-std::optional<std::string> absoluteVariable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || value[0] != '/') return std::nullopt;
-    return withoutTrailingSlashes(value);
-}
-
-bool isOwnHome(const std::string& home) { return withoutTrailingSlashes(home) == homeDirectory(); }
-
-} // namespace
 
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return withoutTrailingSlashes(home);
@@ -38,21 +26,11 @@ std::optional<std::string> accountHome() {
     return std::nullopt;
 }
 
-std::string dataHome() {
-    if (std::optional<std::string> value = absoluteVariable("XDG_DATA_HOME")) return *value;
-    const char* home = std::getenv("HOME");
-    return joinedPath(home ? home : "", ".local/share");
-}
+std::string dataHome() { return dataHomeOf(homeDirectory()); }
 
-std::string dataHomeOf(const std::string& home) {
-    return isOwnHome(home) ? dataHome() : joinedPath(home, ".local/share");
-}
+std::string dataHomeOf(const std::string& home) { return XdgFolders::of(home).data; }
 
-std::string configHomeOf(const std::string& home) {
-    if (isOwnHome(home))
-        if (std::optional<std::string> value = absoluteVariable("XDG_CONFIG_HOME")) return *value;
-    return joinedPath(home, ".config");
-}
+std::string configHomeOf(const std::string& home) { return XdgFolders::of(home).config; }
 
 std::string temporaryDirectory() {
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') return tmp;

@@ -1,10 +1,12 @@
 #include "Platform/Process/UserFolders.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <string_view>
 
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Files/SmallFile.h"
-#include "Platform/Process/ProcessFolders.h"
 
 namespace pelx::platform {
 
@@ -12,6 +14,23 @@ namespace {
 
 // The file is a few hundred bytes; anything far larger is not one.
 constexpr size_t userDirsLimit = 64 * 1024;
+
+struct UserFolder {
+    std::string_view key;
+    const char* defaultName;
+    std::optional<std::string> UserFolders::*member;
+};
+
+constexpr std::array<UserFolder, 8> userFolderTable{{
+    {"XDG_DESKTOP_DIR", "Desktop", &UserFolders::desktop},
+    {"XDG_DOCUMENTS_DIR", "Documents", &UserFolders::documents},
+    {"XDG_DOWNLOAD_DIR", "Downloads", &UserFolders::downloads},
+    {"XDG_MUSIC_DIR", "Music", &UserFolders::music},
+    {"XDG_PICTURES_DIR", "Pictures", &UserFolders::pictures},
+    {"XDG_PUBLICSHARE_DIR", "Public", &UserFolders::publicShare},
+    {"XDG_TEMPLATES_DIR", "Templates", &UserFolders::templates},
+    {"XDG_VIDEOS_DIR", "Videos", &UserFolders::videos},
+}};
 
 /// The text between the double quotes of `quoted`, with the shell's backslash escapes undone;
 /// nothing when it is not one double-quoted word.
@@ -26,11 +45,11 @@ std::optional<std::string> unquoted(std::string_view quoted) {
     return value;
 }
 
-} // namespace
-
-std::vector<std::string> parseUserDirs(const std::string& text, const std::string& home) {
-    const std::string folder = withoutTrailingSlashes(home);
-    std::vector<std::string> folders;
+/// The absolute folder of each `XDG_<NAME>_DIR` line, by key, the last line of a key winning;
+/// lines of any other form, and relative values, are skipped.
+std::map<std::string, std::string, std::less<>> lines(const std::string& text, const std::string& home) {
+    const std::string folder = standardizedPath(home);
+    std::map<std::string, std::string, std::less<>> entries;
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = std::min(text.find('\n', start), text.size());
@@ -47,28 +66,79 @@ std::vector<std::string> parseUserDirs(const std::string& text, const std::strin
         if (!value) continue;
         std::string path;
         if (*value == "$HOME" || value->starts_with("$HOME/"))
-            path = folder == "/" ? value->substr(5) : folder + value->substr(5);
+            path = folder + "/" + value->substr(5);
         else if (value->starts_with("/"))
             path = *value;
         else
             continue;
-        path = withoutTrailingSlashes(path);
-        if (!path.empty() && path != folder) folders.push_back(std::move(path));
+        entries[std::string(key)] = standardizedPath(path);
+    }
+    return entries;
+}
+
+} // namespace
+
+std::vector<std::string> UserFolders::all() const {
+    std::vector<std::string> folders;
+    for (const UserFolder& folder : userFolderTable)
+        if (const std::optional<std::string>& path = this->*folder.member) folders.push_back(*path);
+    return folders;
+}
+
+UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, const std::string& home,
+                                 const XdgFolders& xdg) {
+    const std::string standardHome = standardizedPath(home);
+    const auto named = userDirs ? lines(*userDirs, home) : decltype(lines("", "")){};
+    const auto sharedWithAnother = [&](std::string_view key, const std::string& path) {
+        return std::ranges::any_of(userFolderTable, [&](const UserFolder& other) {
+            const auto entry = named.find(other.key);
+            return other.key != key && entry != named.end() && entry->second == path;
+        });
+    };
+    UserFolders folders;
+    for (const UserFolder& folder : userFolderTable) {
+        std::optional<std::string>& result = folders.*folder.member;
+        result = joinedPath(standardHome, folder.defaultName);
+        const auto entry = named.find(folder.key);
+        if (entry == named.end()) continue;
+        const std::string& path = entry->second;
+        if (path == standardHome) {
+            result = std::nullopt;
+            continue;
+        }
+        const bool clashes =
+            isSameOrAncestor(path, standardHome) || sharedWithAnother(folder.key, path) ||
+            isSameOrAncestor(xdg.cache, path) ||
+            std::ranges::any_of(std::array{xdg.data, xdg.config, xdg.cache, xdg.state},
+                                [&](const std::string& base) { return isSameOrAncestor(path, base); });
+        if (!clashes) result = path;
     }
     return folders;
 }
 
-std::vector<std::string> userFolders(const std::string& home) {
-    if (const std::optional<std::string> text =
-            readSmallFile(configHomeOf(home) + "/user-dirs.dirs", userDirsLimit)) {
-        std::vector<std::string> named = parseUserDirs(*text, home);
-        if (!named.empty()) return named;
-    }
+UserFolders UserFolders::of(const std::string& home) {
+    const XdgFolders xdg = XdgFolders::of(home);
+    return resolve(readUserDirs(xdg.config), home, xdg);
+}
+
+std::vector<std::string> UserFolders::defaults(const std::string& home) {
+    const std::string standardHome = standardizedPath(home);
     std::vector<std::string> folders;
-    for (const char* name :
-         {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos"})
-        folders.push_back(joinedPath(home, name));
+    for (const UserFolder& folder : userFolderTable)
+        folders.push_back(joinedPath(standardHome, folder.defaultName));
     return folders;
+}
+
+std::vector<std::string> UserFolders::named(const std::string& userDirs, const std::string& home) {
+    const std::string standardHome = standardizedPath(home);
+    std::vector<std::string> folders;
+    for (auto& [key, path] : lines(userDirs, home))
+        if (path != standardHome) folders.push_back(path);
+    return folders;
+}
+
+std::optional<std::string> UserFolders::readUserDirs(const std::string& configFolder) {
+    return readSmallFile(configFolder + "/user-dirs.dirs", userDirsLimit);
 }
 
 } // namespace pelx::platform

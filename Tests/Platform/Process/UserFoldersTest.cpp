@@ -8,14 +8,14 @@
 namespace pelx {
 namespace {
 
-using platform::parseUserDirs;
-using platform::userFolders;
+using platform::UserFolders;
+using platform::XdgFolders;
 
 TEST(UserFoldersTest, UserDirsLinesGiveTheirFoldersAndOddLinesNothing) {
     const std::string text = "# comment XDG_MUSIC_DIR=\"$HOME/Not\"\n"
                              "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
                              "  XDG_VIDEOS_DIR=\"$HOME/Vid\\\"eos/\"  \r\n"
-                             "XDG_PUBLIC_DIR=\"/srv/public\"\n"
+                             "XDG_PUBLICSHARE_DIR=\"/srv/public\"\n"
                              "XDG_TEMPLATES_DIR=\"$HOME\"\n"
                              "XDG_MUSIC_DIR=\"relative/Music\"\n"
                              "XDG_PICTURES_DIR=$HOME/Unquoted\n"
@@ -24,27 +24,74 @@ TEST(UserFoldersTest, UserDirsLinesGiveTheirFoldersAndOddLinesNothing) {
                              "XDG_DOCUMENTS_DIR=\"$HOME/Doc\"uments\"\n"
                              "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"";
     EXPECT_EQ(
-        parseUserDirs(text, "/home/me/"),
-        (std::vector<std::string>{"/home/me/Bureau", "/home/me/Vid\"eos", "/srv/public", "/home/me/Docs"}));
-    EXPECT_EQ(parseUserDirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "/"), std::vector<std::string>{"/Desktop"});
+        UserFolders::named(text, "/home/me/"),
+        (std::vector<std::string>{"/home/me/Bureau", "/home/me/Docs", "/srv/public", "/home/me/Vid\"eos"}));
+    EXPECT_EQ(UserFolders::named("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "/"),
+              std::vector<std::string>{"/Desktop"});
 }
 
-TEST(UserFoldersTest, WithoutAUserDirsFileTheUsualNamesAreTheFolders) {
+TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
+    const std::string home = "/home/me";
+    const XdgFolders xdg{"/home/me/.local/share", "/home/me/.config", "/home/me/.cache",
+                         "/home/me/.local/state"};
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::optional<std::string> expectedDownloads;
+    };
+    const std::optional<std::string> usual = "/home/me/Downloads";
+    const Case cases[] = {
+        {"no line", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"", usual},
+        {"localized", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"", "/home/me/Téléchargements"},
+        {"absolute elsewhere", "XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
+        {"the home: switched off", "XDG_DOWNLOAD_DIR=\"$HOME\"", std::nullopt},
+        {"the home with a slash: switched off", "XDG_DOWNLOAD_DIR=\"/home/me/\"", std::nullopt},
+        {"an ancestor of the home", "XDG_DOWNLOAD_DIR=\"/home\"", usual},
+        {"the root", "XDG_DOWNLOAD_DIR=\"/\"", usual},
+        {"relative", "XDG_DOWNLOAD_DIR=\"Downloads2\"", usual},
+        {"the cache folder", "XDG_DOWNLOAD_DIR=\"$HOME/.cache\"", usual},
+        {"inside the cache folder", "XDG_DOWNLOAD_DIR=\"$HOME/.cache/dl\"", usual},
+        {"the settings folder", "XDG_DOWNLOAD_DIR=\"$HOME/.config\"", usual},
+        {"a folder holding the data folder", "XDG_DOWNLOAD_DIR=\"$HOME/.local\"", usual},
+        {"another line's folder", "XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"",
+         usual},
+        {"the last line of a name", "XDG_DOWNLOAD_DIR=\"$HOME/A\"\nXDG_DOWNLOAD_DIR=\"$HOME/B\"",
+         "/home/me/B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserFolders folders = UserFolders::resolve(c.lines, home, xdg);
+        EXPECT_EQ(folders.downloads, c.expectedDownloads);
+        EXPECT_EQ(folders.music, "/home/me/Music");
+    }
+    EXPECT_EQ(UserFolders::resolve(std::nullopt, home + "/", xdg).all(), UserFolders::defaults(home));
+    EXPECT_EQ(UserFolders::defaults(home).front(), "/home/me/Desktop");
+    // A folder shared by two lines is neither of them.
+    EXPECT_EQ(
+        UserFolders::resolve("XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"", home, xdg)
+            .documents,
+        "/home/me/Documents");
+}
+
+TEST(UserFoldersTest, TheFoldersAreReadFromTheHomesOwnSettingsFolder) {
     test::TempDir dir;
+    const std::string home = dir.makeDir("home");
     test::ScopedEnvironment environment;
+    environment.set("HOME", home);
     environment.set("XDG_CONFIG_HOME", dir.makeDir("config"));
-    const std::string home = std::getenv("HOME");
-    const std::vector<std::string> usual = userFolders(home);
-    ASSERT_EQ(usual.size(), 8u);
-    EXPECT_EQ(usual.front(), home + "/Desktop");
-    EXPECT_EQ(usual.back(), home + "/Videos");
-    // A file that names nothing usable is as good as none.
-    dir.writeFile("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME\"\n");
-    EXPECT_EQ(userFolders(home), usual);
-    dir.writeFile("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Skrivebord\"\n");
-    EXPECT_EQ(userFolders(home), std::vector<std::string>{home + "/Skrivebord"});
-    // Another home's folders are read from that home's own settings folder.
-    EXPECT_EQ(userFolders(dir / "other").front(), dir / "other/Desktop");
+    environment.set("XDG_CACHE_HOME", std::nullopt);
+    EXPECT_EQ(UserFolders::of(home).all(), UserFolders::defaults(home));
+    dir.writeFile("config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+                                           "XDG_DOCUMENTS_DIR=\"$HOME\"\n");
+    const UserFolders mine = UserFolders::of(home);
+    EXPECT_EQ(mine.downloads, home + "/Téléchargements");
+    EXPECT_EQ(mine.documents, std::nullopt);
+    EXPECT_EQ(mine.all().size(), 7u);
+    // Another home's folders come from that home's own settings folder, never this process's.
+    const std::string other = dir.makeDir("other");
+    dir.writeFile("other/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n");
+    EXPECT_EQ(UserFolders::of(other).downloads, other + "/Descargas");
+    EXPECT_EQ(UserFolders::of(other).documents, other + "/Documents");
 }
 
 } // namespace
