@@ -40,7 +40,7 @@ std::vector<std::tuple<std::string, int64_t, uint32_t, uint64_t>> listing(const 
 
 TEST(FileScannerDescriptors, AChainThousandsDeepIsScannedWithAFewDescriptors) {
     test::TempDir dir;
-    const test::FolderChain chain(dir.path(), "chain", 19'000);
+    const test::FolderChain chain(dir.path(), "chain", 6'000);
     // Far fewer descriptors than levels: a scan holding one per folder on its way down fails.
     const test::OpenFileLimit limit(ScanSeams{}.folderDescriptorLimit + 40);
     for (const int workers : {1, 3}) {

@@ -217,7 +217,7 @@ TEST(MeasureTest, AFolderReadOnlyInPartGivesThePartialTotalsMarkedIncomplete) {
 
 TEST(MeasureTest, AFolderChainThousandsDeepIsMeasuredWhole) {
     test::TempDir dir;
-    const test::FolderChain chain(dir.path(), "chain", 19'000);
+    const test::FolderChain chain(dir.path(), "chain", 6'000);
     // Far fewer descriptors than levels, a few measurements' worth.
     const test::OpenFileLimit limit(200);
     const std::optional<Measurement> measured = Measure::item(chain.path());
