@@ -55,7 +55,7 @@ totals() {
   "$scan" "$root" | grep -E '^(entries|files|folders|logical bytes|allocated bytes|issues|bytes per entry) '
   local folder_logical folder_allocated
   read -r folder_logical folder_allocated < <(find "$root" -xdev -type d -printf '%s %b\n' |
-    awk '{s += $1; b += $2 * 512} END {printf "%d %d", s, b}')
+    awk '{s += $1; b += $2 * 512} END {printf "%d %d\n", s, b}')
   echo "du logical      $(($(du -sx --apparent-size -B1 "$root" | cut -f1) - folder_logical))"
   echo "du allocated    $(($(du -sx -B1 "$root" | cut -f1) - folder_allocated))"
 }
