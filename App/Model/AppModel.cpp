@@ -19,12 +19,17 @@ std::optional<std::string> acceptedHome(const LaunchOptions& launch) {
     return std::nullopt;
 }
 
+/// How long one statement waits for another process's lock. Short: writes that meet one are
+/// tried again in the background, and while one waits it holds the store, which the main thread
+/// reads.
+constexpr int storeBusyMilliseconds = 250;
+
 /// The history store of the launch options; null when it cannot be opened.
 std::unique_ptr<HistoryStore> openStore(const LaunchOptions& launch) {
     std::optional<std::string> path = HistoryStore::defaultPath();
     if (launch.storePath) path = *launch.storePath == "memory" ? std::nullopt : launch.storePath;
     try {
-        return std::make_unique<HistoryStore>(path);
+        return std::make_unique<HistoryStore>(path, storeBusyMilliseconds);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -54,8 +59,25 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
 }
 
 AppModel::~AppModel() {
-    // Declines a review the run waits for, so the pool's wait for its work can end.
+    stopAll();
+    pool_.waitForDone();
+    measurePool_.waitForDone();
+    // The results below never reached the main thread: their reports hold the only record of
+    // what went to the Trash, so they are kept before the store closes.
+    if (!store_) return;
+    if (unsavedCleanup_ && *unsavedCleanup_) reportSaver_.save(*store_, std::move(**unsavedCleanup_));
+    if (actionRunner_)
+        for (DeletionReport& report : actionRunner_->reports()) reportSaver_.save(*store_, std::move(report));
+}
+
+void AppModel::stopAll() {
+    if (engine_) engine_->cancel();
+    // Also declines a review the run waits for, so the pool's wait for its work can end.
     if (actionRunner_) actionRunner_->cancel();
+    if (scanner_) scanner_->cancel();
+    if (duplicateFinder_) duplicateFinder_->cancel();
+    if (similarFinder_) similarFinder_->cancel();
+    ending_.request_stop();
 }
 
 void AppModel::loadStoredHistory() {

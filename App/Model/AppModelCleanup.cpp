@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Volumes.h"
 
 namespace pelx {
 
@@ -14,22 +16,11 @@ namespace {
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
 
-/// Prunes the members of every group and drops the groups left with fewer than two; true when
-/// anything changed. The result's counters stay as the search found them.
-template <typename Groups, typename Members>
-bool pruneGroups(Groups& groups, Members member, const RemovedPaths& removed) {
-    bool changed = false;
-    for (auto& group : groups) changed = removed.prune(group.*member) || changed;
-    return std::erase_if(groups, [member](const auto& group) { return (group.*member).size() < 2; }) > 0 ||
-           changed;
-}
-
-/// What the cleanup's worker hands back: the report, its copies for the results sheet and the
-/// store, and what it removed.
+/// What the cleanup's worker hands back: the report, its copy for the results sheet, and what
+/// it removed. The copy for the store goes through the model's `unsavedCleanup_`.
 struct CleanupOutcome {
     DeletionReport report;
     DeletionReport shown;
-    DeletionReport forStore;
     RemovedPaths removed;
 };
 
@@ -56,25 +47,29 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
     // results come back.
     std::shared_ptr<ScanTree> tree = scan_ ? scan_->tree : nullptr;
     if (tree) holdTree(tree);
+    auto unsaved = std::make_shared<std::optional<DeletionReport>>();
+    unsavedCleanup_ = unsaved;
     background(
-        [engine, plan = std::move(plan), highRiskAcknowledged, mode, running = std::move(running), tree] {
+        [engine, plan = std::move(plan), highRiskAcknowledged, mode, running = std::move(running), tree,
+         unsaved] {
             const CleanupAuthorization authorization(plan, highRiskAcknowledged);
             DeletionReport report = engine->execute(plan, authorization, mode, running);
+            // Before anything else, so the model's end finds it even when the result never comes.
+            *unsaved = report;
             RemovedPaths removed(report, tree.get());
             DeletionReport shown = report;
-            DeletionReport forStore = report;
-            return CleanupOutcome{std::move(report), std::move(shown), std::move(forStore),
-                                  std::move(removed)};
+            return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
         },
-        [this, poll, tree](CleanupOutcome outcome) {
+        [this, poll, tree, unsaved](CleanupOutcome outcome) {
             poll->stop();
             poll->deleteLater();
             setEngine(nullptr);
             setCleaning(false);
+            unsavedCleanup_.reset();
             if (tree) releaseTree(tree);
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
-            if (store_) reportSaver_.save(*store_, std::move(outcome.forStore));
+            if (store_) saveReport(std::move(**unsaved));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
@@ -87,7 +82,7 @@ void AppModel::stopCleanup() {
 void AppModel::absorb(const DeletionReport& report) { absorb(report, RemovedPaths(report), false); }
 
 void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool stored) {
-    if (store_ && !stored) reportSaver_.save(*store_, report);
+    if (store_ && !stored) saveReport(report);
     operations_.insert(operations_.begin(), std::move(report));
     emit operationsChanged();
 
@@ -114,16 +109,44 @@ void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool s
     // Keys stay, also for an application that was itself removed.
     for (auto& [app, files] : associated_)
         if (removed.prune(files)) emit associatedChanged();
-    if (duplicates_ && pruneGroups(duplicates_->groups, &DuplicateGroup::files, removed))
+    const auto gone = [&removed](const std::string& path) { return removed.gone(path); };
+    if (duplicates_ && pruneGroups(duplicates_->groups, &DuplicateGroup::files, gone))
         emit duplicatesChanged();
-    if (similar_ && pruneGroups(similar_->groups, &SimilarGroup::images, removed)) emit similarChanged();
+    if (similar_ && pruneGroups(similar_->groups, &SimilarGroup::images, gone)) emit similarChanged();
 
     loadTrash(true);
     refreshEnvironment();
 }
 
+/// What a put-back's worker hands back: the outcome, or nothing when a volume did not answer.
+struct AppModel::RestoreEnd {
+    std::optional<DeletionEngine::RestoreOutcome> outcome;
+};
+
 void AppModel::restore(const DeletionRecord& record, const DeletionReport& report) {
-    const DeletionEngine::RestoreOutcome outcome = DeletionEngine::restore(record);
+    ++restoresRunning_;
+    if (restoresRunning_ == 1) emit restoringChanged();
+    background(
+        [record, sources = services_.volumeSources] {
+            // A Trash slot or an original folder on a dead mount would hold the thread for ever.
+            const bool answers = Volumes::answersAt(record.path, sources) &&
+                                 (!record.trashPath || Volumes::answersAt(*record.trashPath, sources));
+            return RestoreEnd{answers ? std::optional(DeletionEngine::restore(record)) : std::nullopt};
+        },
+        [this, record, report](const RestoreEnd& end) {
+            --restoresRunning_;
+            finishRestore(record, report, end);
+            if (restoresRunning_ == 0) emit restoringChanged();
+        });
+}
+
+void AppModel::finishRestore(const DeletionRecord& record, const DeletionReport& report,
+                             const RestoreEnd& end) {
+    if (!end.outcome)
+        return setErrorMessage(
+            L("The volume that holds this item does not answer, so it cannot be put back now. Try again "
+              "once it is connected."));
+    const DeletionEngine::RestoreOutcome& outcome = *end.outcome;
     switch (outcome.kind) {
     case DeletionEngine::RestoreOutcome::Kind::notInTrash:
         return setErrorMessage(L("This item is no longer in the Trash, so it cannot be put back."));
@@ -142,7 +165,7 @@ void AppModel::restore(const DeletionRecord& record, const DeletionReport& repor
                                                                            : report;
     const auto entry = std::ranges::find(current.records, record.path, &DeletionRecord::path);
     if (entry != current.records.end()) entry->restored = true;
-    if (store_) reportSaver_.save(*store_, current);
+    if (store_) saveReport(current);
     if (listed != operations_.end()) {
         *listed = current;
         emit operationsChanged();

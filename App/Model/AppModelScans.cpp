@@ -6,7 +6,9 @@
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "FileScanner/ScanError.h"
+#include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
+#include "Platform/Images/ThumbnailCaches.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -39,23 +41,13 @@ bool isRemoved(const ScanTree& tree, const std::vector<std::string>& pending, co
     return node && tree[*node].flags.contains(NodeFlags::removed);
 }
 
-/// `result` without the files removed since the search began; groups left with fewer than two
-/// files go. Counters stay as the search found them.
-DuplicateResult withoutRemoved(DuplicateResult result, const ScanTree& tree,
-                               const std::vector<std::string>& pending) {
-    for (DuplicateGroup& group : result.groups)
-        std::erase_if(group.files,
-                      [&](const DuplicateFile& file) { return isRemoved(tree, pending, file.path); });
-    std::erase_if(result.groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
-    return result;
-}
-
-SimilarResult withoutRemoved(SimilarResult result, const ScanTree& tree,
-                             const std::vector<std::string>& pending) {
-    for (SimilarGroup& group : result.groups)
-        std::erase_if(group.images,
-                      [&](const SimilarImage& image) { return isRemoved(tree, pending, image.path); });
-    std::erase_if(result.groups, [](const SimilarGroup& group) { return group.images.size() < 2; });
+/// `result` without the members removed since the search began; groups left with fewer than two
+/// go. Counters stay as the search found them.
+template <typename Result, typename Members>
+Result withoutRemoved(Result result, Members members, const ScanTree& tree,
+                      const std::vector<std::string>& pending) {
+    pruneGroups(result.groups, members,
+                [&](const std::string& path) { return isRemoved(tree, pending, path); });
     return result;
 }
 
@@ -127,11 +119,13 @@ void AppModel::afterScan(const std::shared_ptr<ScanTree>& tree) {
                    const std::string& root = tree->rootPath();
                    if (std::ranges::find(watched_, root) == watched_.end()) return finishAfterScan();
                    // The walk of a watched root takes as long as the scan did: never on this thread.
-                   background([root] { return Measure::item(root); },
-                              [this, root](std::optional<Measurement> measurement) {
-                                  if (measurement) recordFolder(root, *measurement);
-                                  finishAfterScan();
-                              });
+                   backgroundOn(
+                       measurePool_,
+                       [root, stop = ending_.get_token()] { return Measure::stoppableItem(root, stop); },
+                       [this, root](std::optional<Measurement> measurement) {
+                           if (measurement) recordFolder(root, *measurement);
+                           finishAfterScan();
+                       });
                });
 }
 
@@ -173,6 +167,7 @@ void AppModel::findDuplicates() {
     startTicker();
     DuplicateOptions options;
     options.minimumSize = int64_t{duplicateMinimumMB_} * megabyte;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
                [this, finder, tree](DuplicateResult result) {
@@ -185,7 +180,8 @@ void AppModel::findDuplicates() {
                        setDuplicatePhase(duplicates_ ? TaskPhase::done() : TaskPhase::idle());
                        return;
                    }
-                   setDuplicates(withoutRemoved(std::move(result), *tree, pendingRemovals_));
+                   setDuplicates(
+                       withoutRemoved(std::move(result), &DuplicateGroup::files, *tree, pendingRemovals_));
                    setDuplicatePhase(TaskPhase::done());
                    evaluateRecommendations();
                });
@@ -201,6 +197,7 @@ void AppModel::findSimilar() {
     startTicker();
     SimilarImageOptions options;
     options.mode = similarMode_;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
                [this, finder, tree](SimilarResult result) {
@@ -212,7 +209,8 @@ void AppModel::findSimilar() {
                        setSimilarPhase(similar_ ? TaskPhase::done() : TaskPhase::idle());
                        return;
                    }
-                   setSimilar(withoutRemoved(std::move(result), *tree, pendingRemovals_));
+                   setSimilar(
+                       withoutRemoved(std::move(result), &SimilarGroup::images, *tree, pendingRemovals_));
                    setSimilarPhase(TaskPhase::done());
                });
 }

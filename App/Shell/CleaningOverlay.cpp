@@ -13,7 +13,9 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -24,8 +26,6 @@ constexpr int panelPadding = 24;
 constexpr int panelSpacing = 12;
 constexpr qreal panelRadius = 14;
 constexpr int barWidth = 280;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -82,7 +82,7 @@ void CleaningOverlay::showProgress() {
     const int total = model_.cleanupTotal();
     bar_->setRange(0, std::max(1, total));
     bar_->setValue(std::clamp(done, 0, std::max(1, total)));
-    count_->setText(qt(L("%d of %d items", done, total)));
+    count_->setText(qt(Ln("%d of %d items", total, done, total)));
 }
 
 bool CleaningOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,5 @@
 #include "Shell/OnboardingSheet.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +9,8 @@
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
+#include "Shell/AppIdentity.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -22,8 +23,6 @@ constexpr int iconSide = 64;
 constexpr int symbolColumn = 30;
 /// The large title against a 13-point body, as the other roles are sized.
 constexpr double largeTitleRatio = 26.0 / 13.0;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 struct Point {
     const char* symbol;
@@ -72,14 +71,16 @@ OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks cal
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    const QIcon appIcon = QApplication::windowIcon();
-    if (!appIcon.isNull()) {
-        auto* icon = new QLabel;
-        icon->setPixmap(appIcon.pixmap(iconSide, iconSide));
-        icon->setFixedSize(iconSide, iconSide);
-        icon->setScaledContents(true);
-        header->addWidget(icon);
-    }
+    // The application's own icon, drawn at the screen's pixel density; only a picture for
+    // accessibility, since the name beside it says the same.
+    auto* icon = new QLabel;
+    icon->setObjectName("onboarding.icon");
+    icon->setPixmap(AppIdentity::icon().pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
+    icon->setFixedSize(iconSide, iconSide);
+    icon->setScaledContents(true);
+    icon->setAccessibleName(QString());
+    icon->setFocusPolicy(Qt::NoFocus);
+    header->addWidget(icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     QFont largeTitle = textFont(TextStyle::body, QFont::Bold);

@@ -19,6 +19,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "DesignSystem/Symbols.h"
+#include "Model/QtText.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/ThumbnailService.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -27,8 +28,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The last component of `path`, its bytes repaired only for the screen.
 QString fileName(const std::string& path) { return qt(lastPathComponent(path)); }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "DesignSystem/Components/TextLabel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -12,8 +13,6 @@ namespace pelx {
 namespace {
 
 constexpr int textWidth = 460;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "Shell/RootWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -11,6 +14,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Platform/TextClipboard.h"
 #include "Shell/QuickLookPanel.h"
 #include "Shell/ScanStatusBar.h"
@@ -34,14 +38,16 @@ constexpr int toolbarSymbolSide = 18;
 /// Sections reachable by Ctrl+digit: the first nine.
 constexpr size_t shortcutSections = 9;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
 } // namespace
 
 RootWindow::RootWindow(AppModel& model, QWidget* parent)
-    : QMainWindow(parent), model_(model), context_{.model = model, .files = {}} {
+    : QMainWindow(parent), model_(model), reveal_([this](const std::string& folder) {
+          model_.setErrorMessage(
+              L("The folder %@ could not be shown: no file manager answered.", abbreviatingHome(folder)));
+      }),
+      context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
-    context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
+    context_.files.copyPath = [](const std::string& path) { TextClipboard::copyPath(path); };
     context_.files.quickLook = [](const std::vector<std::string>& paths) {
         QuickLookPanel::shared().showPaths(paths);
     };
@@ -113,6 +119,12 @@ void RootWindow::addFileCommands() {
     file->addAction(clear_);
     file->addSeparator();
     addSettingsCommand(*file);
+    file->addSeparator();
+    quit_ = new QAction(actionText(L("Quit")), this);
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit_->setMenuRole(QAction::QuitRole);
+    connect(quit_, &QAction::triggered, this, &QWidget::close);
+    file->addAction(quit_);
 
     rescan_ = new QAction(actionText(L("Rescan")), this);
     rescan_->setToolTip(qt(L("Scan the same location again")));
@@ -140,6 +152,44 @@ void RootWindow::addSettingsCommand(QMenu& menu) {
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &RootWindow::showSettings);
     menu.addAction(settings);
+}
+
+void RootWindow::closeEvent(QCloseEvent* event) {
+    if (model_.cleaning() && !stopAndQuit_) {
+        event->ignore();
+        return askToStopAndQuit();
+    }
+    // The program ends with this window, and the model's end stops whatever still runs.
+    if (settings_) settings_->close();
+    QMainWindow::closeEvent(event);
+}
+
+void RootWindow::askToStopAndQuit() {
+    // An answered question lingers until its deletion: only a shown one counts.
+    for (const QMessageBox* shown : findChildren<QMessageBox*>("quitQuestion"))
+        if (shown->isVisible()) return;
+    auto* question = new QMessageBox(QMessageBox::Warning, QString(), qt(L("A cleanup is running.")),
+                                     QMessageBox::NoButton, this);
+    question->setObjectName("quitQuestion");
+    question->setInformativeText(
+        qt(L("If you quit now, the item being moved is finished and the rest stay where they are. "
+             "The cleanup's report is kept in the history.")));
+    question->setWindowModality(Qt::WindowModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* stop = question->addButton(qt(L("Stop and quit")), QMessageBox::DestructiveRole);
+    stop->setObjectName("quitQuestion.stop");
+    QPushButton* keep = question->addButton(qt(L("Keep cleaning")), QMessageBox::RejectRole);
+    keep->setObjectName("quitQuestion.keep");
+    // Return must not stop the cleanup: only Keep cleaning is a default button.
+    stop->setAutoDefault(false);
+    question->setDefaultButton(keep);
+    question->setEscapeButton(keep);
+    connect(stop, &QPushButton::clicked, this, [this] {
+        stopAndQuit_ = true;
+        model_.stopCleanup();
+        close();
+    });
+    question->open();
 }
 
 void RootWindow::showSettings() {

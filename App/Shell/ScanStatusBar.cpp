@@ -9,10 +9,12 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/BarMaterial.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -20,8 +22,6 @@ namespace {
 
 constexpr int spinnerWidth = 36;
 constexpr int spinnerHeight = 8;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -103,9 +103,10 @@ void ScanStatusBar::showPaused() {
 void ScanStatusBar::showProgress() {
     const ScanProgress& progress = model_.scanProgress();
     counters_->setText(
-        qt(L("%@ files · %@ folders · %@ · %@", ByteFormat::count(progress.files),
-             ByteFormat::count(progress.directories), ByteFormat::string(progress.allocatedBytes),
-             abbreviatingHome(progress.currentPath))));
+        // Each count takes its own plural form.
+        qt(Ln("%@ files", progress.files, ByteFormat::count(progress.files)) + " · " +
+           Ln("%@ folders", progress.directories, ByteFormat::count(progress.directories)) + " · " +
+           ByteFormat::string(progress.allocatedBytes) + " · " + abbreviatingHome(progress.currentPath)));
 }
 
 void ScanStatusBar::paintEvent(QPaintEvent*) {

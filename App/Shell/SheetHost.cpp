@@ -9,6 +9,7 @@
 
 #include "CleanupPlanner/Permissions.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
 #include "ScreenParts/Cleanup/CleanupResultsSheet.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr QSize minimumResultsSize{780, 520};
 constexpr QSize idealResultsSize{860, 600};
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

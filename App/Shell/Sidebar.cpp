@@ -6,6 +6,7 @@
 
 #include "DesignSystem/TextStyle.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Shell/SidebarFooter.h"
 #include "Shell/SidebarRow.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int narrowestWidth = 190;
 constexpr int widestWidth = 260;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Shell/ShellAccessibility.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int barHeight = 5;
 /// Below this share of free space the bar warns.
 constexpr double lowFreeShare = 0.1;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // What each kind of step does (part of WorkflowRunner).
 #include <chrono>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
 
 #include "Actions/WorkflowError.h"
@@ -9,11 +10,13 @@
 #include "CleanupPlanner/DownloadsAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
+#include "Platform/Images/ThumbnailCaches.h"
 #include "Platform/Process/UserFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -47,6 +50,7 @@ CleanupItem redundantCopy(const DuplicateGroup& group, const DuplicateFile& copy
     item.measurement.files = 1;
     item.measurement.modified = copy.modified;
     item.measurement.fileID = copy.fileID;
+    item.measurement.fileType = S_IFREG;
     item.verifyAgainst = kept;
     return item;
 }
@@ -58,8 +62,9 @@ void WorkflowRunner::scanFolder(const WorkflowStep& step, int index, RunState& s
     FileScanner scanner(step.path(), ScanOptions{});
     const ScanResult result = scanner.run();
     state.tree = result.tree;
-    note(index, L("Scanned %@: %@ files, %@.", abbreviatingHome(step.path()), ByteFormat::count(result.files),
-                  ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
+    note(index, Ln("Scanned %@: %@ files, %@.", result.files, abbreviatingHome(step.path()),
+                   ByteFormat::count(result.files),
+                   ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
 }
 
 void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunState& state) {
@@ -67,6 +72,7 @@ void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunStat
     DuplicateOptions options;
     options.minimumSize = bytesOfMegabytes(step.number());
     options.includePackageContents = false;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     options.under = ScanTree::root;
     options.workers = 0;
     DuplicateFinder finder;
@@ -141,6 +147,20 @@ void WorkflowRunner::moveToTrash(int index, RunState& state) {
         return;
     }
     DeletionEngine engine(policy_, trasher_);
+    struct Published {
+        WorkflowRunner& runner;
+        explicit Published(WorkflowRunner& owner, DeletionEngine& engine) : runner(owner) {
+            const std::lock_guard guard(runner.lock_);
+            runner.moveInProgress_ = &engine;
+        }
+        ~Published() {
+            const std::lock_guard guard(runner.lock_);
+            runner.moveInProgress_ = nullptr;
+        }
+    } published(*this, engine);
+    // As with a review: the engine is published before the flag is read, so a cancel that came
+    // after the last step's test still stops the move.
+    if (cancelled_.isSet()) engine.cancel();
     DeletionReport report = engine.execute(state.approval->plan, state.approval->authorization,
                                            DeletionMode::moveToTrash, state.runningBundleIDs);
     state.approval.reset();

@@ -17,6 +17,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -25,8 +26,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// A bundle's own icon is an image format of the other platform, and file-type icons see a
 /// folder; every bundle is drawn with the application symbol.

@@ -9,6 +9,7 @@
 #include "Features/Applications/InstalledAppsTab.h"
 #include "Features/Applications/LeftoversTab.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/BarMaterial.h"
 #include "ScreenParts/SegmentedPicker.h"
 #include "StorageAccounting/Localizer.h"
@@ -16,8 +17,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int pickerWidth = 360;
 constexpr int searchWidth = 200;

@@ -11,14 +11,13 @@
 #include "Features/Applications/AppListOrder.h"
 #include "Features/Applications/AppRowDelegate.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int listMinimum = 280;
 constexpr int listIdeal = 340;

@@ -6,6 +6,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "Features/Downloads/DownloadFilter.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Candidates/CandidateHeader.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
@@ -13,8 +14,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The picker's texts, in the order of `DownloadFilter::choices`.
 std::string choiceTitle(int days) {

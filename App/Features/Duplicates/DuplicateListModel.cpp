@@ -1,18 +1,13 @@
 #include "Features/Duplicates/DuplicateListModel.h"
 
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/ThumbnailService.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
-
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 DuplicateListModel::DuplicateListModel(const AppModel& model, const DuplicateResult& result,
                                        ThumbnailService& thumbnails, QObject* parent)

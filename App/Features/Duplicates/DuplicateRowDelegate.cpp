@@ -15,6 +15,7 @@
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Duplicates/DuplicateListModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -29,8 +30,6 @@ constexpr int cardPadding = 12;
 constexpr int cardRadius = 10;
 constexpr int dateWidth = 96;
 constexpr int badgeSymbol = 12;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QRect cardOf(const QRect& row) {
     return row.adjusted(DuplicateRowDelegate::inset, 0, -DuplicateRowDelegate::inset, 0);

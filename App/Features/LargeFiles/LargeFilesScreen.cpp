@@ -23,11 +23,13 @@
 #include "Features/LargeFiles/LargeFileDelegate.h"
 #include "Features/LargeFiles/LastOpenedDates.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "ScreenParts/Rows/NodeListModel.h"
 #include "ScreenParts/Rows/NodeListView.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -35,8 +37,6 @@ namespace {
 
 /// Slider steps per unit of the size exponent: steps of 0.01.
 constexpr int sliderScale = 100;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* callout(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -239,8 +239,9 @@ void LargeFilesScreen::rebuild() {
         nodes.push_back(hit.node);
         total += (*tree)[hit.node].allocatedSize;
     }
-    header_->setText(qt(L("%@ items · %@ on disk", ByteFormat::count(static_cast<int64_t>(nodes.size())),
-                          ByteFormat::string(total))));
+    header_->setText(
+        qt(Ln("%@ items · %@ on disk", static_cast<int64_t>(nodes.size()),
+              ByteFormat::count(static_cast<int64_t>(nodes.size())), ByteFormat::string(total))));
     results_->setCurrentIndex(nodes.empty() ? 0 : 1);
     lastOpened_->forgetMisses();
     rows_->setNodes(tree, std::move(nodes));

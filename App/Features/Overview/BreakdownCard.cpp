@@ -12,6 +12,7 @@
 #include "DesignSystem/Symbols.h"
 #include "Features/Overview/OverviewFacts.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -20,8 +21,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int barHeight = 22;
 constexpr int cellMinimumWidth = 220;

@@ -12,6 +12,7 @@
 #include "Features/Overview/ScanCard.h"
 #include "Features/Overview/VolumesCard.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -22,8 +23,6 @@ namespace {
 constexpr int columnMaximumWidth = 1100;
 constexpr int columnPadding = 24;
 constexpr int cardSpacing = 16;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

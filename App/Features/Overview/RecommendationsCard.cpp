@@ -9,13 +9,12 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "Features/Overview/OverviewFacts.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QWidget* recommendationRow(AppModel& model, const Recommendation& recommendation) {
     auto* widget = new QWidget;

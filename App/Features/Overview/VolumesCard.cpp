@@ -13,14 +13,13 @@
 #include "Features/Overview/OverviewFacts.h"
 #include "Features/Overview/ScanAction.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The file-system name in upper case on a `hairline` capsule.
 class FormatBadge : public QWidget {

@@ -13,13 +13,12 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Features/SimilarImages/SimilarImageTile.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The confidence capsule: caption with tabular digits on a `hairline` capsule.
 class Capsule : public TextLabel {

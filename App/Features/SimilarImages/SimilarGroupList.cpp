@@ -6,15 +6,10 @@
 
 #include "DesignSystem/Components/InfoBanner.h"
 #include "Features/SimilarImages/SimilarGroupCard.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
-
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 SimilarGroupList::SimilarGroupList(const ScreenContext& context, const SimilarResult& result, QWidget* parent)
     : QScrollArea(parent), context_(context) {

@@ -12,6 +12,7 @@
 #include "DesignSystem/Components/TextLine.h"
 #include "DesignSystem/Components/Thumbnail.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/ThumbnailService.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -20,8 +21,6 @@
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// The selection outline over a thumbnail: a rounded border 3 points wide in `review`, drawn
 /// inside the edge; transparent to the mouse.

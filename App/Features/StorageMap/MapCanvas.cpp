@@ -15,6 +15,7 @@
 #include "DesignSystem/Spring.h"
 #include "Features/StorageMap/MapPainter.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "ScreenParts/Rows/NodeSelection.h"
 #include "StorageAccounting/Localizer.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr double dragDistance = 6;
 /// One wheel notch (120 eighths of a degree) zooms by this factor.
 constexpr double wheelZoomStep = 1.1;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QRectF qrect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 

@@ -10,10 +10,12 @@
 #include "Features/StorageMap/MapCanvas.h"
 #include "Model/AppModel.h"
 #include "Model/MapPalette.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -23,8 +25,6 @@ constexpr int footerHeight = 30;
 constexpr int sideMargin = 12;
 constexpr int spacing = 12;
 constexpr int swatch = 9;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// Draws `text` in `font` and `color` ending at `right` (vertically centred); returns its left edge.
 int drawFromRight(QPainter& painter, int right, const QString& text, const QFont& font, const QColor& color,
@@ -150,7 +150,7 @@ void MapFooter::paintDetails(QPainter& painter, int32_t node) {
             spacing;
     const QColor secondary = tokenColor(Token::textSecondary);
     if (n.flags.contains(NodeFlags::directory))
-        right = drawFromRight(painter, right, qt(L("%@ files", ByteFormat::count(n.fileCount))),
+        right = drawFromRight(painter, right, qt(Ln("%@ files", n.fileCount, ByteFormat::count(n.fileCount))),
                               textFont(TextStyle::caption, std::nullopt, true), secondary, height()) -
                 spacing;
     const struct {

@@ -26,14 +26,14 @@
 #include "Features/Trash/TrashListModel.h"
 #include "Features/Trash/TrashRowDelegate.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool anyUnreadable(const TrashList& locations) {
     return std::ranges::any_of(locations, [](const TrashLocation& l) { return !l.accessible; });
@@ -138,7 +138,8 @@ void TrashScreen::refresh() {
     for (const TrashLocation& location : locations) total += location.allocated();
     busy_->setVisible(model_.trashPhase().isRunning());
     total_->setText(qt(ByteFormat::string(total)));
-    count_->setText(qt(L("%@ items", ByteFormat::count(static_cast<int64_t>(all.size())))));
+    count_->setText(qt(Ln("%@ items", static_cast<int64_t>(all.size()),
+                          ByteFormat::count(static_cast<int64_t>(all.size())))));
     empty_->setEnabled(!all.empty());
     const bool unreadable = anyUnreadable(locations);
     notice_->setVisible(unreadable);

@@ -13,6 +13,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Candidates/CandidateText.h"
 #include "ScreenParts/Candidates/ExplanationBlock.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -44,8 +45,6 @@ constexpr int headerBottom = 6;
 constexpr int titleSpacing = 6;
 constexpr int badgePaddingX = 7;
 constexpr int badgePaddingY = 2;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 struct Fonts {
     QFont body = textFont(TextStyle::body);

@@ -11,10 +11,12 @@
 #include "DesignSystem/Components/RiskBadge.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -29,8 +31,6 @@ constexpr int iconSide = 20;
 constexpr int sizeColumnWidth = 120;
 constexpr int headerHeight = 30;
 constexpr int badgePadding = 7;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 const CleanupPreviewListModel& listOf(const QModelIndex& index) {
     return *static_cast<const CleanupPreviewListModel*>(index.model());
@@ -120,8 +120,9 @@ void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row,
                      riskTitle);
     painter.setPen(tokenColor(Token::textSecondary));
     painter.setFont(captionFont_);
-    const QString summary = qt(L("%@ items · %@", ByteFormat::count(static_cast<int64_t>(header.count)),
-                                 ByteFormat::string(header.total)));
+    const QString summary =
+        qt(Ln("%@ items · %@", static_cast<int64_t>(header.count),
+              ByteFormat::count(static_cast<int64_t>(header.count)), ByteFormat::string(header.total)));
     painter.drawText(
         QRect(badge.right() + spacing, row.top(), row.right() - badge.right() - spacing, row.height()),
         Qt::AlignVCenter | Qt::AlignLeft, summary);

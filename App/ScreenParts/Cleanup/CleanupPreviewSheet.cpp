@@ -14,11 +14,13 @@
 #include "DesignSystem/Components/StatTile.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
 #include "ScreenParts/Cleanup/CleanupPreviewRowDelegate.h"
 #include "ScreenParts/Cleanup/CleanupPreviewRules.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -32,8 +34,6 @@ constexpr int typedFieldWidth = 120;
 /// Rows laid out per pass: a long plan shows its first rows at once and lays out the rest
 /// while the sheet is already up.
 constexpr int layoutBatch = 200;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool isPermanent(const PreviewRequest& request) { return request.mode == DeletionMode::permanent; }
 
@@ -176,8 +176,8 @@ void CleanupPreviewSheet::showPlan() {
     }
     acknowledge_->setVisible(plan().highestRisk() == Risk::high);
     if (!isPermanent(request_))
-        confirm_->setText(
-            qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan().items().size())))));
+        confirm_->setText(qt(Ln("Move %@ Items to Trash", static_cast<int64_t>(plan().items().size()),
+                                ByteFormat::count(static_cast<int64_t>(plan().items().size())))));
     else
         confirm_->setText(qt(L("Delete Permanently")));
     confirm_->updateGeometry();

@@ -12,6 +12,7 @@
 #include "DesignSystem/Components/StatTile.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupResultsListModel.h"
 #include "ScreenParts/Cleanup/CleanupResultsRowDelegate.h"
 #include "ScreenParts/Cleanup/CleanupResultsRules.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int margin = 16;
 constexpr int listMinimumHeight = 240;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

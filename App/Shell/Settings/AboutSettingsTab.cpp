@@ -4,6 +4,7 @@
 
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -11,8 +12,6 @@ namespace pelx {
 namespace {
 
 constexpr int safetyRulesWidth = 380;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

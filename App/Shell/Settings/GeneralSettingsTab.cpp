@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DesignSystem/Components/TextLabel.h"
+#include "Model/QtText.h"
 #include "Model/StoredSettings.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 using Key = StoredSettings::Key;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -15,6 +15,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "Shell/Settings/ElidedPathLabel.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -24,8 +25,6 @@ namespace pelx {
 namespace {
 
 constexpr int statusSymbolSide = 14;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* button(const QString& title, QWidget* parent) {
     auto* result = new QPushButton(title, parent);

@@ -1,11 +1,13 @@
 #include "Shell/Settings/SettingsWindow.h"
 
+#include <QAction>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "DesignSystem/ActionText.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Symbols.h"
+#include "Model/QtText.h"
 #include "Shell/Settings/AboutSettingsTab.h"
 #include "Shell/Settings/GeneralSettingsTab.h"
 #include "Shell/Settings/PrivacySettingsTab.h"
@@ -17,8 +19,6 @@ namespace {
 
 constexpr QSize contentSize{640, 430};
 constexpr int tabSymbolSide = 16;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -46,6 +46,10 @@ SettingsWindow::SettingsWindow(AppModel& model, std::function<void(const std::st
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs);
+    auto* closing = new QAction(this);
+    closing->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
 }
 
 } // namespace pelx

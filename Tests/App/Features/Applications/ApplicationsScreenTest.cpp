@@ -18,6 +18,7 @@
 #include "Features/Applications/AppListModel.h"
 #include "Features/Applications/AppListOrder.h"
 #include "Features/Applications/ApplicationsScreen.h"
+#include "Model/QtText.h"
 #include "ScreenFixture.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/Localizer.h"
@@ -29,8 +30,6 @@ Q_DECLARE_METATYPE(std::vector<pelx::InstalledApp>)
 Q_DECLARE_METATYPE(std::optional<pelx::SignatureInfo>)
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 /// Writes an application bundle under ~/Applications: its Info.plist and an executable of
 /// `bytes` bytes.

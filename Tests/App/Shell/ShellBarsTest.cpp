@@ -176,7 +176,7 @@ private slots:
             {{"/data/folder", folder}, {"/data/folder/file", item("/data/folder/file", 1'000'000)}});
         QTRY_VERIFY(w.selectionBar.isVisible());
         QCOMPARE(texts(w.selectionBar),
-                 (QStringList{"1 items selected for cleanup", "3 MB on disk · estimated recoverable 3 MB"}));
+                 (QStringList{"1 item selected for cleanup", "3 MB on disk · estimated recoverable 3 MB"}));
         w.model.setBasket({{"/data/a", item("/data/a", 1'000'000)}, {"/data/b", item("/data/b", 2'000'000)}});
         QTRY_COMPARE(texts(w.selectionBar).first(), QStringLiteral("2 items selected for cleanup"));
         w.model.removeFromBasket("/data/a");
@@ -354,6 +354,34 @@ private slots:
         QCOMPARE(settings->size(), QSize(640, 430));
         // Its own window: closing the main window's sheets never blocks it.
         QCOMPARE(settings->parentWidget(), nullptr);
+    }
+
+    /// File > Quit (Ctrl+Q) closes the main window, which ends the program; the settings window
+    /// closes on Escape and on Ctrl+W, and goes with the main window.
+    void quitAndTheSettingsWindowsKeys() {
+        Window w;
+        QCOMPARE(w.window.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        const auto openSettings = [&w]() -> QWidget* {
+            QTest::keyClick(&w.window, Qt::Key_Comma, Qt::ControlModifier);
+            for (QWidget* candidate : QApplication::topLevelWidgets())
+                if (candidate->objectName() == "settings" && candidate->isVisible()) return candidate;
+            return nullptr;
+        };
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+            QWidget* settings = openSettings();
+            QVERIFY(settings != nullptr);
+            QVERIFY(QTest::qWaitForWindowActive(settings));
+            QTest::keyClick(settings, key.key(), key.keyboardModifiers());
+            QVERIFY(!settings->isVisible());
+            w.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        }
+        QWidget* settings = openSettings();
+        QVERIFY(settings != nullptr);
+        w.window.quitAction()->trigger();
+        QVERIFY(!w.window.isVisible());
+        QVERIFY(!settings->isVisible());
     }
 
     void theDetailColumnStandsOnTheCanvasColour() {
