@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Scan speed beside the peer tools and a bare walk on the benchmark corpus, cold and warm cache.
+# The scan beside the bare walk it is measured against (Bench/barewalk: one listing and one statx
+# per entry, nothing kept) and gdu, side by side in one hyperfine run per cache state, on the
+# benchmark corpus and on /usr.
 #
 #   Bench/compare-scan.sh [CORPUS_DIR] [BUILD_DIR]
 #
@@ -7,83 +9,102 @@
 # ../shared/bench/make-corpus.py (tree, 200,000 files) when missing. BUILD_DIR defaults to
 # build/release and must hold Bench/scan and Bench/barewalk
 # (cmake --build --preset release --target bench_scan bench_barewalk).
+# PELX_BENCH_ROOTS replaces the folders measured (default: the corpus and /usr).
 #
-# Cold: the page cache, dentries and inodes are dropped before every run of every tool; this
-# needs root and is skipped otherwise. Warm: the tree's metadata is read (du) before every run.
-# PELX_BENCH_RUNS sets the runs per command (default 10). PELX_BENCH_PRIORITY=1 runs every
-# command at nice -10 and the real-time I/O class, so that other work on a shared machine
-# disturbs the figures less; it applies to every tool alike.
-# Installs gdu, ncdu and hyperfine from Debian when they are missing.
+# First the totals: the scan's against du's (folders' own sizes taken out; hard links counted
+# once). Then per folder one table: warm and cold, 3 and 8 workers; each cell the median wall
+# time with the mean user and system time (hyperfine counts every thread of the process, the
+# kernel's helpers for it included). Warm: one unmeasured run of each command first. Cold
+# (root only): `sync; echo 3 > /proc/sys/vm/drop_caches` before every run of every command.
+# PELX_BENCH_RUNS (default 10) and PELX_BENCH_COLD_RUNS (default 3) set the runs. The one-minute
+# load average is printed before and after each table; a table is measured again (up to
+# PELX_BENCH_TRIES times, default 3) while it was above PELX_BENCH_MAX_LOAD (default 1.5) at
+# either end, since figures taken on a busy machine are not results.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 corpus=${1:-${TMPDIR:-/tmp}/pelx-scan-corpus}
 build=${2:-$here/build/release}
 runs=${PELX_BENCH_RUNS:-10}
+cold_runs=${PELX_BENCH_COLD_RUNS:-3}
+tries=${PELX_BENCH_TRIES:-3}
+max_load=${PELX_BENCH_MAX_LOAD:-1.5}
 scan=$build/Bench/scan
 barewalk=$build/Bench/barewalk
 make_corpus=$here/../shared/bench/make-corpus.py
 [[ -f $make_corpus ]] || make_corpus=/work/shared/bench/make-corpus.py
 
-missing=()
-for tool in gdu ncdu hyperfine; do command -v "$tool" >/dev/null || missing+=("$tool"); done
-if ((${#missing[@]})); then
-  sudo=""
-  ((EUID == 0)) || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
+for tool in gdu hyperfine; do
+  command -v "$tool" >/dev/null || { echo "install $tool first (apt-get install $tool)" >&2; exit 1; }
+done
 for program in "$scan" "$barewalk"; do
   [[ -x $program ]] || { echo "build $program first" >&2; exit 1; }
 done
 [[ -d $corpus ]] || python3 "$make_corpus" tree "$corpus"
-prio=""
-[[ ${PELX_BENCH_PRIORITY:-0} == 1 ]] && prio="nice -n -10 ionice -c1 -n0 "
-
-echo "== totals (folders' own sizes taken out of du's figures; hard links counted once)"
-"$scan" "$corpus"
-folder_sizes=$(find "$corpus" -type d -printf '%s %b\n' | awk '{s += $1; b += $2 * 512} END {printf "%d %d", s, b}')
-read -r folder_logical folder_allocated <<<"$folder_sizes"
-du_logical=$(du -s --apparent-size -B1 "$corpus" | cut -f1)
-du_allocated=$(du -s -B1 "$corpus" | cut -f1)
-echo "du logical      $((du_logical - folder_logical))"
-echo "du allocated    $((du_allocated - folder_allocated))"
+read -r -a roots <<<"${PELX_BENCH_ROOTS:-$corpus /usr}"
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
-# One table: hyperfine over every command with `prepare` before each run.
-table() {
-  local title=$1 prepare=$2
-  echo
-  echo "== wall time, $title (load before: $(cut -d' ' -f1-3 /proc/loadavg))"
-  hyperfine --runs "$runs" --style basic --prepare "$prepare" --export-json "$results" \
-    -n "scan (default workers: 3)" "${prio}$scan --quiet $corpus" \
-    -n "scan --plain-statx (3)" "${prio}$scan --quiet --plain-statx $corpus" \
-    -n "scan --workers 8" "${prio}$scan --quiet --workers 8 $corpus" \
-    -n "bare walk, 8 threads" "${prio}$barewalk --workers 8 $corpus" \
-    -n "gdu -npc" "${prio}gdu -npc $corpus" \
-    -n "du -s" "${prio}du -s $corpus" \
-    -n "ncdu -0 -o /dev/null" "${prio}ncdu -0 -o /dev/null $corpus" >/dev/null
-  echo "(load after: $(cut -d' ' -f1-3 /proc/loadavg))"
-  python3 - "$results" <<'EOF'
+load() { cut -d' ' -f1 /proc/loadavg; }
+busy() { awk -v load="$1" -v limit="$max_load" 'BEGIN { exit !(load > limit) }'; }
+
+totals() {
+  local root=$1
+  echo "== totals: $root"
+  "$scan" "$root" | grep -E '^(entries|files|folders|logical bytes|allocated bytes|issues|bytes per entry) '
+  local folder_logical folder_allocated
+  read -r folder_logical folder_allocated < <(find "$root" -xdev -type d -printf '%s %b\n' |
+    awk '{s += $1; b += $2 * 512} END {printf "%d %d\n", s, b}')
+  echo "du logical      $(($(du -sx --apparent-size -B1 "$root" | cut -f1) - folder_logical))"
+  echo "du allocated    $(($(du -sx -B1 "$root" | cut -f1) - folder_allocated))"
+}
+
+# One hyperfine run over every command of one cache state; prints the table's two rows for it.
+measure() {
+  local root=$1 state=$2 count=$3
+  local options=(--warmup 1)
+  [[ $state == cold ]] && options=(--prepare "sync; echo 3 > /proc/sys/vm/drop_caches")
+  hyperfine --runs "$count" --style none "${options[@]}" --export-json "$results" \
+    -n "scan 3" "$scan --quiet --workers 3 $root" \
+    -n "barewalk 3" "$barewalk --workers 3 $root" \
+    -n "scan 8" "$scan --quiet --workers 8 $root" \
+    -n "barewalk 8" "$barewalk --workers 8 $root" \
+    -n "gdu" "gdu -npc $root" >/dev/null
+  python3 - "$results" "$state" <<'EOF'
 import json, sys
-runs = json.load(open(sys.argv[1]))["results"]
-def median(name):
-    return next(r["median"] for r in runs if r["command"].startswith(name))
-gdu, bare = median("gdu"), median("bare walk")
-print("| command | median (ms) | min (ms) | mean ± σ (ms) | × gdu | × bare walk |")
-print("|---|---:|---:|---:|---:|---:|")
-for r in runs:
-    print(f"| {r['command']} | {r['median'] * 1000:.0f} | {r['min'] * 1000:.0f} | "
-          f"{r['mean'] * 1000:.0f} ± {r['stddev'] * 1000:.0f} | {r['median'] / gdu:.2f} | {r['median'] / bare:.2f} |")
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+state = sys.argv[2]
+def cell(name):
+    r = runs[name]
+    return f"{r['median'] * 1000:.0f} ms (user {r['user']:.2f} s, system {r['system']:.2f} s)"
+for workers in (3, 8):
+    ratio = runs[f"scan {workers}"]["median"] / runs[f"barewalk {workers}"]["median"]
+    gdu = cell("gdu") if workers == 3 else ""
+    print(f"| {state}, {workers} workers | {cell(f'scan {workers}')} | {cell(f'barewalk {workers}')} | "
+          f"{gdu} | {ratio:.2f} |")
 EOF
 }
 
-if ((EUID == 0)); then
-  table "cold cache (dropped before every run)" "sync; echo 3 > /proc/sys/vm/drop_caches"
-else
+table() {
+  local root=$1 try before after rows
+  for ((try = 1; try <= tries; ++try)); do
+    before=$(load)
+    rows=$(measure "$root" warm "$runs")
+    if ((EUID == 0)); then
+      rows+=$'\n'$(measure "$root" cold "$cold_runs")
+    fi
+    after=$(load)
+    busy "$before" || busy "$after" || break
+    echo "(load $before -> $after, above $max_load: measuring again)"
+  done
   echo
-  echo "== cold cache: skipped (dropping the cache needs root)"
-fi
-table "warm cache (metadata read before every run)" "du -s $corpus"
+  echo "== $root (1-minute load average before: $before, after: $after; /proc/loadavg now: $(cat /proc/loadavg))"
+  echo "| | scan | bare walk, same workers (Bench/barewalk) | gdu -npc | scan ÷ bare walk |"
+  echo "|---|---|---|---|---:|"
+  echo "$rows"
+  ((EUID == 0)) || echo "(cold rows skipped: dropping the cache needs root)"
+}
+
+for root in "${roots[@]}"; do totals "$root"; done
+for root in "${roots[@]}"; do table "$root"; done

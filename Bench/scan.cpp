@@ -1,8 +1,7 @@
 // Scans one folder and prints the root's totals, the wall time and the memory the scan took.
 //
-//   scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--plain-statx] [--quiet] FOLDER
+//   scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] [--quiet] FOLDER
 //
-// --plain-statx examines entries with one statx call each instead of batches through io_uring.
 // Memory is the peak resident size minus the resident size just before the scan, so it counts
 // the tree, the scanner's sets and the threads' buffers, not the program itself.
 
@@ -36,7 +35,7 @@ long peakResidentKiB() {
 
 int usage() {
     std::fprintf(stderr, "usage: scan [--startup-volume] [--workers N] [--no-sharing] [--all-devices] "
-                         "[--plain-statx] [--quiet] "
+                         "[--quiet] "
                          "FOLDER\n");
     return 2;
 }
@@ -45,7 +44,6 @@ int usage() {
 
 int main(int argc, char** argv) {
     pelx::ScanOptions options;
-    pelx::ScanSeams seams;
     std::string root;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
@@ -60,8 +58,6 @@ int main(int argc, char** argv) {
             options.measureSharing = false;
         } else if (arg == "--all-devices") {
             options.stayOnDevice = false;
-        } else if (arg == "--plain-statx") {
-            seams.readEntries = pelx::BulkAttributes::readPlain;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (root.empty() && arg.rfind("--", 0) != 0) {
@@ -73,7 +69,7 @@ int main(int argc, char** argv) {
     if (root.empty()) return usage();
 
     const long before = residentKiB();
-    pelx::FileScanner scanner(root, options, seams);
+    pelx::FileScanner scanner(root, options);
     const auto start = std::chrono::steady_clock::now();
     pelx::ScanResult result;
     try {

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace pelx::DirectoryReader {
@@ -13,9 +11,9 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Opens each "/"-separated component of `path` in turn from `fd` (which it closes), with
-// `lastFlags` added for the last component and `innerFlags` for the others.
-int walkComponents(int fd, std::string_view path, int innerFlags, int lastFlags) {
+// Opens each "/"-separated component of `path` in turn from `fd` (which it closes), following
+// links on the way but not as the last component.
+int walkComponents(int fd, std::string_view path) {
     size_t at = 0;
     while (at < path.size()) {
         size_t end = path.find('/', at);
@@ -27,7 +25,7 @@ int walkComponents(int fd, std::string_view path, int innerFlags, int lastFlags)
         const std::string component(path.substr(at, end - at));
         at = end;
         const bool last = path.find_first_not_of('/', at) == std::string_view::npos;
-        const int next = ::openat(fd, component.c_str(), folderFlags | (last ? lastFlags : innerFlags));
+        const int next = ::openat(fd, component.c_str(), folderFlags | (last ? O_NOFOLLOW : 0));
         const int error = errno;
         ::close(fd);
         if (next < 0) {
@@ -54,30 +52,7 @@ int open(const std::string& path) {
     if (fd >= 0 || errno != ENAMETOOLONG) return fd;
     const int root = ::open("/", folderFlags);
     if (root < 0) return -1;
-    return walkComponents(root, path, 0, O_NOFOLLOW);
-}
-
-int openBeneath(int baseFd, std::string_view relative) {
-    const std::string path(relative);
-    open_how how{};
-    how.flags = static_cast<uint64_t>(folderFlags | O_NOFOLLOW);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const auto fd = static_cast<int>(::syscall(SYS_openat2, baseFd, path.c_str(), &how, sizeof how));
-    // Too long for one call, a kernel without openat2, or a sandbox whose system-call filter
-    // refuses it (EPERM, never a file permission answer): the same walk one link-free step at a time.
-    if (fd >= 0 || (errno != ENAMETOOLONG && errno != ENOSYS && errno != EPERM)) return fd;
-    for (size_t at = 0; at < relative.size();) {
-        size_t end = relative.find('/', at);
-        if (end == std::string_view::npos) end = relative.size();
-        if (relative.substr(at, end - at) == "..") {
-            errno = EXDEV;
-            return -1;
-        }
-        at = end + 1;
-    }
-    const int start = ::openat(baseFd, ".", folderFlags);
-    if (start < 0) return -1;
-    return walkComponents(start, relative, O_NOFOLLOW, O_NOFOLLOW);
+    return walkComponents(root, path);
 }
 
 void parse(const uint8_t* entry, size_t /*length*/, DirectoryBatch& batch) {

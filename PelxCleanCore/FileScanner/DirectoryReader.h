@@ -17,12 +17,6 @@ namespace pelx::DirectoryReader {
 /// errno set to the failing call's error. Any thread.
 [[nodiscard]] int open(const std::string& path);
 
-/// Opens the folder `relative` (components joined by "/") below the open folder `baseFd`
-/// without following a symbolic link on any component and without leaving `baseFd`'s tree, so
-/// a folder swapped for a link after it was listed is refused (ELOOP, ENOTDIR or EXDEV) rather
-/// than followed. Works for relative paths of any length. -1 with errno on failure.
-[[nodiscard]] int openBeneath(int baseFd, std::string_view relative);
-
 /// Decodes the record at `entry` (its `length` is not needed: fields are found through the
 /// record's returned sets) and appends one entry and its name bytes to `batch`.
 void parse(const uint8_t* entry, size_t length, DirectoryBatch& batch);

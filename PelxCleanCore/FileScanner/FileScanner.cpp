@@ -61,20 +61,11 @@ int32_t deviceNumber(const struct statx& status) {
     return static_cast<int32_t>((status.stx_dev_major << 20) | status.stx_dev_minor);
 }
 
-// Closes a descriptor on every road out of a scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+std::set<size_t> lengthsOf(const std::set<std::string>& paths) {
+    std::set<size_t> lengths;
+    for (const std::string& path : paths) lengths.insert(path.size());
+    return lengths;
+}
 
 } // namespace
 
@@ -87,7 +78,8 @@ size_t FileScanner::FileKeyHash::operator()(const FileKey& key) const noexcept {
 FileScanner::FileScanner(const std::string& root, ScanOptions options, ScanSeams seams)
     : rootPath_(standardized(root)), options_(std::move(options)), seams_(std::move(seams)),
       startTime_(Clock::now()), startDate_(std::chrono::system_clock::now()),
-      tracksFolders_(!options_.stayOnDevice || !options_.allowedDevices.empty()) {}
+      tracksFolders_(!options_.stayOnDevice || !options_.allowedDevices.empty()),
+      excludedLengths_(lengthsOf(options_.excludedPaths)) {}
 
 FileScanner::~FileScanner() {
     if (rootFd_ >= 0) ::close(rootFd_);
@@ -140,7 +132,8 @@ ScanResult FileScanner::run() {
         rootNode.fileID = root.fileID;
         tree_->appendNode(rootNode);
         seenDirectories_.insert({static_cast<uint32_t>(rootDevice_), root.fileID});
-        queue_.push_back({ScanTree::root, rootPath_, rootDevice_});
+        openFolders_ = std::make_unique<OpenFolders>(*tree_, rootFd_, seams_.folderDescriptorLimit);
+        queue_.push_back({ScanTree::root, rootDevice_, 0, rootPath_.size()});
         dirCount_ = 1;
     }
 
@@ -162,6 +155,8 @@ ScanResult FileScanner::run() {
     if (handles.empty()) worker();
     for (const pthread_t handle : handles) pthread_join(handle, nullptr);
 
+    // A cancelled walk leaves folders whose subfolders were never taken.
+    openFolders_.reset();
     ::close(rootFd_);
     rootFd_ = -1;
     aggregate();
@@ -203,9 +198,12 @@ bool FileScanner::isPaused() const {
 
 ScanProgress FileScanner::progress() const {
     const std::lock_guard guard(lock_);
-    return {fileCount_, dirCount_,
-            bytes_,     static_cast<int64_t>(issues_.size()),
-            current_,   std::chrono::duration<double>(Clock::now() - startTime_).count()};
+    return {fileCount_,
+            dirCount_,
+            bytes_,
+            static_cast<int64_t>(issues_.size()),
+            current_ >= 0 ? tree_->path(current_) : std::string(),
+            std::chrono::duration<double>(Clock::now() - startTime_).count()};
 }
 
 void FileScanner::worker() {
@@ -215,10 +213,10 @@ void FileScanner::worker() {
     const std::span<uint8_t> buffer(storage.get(), BulkAttributes::bufferSize);
     DirectoryBatch batch;
     for (;;) {
-        Pending item;
-        bool took = false;
+        Taken taken;
         {
             std::unique_lock guard(lock_);
+            bool took = false;
             for (;;) {
                 if ((queue_.empty() && active_ > 0) || pausedFlag_) {
                     if (cancelled_.isSet()) break;
@@ -226,10 +224,7 @@ void FileScanner::worker() {
                     continue;
                 }
                 if (!queue_.empty() && !cancelled_.isSet()) {
-                    item = std::move(queue_.back());
-                    queue_.pop_back();
-                    ++active_;
-                    current_ = item.path;
+                    taken = take();
                     took = true;
                 }
                 break;
@@ -240,41 +235,62 @@ void FileScanner::worker() {
                 return;
             }
         }
-        if (seams_.folderTaken) seams_.folderTaken(item.path);
-        readAndCommit(item, buffer, batch);
+        if (seams_.folderTaken) seams_.folderTaken(taken.path);
+        readAndCommit(taken, buffer, batch);
     }
 }
 
-void FileScanner::readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch) {
+FileScanner::Taken FileScanner::take() {
+    Taken taken;
+    taken.item = queue_.back();
+    queue_.pop_back();
+    ++active_;
+    current_ = taken.item.node;
+    if (taken.item.node != ScanTree::root) {
+        taken.name = tree_->nameBytes(taken.item.node);
+        taken.parentFd = openFolders_->take(tree_->nodes()[taken.item.node].parent);
+        if (taken.parentFd < 0) taken.openError = errno;
+    }
+    if (seams_.folderTaken || seams_.openFault) taken.path = tree_->path(taken.item.node);
+    return taken;
+}
+
+void FileScanner::readAndCommit(const Taken& taken, std::span<uint8_t> buffer, DirectoryBatch& batch) {
     batch.clear();
+    const Pending& item = taken.item;
     const bool isRoot = item.node == ScanTree::root;
-    const std::string_view relative =
-        isRoot ? std::string_view(".")
-               : std::string_view(item.path).substr(rootPath_ == "/" ? 1 : rootPath_.size() + 1);
-    const int fault = seams_.openFault ? seams_.openFault(item.path) : 0;
-    const Descriptor folder(fault != 0 ? (errno = fault, -1)
-                                       : DirectoryReader::openBeneath(rootFd_, relative));
-    if (folder.get() < 0) {
+    const int fault = seams_.openFault ? seams_.openFault(taken.path) : 0;
+    int fd = -1;
+    if (fault != 0) {
+        errno = fault;
+    } else if (taken.openError != 0) {
+        errno = taken.openError;
+    } else {
+        fd = ::openat(isRoot ? rootFd_ : taken.parentFd, isRoot ? "." : taken.name.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
         const int error = errno;
         // A folder replaced by a link or a file since it was listed is gone as a folder.
-        const bool swapped = error == ELOOP || error == ENOTDIR || error == EXDEV;
-        commit(item, batch, error, swapped ? ScanIssue::Kind::vanished : ScanIssue::kindForError(error));
+        const bool swapped = error == ELOOP || error == ENOTDIR;
+        commit(taken, batch, error, swapped ? ScanIssue::Kind::vanished : ScanIssue::kindForError(error), -1,
+               false);
         return;
     }
-    if (options_.stayOnDevice && !isRoot && isOtherMount(folder.get())) {
-        stopAtBoundary(item.node);
+    if (options_.stayOnDevice && !isRoot && isOtherMount(fd)) {
+        commit(taken, batch, 0, ScanIssue::Kind::ioError, fd, true);
         return;
     }
     const bool extended = options_.measureSharing && (rootSharesBlocks_ || item.device != rootDevice_);
     int failure = 0;
     try {
-        failure = DirectoryReader::read(folder.get(), extended, buffer, batch, seams_.readEntries);
+        failure = DirectoryReader::read(fd, extended, buffer, batch, seams_.readEntries);
     } catch (const std::bad_alloc&) {
         // A folder too large for the memory left keeps what was read; the walk goes on. Let
         // through, the exception would end the process from this thread.
         failure = ENOMEM;
     }
-    commit(item, batch, failure, ScanIssue::kindForError(failure));
+    commit(taken, batch, failure, ScanIssue::kindForError(failure), fd, false);
 }
 
 bool FileScanner::isOtherMount(int fd) const {
@@ -284,13 +300,6 @@ bool FileScanner::isOtherMount(int fd) const {
     if (options_.allowedDevices.contains(device)) return false;
     if ((status.stx_mask & STATX_MNT_ID) && rootMountID_ != 0) return statxMountID(status) != rootMountID_;
     return device != rootDevice_;
-}
-
-void FileScanner::stopAtBoundary(int32_t node) {
-    const std::lock_guard guard(lock_);
-    tree_->mutableNode(node).flags.insert(NodeFlags::boundary);
-    --active_;
-    wake_.notify_all();
 }
 
 void FileScanner::aggregate() {

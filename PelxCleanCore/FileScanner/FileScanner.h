@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "FileScanner/DirectoryBatch.h"
+#include "FileScanner/OpenFolders.h"
 #include "FileScanner/ScanError.h"
 #include "FileScanner/ScanIssue.h"
 #include "FileScanner/ScanOptions.h"
@@ -64,11 +66,20 @@ public:
     [[nodiscard]] int threadCount() const;
 
 private:
-    /// A folder still to read: its node and absolute byte path.
+    /// A folder still to read. No path is kept: a folder is opened by name from its parent.
     struct Pending {
         int32_t node;
-        std::string path;
-        int32_t device; ///< as the parent's listing reported it
+        int32_t device;    ///< as the parent's listing reported it
+        int32_t depth;     ///< 0 for the root
+        size_t pathLength; ///< bytes of its absolute path
+    };
+    /// A folder a thread took, with what opening it needs.
+    struct Taken {
+        Pending item;
+        int parentFd = -1; ///< held from the open folders until the commit; -1 for the root
+        int openError = 0; ///< why the parent could not be reached again, else 0
+        std::string name;  ///< its name in the parent
+        std::string path;  ///< only when a seam asks for it
     };
     /// Exact (device, inode) pair: a packed key can collide and silently drop a subtree.
     struct FileKey {
@@ -91,17 +102,22 @@ private:
     [[nodiscard]] RootStatus validateRoot();
     /// The body of each scanning thread: take the last queued folder, read it, commit it.
     void worker();
-    /// Opens the folder below the root without following any link, reads it outside the lock.
-    void readAndCommit(const Pending& item, std::span<uint8_t> buffer, DirectoryBatch& batch);
+    /// Under the lock: the next folder to read, and its parent's descriptor held for opening it.
+    [[nodiscard]] Taken take();
+    /// Opens the folder from its parent without following a link, reads it outside the lock.
+    void readAndCommit(const Taken& taken, std::span<uint8_t> buffer, DirectoryBatch& batch);
     [[nodiscard]] bool isOtherMount(int fd) const;
-    void stopAtBoundary(int32_t node);
     /// Records the folder's entries (and its reading error, worded as `failureKind`) under the
-    /// lock, ends the thread's hold on it and wakes every thread.
-    void commit(const Pending& item, const DirectoryBatch& batch, int failure, ScanIssue::Kind failureKind);
+    /// lock, or marks it a boundary, keeps its descriptor `fd` for its subfolders, ends the
+    /// thread's hold on it and on its parent and wakes every thread.
+    void commit(const Taken& taken, const DirectoryBatch& batch, int failure, ScanIssue::Kind failureKind,
+                int fd, bool boundary);
     // Under the lock:
     void appendChildren(const Pending& item, const DirectoryBatch& batch);
     void classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
                   ScanNode& node);
+    /// The absolute byte path of the folder's entry `name`, for an issue.
+    [[nodiscard]] std::string childPath(const Pending& item, std::string_view name) const;
     /// Flags a file or link with further names `hardLinked`, and `hardLinkDuplicate` when its
     /// (device, inode) was met before.
     void markHardLink(const RawEntry& entry, ScanNode& node);
@@ -128,7 +144,8 @@ private:
     int64_t fileCount_ = 0;
     int64_t dirCount_ = 0;
     int64_t bytes_ = 0;
-    std::string current_;
+    int32_t current_ = -1; ///< the folder last taken
+    std::unique_ptr<OpenFolders> openFolders_;
     bool sawPrivate_ = false;
     Clock::time_point startTime_;
     Date startDate_;
@@ -138,6 +155,8 @@ private:
     /// so the seen-set is kept only when the walk may enter other mounts; this saves about
     /// 40 bytes a folder.
     const bool tracksFolders_;
+    /// The lengths of the excluded paths: only a folder whose path has one of them is compared.
+    const std::set<size_t> excludedLengths_;
 
     // Written by run() before any thread starts, then only read.
     int rootFd_ = -1;

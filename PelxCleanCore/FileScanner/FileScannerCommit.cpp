@@ -6,36 +6,37 @@
 #include "FileScanner/PackageTypes.h"
 
 namespace pelx {
-namespace {
-
-std::string childPath(const std::string& folder, std::string_view name) {
-    std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path += folder;
-    if (folder != "/") path += '/';
+std::string FileScanner::childPath(const Pending& item, std::string_view name) const {
+    std::string path = tree_->path(item.node);
+    if (path != "/") path += '/';
     path += name;
     return path;
 }
 
-} // namespace
-
-void FileScanner::commit(const Pending& item, const DirectoryBatch& batch, int failure,
-                         ScanIssue::Kind failureKind) {
+void FileScanner::commit(const Taken& taken, const DirectoryBatch& batch, int failure,
+                         ScanIssue::Kind failureKind, int fd, bool boundary) {
+    const Pending& item = taken.item;
     const std::lock_guard guard(lock_);
+    if (item.node != ScanTree::root && taken.openError == 0)
+        openFolders_->done(tree_->nodes()[item.node].parent);
     if (failure != 0) {
-        issues_.push_back({item.path, failureKind, failure});
+        issues_.push_back({tree_->path(item.node), failureKind, failure});
         if (failure == EPERM || failure == EACCES)
             tree_->mutableNode(item.node).flags.insert(NodeFlags::unreadable);
     }
+    if (boundary) tree_->mutableNode(item.node).flags.insert(NodeFlags::boundary);
     // A folder whose reading failed part way keeps the entries read before the failure.
+    const size_t queued = queue_.size();
     if (!batch.entries.empty()) appendChildren(item, batch);
+    if (fd >= 0)
+        openFolders_->add(item.node, fd, item.device, item.depth, static_cast<int>(queue_.size() - queued));
     --active_;
     wake_.notify_all();
 }
 
 void FileScanner::appendChildren(const Pending& item, const DirectoryBatch& batch) {
     if (!tree_->reserve(batch.entries.size(), batch.names.size())) {
-        issues_.push_back({item.path, ScanIssue::Kind::ioError, EOVERFLOW});
+        issues_.push_back({tree_->path(item.node), ScanIssue::Kind::ioError, EOVERFLOW});
         return;
     }
     const int32_t base = tree_->count();
@@ -55,8 +56,7 @@ void FileScanner::appendChildren(const Pending& item, const DirectoryBatch& batc
         node.modified = entry.modified;
         node.fileID = entry.fileID;
         if (entry.error != 0) {
-            issues_.push_back(
-                {childPath(item.path, name), ScanIssue::kindForError(entry.error), entry.error});
+            issues_.push_back({childPath(item, name), ScanIssue::kindForError(entry.error), entry.error});
         }
         classify(item, name, entry, index, node);
         tree_->appendNode(node);
@@ -118,8 +118,8 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
         node.flags.insert(NodeFlags::dataless);
         return;
     }
-    std::string path = childPath(item.path, name);
-    if (options_.excludedPaths.contains(path)) {
+    const size_t pathLength = item.pathLength + (item.pathLength == 1 ? 0 : 1) + name.size();
+    if (excludedLengths_.contains(pathLength) && options_.excludedPaths.contains(childPath(item, name))) {
         node.flags.insert(NodeFlags::skipped);
         return;
     }
@@ -139,9 +139,8 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
         return;
     }
     // Inode numbers repeat across devices: readers of the tree key files by (device, inode).
-    if (static_cast<int32_t>(entry.device) != tree_->device(item.node))
-        tree_->setDevice(index, static_cast<int32_t>(entry.device));
-    queue_.push_back({index, std::move(path), entry.device});
+    if (entry.device != item.device) tree_->setDevice(index, entry.device);
+    queue_.push_back({index, entry.device, item.depth + 1, pathLength});
 }
 
 } // namespace pelx

@@ -20,6 +20,10 @@ struct ScanSeams {
     /// An error number to fail the opening of a folder below the root with (as if the system
     /// had refused it), or 0 to open it. Empty: every folder is opened.
     std::function<int(const std::string& path)> openFault;
+    /// Descriptors of read folders kept for opening their subfolders; past it folders are
+    /// opened again when needed. The default leaves room under the usual limit of 1,024 open
+    /// files for the rest of the program and for other scans at the same time.
+    size_t folderDescriptorLimit = 64;
     /// Address space reserved for the tree; smaller values lower its limits.
     size_t nodeReservation = ScanTree::defaultNodeReservation;
     size_t nameReservation = ScanTree::defaultNameReservation;

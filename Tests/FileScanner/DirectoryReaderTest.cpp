@@ -225,39 +225,5 @@ TEST_F(DirectoryReaderOpen, RefusesLinksAndNonFolders) {
     ::close(fd);
 }
 
-TEST_F(DirectoryReaderOpen, BeneathNeverFollowsALinkOrLeavesTheBase) {
-    dir.makeDir("base/inner/deep");
-    dir.makeDir("outside");
-    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "base/escape").c_str()), 0);
-    ASSERT_EQ(::symlink("inner", (dir / "base/alias").c_str()), 0);
-    const int base = DirectoryReader::open(dir / "base");
-    ASSERT_GE(base, 0);
-    const char* refused[] = {"escape", "alias/deep", "../outside", "inner/../../outside"};
-    for (const char* path : refused) EXPECT_EQ(DirectoryReader::openBeneath(base, path), -1) << path;
-    const int inner = DirectoryReader::openBeneath(base, "inner/deep");
-    EXPECT_GE(inner, 0);
-    ::close(inner);
-    ::close(base);
-}
-
-TEST_F(DirectoryReaderOpen, BeneathWalksRelativePathsLongerThanThePathLimit) {
-    std::string relative;
-    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    while (relative.size() < PATH_MAX + 200) {
-        const std::string name(250, 'e');
-        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0700), 0);
-        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        relative += (relative.empty() ? "" : "/") + name;
-    }
-    ::close(fd);
-    const int base = DirectoryReader::open(dir.path());
-    const int deep = DirectoryReader::openBeneath(base, relative);
-    EXPECT_GE(deep, 0) << std::strerror(errno);
-    ::close(deep);
-    ::close(base);
-}
-
 } // namespace
 } // namespace pelx

@@ -215,20 +215,11 @@ TEST_F(FileScannerTotals, TotalsAndEntriesMatchTheFileSystem) {
         shape.build(*this);
         const Listing listing = listingOf(root());
         const test::Totals expected = test::totalsOf(root());
-        // Entries examined in batches through io_uring, and one plain statx each (the way
-        // taken where io_uring is refused).
-        using Bulk = int (*)(int, bool, void*, size_t);
-        for (const auto& [workers, bulk] :
-             {std::pair<int, Bulk>(1, BulkAttributes::read), std::pair<int, Bulk>(4, BulkAttributes::read),
-              std::pair<int, Bulk>(1, BulkAttributes::readPlain),
-              std::pair<int, Bulk>(4, BulkAttributes::readPlain)}) {
+        for (const int workers : {1, 4}) {
             SCOPED_TRACE(workers);
-            SCOPED_TRACE(bulk == &BulkAttributes::readPlain ? "plain" : "batched");
             ScanOptions options;
             options.workers = workers;
-            ScanSeams seams;
-            seams.readEntries = bulk;
-            FileScanner scanner(root(), options, seams);
+            FileScanner scanner(root(), options);
             const ScanResult result = scanner.run();
             const ScanTree& tree = *result.tree;
             test::expectConsistentTree(tree);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,6 +15,8 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/FileChecks.h"
+#include "Support/FolderChain.h"
+#include "Support/OpenFileLimit.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -210,6 +213,18 @@ TEST(MeasureTest, AFolderReadOnlyInPartGivesThePartialTotalsMarkedIncomplete) {
         return 0;
     });
     EXPECT_EQ(unreadableRoot, 0);
+}
+
+TEST(MeasureTest, AFolderChainThousandsDeepIsMeasuredWhole) {
+    test::TempDir dir;
+    const test::FolderChain chain(dir.path(), "chain", 6'000);
+    // Far fewer descriptors than levels, a few measurements' worth.
+    const test::OpenFileLimit limit(200);
+    const std::optional<Measurement> measured = Measure::item(chain.path());
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_FALSE(measured->incomplete);
+    EXPECT_EQ(measured->files, chain.files());
+    EXPECT_EQ(measured->logical, chain.logicalBytes());
 }
 
 TEST(RecoverableEstimateTest, RangeFromPrivateAndAllocatedSize) {

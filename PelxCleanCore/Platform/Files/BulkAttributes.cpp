@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -15,7 +14,6 @@
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PrivateExtents.h"
 #include "Platform/Files/RegularFile.h"
-#include "Platform/Files/StatusRing.h"
 #include "Platform/Files/StatxMount.h"
 
 namespace pelx::BulkAttributes {
@@ -148,23 +146,6 @@ private:
     unsigned char* reference_ = nullptr;
 };
 
-// Entries examined together: the requests one ring submission holds, and a bound on the
-// status records a thread keeps (256 bytes each).
-constexpr size_t batchLimit = 256;
-
-struct Batch {
-    std::array<const struct dirent64*, batchLimit> entries;
-    std::array<const char*, batchLimit> names;
-    std::array<struct statx, batchLimit> status;
-    std::array<int, batchLimit> errors;
-};
-
-// One per thread, made on first use: 70 KiB is too much for every thread's static storage.
-Batch& threadBatch() {
-    thread_local const std::unique_ptr<Batch> batch(new Batch);
-    return *batch;
-}
-
 // One entry's record at `out` from its listing and its statx answer (`error` 0 or the error
 // number); returns its length. `dirMount` is asked for only when a folder entry needs it.
 size_t writeRecord(int dirFd, std::optional<uint64_t>& dirMount, const struct dirent64& dirent,
@@ -221,8 +202,9 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// `read` with the entries examined through `ring`, or one plain statx each when it is null.
-int readEntries(int fd, bool extended, void* buffer, size_t size, StatusRing* ring) {
+} // namespace
+
+int read(int fd, bool extended, void* buffer, size_t size) {
     if (extended && !PrivateExtents::canShareBlocks(fd)) {
         errno = ENOTSUP;
         return -1;
@@ -232,66 +214,32 @@ int readEntries(int fd, bool extended, void* buffer, size_t size, StatusRing* ri
     size_t used = 0;
     int count = 0;
     off_t resume = 0;
-    bool full = false;
-    Batch& batch = threadBatch();
     alignas(struct dirent64) std::array<char, 32768> listing;
-    while (!full) {
+    for (;;) {
         const auto got = ::getdents64(fd, listing.data(), listing.size());
         if (got < 0) return count > 0 ? count : -1;
         if (got == 0) return count;
-        for (ssize_t at = 0; at < got && !full;) {
-            // Take the next entries whose largest possible records still fit, examine them
-            // together, then write their records.
-            size_t taken = 0;
-            size_t reserved = used;
-            while (at < got && taken < batchLimit) {
-                const auto* dirent = reinterpret_cast<const struct dirent64*>(listing.data() + at);
-                if (!isDotOrDotDot(dirent->d_name)) {
-                    const size_t largest = maximumFixedRecord + std::strlen(dirent->d_name) + 4;
-                    if (size - reserved < largest) {
-                        full = true;
-                        break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* dirent = reinterpret_cast<const struct dirent64*>(listing.data() + at);
+            if (!isDotOrDotDot(dirent->d_name)) {
+                if (size - used < maximumFixedRecord + std::strlen(dirent->d_name) + 4) {
+                    // Full: the next call starts again at this entry.
+                    if (count == 0) {
+                        errno = EINVAL;
+                        return -1;
                     }
-                    reserved += largest;
-                    batch.entries[taken] = dirent;
-                    batch.names[taken] = dirent->d_name;
-                    ++taken;
+                    return ::lseek(fd, resume, SEEK_SET) < 0 ? -1 : count;
                 }
-                at += dirent->d_reclen;
-                resume = dirent->d_off;
+                struct statx status;
+                const int error =
+                    ::statx(fd, dirent->d_name, statxFlags, statxMask, &status) == 0 ? 0 : errno;
+                used += writeRecord(fd, dirMount, *dirent, status, error, extended, out + used);
+                ++count;
             }
-            const std::span names(batch.names.data(), taken);
-            const std::span status(batch.status.data(), taken);
-            const std::span errors(batch.errors.data(), taken);
-            if (ring != nullptr) {
-                ring->examine(fd, names, statxFlags, statxMask, status, errors);
-            } else {
-                for (size_t i = 0; i < taken; ++i)
-                    errors[i] = ::statx(fd, names[i], statxFlags, statxMask, &status[i]) == 0 ? 0 : errno;
-            }
-            for (size_t i = 0; i < taken; ++i)
-                used +=
-                    writeRecord(fd, dirMount, *batch.entries[i], status[i], errors[i], extended, out + used);
-            count += static_cast<int>(taken);
+            at += dirent->d_reclen;
+            resume = dirent->d_off;
         }
     }
-    // Full: the next call starts again right after the last entry written.
-    if (count == 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (::lseek(fd, resume, SEEK_SET) < 0) return -1;
-    return count;
-}
-
-} // namespace
-
-int read(int fd, bool extended, void* buffer, size_t size) {
-    return readEntries(fd, extended, buffer, size, &StatusRing::forThisThread());
-}
-
-int readPlain(int fd, bool extended, void* buffer, size_t size) {
-    return readEntries(fd, extended, buffer, size, nullptr);
 }
 
 } // namespace pelx::BulkAttributes

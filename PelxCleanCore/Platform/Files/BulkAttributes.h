@@ -8,8 +8,7 @@ namespace pelx::BulkAttributes {
 
 // Linux stand-in for a bulk attribute call: one call fills a buffer with packed records, one per
 // folder entry ("." and ".." left out), in the layout below. Entries come from getdents64 and
-// one statx per entry (never following a link, never triggering an automount, never syncing);
-// `read` sends the statx requests of up to 256 entries to the kernel together (`StatusRing`).
+// one statx per entry (never following a link, never triggering an automount, never syncing).
 //
 // Record layout, native byte order, every field 4-byte aligned (64-bit fields may be unaligned):
 //   u32 record length (to the start of the next record)
@@ -65,9 +64,6 @@ inline constexpr size_t bufferSize = 262'144;
 /// `extended`, regular files carry private size, clone id and extended flags, from FIEMAP
 /// (btrfs, XFS with reflink, bcachefs only). Any thread may call it on its own descriptor.
 [[nodiscard]] int read(int fd, bool extended, void* buffer, size_t size);
-
-/// `read` with one statx system call per entry, never through a ring: the same records.
-[[nodiscard]] int readPlain(int fd, bool extended, void* buffer, size_t size);
 
 /// The shape of `read`, so the scanner can be given a fake in tests.
 using Function = std::function<int(int fd, bool extended, void* buffer, size_t size)>;
