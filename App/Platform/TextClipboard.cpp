@@ -18,4 +18,6 @@ void copyPath(const std::string& path) {
     clipboard->setMimeData(data);
 }
 
+void copyText(const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+
 } // namespace pelx::TextClipboard

@@ -13,6 +13,9 @@ namespace TextClipboard {
 /// and terminals.
 void copyPath(const std::string& path);
 
+/// Puts `text` on the clipboard as plain text only: for texts that name no file.
+void copyText(const std::string& text);
+
 } // namespace TextClipboard
 
 } // namespace pelx

@@ -48,6 +48,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
       context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
     context_.files.copyPath = [](const std::string& path) { TextClipboard::copyPath(path); };
+    context_.files.copyText = [](const std::string& text) { TextClipboard::copyText(text); };
     context_.files.quickLook = [](const std::vector<std::string>& paths) {
         QuickLookPanel::shared().showPaths(paths);
     };

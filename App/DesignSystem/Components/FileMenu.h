@@ -9,11 +9,13 @@ class QMenu;
 namespace pelx {
 
 /// What the standard file actions do, given by the caller: show the item in the file manager,
-/// open Quick Look on a list of paths, put a path on the clipboard.
+/// open Quick Look on a list of paths, put a path on the clipboard, put a text that names no file
+/// (a command to copy) on the clipboard.
 struct FileActions {
     std::function<void(const std::string& path)> reveal;
     std::function<void(const std::vector<std::string>& paths)> quickLook;
     std::function<void(const std::string& path)> copyPath;
+    std::function<void(const std::string& text)> copyText;
 };
 
 /// The context-menu items on a row that shows a file, in this order: "Reveal in Finder"
