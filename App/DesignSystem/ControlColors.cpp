@@ -61,4 +61,14 @@ QColor softSelection(const QPalette& palette) {
     return tint;
 }
 
+QColor selectedRow(ColorScheme scheme) {
+    return Contrast::mix(token(Token::surface, scheme), filled(Token::accent, scheme).fill,
+                         softSelectionAlpha);
+}
+
+QColor onSelectedRow(Token t, ColorScheme scheme) {
+    const std::array<QColor, 1> ground{selectedRow(scheme)};
+    return Contrast::reaching(token(t, scheme), text(scheme), ground, Contrast::text);
+}
+
 } // namespace pelx::ControlColors

@@ -42,6 +42,12 @@ enum class Press { none, hovered, pressed };
 /// A selection that keeps a row's own colours: the palette's highlight, translucent, laid over
 /// whatever is beneath it.
 [[nodiscard]] QColor softSelection(const QPalette& palette);
+/// What a selected list row shows behind its texts: the soft selection over the surface.
+[[nodiscard]] QColor selectedRow(ColorScheme scheme);
+/// `token` as a selected list row draws its texts and marks: the token, moved toward primary
+/// text only as far as it takes to read on the selection, so a row keeps its colours and every
+/// text of it stays legible.
+[[nodiscard]] QColor onSelectedRow(Token token, ColorScheme scheme);
 
 } // namespace ControlColors
 

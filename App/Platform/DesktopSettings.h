@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <optional>
 
 #include "Platform/ColorScheme.h"
@@ -8,13 +10,17 @@ namespace pelx {
 
 /// What the desktop says about its look and motion. Each answer is absent when the desktop
 /// does not give one. Main thread.
-class DesktopSettings {
+class DesktopSettings : public QObject {
+    Q_OBJECT
 public:
-    virtual ~DesktopSettings() = default;
     /// The desktop's preferred colour scheme; absent when it prefers none or does not answer.
     [[nodiscard]] virtual std::optional<ColorScheme> colorScheme() = 0;
     /// Whether the desktop wants animations; absent when it does not answer.
     [[nodiscard]] virtual std::optional<bool> animationsEnabled() = 0;
+
+signals:
+    /// The desktop switched its colour scheme while the program runs; `colorScheme()` gives the new one.
+    void colorSchemeChanged();
 };
 
 } // namespace pelx

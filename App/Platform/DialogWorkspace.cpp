@@ -1,19 +1,19 @@
 #include "Platform/DialogWorkspace.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace pelx {
 
-namespace {
-
-/// Runs `dialog` modally; the first path it gives, nothing when it is dismissed.
-std::optional<std::string> chosenPath(QFileDialog& dialog) {
+std::optional<std::string> DialogWorkspace::run(QFileDialog& dialog) {
+    dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     // Local 8-bit keeps names that are not UTF-8 byte for byte.
-    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return QFile::encodeName(chosen).toStdString();
 }
-
-} // namespace
 
 std::optional<std::string> DialogWorkspace::chooseFolder(const std::string& prompt,
                                                          const std::string& message) {
@@ -21,7 +21,7 @@ std::optional<std::string> DialogWorkspace::chooseFolder(const std::string& prom
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
-    return chosenPath(dialog);
+    return run(dialog);
 }
 
 std::optional<std::string> DialogWorkspace::chooseSaveLocation(const std::string& suggestedName) {
@@ -29,7 +29,7 @@ std::optional<std::string> DialogWorkspace::chooseSaveLocation(const std::string
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(suggestedName)));
-    return chosenPath(dialog);
+    return run(dialog);
 }
 
 } // namespace pelx

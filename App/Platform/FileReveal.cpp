@@ -12,11 +12,13 @@
 
 namespace pelx {
 
-FileReveal::FileReveal()
-    : FileReveal(&FileReveal::showItemsOverBus, [](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+FileReveal::FileReveal(Unshown unshown)
+    : FileReveal(
+          &FileReveal::showItemsOverBus, [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+          std::move(unshown)) {}
 
-FileReveal::FileReveal(ShowItems showItems, OpenUrl openUrl)
-    : showItems_(std::move(showItems)), openUrl_(std::move(openUrl)) {}
+FileReveal::FileReveal(ShowItems showItems, OpenUrl openUrl, Unshown unshown)
+    : showItems_(std::move(showItems)), openUrl_(std::move(openUrl)), unshown_(std::move(unshown)) {}
 
 QString FileReveal::fileUri(const std::string& path) {
     return QStringLiteral("file://") +
@@ -45,11 +47,13 @@ void FileReveal::reveal(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     QStringList uris;
     for (const std::string& path : paths) uris << fileUri(path);
-    showItems_(uris, [paths, open = openUrl_](bool accepted) {
+    showItems_(uris, [paths, open = openUrl_, unshown = unshown_](bool accepted) {
         if (accepted) return;
         std::set<std::string> folders;
         for (const std::string& path : paths) folders.insert(parentPath(path));
-        for (const std::string& folder : folders) open(QUrl(fileUri(folder)));
+        for (const std::string& folder : folders) {
+            if (!open(QUrl(fileUri(folder)))) unshown(folder);
+        }
     });
 }
 

@@ -11,18 +11,21 @@ namespace pelx {
 
 /// Shows items in the desktop's file manager with the items selected, through
 /// org.freedesktop.FileManager1.ShowItems on the session bus; when no file manager answers, it
-/// opens each item's parent folder instead. Nothing checks first that the items exist. Both
-/// steps are replaceable so tests need no desktop. Main thread.
+/// opens each item's parent folder with the desktop's default handler instead, and when that
+/// fails too it says which folder could not be shown. Nothing checks first that the items exist.
+/// Every step is replaceable so tests need no desktop. Main thread.
 class FileReveal {
 public:
     /// Sends ShowItems for file URIs and reports later, on the main thread, whether a file
     /// manager accepted them.
     using ShowItems = std::function<void(const QStringList& uris, std::function<void(bool accepted)> done)>;
-    /// Opens a folder URL with the desktop's default handler.
-    using OpenUrl = std::function<void(const QUrl& url)>;
+    /// Opens a folder URL with the desktop's default handler; false when none took it.
+    using OpenUrl = std::function<bool(const QUrl& url)>;
+    /// Told the byte path of a folder that neither the file manager nor the default handler showed.
+    using Unshown = std::function<void(const std::string& folder)>;
 
-    FileReveal();
-    FileReveal(ShowItems showItems, OpenUrl openUrl);
+    explicit FileReveal(Unshown unshown);
+    FileReveal(ShowItems showItems, OpenUrl openUrl, Unshown unshown);
 
     void reveal(const std::vector<std::string>& paths);
 
@@ -36,6 +39,7 @@ public:
 private:
     ShowItems showItems_;
     OpenUrl openUrl_;
+    Unshown unshown_;
 };
 
 } // namespace pelx

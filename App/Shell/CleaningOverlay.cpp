@@ -15,6 +15,7 @@
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -81,7 +82,7 @@ void CleaningOverlay::showProgress() {
     const int total = model_.cleanupTotal();
     bar_->setRange(0, std::max(1, total));
     bar_->setValue(std::clamp(done, 0, std::max(1, total)));
-    count_->setText(qt(L("%d of %d items", done, total)));
+    count_->setText(qt(Ln("%d of %d items", total, done, total)));
 }
 
 bool CleaningOverlay::eventFilter(QObject* watched, QEvent* event) {

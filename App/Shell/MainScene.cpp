@@ -4,11 +4,15 @@
 
 #include "DesignSystem/DesignStyle.h"
 #include "DesignSystem/Motion.h"
+#include "Platform/InstalledCatalogs.h"
+#include "Shell/AppIdentity.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 MainScene::Style::Style() {
+    InstalledCatalogs::useWhenInstalled();
+    AppIdentity::apply();
     QApplication::setStyle(new DesignStyle);
     QApplication::setApplicationDisplayName(QString::fromStdString(L("Pelx Clean")));
 }

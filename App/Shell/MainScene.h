@@ -8,15 +8,15 @@
 
 namespace pelx {
 
-/// What the program builds once the application object exists, in this order: the design style
-/// and the display name, the folder chooser, the desktop's settings and the motion choice, the
-/// one model from the process's launch options, the colour scheme that follows them (and the
-/// stored setting), and the main window, not yet shown. The program and the start-up benchmark build the
-/// same. Main thread.
+/// What the program builds once the application object exists, in this order: the catalogs of an
+/// installed program, the icon and desktop id, the design style and the display name, the folder
+/// chooser, the desktop's settings and the motion choice, the one model from the process's launch
+/// options, the colour scheme that follows them (and the stored setting), and the main window,
+/// not yet shown. The program and the start-up benchmark build the same. Main thread.
 struct MainScene {
     MainScene();
 
-    /// Sets the application's style and display name before any widget exists.
+    /// Sets the application's catalogs, identity, style and display name before any widget exists.
     struct Style {
         Style();
     } style;

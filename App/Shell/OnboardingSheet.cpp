@@ -1,6 +1,5 @@
 #include "Shell/OnboardingSheet.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
+#include "Shell/AppIdentity.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -71,14 +71,16 @@ OnboardingSheet::OnboardingSheet(AppModel& model, QWidget* window, Callbacks cal
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    const QIcon appIcon = QApplication::windowIcon();
-    if (!appIcon.isNull()) {
-        auto* icon = new QLabel;
-        icon->setPixmap(appIcon.pixmap(iconSide, iconSide));
-        icon->setFixedSize(iconSide, iconSide);
-        icon->setScaledContents(true);
-        header->addWidget(icon);
-    }
+    // The application's own icon, drawn at the screen's pixel density; only a picture for
+    // accessibility, since the name beside it says the same.
+    auto* icon = new QLabel;
+    icon->setObjectName("onboarding.icon");
+    icon->setPixmap(AppIdentity::icon().pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
+    icon->setFixedSize(iconSide, iconSide);
+    icon->setScaledContents(true);
+    icon->setAccessibleName(QString());
+    icon->setFocusPolicy(Qt::NoFocus);
+    header->addWidget(icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     QFont largeTitle = textFont(TextStyle::body, QFont::Bold);

@@ -38,7 +38,11 @@ constexpr size_t shortcutSections = 9;
 } // namespace
 
 RootWindow::RootWindow(AppModel& model, QWidget* parent)
-    : QMainWindow(parent), model_(model), context_{.model = model, .files = {}} {
+    : QMainWindow(parent), model_(model), reveal_([this](const std::string& folder) {
+          model_.setErrorMessage(
+              L("The folder %@ could not be shown: no file manager answered.", abbreviatingHome(folder)));
+      }),
+      context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
     context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
     context_.files.quickLook = [](const std::vector<std::string>& paths) {

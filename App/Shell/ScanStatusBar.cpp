@@ -14,6 +14,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -102,9 +103,10 @@ void ScanStatusBar::showPaused() {
 void ScanStatusBar::showProgress() {
     const ScanProgress& progress = model_.scanProgress();
     counters_->setText(
-        qt(L("%@ files · %@ folders · %@ · %@", ByteFormat::count(progress.files),
-             ByteFormat::count(progress.directories), ByteFormat::string(progress.allocatedBytes),
-             abbreviatingHome(progress.currentPath))));
+        // Each count takes its own plural form.
+        qt(Ln("%@ files", progress.files, ByteFormat::count(progress.files)) + " · " +
+           Ln("%@ folders", progress.directories, ByteFormat::count(progress.directories)) + " · " +
+           ByteFormat::string(progress.allocatedBytes) + " · " + abbreviatingHome(progress.currentPath)));
 }
 
 void ScanStatusBar::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "Model/StoredSettings.h"
+#include "Platform/DesktopSettings.h"
 
 namespace pelx {
 
@@ -12,6 +13,7 @@ SchemeFollower::SchemeFollower(std::optional<std::string> launchAppearance, Desk
         connect(&StoredSettings::shared(), &StoredSettings::changed, this, [this](StoredSettings::Key key) {
             if (key == StoredSettings::Key::appearance) apply();
         });
+    connect(&desktop_, &DesktopSettings::colorSchemeChanged, this, &SchemeFollower::apply);
     apply();
 }
 

@@ -16,6 +16,7 @@
 #include "ScreenParts/BarMaterial.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -74,8 +75,8 @@ void SelectionBar::showSummary() {
     items.reserve(basket.size());
     for (const auto& [path, item] : basket) items.push_back(item);
     const CleanupPlan plan(std::move(items));
-    title_->setText(
-        qt(L("%@ items selected for cleanup", ByteFormat::count(static_cast<int64_t>(plan.items().size())))));
+    title_->setText(qt(Ln("%@ items selected for cleanup", static_cast<int64_t>(plan.items().size()),
+                          ByteFormat::count(static_cast<int64_t>(plan.items().size())))));
     detail_->setText(qt(L("%@ on disk · estimated recoverable %@", ByteFormat::string(plan.allocatedSize()),
                           plan.recoverable().text())));
 }

@@ -14,6 +14,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -58,8 +59,9 @@ void WorkflowRunner::scanFolder(const WorkflowStep& step, int index, RunState& s
     FileScanner scanner(step.path(), ScanOptions{});
     const ScanResult result = scanner.run();
     state.tree = result.tree;
-    note(index, L("Scanned %@: %@ files, %@.", abbreviatingHome(step.path()), ByteFormat::count(result.files),
-                  ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
+    note(index, Ln("Scanned %@: %@ files, %@.", result.files, abbreviatingHome(step.path()),
+                   ByteFormat::count(result.files),
+                   ByteFormat::string((*state.tree)[ScanTree::root].allocatedSize)));
 }
 
 void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunState& state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StorageAccounting/MessageCatalog.h"
+#include "StorageAccounting/PluralText.h"
 #include "StorageAccounting/TextFormat.h"
 
 namespace pelx {
@@ -128,15 +129,29 @@ std::string environmentLocale() {
     return std::string(defaultLocale);
 }
 
+namespace {
+
+std::shared_ptr<const CatalogChain> currentChain() {
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return chainLocked(s);
+}
+
+} // namespace
+
 std::string text(std::string_view key) {
-    std::shared_ptr<const CatalogChain> chain;
-    {
-        State& s = state();
-        const std::lock_guard<std::mutex> lock(s.mutex);
-        chain = chainLocked(s);
-    }
+    // Held here: a setting changed meanwhile may drop the state's own reference.
+    const std::shared_ptr<const CatalogChain> chain = currentChain();
     for (const auto& catalog : *chain) {
         if (const std::string* found = catalog->find(key)) return *found;
+    }
+    return std::string(key);
+}
+
+std::string text(std::string_view key, int64_t count) {
+    const std::shared_ptr<const CatalogChain> chain = currentChain();
+    for (const auto& catalog : *chain) {
+        if (const std::string* found = catalog->find(key, count)) return *found;
     }
     return std::string(key);
 }
@@ -146,7 +161,15 @@ std::string text(std::string_view key) {
 std::string L(std::string_view key) { return Localizer::text(key); }
 
 std::string L(std::string_view key, std::span<const TextArgument> arguments) {
+    // A text with plural forms takes the form of its first integer argument.
+    for (const TextArgument& argument : arguments) {
+        if (!argument.isText()) return Ln(key, std::stoll(argument.text()), arguments);
+    }
     return formatText(L(key), arguments);
+}
+
+std::string Ln(std::string_view key, int64_t count, std::span<const TextArgument> arguments) {
+    return formatText(Localizer::text(key, count), arguments);
 }
 
 } // namespace pelx

@@ -22,21 +22,31 @@ public:
         return swapped_ ? __builtin_bswap32(little) : little;
     }
 
-    /// The string described by the (length, offset) pair at `descriptor`, cut at its first NUL
-    /// (which separates a plural entry's forms).
+    /// The string described by the (length, offset) pair at `descriptor`, whole: a plural
+    /// entry's key and translation hold their forms separated by NULs.
     [[nodiscard]] std::optional<std::string_view> string(uint64_t descriptor) const {
         const auto length = word(descriptor);
         const auto offset = word(descriptor + 4);
         if (!length || !offset) return std::nullopt;
         if (*offset > bytes_.size() || bytes_.size() - *offset < *length) return std::nullopt;
-        std::string_view s = bytes_.substr(*offset, *length);
-        return s.substr(0, s.find('\0'));
+        return bytes_.substr(*offset, *length);
     }
 
 private:
     std::string_view bytes_;
     bool swapped_;
 };
+
+/// The NUL-separated parts of a string, in order, empty ones kept so each keeps its position.
+std::vector<std::string> parts(std::string_view s) {
+    std::vector<std::string> result;
+    for (;;) {
+        const size_t cut = s.find('\0');
+        result.emplace_back(s.substr(0, cut));
+        if (cut == std::string_view::npos) return result;
+        s.remove_prefix(cut + 1);
+    }
+}
 
 } // namespace
 
@@ -54,13 +64,20 @@ std::optional<MessageCatalog> MessageCatalog::parse(std::string_view bytes) {
     // Entries may point into the same bytes; copying each would let a small file fill memory.
     uint64_t copied = 0;
     for (uint64_t i = 0; i < *count; ++i) {
-        const auto key = reader.string(*originals + i * 8);
+        const auto original = reader.string(*originals + i * 8);
         const auto value = reader.string(*translations + i * 8);
-        if (!key || !value) return std::nullopt;
-        if (key->empty() || value->empty()) continue;
-        copied += key->size() + value->size();
+        if (!original || !value) return std::nullopt;
+        // The key is the msgid; a plural entry's msgid_plural follows it after a NUL.
+        const std::string_view key = original->substr(0, original->find('\0'));
+        if (key.empty()) {
+            catalog.rule_ = PluralRule::fromHeader(value->substr(0, value->find('\0')));
+            continue;
+        }
+        std::vector<std::string> forms = parts(*value);
+        if (forms.front().empty()) continue;
+        copied += key.size() + value->size();
         if (copied > bytes.size()) return std::nullopt;
-        catalog.entries_.insert_or_assign(std::string(*key), std::string(*value));
+        catalog.entries_.insert_or_assign(std::string(key), std::move(forms));
     }
     return catalog;
 }
@@ -73,7 +90,15 @@ std::optional<MessageCatalog> MessageCatalog::read(const std::string& path) {
 
 const std::string* MessageCatalog::find(std::string_view key) const {
     const auto it = entries_.find(key);
-    return it == entries_.end() ? nullptr : &it->second;
+    return it == entries_.end() ? nullptr : &it->second.front();
+}
+
+const std::string* MessageCatalog::find(std::string_view key, int64_t count) const {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    const size_t form = rule_.form(count);
+    const std::vector<std::string>& forms = it->second;
+    return form < forms.size() && !forms[form].empty() ? &forms[form] : &forms.front();
 }
 
 } // namespace pelx

@@ -4,14 +4,17 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "StorageAccounting/PluralRule.h"
 
 namespace pelx {
 
 /// The translations of one compiled gettext catalog (.mo file), read by our own parser so that
 /// lookups depend neither on the C library's gettext nor on which locales the machine has.
-/// Only the first form of each entry is kept: a plural entry answers to its singular key with
-/// its first translation. The header entry (empty key) and empty translations are left out.
-/// An immutable value once made; any number of threads may read it.
+/// A plural entry answers to its singular key (its msgid) with every form it has; which form a
+/// count takes is the header's "Plural-Forms" rule. The header entry (empty key) and empty
+/// translations are left out. An immutable value once made; any number of threads may read it.
 class MessageCatalog {
 public:
     /// Catalogs larger than this are refused as malformed; ours are a few kilobytes.
@@ -25,16 +28,23 @@ public:
     /// longer than the bytes (entries sharing their text).
     [[nodiscard]] static std::optional<MessageCatalog> parse(std::string_view bytes);
 
-    /// The translation of `key`, or nothing when the catalog has none.
+    /// The translation of `key` (the first form of a plural entry), or nothing when the catalog has none.
     [[nodiscard]] const std::string* find(std::string_view key) const;
+    /// The form of `key`'s translation that `count` takes under the catalog's rule: the first form
+    /// of an entry without plural forms, and the first form too when the rule names a form the
+    /// entry lacks or leaves empty. Nothing when the catalog has no translation of `key`.
+    [[nodiscard]] const std::string* find(std::string_view key, int64_t count) const;
     [[nodiscard]] size_t size() const { return entries_.size(); }
+    [[nodiscard]] const PluralRule& pluralRule() const { return rule_; }
 
 private:
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> entries_;
+    /// Every form of each translation, in the catalog's order.
+    std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> entries_;
+    PluralRule rule_;
 };
 
 } // namespace pelx

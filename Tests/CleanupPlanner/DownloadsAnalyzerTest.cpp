@@ -145,10 +145,10 @@ TEST_F(DownloadEntryItemTest, DayCountsAreWholeDaysFromTheReferenceDate) {
         const char* reason;
     };
     const Case cases[] = {
-        {Kind::installer, 36, std::nullopt, "Installer package in Downloads, added 1 days ago."},
+        {Kind::installer, 36, std::nullopt, "Installer package in Downloads, added 1 day ago."},
         {Kind::installer, 23, std::nullopt, "Installer package in Downloads, added 0 days ago."},
         // Exactly whole days: elapsed time, not calendar dates, so no midnight or zone shifts it.
-        {Kind::installer, 24, std::nullopt, "Installer package in Downloads, added 1 days ago."},
+        {Kind::installer, 24, std::nullopt, "Installer package in Downloads, added 1 day ago."},
         {Kind::installer, 48, std::nullopt, "Installer package in Downloads, added 2 days ago."},
         {Kind::installer, 365 * 24, std::nullopt, "Installer package in Downloads, added 365 days ago."},
         {Kind::other, std::nullopt, std::nullopt, "Item in Downloads, added 0 days ago."},

@@ -274,7 +274,7 @@ TEST_F(RecommendationEngineTest, DuplicatesNameTheFirstTenPathsAndSharedStorage)
     EXPECT_EQ(result[0].paths[9], "/dup/c/1");
     findings.duplicates->groups.push_back(group("d", 1000, 2, true));
     result = RecommendationEngine::evaluate(findings);
-    EXPECT_NE(result[0].evidence.find(" 1 groups share storage on disk (reflinked copies)"),
+    EXPECT_NE(result[0].evidence.find(" 1 group shares storage on disk (reflinked copies)"),
               std::string::npos);
 }
 
@@ -295,7 +295,7 @@ TEST_F(RecommendationEngineTest, ListRulesCountTheMatchingItemsAndNameTheirPaths
 
     result = RecommendationEngine::evaluate(trash(gb));
     ASSERT_EQ(result.size(), 1u);
-    EXPECT_EQ(result[0].evidence, "1 items in the Trash use " + ByteFormat::string(gb) + ".");
+    EXPECT_EQ(result[0].evidence, "1 item in the Trash uses " + ByteFormat::string(gb) + ".");
     // Every Trash folder is named, the unreadable one too.
     EXPECT_EQ(result[0].paths, (Ids{"/h/.local/share/Trash/files", "/media/x/.Trash-0/files"}));
 

@@ -235,7 +235,7 @@ private slots:
         const CleanupItem& picked = model.basket().at(group.images[0].path);
         QCOMPARE(picked.category, CleanupCategory::similarImage);
         QCOMPARE(picked.reason,
-                 std::string("Looks similar to 1 other images (confidence 50%). Similar is not identical."));
+                 std::string("Looks similar to 1 other image (confidence 50%). Similar is not identical."));
         QCOMPARE(picked.consequence, std::string("This image goes to the Trash. The others stay."));
         QVERIFY(picked.measurement.fileID != 0);
         // A path that can no longer be measured still enters, unmeasured.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,15 @@
 #include "StorageAccounting/FileCategory.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/MessageCatalog.h"
+#include "StorageAccounting/PluralText.h"
 #include "Support/MoFile.h"
 #include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
+
+using namespace std::string_literals;
 
 /// The keys of a template written by scripts/extract-texts: each msgid, its continuation lines
 /// joined and its C escapes undone; the header's empty msgid is left out.
@@ -142,24 +146,76 @@ TEST_F(LocalizerTest, FallsBackFromRegionToLanguageToLinuxEnglishToKey) {
     EXPECT_EQ(L("Settings"), "Settings") << "a new bundle replaces the cached catalogs";
 }
 
+TEST_F(LocalizerTest, CountsChooseThePluralFormOfTheCatalogThatHasTheText) {
+    const auto plural = [](const std::string& key, const std::string& forms) {
+        return std::pair(key + '\0' + key, forms);
+    };
+    test::TempDir bundle;
+    bundle.writeFile("fr_CA/LC_MESSAGES/pelxclean.mo",
+                     test::moFile({{"", "Plural-Forms: nplurals=2; plural=(n > 1);\n"},
+                                   plural("%@ items", "%@ élément\0%@ éléments"s),
+                                   plural("%d of %d items", "%d sur %d élément\0%d sur %d éléments"s)}));
+    bundle.writeFile("en/LC_MESSAGES/pelxclean.mo",
+                     test::moFile({{"", "Plural-Forms: nplurals=2; plural=(n != 1);\n"},
+                                   plural("%@ items", "%@ item\0%@ items"s),
+                                   plural("%d of %d items", "%d of %d item\0%d of %d items"s),
+                                   plural("%d files", "%d file\0%d files"s)}));
+    Localizer::setBundle(bundle.path());
+
+    const struct {
+        const char* locale;
+        std::function<std::string()> text;
+        const char* expected;
+    } cases[] = {
+        {"en_US", [] { return Ln("%@ items", 1, "1"); }, "1 item"},
+        {"en_US", [] { return Ln("%@ items", 0, "0"); }, "0 items"},
+        {"en_US", [] { return Ln("%@ items", -1, "-1"); }, "-1 item"},
+        {"en_US", [] { return L("%d files", 1); }, "1 file"}, // L takes its first integer as the count
+        {"en_US", [] { return Ln("%d of %d items", 1, 0, 1); }, "0 of 1 item"}, // the count given chooses
+        {"en_US", [] { return L("%d of %d items", 2, 1); }, "2 of 1 items"},
+        {"fr_CA", [] { return Ln("%@ items", 0, "0"); }, "0 élément"},
+        {"fr_CA", [] { return Ln("%@ items", 1, "1"); }, "1 élément"},
+        {"fr_CA", [] { return Ln("%@ items", 2, "2"); }, "2 éléments"},
+        {"fr_CA", [] { return L("%d files", 1); }, "1 file"}, // only English has it: English's rule
+        {"fr_CA", [] { return L("%d files", 0); }, "0 files"},
+        {"en_US", [] { return L("%@ items"); }, "%@ item"}, // without arguments: the first form, as is
+    };
+    for (const auto& c : cases) {
+        Localizer::setLocale(c.locale);
+        EXPECT_EQ(c.text(), c.expected) << c.locale;
+    }
+}
+
 TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
     const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
     // One key written inside L(...), one that reaches L from a table.
     for (const char* known : {"%@ to %@", "Installer package in Downloads, added %d days ago."})
         ASSERT_NE(std::ranges::find(keys, known), keys.end()) << "extraction misses " << known;
 
-    const std::optional<MessageCatalog> catalog =
-        MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/fr_CA/LC_MESSAGES/pelxclean.mo");
+    const auto read = [](const char* language) {
+        return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language +
+                                    "/LC_MESSAGES/pelxclean.mo");
+    };
+    const std::optional<MessageCatalog> catalog = read("fr_CA");
+    const std::optional<MessageCatalog> english = read("en");
     ASSERT_TRUE(catalog);
+    ASSERT_TRUE(english);
+    // Counts that reach every form of the rules both catalogs use (0 is singular in French).
+    const int64_t counts[] = {0, 1, 2, 21};
     for (const std::string& key : keys) {
-        const std::string* text = catalog->find(key);
-        if (!text) {
+        if (!catalog->find(key)) {
             ADD_FAILURE() << "no fr_CA entry for: " << key;
             continue;
         }
-        EXPECT_EQ(placeholderKinds(*text), placeholderKinds(key)) << key << "\n -> " << *text;
-        // Keys naming the other platform are translated from their Linux wording.
-        for (const char* name : {"macOS", "Finder"}) EXPECT_EQ(text->find(name), std::string::npos) << *text;
+        for (const int64_t count : counts) {
+            const std::string& text = *catalog->find(key, count);
+            EXPECT_EQ(placeholderKinds(text), placeholderKinds(key)) << key << "\n -> " << text;
+            // Keys naming the other platform are translated from their Linux wording.
+            for (const char* name : {"macOS", "Finder"})
+                EXPECT_EQ(text.find(name), std::string::npos) << text;
+            if (const std::string* wording = english->find(key, count))
+                EXPECT_EQ(placeholderKinds(*wording), placeholderKinds(key)) << key << "\n -> " << *wording;
+        }
     }
 }
 

@@ -46,9 +46,8 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const InstalledApp& app = list->app(index.row());
     painter->save();
     RowPainting::background(*painter, option);
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? primary : tokenColor(Token::textSecondary);
+    const QColor primary = RowPainting::primary(option);
+    const QColor secondary = RowPainting::ink(option, Token::textSecondary);
     const QRect row = option.rect.adjusted(margin, 0, -margin, 0);
 
     const QRect icon(row.left(), row.center().y() - iconSide / 2, iconSide, iconSide);

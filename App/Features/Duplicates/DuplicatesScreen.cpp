@@ -17,6 +17,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -99,10 +100,11 @@ void DuplicatesScreen::showHeader() {
     const OptionalDuplicates& result = model_.duplicates();
     page_->setFindTitle(qt(result ? L("Search Again") : L("Find Duplicates")));
     page_->setFindEnabled(!model_.duplicatePhase().isRunning());
-    page_->setSummary(result ? std::optional(qt(L("%@ groups · %@ in extra copies",
-                                                  ByteFormat::count(int64_t(result->groups.size())),
-                                                  ByteFormat::string(result->redundantLogical()))))
-                             : std::nullopt);
+    page_->setSummary(
+        result ? std::optional(qt(Ln("%@ groups · %@ in extra copies", int64_t(result->groups.size()),
+                                     ByteFormat::count(int64_t(result->groups.size())),
+                                     ByteFormat::string(result->redundantLogical()))))
+               : std::nullopt);
 }
 
 void DuplicatesScreen::showProgress() {
@@ -115,8 +117,9 @@ void DuplicatesScreen::showProgress() {
     SearchProgress shown;
     shown.title = qt(progress.stage == DuplicateProgress::Stage::hashing ? L("Comparing content (SHA-256)…")
                                                                          : L("Narrowing candidates…"));
-    shown.detail = qt(L("%@ of %@ files · %@ read", ByteFormat::count(progress.filesDone),
-                        ByteFormat::count(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
+    shown.detail =
+        qt(Ln("%@ of %@ files · %@ read", progress.filesTotal, ByteFormat::count(progress.filesDone),
+              ByteFormat::count(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
     if (progress.filesTotal > 0) shown.fraction = double(progress.filesDone) / double(progress.filesTotal);
     page_->setProgress(shown, [this] {
         if (const DuplicateFinderRef& finder = model_.duplicateFinder()) finder->cancel();
@@ -157,8 +160,8 @@ void DuplicatesScreen::showResult() {
     if (result) {
         page_->setContent(
             new EmptyState("checkmark.seal", qt(L("No duplicates found")),
-                           qt(L("%@ files of the same size were compared; none has identical content.",
-                                ByteFormat::count(result->candidates)))));
+                           qt(Ln("%@ files of the same size were compared; none has identical content.",
+                                 result->candidates, ByteFormat::count(result->candidates)))));
     } else if (running) {
         page_->setContent(nullptr);
     } else {

@@ -84,7 +84,7 @@ void LargeFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     RowPainting::background(*painter, option);
     const QRect row = option.rect;
-    const QColor primary = option.palette.color(QPalette::Text);
+    const QColor primary = RowPainting::primary(option);
 
     const QRect box = checkboxRect(row);
     RowPainting::checkbox(*painter, box, NodeSelection::isSelected(model_, node));
@@ -100,7 +100,7 @@ void LargeFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                 : QString();
     twoLines(*painter, size, qt(ByteFormat::string(n.allocatedSize)),
              textFont(TextStyle::body, QFont::Medium, true), primary, content,
-             textFont(TextStyle::caption2, std::nullopt, true), tokenColor(Token::textTertiary),
+             textFont(TextStyle::caption2, std::nullopt, true), RowPainting::ink(option, Token::textTertiary),
              Qt::AlignRight);
 
     // Date column: modified over last opened (files only).
@@ -109,20 +109,21 @@ void LargeFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     std::optional<Date> opened;
     if (!n.flags.contains(NodeFlags::directory)) opened = lastOpened_.request(path);
     twoLines(*painter, dates, qt(L("Modified %@", ByteFormat::date(modified))), textFont(TextStyle::caption),
-             tokenColor(Token::textSecondary),
+             RowPainting::ink(option, Token::textSecondary),
              opened ? qt(L("Last opened %@", ByteFormat::date(*opened))) : QString(),
-             textFont(TextStyle::caption2), tokenColor(Token::textTertiary), Qt::AlignRight);
+             textFont(TextStyle::caption2), RowPainting::ink(option, Token::textTertiary), Qt::AlignRight);
 
     const QRect mark = markRect(row);
     if (n.flags.contains(NodeFlags::mayShareBlocks))
-        RowPainting::symbol(*painter, mark, "square.on.square.dashed", Token::textSecondary);
+        RowPainting::symbol(*painter, mark, "square.on.square.dashed",
+                            RowPainting::ink(option, Token::textSecondary));
 
     // Name column: the name over its folder.
     const QRect name(icon.right() + 1 + spacing, row.top(),
                      mark.left() - spacing - icon.right() - 1 - spacing, row.height());
     twoLines(*painter, name, qt(tree.name(node)), textFont(TextStyle::body), primary,
              small ? QString() : PathText::folderText(path), textFont(TextStyle::caption),
-             tokenColor(Token::textSecondary), Qt::AlignLeft);
+             RowPainting::ink(option, Token::textSecondary), Qt::AlignLeft);
     painter->restore();
 }
 

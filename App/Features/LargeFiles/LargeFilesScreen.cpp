@@ -29,6 +29,7 @@
 #include "ScreenParts/Rows/NodeListView.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -238,8 +239,9 @@ void LargeFilesScreen::rebuild() {
         nodes.push_back(hit.node);
         total += (*tree)[hit.node].allocatedSize;
     }
-    header_->setText(qt(L("%@ items · %@ on disk", ByteFormat::count(static_cast<int64_t>(nodes.size())),
-                          ByteFormat::string(total))));
+    header_->setText(
+        qt(Ln("%@ items · %@ on disk", static_cast<int64_t>(nodes.size()),
+              ByteFormat::count(static_cast<int64_t>(nodes.size())), ByteFormat::string(total))));
     results_->setCurrentIndex(nodes.empty() ? 0 : 1);
     lastOpened_->forgetMisses();
     rows_->setNodes(tree, std::move(nodes));

@@ -17,6 +17,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -47,9 +48,10 @@ QWidget* tiles(const ScanResult& result) {
     add(L("Size on disk"), ByteFormat::string(root.allocatedSize), abbreviatingHome(tree.rootPath()));
     add(L("Content size"), ByteFormat::string(root.logicalSize), L("Sum of file lengths"));
     add(L("Files"), ByteFormat::count(root.fileCount),
-        L("%@ folders", ByteFormat::count(result.directories)));
+        Ln("%@ folders", result.directories, ByteFormat::count(result.directories)));
     add(L("Scan duration"), OverviewFacts::durationText(result.duration),
-        L("%@ items per second", ByteFormat::count(OverviewFacts::scanRate(result))));
+        Ln("%@ items per second", OverviewFacts::scanRate(result),
+           ByteFormat::count(OverviewFacts::scanRate(result))));
     return row;
 }
 

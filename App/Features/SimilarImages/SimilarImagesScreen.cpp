@@ -10,6 +10,7 @@
 #include "ScreenParts/SearchPage.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -80,9 +81,12 @@ void SimilarImagesScreen::showHeader() {
     const OptionalSimilar& result = model_.similar();
     page_->setFindTitle(qt(result ? L("Search Again") : L("Find Similar Images")));
     page_->setFindEnabled(!model_.similarPhase().isRunning());
-    page_->setSummary(result ? std::optional(qt(L("%@ images examined · %@ groups",
-                                                  ByteFormat::count(result->imagesExamined),
-                                                  ByteFormat::count(int64_t(result->groups.size())))))
+    // Each count takes its own plural form.
+    page_->setSummary(result ? std::optional(qt(Ln("%@ images examined", result->imagesExamined,
+                                                   ByteFormat::count(result->imagesExamined)) +
+                                                " · " +
+                                                Ln("%@ groups", int64_t(result->groups.size()),
+                                                   ByteFormat::count(int64_t(result->groups.size())))))
                              : std::nullopt);
 }
 
@@ -111,9 +115,9 @@ void SimilarImagesScreen::showResult() {
         page_->setContent(list_);
         showFallback();
     } else if (result) {
-        page_->setContent(new EmptyState(
-            "checkmark.seal", qt(L("No similar images found")),
-            qt(L("%@ images were examined on this Mac.", ByteFormat::count(result->imagesExamined)))));
+        page_->setContent(new EmptyState("checkmark.seal", qt(L("No similar images found")),
+                                         qt(Ln("%@ images were examined on this Mac.", result->imagesExamined,
+                                               ByteFormat::count(result->imagesExamined)))));
     } else if (model_.similarPhase().isRunning()) {
         page_->setContent(nullptr);
     } else {

@@ -15,6 +15,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -149,7 +150,7 @@ void MapFooter::paintDetails(QPainter& painter, int32_t node) {
             spacing;
     const QColor secondary = tokenColor(Token::textSecondary);
     if (n.flags.contains(NodeFlags::directory))
-        right = drawFromRight(painter, right, qt(L("%@ files", ByteFormat::count(n.fileCount))),
+        right = drawFromRight(painter, right, qt(Ln("%@ files", n.fileCount, ByteFormat::count(n.fileCount))),
                               textFont(TextStyle::caption, std::nullopt, true), secondary, height()) -
                 spacing;
     const struct {

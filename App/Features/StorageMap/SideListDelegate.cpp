@@ -71,18 +71,18 @@ void SideListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (n.flags.contains(NodeFlags::directory))
         RowPainting::symbol(*painter, icon,
                             n.flags.contains(NodeFlags::package) ? "shippingbox" : "folder.fill",
-                            Token::accentSecondary);
+                            RowPainting::ink(option, Token::accentSecondary));
     else
-        RowPainting::symbol(*painter, icon, "doc", Token::textSecondary);
+        RowPainting::symbol(*painter, icon, "doc", RowPainting::ink(option, Token::textSecondary));
 
     // Size column, right-aligned: the size over the badge.
     const QRect sizeRect(row.right() - margin - sizeColumn, row.top() + 4, sizeColumn, row.height() / 2 - 2);
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(RowPainting::primary(option));
     painter->setFont(textFont(TextStyle::callout, std::nullopt, true));
     RowPainting::text(*painter, sizeRect, QString::fromStdString(ByteFormat::string(tree.size(node, kind))),
                       Qt::ElideNone, Qt::AlignRight);
     if (const std::optional<Badge> mark = badge(n.flags)) {
-        painter->setPen(tokenColor(mark->token));
+        painter->setPen(RowPainting::ink(option, mark->token));
         painter->setFont(textFont(TextStyle::caption2));
         RowPainting::text(*painter, sizeRect.translated(0, sizeRect.height()),
                           QString::fromStdString(L(mark->text)), Qt::ElideNone, Qt::AlignRight);
@@ -92,7 +92,7 @@ void SideListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int left = icon.right() + 1 + margin;
     const int right = sizeRect.left() - 4;
     const QRect nameRect(left, row.top() + 4, right - left, row.height() / 2);
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(RowPainting::primary(option));
     painter->setFont(textFont(TextStyle::body));
     RowPainting::text(*painter, nameRect, QString::fromStdString(tree.name(node)), Qt::ElideMiddle,
                       Qt::AlignLeft);

@@ -27,6 +27,7 @@
 #include "ScreenParts/Rows/NodeListView.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -265,9 +266,9 @@ void StorageMapScreen::rebuildList() {
     SideListContent content = SideListContent::of(*tree, model_.mapFocus(), query(), settings.sizeKind(),
                                                   settings.showPackageContents());
     const auto total = static_cast<int64_t>(content.total);
-    listHeader_->setText(content.searching ? qt(L("%@ matches", ByteFormat::count(total)))
-                                           : qt(L("%@ items in %@", ByteFormat::count(total),
-                                                  tree->displayName(model_.mapFocus()))));
+    listHeader_->setText(content.searching ? qt(Ln("%@ matches", total, ByteFormat::count(total)))
+                                           : qt(Ln("%@ items in %@", total, ByteFormat::count(total),
+                                                   tree->displayName(model_.mapFocus()))));
     rows_->setNodes(tree, std::move(content.nodes));
     showSelectionInList();
 }

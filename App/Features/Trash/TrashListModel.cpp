@@ -2,6 +2,7 @@
 
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -26,8 +27,9 @@ const TrashLocation& TrashListModel::location(int row) const { return locations_
 
 QString TrashListModel::headerText(const TrashLocation& location) {
     // Only the file count is a text of ours; the volume name and the size are shown as they are.
-    return QString::fromStdString(location.volumeName + " · " + ByteFormat::string(location.allocated()) +
-                                  " · " + L("%@ files", ByteFormat::count(location.fileCount())));
+    return QString::fromStdString(
+        location.volumeName + " · " + ByteFormat::string(location.allocated()) + " · " +
+        Ln("%@ files", location.fileCount(), ByteFormat::count(location.fileCount())));
 }
 
 int TrashListModel::rowCount(const QModelIndex& parent) const {

@@ -46,21 +46,21 @@ void TrashRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const QRect size(row.right() - sizeColumn, row.top(), sizeColumn, row.height());
     painter->setFont(textFont(TextStyle::body, QFont::Medium, true));
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(RowPainting::primary(option));
     RowPainting::text(*painter, size, QString::fromStdString(ByteFormat::string(item->measurement.allocated)),
                       Qt::ElideNone, Qt::AlignRight);
     int right = size.left() - spacing;
     if (item->measurement.modified) {
         const QString date = QString::fromStdString(ByteFormat::date(*item->measurement.modified));
         painter->setFont(textFont(TextStyle::caption));
-        painter->setPen(tokenColor(Token::textSecondary));
+        painter->setPen(RowPainting::ink(option, Token::textSecondary));
         const int width = painter->fontMetrics().horizontalAdvance(date);
         RowPainting::text(*painter, QRect(right - width, row.top(), width, row.height()), date, Qt::ElideNone,
                           Qt::AlignRight);
         right -= width + spacing;
     }
     painter->setFont(textFont(TextStyle::body));
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(RowPainting::primary(option));
     const int left = icon.right() + 1 + spacing;
     RowPainting::text(*painter, QRect(left, row.top(), right - left, row.height()),
                       QString::fromStdString(item->name()), Qt::ElideMiddle, Qt::AlignLeft);

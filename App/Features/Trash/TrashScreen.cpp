@@ -29,6 +29,7 @@
 #include "Model/QtText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -137,7 +138,8 @@ void TrashScreen::refresh() {
     for (const TrashLocation& location : locations) total += location.allocated();
     busy_->setVisible(model_.trashPhase().isRunning());
     total_->setText(qt(ByteFormat::string(total)));
-    count_->setText(qt(L("%@ items", ByteFormat::count(static_cast<int64_t>(all.size())))));
+    count_->setText(qt(Ln("%@ items", static_cast<int64_t>(all.size()),
+                          ByteFormat::count(static_cast<int64_t>(all.size())))));
     empty_->setEnabled(!all.empty());
     const bool unreadable = anyUnreadable(locations);
     notice_->setVisible(unreadable);

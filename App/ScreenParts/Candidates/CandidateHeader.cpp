@@ -16,6 +16,7 @@
 #include "ScreenParts/Candidates/CandidateText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -94,7 +95,8 @@ CandidateHeader::CandidateHeader(AppModel& model, const QString& title, const QS
 void CandidateHeader::setItems(std::vector<CleanupItem> items) {
     items_ = std::move(items);
     total_->setText(qt(ByteFormat::string(CandidateText::allocatedTotal(items_))));
-    count_->setText(qt(L("%@ items found", ByteFormat::count(static_cast<int64_t>(items_.size())))));
+    count_->setText(qt(Ln("%@ items found", static_cast<int64_t>(items_.size()),
+                          ByteFormat::count(static_cast<int64_t>(items_.size())))));
 }
 
 void CandidateHeader::setPhase(const TaskPhase& phase) {

@@ -4,6 +4,7 @@
 
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx::CandidateText {
 
@@ -33,7 +34,7 @@ bool showsRunning(const CleanupItem& item, const std::set<std::string>& running)
 
 std::string filesLine(const Measurement& measurement) {
     if (measurement.files < 2) return {};
-    return L("%@ files", ByteFormat::count(measurement.files));
+    return Ln("%@ files", measurement.files, ByteFormat::count(measurement.files));
 }
 
 std::string sectionHeader(const std::string& title, int64_t allocated) {

@@ -4,6 +4,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -54,8 +55,9 @@ QVariant CleanupPreviewListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     if (shown.header)
         return QString::fromStdString(title(shown.risk) + " · " +
-                                      L("%@ items · %@", ByteFormat::count(static_cast<int64_t>(shown.count)),
-                                        ByteFormat::string(shown.total)));
+                                      Ln("%@ items · %@", static_cast<int64_t>(shown.count),
+                                         ByteFormat::count(static_cast<int64_t>(shown.count)),
+                                         ByteFormat::string(shown.total)));
     const CleanupItem& listed = item(shown);
     QStringList parts{QString::fromStdString(abbreviatingHome(listed.path)),
                       QString::fromStdString(ByteFormat::string(listed.measurement.allocated)),

@@ -16,6 +16,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -119,8 +120,9 @@ void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row,
                      riskTitle);
     painter.setPen(tokenColor(Token::textSecondary));
     painter.setFont(captionFont_);
-    const QString summary = qt(L("%@ items · %@", ByteFormat::count(static_cast<int64_t>(header.count)),
-                                 ByteFormat::string(header.total)));
+    const QString summary =
+        qt(Ln("%@ items · %@", static_cast<int64_t>(header.count),
+              ByteFormat::count(static_cast<int64_t>(header.count)), ByteFormat::string(header.total)));
     painter.drawText(
         QRect(badge.right() + spacing, row.top(), row.right() - badge.right() - spacing, row.height()),
         Qt::AlignVCenter | Qt::AlignLeft, summary);

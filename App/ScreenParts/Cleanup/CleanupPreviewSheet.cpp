@@ -20,6 +20,7 @@
 #include "ScreenParts/Cleanup/CleanupPreviewRules.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PluralText.h"
 
 namespace pelx {
 
@@ -175,8 +176,8 @@ void CleanupPreviewSheet::showPlan() {
     }
     acknowledge_->setVisible(plan().highestRisk() == Risk::high);
     if (!isPermanent(request_))
-        confirm_->setText(
-            qt(L("Move %@ Items to Trash", ByteFormat::count(static_cast<int64_t>(plan().items().size())))));
+        confirm_->setText(qt(Ln("Move %@ Items to Trash", static_cast<int64_t>(plan().items().size()),
+                                ByteFormat::count(static_cast<int64_t>(plan().items().size())))));
     else
         confirm_->setText(qt(L("Delete Permanently")));
     confirm_->updateGeometry();

@@ -2,6 +2,7 @@
 // text styles, the focus spring, and the legibility of the control colours and the style.
 #include <QApplication>
 #include <QCursor>
+#include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -122,6 +123,37 @@ private slots:
         QVERIFY(animationsWanted(portal));
         Appearance::shared().follow(QStringLiteral("system"), portal);
         QCOMPARE(Appearance::shared().scheme(), ColorScheme::light);
+    }
+
+    void portalAnnouncementsOfTheSchemeAreKeptAndPassedOn() {
+        PortalSettings portal;
+        QSignalSpy announced(&portal, &DesktopSettings::colorSchemeChanged);
+        const QString appearance = QStringLiteral("org.freedesktop.appearance");
+        const QString scheme = QStringLiteral("color-scheme");
+        // Each signal in turn: what the desktop then prefers, and whether it is passed on.
+        const struct {
+            QString group;
+            QString key;
+            QVariant value;
+            std::optional<ColorScheme> prefers;
+            bool passedOn;
+        } signals_[] = {
+            {appearance, scheme, QVariant(uint(1)), ColorScheme::dark, true},
+            {appearance, scheme, QVariant(uint(1)), ColorScheme::dark, false}, // no change
+            {appearance, QStringLiteral("accent-color"), QVariant(uint(2)), ColorScheme::dark, false},
+            {QStringLiteral("org.gnome.desktop.interface"), scheme, QVariant(uint(2)), ColorScheme::dark,
+             false},
+            // Older portals wrap the value in a second variant.
+            {appearance, scheme, QVariant::fromValue(QDBusVariant(QVariant(uint(2)))), ColorScheme::light,
+             true},
+            {appearance, scheme, QVariant(uint(0)), std::nullopt, true},
+        };
+        for (const auto& s : signals_) {
+            const qsizetype before = announced.size();
+            portal.settingChanged(s.group, s.key, QDBusVariant(s.value));
+            QCOMPARE(announced.size() - before, s.passedOn ? 1 : 0);
+            QCOMPARE(portal.colorScheme(), s.prefers);
+        }
     }
 
     void reduceMotionFollowsTheDesktop() {
@@ -285,6 +317,23 @@ private slots:
                                         c.foreground.name(), c.background.name())
                                    .arg(ratio, 0, 'f', 2)));
             }
+            // A selected list row: the selection over the surface, under primary text and every
+            // token its texts and marks are drawn in.
+            const QColor selected = ControlColors::selectedRow(scheme);
+            QVERIFY(Contrast::ratio(role(QPalette::Text), selected) >= Contrast::text);
+            for (const Token t : {Token::textSecondary, Token::textTertiary, Token::accent,
+                                  Token::accentSecondary, Token::low, Token::review, Token::high}) {
+                const QColor ink = ControlColors::onSelectedRow(t, scheme);
+                const double ratio = Contrast::ratio(ink, selected);
+                QVERIFY2(ratio >= Contrast::text,
+                         qPrintable(QStringLiteral("token %1 on a selected row (%2): %3 on %4 is %5:1")
+                                        .arg(int(t))
+                                        .arg(scheme == ColorScheme::dark ? "dark" : "light", ink.name(),
+                                             selected.name())
+                                        .arg(ratio, 0, 'f', 2)));
+            }
+            // A token that already reads keeps its colour.
+            QCOMPARE(ControlColors::onSelectedRow(Token::textSecondary, scheme), token(Token::textSecondary));
         }
         // The dark scheme keeps the accent exactly; only the light one deepens it for white text.
         QCOMPARE(Appearance::palette(ColorScheme::dark).color(QPalette::Highlight), Tokens::rgb(0x2DD4BF));

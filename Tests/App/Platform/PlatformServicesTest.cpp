@@ -3,24 +3,32 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "AppTestMain.h"
 #include "DesignSystem/Components/Thumbnail.h"
+#include "Platform/DialogWorkspace.h"
 #include "Platform/FileReveal.h"
+#include "Platform/InstalledCatalogs.h"
 #include "Platform/TextClipboard.h"
 #include "Platform/ThumbnailService.h"
+#include "Shell/AppIdentity.h"
 
 using namespace pelx;
 
@@ -152,25 +160,41 @@ private slots:
         const std::string odd = std::string("/home/u/caf\xE9 menu.txt"); // not UTF-8
         QCOMPARE(FileReveal::fileUri(odd), QStringLiteral("file:///home/u/caf%E9%20menu.txt"));
 
-        for (const bool accepted : {true, false}) {
+        // Whether the file manager answers, and which folders the default handler refuses.
+        const struct {
+            bool accepted;
+            std::set<QByteArray> refused;
+            std::vector<std::string> unshown;
+        } cases[] = {
+            {true, {}, {}},
+            {false, {}, {}},
+            {false, {"file:///srv/a"}, {"/srv/a"}},
+        };
+        for (const auto& c : cases) {
             QStringList sent;
             std::vector<QUrl> opened;
+            std::vector<std::string> unshown;
             FileReveal reveal(
                 [&](const QStringList& uris, std::function<void(bool)> done) {
                     sent = uris;
-                    done(accepted);
+                    done(c.accepted);
                 },
-                [&](const QUrl& url) { opened.push_back(url); });
+                [&](const QUrl& url) {
+                    opened.push_back(url);
+                    return !c.refused.contains(url.toEncoded());
+                },
+                [&](const std::string& folder) { unshown.push_back(folder); });
             reveal.reveal({"/srv/a/one.txt", "/srv/a/two.txt", odd});
             QCOMPARE(sent, (QStringList{"file:///srv/a/one.txt", "file:///srv/a/two.txt",
                                         "file:///home/u/caf%E9%20menu.txt"}));
-            if (accepted) {
+            if (c.accepted) {
                 QVERIFY(opened.empty());
             } else {
                 QCOMPARE(opened.size(), size_t(2)); // each parent folder once
                 QCOMPARE(opened.at(0).toEncoded(), QByteArray("file:///home/u"));
                 QCOMPARE(opened.at(1).toEncoded(), QByteArray("file:///srv/a"));
             }
+            QCOMPARE(unshown, c.unshown);
         }
     }
 
@@ -181,6 +205,72 @@ private slots:
             answered = true;
         });
         QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
+    }
+
+    void choosersStartAtHomeThenWhereTheLastChoiceWas() {
+        const QString home = QDir::homePath();
+        QVERIFY(home != QDir::currentPath());
+        QVERIFY(QDir(home).mkpath("Projects/site"));
+        DialogWorkspace workspace;
+        // Answers the next chooser once it runs: notes the folder it opened in, then picks `pick`
+        // or, when `pick` is empty, dismisses it.
+        QString openedIn;
+        const auto answer = [&openedIn](const QString& pick) {
+            QTimer::singleShot(0, [&openedIn, pick] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                openedIn = dialog->directory().absolutePath();
+                if (pick.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(pick);
+                QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
+            });
+        };
+
+        answer(home + "/Projects/site");
+        QCOMPARE(workspace.chooseFolder("Scan", "Choose a folder"),
+                 std::optional((home + "/Projects/site").toStdString()));
+        QCOMPARE(openedIn, home);
+
+        answer({});
+        QCOMPARE(workspace.chooseSaveLocation("report.pdf"), std::nullopt);
+        QCOMPARE(openedIn, home + "/Projects");
+
+        // A dismissed chooser leaves the last place as it was.
+        answer(home + "/Projects/site/report.pdf");
+        QCOMPARE(workspace.chooseSaveLocation("report.pdf"),
+                 std::optional((home + "/Projects/site/report.pdf").toStdString()));
+        QCOMPARE(openedIn, home + "/Projects");
+        answer({});
+        QCOMPARE(workspace.chooseFolder("Scan", "Choose a folder"), std::nullopt);
+        QCOMPARE(openedIn, home + "/Projects/site");
+    }
+
+    void theProgramCarriesItsIconAndDesktopId() {
+        AppIdentity::apply();
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.pelx.PelxClean"));
+        const QIcon icon = QApplication::windowIcon();
+        for (const int side : {16, 64, 256}) {
+            const QImage drawn = icon.pixmap(side, side).toImage();
+            QCOMPARE(drawn.size(), QSize(side, side));
+            QVERIFY(drawn.pixelColor(side / 2, side / 2).alpha() > 0); // drawn, not blank
+        }
+    }
+
+    void anInstalledProgramReadsTheCatalogsInstalledBesideIt() {
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin"));
+        const QString programFolder = prefix.path() + "/bin";
+        // Without catalogs beside it (a program in the build tree) the build's own stay in use.
+        QVERIFY(!InstalledCatalogs::folderBeside(programFolder));
+        QVERIFY(QDir(prefix.path()).mkpath("share/locale/en/LC_MESSAGES"));
+        QFile catalog(prefix.path() + "/share/locale/en/LC_MESSAGES/pelxclean.mo");
+        QVERIFY(catalog.open(QIODevice::WriteOnly));
+        catalog.close();
+        QCOMPARE(InstalledCatalogs::folderBeside(programFolder),
+                 std::optional((prefix.path() + "/share/locale").toStdString()));
     }
 
     void copyPuttsTheFullTextOnTheClipboard() {

@@ -114,6 +114,11 @@ private slots:
             QDialog* sheet = onboarding(window);
             QVERIFY(sheet != nullptr && sheet->isVisible());
             QVERIFY(sheet->isModal());
+            // The header shows the application's icon at 64 points.
+            auto* icon = sheet->findChild<QLabel*>("onboarding.icon");
+            QVERIFY(icon != nullptr && icon->isVisible());
+            QCOMPARE(icon->size(), QSize(64, 64));
+            QVERIFY(!icon->pixmap().isNull());
             // Return runs "Get Started", the sheet's default button.
             QTest::keyClick(sheet, Qt::Key_Return);
             QTRY_VERIFY(onboarding(window) == nullptr);

@@ -176,7 +176,7 @@ private slots:
             {{"/data/folder", folder}, {"/data/folder/file", item("/data/folder/file", 1'000'000)}});
         QTRY_VERIFY(w.selectionBar.isVisible());
         QCOMPARE(texts(w.selectionBar),
-                 (QStringList{"1 items selected for cleanup", "3 MB on disk · estimated recoverable 3 MB"}));
+                 (QStringList{"1 item selected for cleanup", "3 MB on disk · estimated recoverable 3 MB"}));
         w.model.setBasket({{"/data/a", item("/data/a", 1'000'000)}, {"/data/b", item("/data/b", 2'000'000)}});
         QTRY_COMPARE(texts(w.selectionBar).first(), QStringLiteral("2 items selected for cleanup"));
         w.model.removeFromBasket("/data/a");

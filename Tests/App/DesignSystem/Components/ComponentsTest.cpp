@@ -203,7 +203,7 @@ private slots:
             titles << item->text();
             item->trigger();
         }
-        QCOMPARE(titles, (QStringList{"Show in File Manager", "Quick Look", "Copy Path"})); // Linux wording
+        QCOMPARE(titles, (QStringList{"Show in File Manager", "Preview", "Copy Path"})); // Linux wording
         QCOMPARE(calls,
                  (std::vector<std::string>{"reveal " + path, "look " + path + " of 1", "copy " + path}));
 

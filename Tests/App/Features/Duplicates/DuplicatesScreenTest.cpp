@@ -233,7 +233,7 @@ private slots:
         QStringList titles;
         for (QAction* action : menu->actions()) titles << action->text();
         QCOMPARE(titles,
-                 (QStringList{"Show in File Manager", "Quick Look", "Copy Path", "Keep Only This Copy"}));
+                 (QStringList{"Show in File Manager", "Preview", "Copy Path", "Keep Only This Copy"}));
         menu->actions()[1]->trigger();
         QCOMPARE(quickLook_.shown.back(), Paths{corpus.b2});
         menu->actions()[3]->trigger();

@@ -188,7 +188,7 @@ private slots:
 
         SimilarGroupCard* card = screen.list()->card(0);
         for (QPushButton* button : card->findChildren<QPushButton*>())
-            if (button->text() == "Compare in Quick Look") button->click();
+            if (button->text() == "Compare in Preview") button->click();
         QCOMPARE(quickLook_.shown.back(), paths);
 
         QTest::mouseDClick(tileOf(screen, paths[1])->findChild<Thumbnail*>(), Qt::LeftButton);

@@ -167,7 +167,7 @@ private slots:
         QVERIFY(menu != nullptr);
         QStringList titles;
         for (QAction* action : menu->actions()) titles << action->text();
-        QCOMPARE(titles, (QStringList{"Open in Map", "Show in File Manager", "Quick Look", "Copy Path", "",
+        QCOMPARE(titles, (QStringList{"Open in Map", "Show in File Manager", "Preview", "Copy Path", "",
                                       "Add to Cleanup Selection"}));
         menu->actions().last()->trigger();
         QVERIFY(map.model->isSelected(home.path("Documents")));
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(map.listed(), QStringList{"song.mp3"});
         search->clear();
         QCOMPARE(map.listed(), QStringList{"song.mp3"});
-        QCOMPARE(map.listHeader(), QStringLiteral("1 items in Music"));
+        QCOMPARE(map.listHeader(), QStringLiteral("1 item in Music"));
     }
 
     void theListSelectsAndTicksThroughTheModel() {

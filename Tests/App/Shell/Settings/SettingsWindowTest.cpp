@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+
+#include <vector>
 
 #include "AppTestMain.h"
 #include "DesignSystem/Appearance.h"
@@ -193,6 +196,20 @@ private slots:
         choose(s.picker("settings.appearance"), "Match System");
         QCOMPARE(Appearance::shared().scheme(), ColorScheme::light);
         QTRY_COMPARE(detail->palette().color(QPalette::Window), Tokens::rgb(0xF4F5FA));
+
+        // Following the system, a desktop switch recolours the same views; an explicit choice stays.
+        std::vector<QPointer<QWidget>> views;
+        for (QWidget* view : detail->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            views.emplace_back(view);
+        desktop.scheme = ColorScheme::dark;
+        emit desktop.colorSchemeChanged();
+        QCOMPARE(Appearance::shared().scheme(), ColorScheme::dark);
+        QTRY_COMPARE(detail->palette().color(QPalette::Window), Tokens::rgb(0x0A0D18));
+        QCoreApplication::processEvents(); // a view deleted later would be gone now
+        for (const QPointer<QWidget>& view : views) QVERIFY(!view.isNull());
+        choose(s.picker("settings.appearance"), "Light");
+        emit desktop.colorSchemeChanged();
+        QCOMPARE(Appearance::shared().scheme(), ColorScheme::light);
     }
 
     void aLaunchAppearanceWinsForTheWholeRun() {
