@@ -19,12 +19,17 @@ std::optional<std::string> acceptedHome(const LaunchOptions& launch) {
     return std::nullopt;
 }
 
+/// How long one statement waits for another process's lock. Short: writes that meet one are
+/// tried again in the background, and while one waits it holds the store, which the main thread
+/// reads.
+constexpr int storeBusyMilliseconds = 250;
+
 /// The history store of the launch options; null when it cannot be opened.
 std::unique_ptr<HistoryStore> openStore(const LaunchOptions& launch) {
     std::optional<std::string> path = HistoryStore::defaultPath();
     if (launch.storePath) path = *launch.storePath == "memory" ? std::nullopt : launch.storePath;
     try {
-        return std::make_unique<HistoryStore>(path);
+        return std::make_unique<HistoryStore>(path, storeBusyMilliseconds);
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -176,14 +176,23 @@ public:
     [[nodiscard]] const std::string& home() const { return home_; }
     /// True when the launch options moved the home folder.
     [[nodiscard]] bool homeOverridden() const { return homeOverridden_; }
-    /// The history store; null when it failed to open (history stays empty and silent). Reports
-    /// are saved off the main thread: this waits for those still being written, so the store
-    /// holds every report the model has listed.
+    /// The history store; null when it failed to open (history stays empty and silent). Reports,
+    /// saved actions and watched folders are written off the main thread: this waits for those
+    /// still being written, so the store holds everything the model lists, unless a write was
+    /// refused and is kept for the next try (see `errorMessage`).
     [[nodiscard]] HistoryStore* store() const {
         reportSaver_.wait();
         return store_.get();
     }
     [[nodiscard]] const LaunchOptions& launch() const { return launch_; }
+    /// Why the history cannot be written (a read-only file, tables another version made): then
+    /// watching folders and saving or deleting actions are off and say so, and cleanup reports
+    /// are listed but not kept. Nothing when it can be written or there is no store. Localised.
+    [[nodiscard]] OptionalText historyWriteRefusal() const {
+        return store_ ? store_->writeRefusal() : std::nullopt;
+    }
+    /// How often the model looks again at history writes kept for another try.
+    static constexpr int unsavedCheckMilliseconds = 1000;
 
     // Properties ---------------------------------------------------------------------------------
     [[nodiscard]] AppSection section() const { return section_; }
@@ -275,7 +284,8 @@ public:
     /// Erases the recorded history: the store's samples, folder samples and cleanup reports
     /// (watched folders and saved actions stay; a store error is ignored), then empties
     /// `operations`, `samples` and `folderSamples` (also without a store) and refreshes the
-    /// environment, which records fresh volume samples.
+    /// environment, which records fresh volume samples. A history that cannot be written
+    /// (`historyWriteRefusal`) changes nothing and says why in `errorMessage`.
     void eraseHistory();
 
     // Scans and content searches ----------------------------------------------------------------
@@ -576,6 +586,14 @@ private:
     [[nodiscard]] WorkflowList storedWorkflows() const;
     /// Measures `path` in the background and records the sample that comes back.
     void measureFolder(const std::string& path);
+    /// Keeps `report` in the history through `writeHistory`.
+    void saveReport(DeletionReport report);
+    /// Hands `write` to the report saver and watches for it being refused; false (with the
+    /// reason in `errorMessage`) when the history cannot be written at all.
+    bool writeHistory(ReportSaver::Write write);
+    /// Says in `errorMessage` how many history writes wait for another try; clears that message
+    /// once they are written.
+    void checkUnsaved();
     /// Stores `item` under its path; one notification.
     void storeInBasket(CleanupItem item);
     /// Publishes `request` as the pending preview, declining the action review it replaces.
@@ -592,7 +610,9 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::unique_ptr<HistoryStore> store_;
-    ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
+    ReportSaver reportSaver_;        ///< after the store, so it finishes its saves before the store closes
+    QTimer* unsavedCheck_ = nullptr; ///< runs while the saver holds writes
+    OptionalText unsavedMessage_;    ///< the `errorMessage` it set, to clear only its own
 
     AppSection section_ = AppSection::overview;
     VolumeList volumes_{};

@@ -1,6 +1,8 @@
 // Saved actions: the list, saving and deleting, and one run at a time.
 #include "Model/AppModel.h"
 
+#include <algorithm>
+
 #include "Actions/WorkflowError.h"
 #include "Actions/WorkflowRunner.h"
 #include "FileScanner/ScanError.h"
@@ -40,13 +42,32 @@ WorkflowList AppModel::storedWorkflows() const {
 }
 
 void AppModel::save(const Workflow& workflow) {
-    if (store_) store_->saveDocument(workflow, Workflow::documentKind, workflow.id);
-    setWorkflows(storedWorkflows());
+    // Encoded here: an action that does not encode is never stored, so it is not tried again.
+    const std::optional<std::string> json = workflow.json();
+    if (!json || !writeHistory([json = *json, id = workflow.id](HistoryStore& store) {
+            return store.saveDocumentJson(json, Workflow::documentKind, id);
+        }))
+        return;
+    // Listed at once as the store will read it: after the built-in actions, saved ones by id.
+    WorkflowList workflows = workflows_;
+    const auto saved = std::ranges::find_if(workflows, [](const Workflow& w) { return !w.builtIn; });
+    const auto same =
+        std::find_if(saved, workflows.end(), [&](const Workflow& w) { return w.id == workflow.id; });
+    if (same != workflows.end())
+        *same = workflow;
+    else
+        workflows.insert(
+            std::find_if(saved, workflows.end(), [&](const Workflow& w) { return workflow.id < w.id; }),
+            workflow);
+    setWorkflows(std::move(workflows));
 }
 
 void AppModel::deleteWorkflow(const std::string& id) {
-    if (store_) store_->deleteDocument(Workflow::documentKind, id);
-    setWorkflows(storedWorkflows());
+    if (!writeHistory([id](HistoryStore& store) { return store.deleteDocument(Workflow::documentKind, id); }))
+        return;
+    WorkflowList workflows = workflows_;
+    std::erase_if(workflows, [&](const Workflow& w) { return !w.builtIn && w.id == id; });
+    setWorkflows(std::move(workflows));
 }
 
 void AppModel::run(const Workflow& workflow) {

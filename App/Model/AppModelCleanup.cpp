@@ -65,7 +65,7 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             if (tree) releaseTree(tree);
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
-            if (store_) reportSaver_.save(*store_, std::move(outcome.forStore));
+            if (store_) saveReport(std::move(outcome.forStore));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
@@ -78,7 +78,7 @@ void AppModel::stopCleanup() {
 void AppModel::absorb(const DeletionReport& report) { absorb(report, RemovedPaths(report), false); }
 
 void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool stored) {
-    if (store_ && !stored) reportSaver_.save(*store_, report);
+    if (store_ && !stored) saveReport(report);
     operations_.insert(operations_.begin(), std::move(report));
     emit operationsChanged();
 
@@ -134,7 +134,7 @@ void AppModel::restore(const DeletionRecord& record, const DeletionReport& repor
                                                                            : report;
     const auto entry = std::ranges::find(current.records, record.path, &DeletionRecord::path);
     if (entry != current.records.end()) entry->restored = true;
-    if (store_) reportSaver_.save(*store_, current);
+    if (store_) saveReport(current);
     if (listed != operations_.end()) {
         *listed = current;
         emit operationsChanged();

@@ -24,8 +24,13 @@ void AppModel::refreshEnvironment() {
     setFullDiskAccess(Permissions::hasFullDiskAccess(realHome_));
     if (store_) {
         const Date now = std::chrono::system_clock::now();
+        // A sample meeting a lock held elsewhere is written in the background rather than waited for.
         for (const VolumeInfo& volume : volumes_)
-            if (!volume.isNetwork) store_->record(volume, now, volumeSampleInterval);
+            if (!volume.isNetwork && !store_->writeRefusal() &&
+                !store_->record(volume, now, volumeSampleInterval, false))
+                writeHistory([volume, now](HistoryStore& store) {
+                    return store.record(volume, now, volumeSampleInterval);
+                });
         if (const std::optional<VolumeInfo> startup = startupVolume())
             setSamples(store_->volumeSamples(startup->id()));
         setMonitoringStart(store_->monitoringStart());
@@ -57,8 +62,17 @@ void AppModel::evaluateRecommendations() {
 void AppModel::recordFolder(const std::string& path, const Measurement& measurement) {
     std::vector<FolderSample> samples;
     if (store_) {
-        store_->record(path, measurement, std::chrono::system_clock::now());
+        const Date now = std::chrono::system_clock::now();
+        const bool written = !store_->writeRefusal() && store_->record(path, measurement, now, false);
         samples = store_->folderSamples(path);
+        // Not written yet: shown now, written in the background.
+        if (!written && !store_->writeRefusal()) {
+            writeHistory([path, measurement, now](HistoryStore& store) {
+                return store.record(path, measurement, now);
+            });
+            samples.push_back(
+                FolderSample{now, path, measurement.logical, measurement.allocated, measurement.files});
+        }
     }
     setFolderSamplesEntry(path, std::move(samples));
 }

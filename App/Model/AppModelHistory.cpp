@@ -4,6 +4,8 @@
 namespace pelx {
 
 void AppModel::eraseHistory() {
+    // A history that cannot be written keeps everything: emptying the lists would only hide it.
+    if (const OptionalText refusal = historyWriteRefusal()) return setErrorMessage(refusal);
     if (store_) {
         try {
             // A save still being written would bring its report back after the erase.

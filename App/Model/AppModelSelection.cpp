@@ -2,6 +2,7 @@
 #include "Model/AppModel.h"
 
 #include <chrono>
+#include <sys/stat.h>
 
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -57,6 +58,10 @@ std::optional<CleanupItem> AppModel::item(int32_t node) const {
     item.measurement.modified = fromUnixSeconds(entry.modified);
     item.measurement.isDirectory = entry.flags.contains(NodeFlags::directory);
     item.measurement.fileID = entry.fileID;
+    item.measurement.fileType = entry.flags.contains(NodeFlags::directory) ? S_IFDIR
+                                : entry.flags.contains(NodeFlags::symlink) ? S_IFLNK
+                                : entry.flags.contains(NodeFlags::special) ? 0
+                                                                           : S_IFREG;
     return item;
 }
 
@@ -83,6 +88,7 @@ void AppModel::keepOnly(const DuplicateFile& kept, const DuplicateGroup& group) 
         item.measurement.files = 1;
         item.measurement.modified = file.modified;
         item.measurement.fileID = file.fileID;
+        item.measurement.fileType = S_IFREG;
         item.verifyAgainst = kept.path;
         storeInBasket(std::move(item));
     }
@@ -118,7 +124,11 @@ void AppModel::toggleSimilar(const SimilarImage& image, const SimilarGroup& grou
     item.measurement.files = 1;
     item.measurement.modified = image.modified;
     const std::optional<Measurement> measured = Measure::item(image.path);
-    item.measurement.fileID = measured ? measured->fileID : 0;
+    if (measured) {
+        item.measurement.fileID = measured->fileID;
+        item.measurement.fileType = measured->fileType;
+        item.measurement.born = measured->born;
+    }
     storeInBasket(std::move(item));
 }
 

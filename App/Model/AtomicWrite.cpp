@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "SafeDeletion/DeletionReport.h"
@@ -34,7 +35,13 @@ int writeAtomically(const std::string& path, std::string_view bytes) {
     const std::string temporary = folder + "." + DeletionReport::newId() + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    int error = writeAll(fd, bytes);
+    int error = 0;
+    // A replaced file keeps its permission bits: a report kept private stays private.
+    struct stat replaced {};
+    if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+        ::fchmod(fd, replaced.st_mode & 0777) != 0)
+        error = errno;
+    if (error == 0) error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;

@@ -2,12 +2,68 @@
 
 namespace pelx {
 
+ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter)
+    : retryAfter_(retryAfter), worker_([this] { work(); }) {}
+
+ReportSaver::~ReportSaver() {
+    {
+        const std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
 void ReportSaver::save(HistoryStore& store, DeletionReport report) {
-    pending_ =
-        std::async(std::launch::async, [&store, report = std::move(report), before = std::move(pending_)] {
-            if (before.valid()) before.wait();
-            store.save(report);
-        });
+    write(store, [report = std::move(report)](HistoryStore& to) { return to.save(report); });
+}
+
+void ReportSaver::write(HistoryStore& store, Write write) {
+    {
+        const std::lock_guard guard(lock_);
+        queue_.push_back({&store, std::move(write)});
+    }
+    changed_.notify_all();
+}
+
+void ReportSaver::wait() const {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [this] { return queue_.empty() || refused_; });
+}
+
+int ReportSaver::unsaved() const {
+    const std::lock_guard guard(lock_);
+    return refused_ ? static_cast<int>(queue_.size()) : 0;
+}
+
+bool ReportSaver::idle() const {
+    const std::lock_guard guard(lock_);
+    return queue_.empty();
+}
+
+void ReportSaver::work() {
+    std::unique_lock guard(lock_);
+    while (true) {
+        if (refused_ && !stopping_)
+            changed_.wait_for(guard, retryAfter_, [this] { return stopping_; });
+        else
+            changed_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) {
+            if (stopping_) return;
+            continue;
+        }
+        // The write runs outside the lock: it may wait for the store's own lock for seconds.
+        Pending next = queue_.front();
+        const bool last = stopping_;
+        guard.unlock();
+        const bool written = next.write(*next.store);
+        guard.lock();
+        if (written) queue_.pop_front();
+        refused_ = !written;
+        changed_.notify_all();
+        // Stopping: what is still refused after this last try is given up.
+        if (last && !written) return;
+    }
 }
 
 } // namespace pelx

@@ -1,35 +1,64 @@
 #pragma once
 
-#include <future>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "Persistence/HistoryStore.h"
 #include "SafeDeletion/DeletionReport.h"
 
 namespace pelx {
 
-/// Writes deletion reports to the history store off the main thread: encoding a report of tens
-/// of thousands of records takes longer than a frame. Saves land one after another in the order
-/// given, so a later copy of a report (after a put-back) always replaces the earlier one.
+/// Writes to the history store off the main thread: deletion reports (encoding one of tens of
+/// thousands of records takes longer than a frame), saved actions and watched folders, so the
+/// window never waits for a lock another process holds on the file. Writes land one after
+/// another in the order given, so a later copy of a report (after a put-back) always replaces
+/// the earlier one. A write the store refuses (a lock held elsewhere, a full disk) is kept, with
+/// those given after it, and tried again every `retryAfter` until it is written.
 ///
-/// Threading: `save` and `wait` on the main thread; the writing runs on a thread of its own and
-/// touches only the store, which is safe from any thread, and the report it was given. The
-/// destructor waits for the saves still running.
+/// Threading: `save`, `write`, `wait` and `unsaved` on the main thread (`unsaved` on any); the
+/// writing runs on a thread of its own and touches only the store, which is safe from any
+/// thread, and what it was given. The destructor tries what is still kept once more, then
+/// stops.
 class ReportSaver {
 public:
-    ReportSaver() = default;
+    /// One write; true when the store took it.
+    using Write = std::function<bool(HistoryStore&)>;
+
+    explicit ReportSaver(std::chrono::milliseconds retryAfter = std::chrono::seconds(2));
     ReportSaver(const ReportSaver&) = delete;
     ReportSaver& operator=(const ReportSaver&) = delete;
-    ~ReportSaver() { wait(); }
+    ~ReportSaver();
 
-    /// Stores `report` in `store` after every save given before; `store` must outlive the save.
+    /// Stores `report` in `store` after every write given before; `store` must outlive the saver.
     void save(HistoryStore& store, DeletionReport report);
-    /// Returns once every save given so far is written.
-    void wait() const {
-        if (pending_.valid()) pending_.wait();
-    }
+    /// Runs `write` on `store` after every write given before, until it succeeds.
+    void write(HistoryStore& store, Write write);
+    /// Returns once every write given so far was written, or once one was refused and is kept
+    /// for the next try (waiting then could take for ever).
+    void wait() const;
+    /// The number of writes given and not written yet, counting only after one was refused.
+    [[nodiscard]] int unsaved() const;
+    /// True when every write given so far is written.
+    [[nodiscard]] bool idle() const;
 
 private:
-    std::future<void> pending_;
+    struct Pending {
+        HistoryStore* store;
+        Write write;
+    };
+    void work();
+
+    const std::chrono::milliseconds retryAfter_;
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    std::deque<Pending> queue_;
+    bool refused_ = false; ///< the first write of the queue was refused at its last try
+    bool stopping_ = false;
+    std::thread worker_; ///< last: starts once everything it reads is made
 };
 
 } // namespace pelx

@@ -1,6 +1,7 @@
 // What each kind of step does (part of WorkflowRunner).
 #include <chrono>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
 
 #include "Actions/WorkflowError.h"
@@ -48,6 +49,7 @@ CleanupItem redundantCopy(const DuplicateGroup& group, const DuplicateFile& copy
     item.measurement.files = 1;
     item.measurement.modified = copy.modified;
     item.measurement.fileID = copy.fileID;
+    item.measurement.fileType = S_IFREG;
     item.verifyAgainst = kept;
     return item;
 }

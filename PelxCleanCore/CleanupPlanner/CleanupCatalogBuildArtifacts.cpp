@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "FileScanner/ScanTree.h"
@@ -55,6 +56,7 @@ CleanupItem makeItem(const ScanTree& tree, int32_t index, std::string path, cons
     measurement.modified = Date(std::chrono::seconds(node.modified));
     measurement.isDirectory = true;
     measurement.fileID = node.fileID;
+    measurement.fileType = S_IFDIR;
     measurement.incomplete = false;
     return CleanupItem{
         .path = std::move(path),

@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 #include <type_traits>
 
+#include "Persistence/HistoryInserts.h"
 #include "Persistence/StoreError.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
@@ -36,7 +38,8 @@ constexpr char emptyBytes[] = "";
 
 } // namespace
 
-HistoryStore::HistoryStore(const std::optional<std::string>& path) {
+HistoryStore::HistoryStore(const std::optional<std::string>& path, int busyMilliseconds)
+    : busyMilliseconds_(busyMilliseconds) {
     if (path) {
         const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder);
@@ -48,7 +51,7 @@ HistoryStore::HistoryStore(const std::optional<std::string>& path) {
         sqlite3_close_v2(db_);
         throw StoreError(message);
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db_, busyMilliseconds);
     try {
         exec(schema);
         // With write-ahead logging, NORMAL syncs at checkpoints instead of at every commit: a
@@ -56,9 +59,28 @@ HistoryStore::HistoryStore(const std::optional<std::string>& path) {
         // recorded in well under a millisecond instead of a disk flush (3.6 ms measured here).
         exec("PRAGMA synchronous=NORMAL;");
     } catch (...) {
-        sqlite3_close_v2(db_);
-        throw;
+        // A read-only file cannot take the schema; what it holds can still be shown.
+        if (sqlite3_db_readonly(db_, "main") != 1) {
+            sqlite3_close_v2(db_);
+            throw;
+        }
     }
+    writeRefusal_ = findWriteRefusal();
+}
+
+std::optional<std::string> HistoryStore::findWriteRefusal() {
+    if (sqlite3_db_readonly(db_, "main") == 1) return L("The history file is read-only.");
+    // Every insert names its columns; one that does not prepare meets a table another version
+    // made without them.
+    for (const std::string_view sql : HistoryInserts::all) {
+        sqlite3_stmt* statement = nullptr;
+        const int prepared =
+            sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+        sqlite3_finalize(statement);
+        if (prepared != SQLITE_OK)
+            return L("The history file was made by another version and cannot take new records.");
+    }
+    return std::nullopt;
 }
 
 HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
@@ -69,13 +91,21 @@ std::string HistoryStore::defaultPath() {
     return platform::dataHome() + "/Pelx Clean/history.sqlite";
 }
 
-void HistoryStore::run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row) {
+bool HistoryStore::run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row,
+                       bool waitForLock) {
     const std::lock_guard guard(lock_);
+    if (!waitForLock) sqlite3_busy_timeout(db_, 0);
+    const bool ran = step(sql, values, row);
+    if (!waitForLock) sqlite3_busy_timeout(db_, busyMilliseconds_);
+    return ran;
+}
+
+bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> values, const RowReader& row) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK ||
         statement == nullptr) {
         sqlite3_finalize(statement);
-        return;
+        return false;
     }
     int index = 1;
     for (const Value& value : values) {
@@ -97,9 +127,11 @@ void HistoryStore::run(std::string_view sql, std::initializer_list<Value> values
             value);
         ++index;
     }
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW)
         if (row) row(statement);
     sqlite3_finalize(statement);
+    return stepped == SQLITE_DONE;
 }
 
 void HistoryStore::exec(const char* sql) {

@@ -25,15 +25,18 @@ namespace pelx {
 /// The application's only persistent state: one SQLite database of volume capacity samples,
 /// watched folders and their size samples, deletion reports and JSON documents (saved actions).
 ///
-/// Errors: only the constructor throws. After it, every write that fails is lost without notice
-/// and every read that fails gives an empty list or nothing; callers cannot tell them apart from
-/// an empty history.
+/// Errors: only the constructor throws. A file that opens but cannot be written (read-only, or
+/// tables another version made that cannot take this version's rows) opens anyway, for reading,
+/// with `writeRefusal` saying why. Every write returns whether it was stored, so a caller can keep
+/// what a busy lock or a full disk refused and try again; every read that fails gives an empty
+/// list or nothing.
 ///
 /// Threading: callable from any thread. Every statement runs whole (prepare, bind, step,
 /// finalize, row reading included) under one non-recursive lock, so statements of concurrent
 /// callers never interleave. An operation made of two statements (recording a volume sample: a
 /// read, then the insert) does not hold the lock between them. A second process writing the
-/// same file waits for up to `busyTimeoutMilliseconds` instead of losing its write.
+/// same file waits for up to `busyTimeoutMilliseconds` instead of losing its write, unless the
+/// caller asks a sample not to wait.
 class HistoryStore {
 public:
     /// How long a statement waits for another connection's write lock before giving up. Long
@@ -45,8 +48,10 @@ public:
     /// as the store. Applies the schema at every open: a new file gets every table, an existing
     /// one keeps its tables and rows. Throws std::filesystem::filesystem_error when the folder
     /// cannot be created, and StoreError when SQLite cannot open the file or apply the schema
-    /// (for example a file that is not a database).
-    explicit HistoryStore(const std::optional<std::string>& path);
+    /// (for example a file that is not a database) to a file it may write. `busyMilliseconds`:
+    /// how long a statement waits for another connection's lock.
+    explicit HistoryStore(const std::optional<std::string>& path,
+                          int busyMilliseconds = busyTimeoutMilliseconds);
     /// Closes the database.
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
@@ -57,13 +62,20 @@ public:
     /// a freedesktop.org system). Creates nothing.
     [[nodiscard]] static std::string defaultPath();
 
+    /// Why nothing can be written to this store, decided when it opened: the file is read-only,
+    /// or one of its tables cannot take this version's rows. Nothing when it can be written
+    /// (a write may still fail for a while: a lock held elsewhere, a full disk). Localised.
+    [[nodiscard]] const std::optional<std::string>& writeRefusal() const { return writeRefusal_; }
+
     // Volume samples -------------------------------------------------------------------------
 
     /// Adds a sample of `volume` (keyed by `VolumeInfo::id()`) taken `at`, unless the newest
     /// stored sample of that volume is less than `minimumInterval` seconds older (a negative
     /// age, after the clock was set back, counts as less) and free space moved by less than
-    /// 1,000,000 bytes either way. The first sample of a volume is always written.
-    void record(const VolumeInfo& volume, Date at, double minimumInterval);
+    /// 1,000,000 bytes either way. The first sample of a volume is always written. False when a
+    /// sample was due and could not be written; `waitForLock` false fails at once on a lock held
+    /// elsewhere instead of waiting for it.
+    bool record(const VolumeInfo& volume, Date at, double minimumInterval, bool waitForLock = true);
     /// The samples of one volume at or after `since` (every sample without it), oldest first.
     [[nodiscard]] std::vector<VolumeSample> volumeSamples(const std::string& volumeID,
                                                           std::optional<Date> since = std::nullopt);
@@ -73,21 +85,24 @@ public:
 
     // Watched folders -------------------------------------------------------------------------
 
-    /// Adds a watched folder; watching it again changes nothing.
-    void watch(const std::string& path);
-    /// Removes a watched folder; its samples stay and show again if it is watched again.
-    void unwatch(const std::string& path);
+    /// Adds a watched folder; watching it again changes nothing. False when not written.
+    bool watch(const std::string& path);
+    /// Removes a watched folder; its samples stay and show again if it is watched again. False
+    /// when not written.
+    bool unwatch(const std::string& path);
     /// The watched folders in byte order.
     [[nodiscard]] std::vector<std::string> watched();
-    /// Adds one measurement of `folder` taken `at` (no throttle).
-    void record(const std::string& folder, const Measurement& measurement, Date at);
+    /// Adds one measurement of `folder` taken `at` (no throttle). False when not written;
+    /// `waitForLock` as for volume samples.
+    bool record(const std::string& folder, const Measurement& measurement, Date at, bool waitForLock = true);
     /// The measurements of one folder, oldest first.
     [[nodiscard]] std::vector<FolderSample> folderSamples(const std::string& path);
 
     // Deletion reports ------------------------------------------------------------------------
 
-    /// Stores `report` under its id, replacing an earlier copy (as after a restore).
-    void save(const DeletionReport& report);
+    /// Stores `report` under its id, replacing an earlier copy (as after a restore). False when
+    /// not written.
+    bool save(const DeletionReport& report);
     /// The `limit` reports with the latest start times, newest first. A stored report that no
     /// longer decodes is left out; the others keep their order.
     [[nodiscard]] std::vector<DeletionReport> operations(int64_t limit);
@@ -96,10 +111,11 @@ public:
 
     /// Stores a document of type `T` under (`kind`, `id`), replacing an earlier one. `T`
     /// provides `json()`, returning the text or, when it can fail, an optional text; a
-    /// document that does not encode is not stored.
+    /// document that does not encode is not stored. False when not written.
     template <typename T>
-    void saveDocument(const T& value, std::string_view kind, std::string_view id) {
-        if (const std::optional<std::string> json = value.json()) saveDocumentJson(*json, kind, id);
+    bool saveDocument(const T& value, std::string_view kind, std::string_view id) {
+        const std::optional<std::string> json = value.json();
+        return json && saveDocumentJson(*json, kind, id);
     }
     /// The documents of `kind` ordered by id (byte order) that decode with `T::fromJson`
     /// (string_view in, optional `T` out); the others are left out.
@@ -110,16 +126,18 @@ public:
             if (std::optional<T> value = T::fromJson(json)) decoded.push_back(std::move(*value));
         return decoded;
     }
-    /// Stores encoded JSON under (`kind`, `id`), replacing an earlier document.
-    void saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id);
+    /// Stores encoded JSON under (`kind`, `id`), replacing an earlier document. False when not
+    /// written.
+    bool saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id);
     /// The stored JSON of every document of `kind`, ordered by id; empty texts left out.
     [[nodiscard]] std::vector<std::string> documentJson(std::string_view kind);
-    /// Removes one document; removing one that does not exist does nothing.
-    void deleteDocument(std::string_view kind, std::string_view id);
+    /// Removes one document; removing one that does not exist does nothing. False when not
+    /// written.
+    bool deleteDocument(std::string_view kind, std::string_view id);
 
     /// Empties the volume samples, folder samples and deletion reports; watched folders and
-    /// documents stay.
-    void eraseAll();
+    /// documents stay. False when not written.
+    bool eraseAll();
 
 private:
     /// A parameter of a statement; `Blob` binds bytes (an empty one as a zero-length blob,
@@ -131,13 +149,21 @@ private:
     using RowReader = std::function<void(sqlite3_stmt*)>;
 
     /// Runs one statement under the lock, binding `values` from index 1 and calling `row` on
-    /// every result row. A statement that does not prepare binds and steps nothing; a failed
-    /// step ends the loop silently.
-    void run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row = {});
+    /// every result row. True when it ran to its end; a statement that does not prepare binds
+    /// and steps nothing, a failed step ends the loop. `waitForLock` false: a lock held elsewhere
+    /// fails it at once.
+    bool run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row = {},
+             bool waitForLock = true);
+    /// `run`'s work, under the lock the caller holds.
+    bool step(std::string_view sql, std::initializer_list<Value> values, const RowReader& row);
     /// Runs an SQL text of one or more statements under the lock; throws StoreError.
     void exec(const char* sql);
+    /// Why this connection cannot write, or nothing.
+    [[nodiscard]] std::optional<std::string> findWriteRefusal();
 
     sqlite3* db_ = nullptr;
+    int busyMilliseconds_ = busyTimeoutMilliseconds;
+    std::optional<std::string> writeRefusal_;
     std::mutex lock_;
 };
 

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <sqlite3.h>
 
+#include "Persistence/HistoryInserts.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/StatementColumns.h"
 #include "Persistence/StoreError.h"
@@ -9,13 +10,13 @@
 
 namespace pelx {
 
-void HistoryStore::save(const DeletionReport& report) {
+bool HistoryStore::save(const DeletionReport& report) {
     const std::string json = report.json();
     // Reading gives ids in upper case; keying the row the same way lets a re-save replace it.
     std::string id = report.id;
     for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    run("INSERT OR REPLACE INTO operations VALUES(?,?,?)",
-        {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
+    return run(HistoryInserts::operation,
+               {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
 }
 
 std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
@@ -35,8 +36,8 @@ std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
     return reports;
 }
 
-void HistoryStore::saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id) {
-    run("INSERT OR REPLACE INTO documents VALUES(?,?,?)", {kind, id, Blob{json}});
+bool HistoryStore::saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id) {
+    return run(HistoryInserts::document, {kind, id, Blob{json}});
 }
 
 std::vector<std::string> HistoryStore::documentJson(std::string_view kind) {
@@ -49,15 +50,16 @@ std::vector<std::string> HistoryStore::documentJson(std::string_view kind) {
     return rows;
 }
 
-void HistoryStore::deleteDocument(std::string_view kind, std::string_view id) {
-    run("DELETE FROM documents WHERE kind=? AND id=?", {kind, id});
+bool HistoryStore::deleteDocument(std::string_view kind, std::string_view id) {
+    return run("DELETE FROM documents WHERE kind=? AND id=?", {kind, id});
 }
 
-void HistoryStore::eraseAll() {
+bool HistoryStore::eraseAll() {
     try {
         exec("DELETE FROM volume_samples; DELETE FROM folder_samples; DELETE FROM operations;");
+        return true;
     } catch (const StoreError&) {
-        // A failed erase is as silent as every other write after opening.
+        return false;
     }
 }
 

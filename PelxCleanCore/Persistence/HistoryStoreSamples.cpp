@@ -1,6 +1,7 @@
 // Volume samples, watched folders and folder samples (part of HistoryStore).
 #include <sqlite3.h>
 
+#include "Persistence/HistoryInserts.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/StatementColumns.h"
 #include "Persistence/UnixTime.h"
@@ -35,7 +36,7 @@ uint64_t distance(int64_t a, int64_t b) {
 
 } // namespace
 
-void HistoryStore::record(const VolumeInfo& volume, Date at, double minimumInterval) {
+bool HistoryStore::record(const VolumeInfo& volume, Date at, double minimumInterval, bool waitForLock) {
     const std::string id = volume.id();
     // Only the newest sample decides; the index on (volume, ts) finds it without reading the
     // volume's whole history.
@@ -45,11 +46,13 @@ void HistoryStore::record(const VolumeInfo& volume, Date at, double minimumInter
         {std::string_view(id)}, [&](sqlite3_stmt* statement) { newest = volumeSample(statement); });
     if (newest) {
         const double age = UnixTime::seconds(at) - UnixTime::seconds(newest->date);
-        if (age < minimumInterval && distance(newest->available, volume.available) < minimumChange) return;
+        if (age < minimumInterval && distance(newest->available, volume.available) < minimumChange)
+            return true;
     }
-    run("INSERT INTO volume_samples VALUES(?,?,?,?,?)",
-        {UnixTime::seconds(at), std::string_view(id), std::string_view(volume.name), volume.total,
-         volume.available});
+    return run(HistoryInserts::volumeSample,
+               {UnixTime::seconds(at), std::string_view(id), std::string_view(volume.name), volume.total,
+                volume.available},
+               {}, waitForLock);
 }
 
 std::vector<VolumeSample> HistoryStore::volumeSamples(const std::string& volumeID,
@@ -74,12 +77,12 @@ std::optional<Date> HistoryStore::monitoringStart() {
     return start;
 }
 
-void HistoryStore::watch(const std::string& path) {
-    run("INSERT OR IGNORE INTO watched VALUES(?)", {std::string_view(path)});
+bool HistoryStore::watch(const std::string& path) {
+    return run(HistoryInserts::watched, {std::string_view(path)});
 }
 
-void HistoryStore::unwatch(const std::string& path) {
-    run("DELETE FROM watched WHERE path=?", {std::string_view(path)});
+bool HistoryStore::unwatch(const std::string& path) {
+    return run("DELETE FROM watched WHERE path=?", {std::string_view(path)});
 }
 
 std::vector<std::string> HistoryStore::watched() {
@@ -89,10 +92,12 @@ std::vector<std::string> HistoryStore::watched() {
     return paths;
 }
 
-void HistoryStore::record(const std::string& folder, const Measurement& measurement, Date at) {
-    run("INSERT INTO folder_samples VALUES(?,?,?,?,?)",
-        {UnixTime::seconds(at), std::string_view(folder), measurement.logical, measurement.allocated,
-         measurement.files});
+bool HistoryStore::record(const std::string& folder, const Measurement& measurement, Date at,
+                          bool waitForLock) {
+    return run(HistoryInserts::folderSample,
+               {UnixTime::seconds(at), std::string_view(folder), measurement.logical, measurement.allocated,
+                measurement.files},
+               {}, waitForLock);
 }
 
 std::vector<FolderSample> HistoryStore::folderSamples(const std::string& path) {

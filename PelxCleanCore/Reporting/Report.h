@@ -37,7 +37,9 @@ struct Report {
     /// date-time in whole seconds ("2026-12-16T10:27:17Z"); a section without a note has no
     /// "note" key.
     [[nodiscard]] std::string json() const;
-    /// The Markdown document, also the reports screen's preview. Lines end with LF.
+    /// The Markdown document, also the reports screen's preview. Lines end with LF. Every piece
+    /// stays on its line: each control character (CR and LF included) is written as a blank,
+    /// and a "|" in a table cell as "\\|".
     [[nodiscard]] std::string markdown() const;
     /// A long-form table of "section", "kind", "values" records: every cell quoted, a cell
     /// starting with = + - @ tab or CR prefixed with an apostrophe so a spreadsheet never runs

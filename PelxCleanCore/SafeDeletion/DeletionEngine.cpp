@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 #include "DuplicateDetection/IdenticalContents.h"
+#include "Platform/Files/BirthTime.h"
 #include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -46,6 +48,18 @@ bool planRemoves(const std::string& keep, const DeletionEngine::PlanPaths& paths
     for (size_t slash = keep.find('/', 1); slash != std::string::npos; slash = keep.find('/', slash + 1))
         if (paths.folders.contains(keep.substr(0, slash))) return true;
     return false;
+}
+
+/// True when the item at the path is not the one measured. A freed inode number goes to the next
+/// new file, so the type and, where the file system reports it, the birth time must match too.
+/// Never a folder's change time: it moves whenever an entry inside the folder does.
+bool replacedSinceMeasured(const CleanupItem& item, const struct stat& status) {
+    const Measurement& measured = item.measurement;
+    if (measured.fileID == 0) return false; // not measured on disk: nothing to compare
+    return measured.fileID != static_cast<uint64_t>(status.st_ino) ||
+           measured.isDirectory != S_ISDIR(status.st_mode) ||
+           (measured.fileType != 0 && measured.fileType != (status.st_mode & S_IFMT)) ||
+           (measured.born && birthTimeAt(AT_FDCWD, item.path.c_str()) != measured.born);
 }
 
 } // namespace
@@ -121,7 +135,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         auto [failure, detail] = outcomeOf(TrashError::fromErrno(errno, "stat", item.path));
         return finished(failure, std::move(detail));
     }
-    if (item.measurement.fileID != 0 && item.measurement.fileID != static_cast<uint64_t>(status.st_ino))
+    if (replacedSinceMeasured(item, status))
         return skipped(L("Replaced by a different item since the scan."));
     if (!S_ISDIR(status.st_mode) && !item.measurement.isDirectory &&
         item.measurement.logical != status.st_size)

@@ -38,7 +38,8 @@ struct DeletionReport {
 
     /// The report as one JSON object: keys equal to the field names, dates as seconds since
     /// 2001-01-01 00:00:00 UTC with fraction, absent optionals left out, a record's
-    /// `trashIdentity` as an object {"device": n, "inode": n, "changed": n}. Never fails: a path that
+    /// `trashIdentity` as an object {"inode": n} with "born": n or "deleted": "date" when known
+    /// (older reports' "device" and "changed" are read and ignored). Never fails: a path that
     /// is not valid UTF-8 is written as display text under "path" (or "trashPath") and byte for
     /// byte, as lower-case hexadecimal, under "pathBytes" (or "trashPathBytes"), which a reader
     /// prefers; other texts are written repaired.

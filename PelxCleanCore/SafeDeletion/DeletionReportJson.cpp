@@ -84,11 +84,7 @@ bool read(const Json& object, const char* key, uint64_t& out) {
     return true;
 }
 
-bool read(const Json& object, const char* key, TrashedFile& out) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_object() && read(*it, "device", out.identity.device) &&
-           read(*it, "inode", out.identity.inode) && read(*it, "changed", out.changed);
-}
+bool read(const Json& object, const char* key, TrashedFile& out);
 
 /// Missing or null is absent; anything else must read as `T`.
 template <typename T>
@@ -99,6 +95,14 @@ bool readOptional(const Json& object, const char* key, std::optional<T>& out) {
     if (!read(object, key, value)) return false;
     out = value;
     return true;
+}
+
+/// Reports written before the birth time was kept also hold "device" and "changed"; both are
+/// ignored, so their items are matched by inode alone.
+bool read(const Json& object, const char* key, TrashedFile& out) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() && read(*it, "inode", out.inode) &&
+           readOptional(*it, "born", out.born) && readOptional(*it, "deleted", out.deleted);
 }
 
 /// A path, taking its exact bytes when the writer kept them.
@@ -145,10 +149,13 @@ std::string DeletionReport::json() const {
         object["status"] = std::string(rawValue(record.status));
         object["detail"] = repairedUtf8(record.detail);
         if (record.trashPath) writePath(object, "trashPath", *record.trashPath);
-        if (record.trashIdentity)
-            object["trashIdentity"] = {{"device", record.trashIdentity->identity.device},
-                                       {"inode", record.trashIdentity->identity.inode},
-                                       {"changed", record.trashIdentity->changed}};
+        if (record.trashIdentity) {
+            Json identity = {{"inode", record.trashIdentity->inode}};
+            if (record.trashIdentity->born) identity["born"] = *record.trashIdentity->born;
+            if (record.trashIdentity->deleted)
+                identity["deleted"] = repairedUtf8(*record.trashIdentity->deleted);
+            object["trashIdentity"] = std::move(identity);
+        }
         object["logicalSize"] = record.logicalSize;
         object["allocatedSize"] = record.allocatedSize;
         object["category"] = std::string(rawValue(record.category));

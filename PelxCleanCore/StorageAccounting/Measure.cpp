@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "FileScanner/FileScanner.h"
+#include "Platform/Files/BirthTime.h"
 #include "Platform/Files/PrivateExtents.h"
 #include "Platform/Files/RegularFile.h"
 
@@ -52,6 +53,8 @@ std::optional<Measurement> item(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     Measurement m;
     m.fileID = st.st_ino;
+    m.fileType = st.st_mode & S_IFMT;
+    m.born = birthTimeAt(AT_FDCWD, path.c_str());
     m.modified = fromSeconds(st.st_mtim.tv_sec);
     if (S_ISDIR(st.st_mode)) {
         m.isDirectory = true;

@@ -16,7 +16,10 @@ struct Measurement {
     int64_t files = 0;            ///< 1 for anything but a folder; a folder's file count
     std::optional<Date> modified; ///< newest modification time found, whole seconds
     bool isDirectory = false;
-    uint64_t fileID = 0;     ///< inode number of the item itself
+    uint64_t fileID = 0;   ///< inode number of the item itself
+    uint32_t fileType = 0; ///< the item's S_IFMT bits; 0 when not recorded
+    /// When the item was made, nanoseconds since 1970; only where the file system reports it.
+    std::optional<int64_t> born;
     bool incomplete = false; ///< totals may be short (scan failed or parts unreadable)
 
     /// Removing this item frees from its private size (when measured and not above the

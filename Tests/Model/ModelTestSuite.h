@@ -18,5 +18,6 @@ std::unique_ptr<QObject> makeActionRunTest();
 std::unique_ptr<QObject> makeSelectionTest();
 std::unique_ptr<QObject> makeCleanupTest();
 std::unique_ptr<QObject> makeAbsorptionTest();
+std::unique_ptr<QObject> makeHistoryWritesTest();
 
 } // namespace pelx::test

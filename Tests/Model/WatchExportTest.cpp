@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include <QRegularExpression>
 #include <QTest>
@@ -185,10 +186,18 @@ private slots:
         std::ranges::sort(expected);
         QCOMPARE(names(*launch.exportDirectory), expected); // no temporary file left
 
-        // The same report again on the same day replaces its file whole.
-        const Report longer = sampleReport("Cleanup results", utc(2026, 12, 16, 18, 0));
-        model.exportReport(longer, ReportFormat::markdown);
-        QCOMPARE(contents(*model.lastExport()), longer.render(ReportFormat::markdown));
+        // The same report again on the same day replaces its file whole, keeping its mode.
+        const std::string markdown =
+            *launch.exportDirectory + "/" + AppModel::exportFileName(report, ReportFormat::markdown);
+        for (const mode_t mode : {0600, 0640, 0604}) {
+            QCOMPARE(::chmod(markdown.c_str(), mode), 0);
+            const Report longer = sampleReport("Cleanup results", utc(2026, 12, 16, 18, 0));
+            model.exportReport(longer, ReportFormat::markdown);
+            QCOMPARE(contents(*model.lastExport()), longer.render(ReportFormat::markdown));
+            struct stat written {};
+            QCOMPARE(::stat(markdown.c_str(), &written), 0);
+            QCOMPARE(written.st_mode & 07777, mode);
+        }
         QCOMPARE(names(*launch.exportDirectory), expected);
     }
 

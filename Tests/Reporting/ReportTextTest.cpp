@@ -55,11 +55,29 @@ TEST(ReportMarkdownTest, SectionShapes) {
     };
     for (const Case& c : cases) EXPECT_EQ(body(reportWith({c.section})), c.expected) << c.name;
 
-    ReportSection odd("A", {}, {"x"}, {{"a|b", "c\nd\re"}, {}}, std::nullopt);
+    ReportSection odd("A", {}, {"x"}, {{"a|b"}, {}}, std::nullopt);
     odd.facts = {{"one", "two", "three"}, {"lone"}};
-    EXPECT_EQ(body(reportWith({odd})), "\n## A\n\n\n| x |\n|---|\n| a\\|b | c d\re |\n|  |\n")
-        << "facts of other lengths are skipped, yet the table still gets its empty line; bars escaped, "
-           "line feeds made blanks, carriage returns kept";
+    EXPECT_EQ(body(reportWith({odd})), "\n## A\n\n\n| x |\n|---|\n| a\\|b |\n|  |\n")
+        << "facts of other lengths are skipped, yet the table still gets its empty line; bars escaped";
+}
+
+TEST(ReportMarkdownTest, EveryPieceStaysOnItsLine) {
+    // CommonMark ends a line at CR as well as LF; any control character is made a blank.
+    const std::string breaks = "a\rb\nc\r\nd\te\x01"
+                               "f\x7fg\u0085h";
+    const std::string flat = "a b c  d e f g h";
+    ReportSection section(breaks, {{breaks, breaks}}, {breaks}, {{breaks + "|"}}, breaks);
+    const Report report(breaks, breaks, {breaks}, {section}, test::sampleDate(), breaks);
+    const std::string expected =
+        "# " + flat + "\n\n- **Generated**: " + ByteFormat::dateTime(test::sampleDate()) +
+        "\n- **Scope**: " + flat + "\n- **Pelx Clean**: " + flat + "\n\n## Limitations\n\n- " + flat +
+        "\n\n## " + flat + "\n\n- **" + flat + "**: " + flat + "\n\n| " + flat + " |\n|---|\n| " + flat +
+        "\\| |\n\n> " + flat + "\n";
+    EXPECT_EQ(report.markdown(), expected);
+    EXPECT_EQ(
+        body(reportWith({ReportSection("A", {{"k", "caf\u00e9 \u2028 \u00a0"}}, {}, {}, std::nullopt)})),
+        "\n## A\n\n- **k**: caf\u00e9 \u2028 \u00a0\n")
+        << "other characters, multi-byte ones included, pass unchanged";
 }
 
 TEST(ReportMarkdownTest, VersionLineOnlyWithAVersion) {

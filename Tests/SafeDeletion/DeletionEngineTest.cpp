@@ -13,6 +13,7 @@
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Trash/TreeRemoval.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Measure.h"
 #include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
@@ -239,6 +240,92 @@ TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
 }
 
 // Only a missing item is "Already gone."; a present one whose status cannot be read says why.
+// A new item can get the freed inode number of the one measured; its type or birth time tells
+// it apart. A folder's change time moves with every entry made inside it and must not.
+TEST_F(DeletionEngineTest, AnItemSwappedBeforeConfirmationIsSkippedAndAChangedFolderIsNot) {
+    const std::string replaced = L("Replaced by a different item since the scan.");
+    const std::string moved = L("In the Trash until it is emptied.");
+    struct Row {
+        const char* name;
+        std::function<CleanupItem()> make; ///< measures, then changes what is on disk
+        std::string detail;
+    };
+    const auto swappedForLink = [&](const std::string& path, bool asScanned) {
+        return [=, this] {
+            CleanupItem item;
+            item.path = dir.makeDir(path);
+            dir.writeFile(path + "/data", std::string(4000, 'x'));
+            item.measurement = *Measure::item(item.path);
+            if (asScanned) {
+                item.measurement.fileType = 0;
+                item.measurement.born.reset();
+            }
+            test::removeTree(item.path);
+            EXPECT_EQ(::symlink("/elsewhere", item.path.c_str()), 0);
+            item.measurement.fileID = test::identity(item.path).inode; // the freed number, reused
+            return item;
+        };
+    };
+    const Row rows[] = {
+        {"folder swapped for a link", swappedForLink("work/swapped", false), replaced},
+        {"folder swapped for a link, measured by a scan (no type, no birth)",
+         swappedForLink("work/scanned", true), replaced},
+        {"file swapped for a folder",
+         [&] {
+             CleanupItem item = itemAt(dir.writeFile("work/file-then-folder", ""));
+             ::unlink(item.path.c_str());
+             dir.makeDir("work/file-then-folder");
+             item.measurement.fileID = test::identity(item.path).inode;
+             return item;
+         },
+         replaced},
+        {"file swapped for a link of the same size",
+         [&] {
+             CleanupItem item = itemAt(dir.writeFile("work/file-then-link", "/target"));
+             item.measurement.fileType = S_IFREG;
+             ::unlink(item.path.c_str());
+             EXPECT_EQ(::symlink("/target", item.path.c_str()), 0);
+             item.measurement.fileID = test::identity(item.path).inode;
+             return item;
+         },
+         replaced},
+        {"same type and inode, born at another time",
+         [&] {
+             CleanupItem item;
+             item.path = dir.writeFile("work/reborn", "abc");
+             item.measurement = *Measure::item(item.path);
+             if (!item.measurement.born) return item; // nothing to compare without a birth time
+             *item.measurement.born += 1;
+             return item;
+         },
+         Measure::item(dir.writeFile("work/probe", "")).value().born ? replaced : moved},
+        {"folder changed inside and chmodded after it was measured",
+         [&] {
+             CleanupItem item;
+             item.path = dir.makeDir("work/busy");
+             dir.writeFile("work/busy/old", "o");
+             item.measurement = *Measure::item(item.path);
+             dir.writeFile("work/busy/new", "n");
+             ::unlink((dir / "work/busy/old").c_str());
+             ::chmod(item.path.c_str(), 0700);
+             return item;
+         },
+         moved},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake = std::make_shared<FakeTrasher>();
+        const CleanupItem item = row.make();
+        const CleanupPlan plan({item});
+        DeletionEngine e = engine();
+        const DeletionReport report =
+            e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+        ASSERT_EQ(report.records.size(), 1u);
+        EXPECT_EQ(report.records[0].detail, row.detail);
+        EXPECT_EQ(fake->wasCalledFor(item.path), row.detail == moved);
+    }
+}
+
 TEST_F(DeletionEngineTest, AnItemWhosePathIsTooLongIsNotCalledGone) {
     const std::string top = dir.makeDir("long");
     OwnedDescriptor folder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -30,8 +30,8 @@ DeletionReport sampleReport() {
     report.records = {record("/u/a", DeletionStatus::movedToTrash, 4096, "/u/.local/share/Trash/files/a"),
                       record("/u/b", DeletionStatus::movedToTrash, 8192),
                       record("/u/c", DeletionStatus::skipped, 100)};
-    report.records[0].trashIdentity =
-        TrashedFile{{0xFD01, 18'446'744'073'709'551'000u}, 1'765'000'000'123'456'789};
+    report.records[0].trashIdentity = TrashedFile{18'446'744'073'709'551'000u, 1'765'000'000'123'456'789, {}};
+    report.records[1].trashIdentity = TrashedFile{12, {}, "2026-12-16T09:05:00"};
     return report;
 }
 
@@ -93,10 +93,11 @@ TEST(DeletionReportTest, JsonHasTheDocumentedKeysAndReadsBackEqual) {
     EXPECT_EQ(first["allocatedSize"], 4096);
     EXPECT_EQ(first["restored"], false);
     EXPECT_FALSE(json["records"][1].contains("trashPath"));
-    EXPECT_EQ(first["trashIdentity"]["device"], 0xFD01);
-    EXPECT_EQ(first["trashIdentity"]["inode"], 18'446'744'073'709'551'000u);
-    EXPECT_EQ(first["trashIdentity"]["changed"], 1'765'000'000'123'456'789);
-    EXPECT_FALSE(json["records"][1].contains("trashIdentity"));
+    EXPECT_EQ(first["trashIdentity"],
+              (nlohmann::json{{"inode", 18'446'744'073'709'551'000u}, {"born", 1'765'000'000'123'456'789}}));
+    EXPECT_EQ(json["records"][1]["trashIdentity"],
+              (nlohmann::json{{"inode", 12}, {"deleted", "2026-12-16T09:05:00"}}));
+    EXPECT_FALSE(json["records"][2].contains("trashIdentity"));
     EXPECT_EQ(DeletionReport::fromJson(report.json()), report);
 
     report.freeBefore.reset();
@@ -129,12 +130,14 @@ TEST(DeletionReportTest, ReadingAcceptsWhatADefaultEncoderWritesAndRejectsTheRes
     withIdentity.replace(withIdentity.find(R"("trashPath":null,)"), 17, identified);
     const std::optional<DeletionReport> readIdentity = DeletionReport::fromJson(withIdentity);
     ASSERT_TRUE(readIdentity);
-    EXPECT_EQ(readIdentity->records[0].trashIdentity, (TrashedFile{{2049, 77}, -5}));
+    EXPECT_EQ(readIdentity->records[0].trashIdentity, (TrashedFile{77, {}, {}}))
+        << "an older identity's device and change time are not kept: it matches by inode";
 
     const std::pair<std::string, std::string> broken[] = {
-        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"inode":77})"},
-        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"inode":-1,"changed":0})"},
-        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"inode":77,"changed":1.5})"},
+        {R"("trashPath":null)", R"("trashIdentity":{"device":2049,"changed":0})"},
+        {R"("trashPath":null)", R"("trashIdentity":{"inode":-1})"},
+        {R"("trashPath":null)", R"("trashIdentity":{"inode":77,"born":1.5})"},
+        {R"("trashPath":null)", R"("trashIdentity":{"inode":77,"deleted":5})"},
         {R"("trashPath":null)", R"("trashIdentity":"2049:77")"},
         {R"("status":"permanentlyDeleted")", R"("status":"gone")"},
         {R"("category":"trash")", R"("category":"Trash")"},

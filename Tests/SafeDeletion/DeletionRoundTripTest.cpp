@@ -13,6 +13,7 @@
 
 #include "CleanupPlanner/TrashAnalyzer.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "Platform/Trash/TrashInfo.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
@@ -136,7 +137,10 @@ TEST_F(DeletionRoundTripTest, ASlotReusedForTheSamePathIsNotPutBackForTheOldReco
     ASSERT_EQ(first.status, DeletionStatus::movedToTrash);
     struct stat trashed {};
     ASSERT_EQ(::lstat(first.trashPath->c_str(), &trashed), 0);
-    EXPECT_EQ(first.trashIdentity, TrashedFile::of(trashed));
+    ASSERT_TRUE(first.trashIdentity);
+    EXPECT_EQ(first.trashIdentity->inode, trashed.st_ino);
+    // Without a birth time only the deletion date, to the second, would tell the two apart.
+    if (!first.trashIdentity->born) GTEST_SKIP() << "the file system reports no birth time";
     const std::vector<std::string> emptied{*first.trashPath};
     ASSERT_EQ(recordOf(run(emptied, DeletionMode::permanent, CleanupCategory::trash), emptied[0]).status,
               DeletionStatus::permanentlyDeleted);
@@ -151,6 +155,67 @@ TEST_F(DeletionRoundTripTest, ASlotReusedForTheSamePathIsNotPutBackForTheOldReco
     EXPECT_FALSE(exists(path));
     EXPECT_EQ(DeletionEngine::restore(second).kind, Outcome::Kind::restored);
     EXPECT_EQ(contentsOf(path), "second");
+}
+
+// A chmod or a hard link made and removed while the item lies in the Trash changes its status
+// change time, not which file it is; a report written before the birth time was kept still works.
+TEST_F(DeletionRoundTripTest, AnItemChangedWhileInTheTrashStillComesBack) {
+    const std::string path = dir.writeFile("home/kept/notes.txt", "notes");
+    const DeletionReport report = run({path});
+    const DeletionRecord record = recordOf(report, path);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
+    const std::string& slot = *record.trashPath;
+    const std::string infoText = contentsOf(homeTrash + "/info/notes.txt.trashinfo");
+    const std::optional<std::string> deletionDate = TrashInfo::deletionDate(infoText);
+    ASSERT_TRUE(deletionDate);
+    struct stat trashed {};
+    ASSERT_EQ(::lstat(slot.c_str(), &trashed), 0);
+    const uint64_t inode = trashed.st_ino;
+
+    const auto touchStatus = [&] {
+        ASSERT_EQ(::chmod(slot.c_str(), 0600), 0);
+        const std::string link = dir / "data/extra-name";
+        ASSERT_EQ(::link(slot.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::unlink(link.c_str()), 0);
+    };
+    struct Case {
+        const char* name;
+        std::optional<TrashedFile> identity;
+        Outcome::Kind expected;
+    };
+    const Case cases[] = {
+        {"as recorded at trashing", record.trashIdentity, Outcome::Kind::restored},
+        {"read back from the stored report",
+         DeletionReport::fromJson(report.json())->records.at(0).trashIdentity, Outcome::Kind::restored},
+        {"an older report's identity (device and change time ignored)",
+         DeletionReport::fromJson(
+             R"({"id":"6f1e2a3b-0c4d-4e5f-8a9b-0c1d2e3f4a5b","started":1,"finished":2,)"
+             R"("mode":"moveToTrash","cancelled":false,"records":[{"path":"/x",)"
+             R"("status":"movedToTrash","detail":"","logicalSize":5,"allocatedSize":8,)"
+             R"("category":"appCache","restored":false,"trashIdentity":{"device":4,"inode":)" +
+             std::to_string(inode) + R"(,"changed":-5}}]})")
+             ->records.at(0)
+             .trashIdentity,
+         Outcome::Kind::restored},
+        {"inode and deletion date where no birth time is known", TrashedFile{inode, {}, deletionDate},
+         Outcome::Kind::restored},
+        {"another deletion date", TrashedFile{inode, {}, "1999-01-01T00:00:00"}, Outcome::Kind::notInTrash},
+        {"another birth time", TrashedFile{inode, 1, {}}, Outcome::Kind::notInTrash},
+        {"another inode", TrashedFile{inode + 1, {}, {}}, Outcome::Kind::notInTrash},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.identity) << c.name;
+        touchStatus();
+        DeletionRecord attempt = record;
+        attempt.trashIdentity = c.identity;
+        EXPECT_EQ(DeletionEngine::restore(attempt).kind, c.expected) << c.name;
+        if (c.expected == Outcome::Kind::restored) {
+            EXPECT_EQ(contentsOf(path), "notes") << c.name;
+            // Back into the same slot for the next case.
+            ASSERT_EQ(::rename(path.c_str(), slot.c_str()), 0);
+            dir.writeFile("data/Trash/info/notes.txt.trashinfo", infoText);
+        }
+    }
 }
 
 // A failed restore keeps the error number, the operation and the path; its text comes from them.

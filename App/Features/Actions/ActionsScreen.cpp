@@ -77,6 +77,15 @@ ActionsScreen::ActionsScreen(AppModel& model, QWidget* parent)
     connect(create, &QPushButton::clicked, this, [this] { edit(newWorkflow()); });
     header->addWidget(create, 0, Qt::AlignTop);
     column()->addLayout(header);
+    if (const OptionalText refusal = model_.historyWriteRefusal()) {
+        create->setEnabled(false);
+        create->setToolTip(q(*refusal));
+        auto* notice = new TextLabel(q(L("Actions cannot be saved, changed or deleted. %@", *refusal)),
+                                     textFont(TextStyle::callout), Token::textSecondary);
+        notice->setObjectName(QStringLiteral("actions.readOnly"));
+        notice->setWordWrap(true);
+        column()->addWidget(notice);
+    }
     column()->addWidget(cards_);
     column()->addWidget(log_);
     column()->addStretch(1);
@@ -141,6 +150,7 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
             menu->addAction(q(L("Delete"))), &QAction::triggered, this,
             [this, workflow] { remove(workflow); }, Qt::QueuedConnection);
         more->setMenu(menu);
+        more->setEnabled(!model_.historyWriteRefusal());
         header->addWidget(more);
     }
     stack->addLayout(header);

@@ -3,15 +3,34 @@
 #include <QVBoxLayout>
 
 #include "DesignSystem/Components/Card.h"
+#include "DesignSystem/Components/TextLabel.h"
+#include "DesignSystem/TextStyle.h"
 #include "Features/History/HistoryOperationsCard.h"
 #include "Features/History/HistoryResultsSheet.h"
 #include "Features/History/HistoryVolumeCard.h"
 #include "Features/History/HistoryWatchedCard.h"
 #include "Model/AppModel.h"
+#include "StorageAccounting/Localizer.h"
 
 namespace pelx {
+namespace {
+
+std::string historyRefusalText(const std::string& reason) {
+    return L("The history cannot be changed. %@ Watched folders and saved actions stay as they are, and new "
+             "cleanup reports are not kept.",
+             reason);
+}
+
+} // namespace
 
 HistoryScreen::HistoryScreen(AppModel& model, QWidget* parent) : ScreenColumn(parent), model_(model) {
+    if (const OptionalText refusal = model_.historyWriteRefusal()) {
+        auto* notice = new TextLabel(QString::fromStdString(historyRefusalText(*refusal)),
+                                     textFont(TextStyle::callout), Token::textSecondary);
+        notice->setObjectName(QStringLiteral("history.readOnly"));
+        notice->setWordWrap(true);
+        column()->addWidget(new Card(notice, 16));
+    }
     column()->addWidget(new Card(new HistoryVolumeCard(model_), 16));
     column()->addWidget(new Card(new HistoryWatchedCard(model_), 16));
     column()->addWidget(new Card(

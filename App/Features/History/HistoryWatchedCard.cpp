@@ -46,6 +46,10 @@ HistoryWatchedCard::HistoryWatchedCard(AppModel& model, QWidget* parent)
     auto* add = new QPushButton(q(L("Add Folder…")));
     add->setObjectName(QStringLiteral("history.addFolder"));
     connect(add, &QPushButton::clicked, this, &HistoryWatchedCard::chooseFolder);
+    if (const OptionalText refusal = model_.historyWriteRefusal()) {
+        add->setEnabled(false);
+        add->setToolTip(q(*refusal));
+    }
     header->addWidget(add, 0, Qt::AlignTop);
     stack->addLayout(header);
     stack->addWidget(rows_);

@@ -68,8 +68,8 @@ public:
 
     /// Puts the trashed item at `trashPath` ("<trash>/files/<slot>") back at `originalPath`, only
     /// when the slot's `.trashinfo` records exactly that path and, when `expected` is given, the
-    /// slot holds that very file, its status unchanged since it was trashed (else `notInTrash`: the slot now
-    /// holds another item), and never over anything (`destinationOccupied`, also for a dangling link).
+    /// slot holds that very file (`TrashedFile::matches`; else `notInTrash`: the slot now holds
+    /// another item), and never over anything (`destinationOccupied`, also for a dangling link).
     /// `originalPath` must be absolute without "." or ".." steps, and its parent folder must not be a
     /// symbolic link (`failed`: the item left through a real folder). Missing parent folders are created. The
     /// `.trashinfo` goes once the item is back.

@@ -34,7 +34,10 @@ std::string contents(std::string_view pathValue, Date deletionDate) {
     return "[Trash Info]\nPath=" + percentEncoded(pathValue) + "\nDeletionDate=" + date + "\n";
 }
 
-std::optional<std::string> pathValue(std::string_view text) {
+namespace {
+
+/// The raw value of `key` in the "[Trash Info]" group.
+std::optional<std::string_view> valueOf(std::string_view text, std::string_view key) {
     bool inGroup = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -46,12 +49,24 @@ std::optional<std::string> pathValue(std::string_view text) {
             continue;
         }
         const size_t equals = line.find('=');
-        if (inGroup && equals != std::string_view::npos && trimmedLine(line.substr(0, equals)) == "Path")
-            // A damaged escape could name another file than the one trashed: refuse the record.
-            return TextCodec::unescaped(trimmedLine(line.substr(equals + 1)), TextCodec::Escape::percent,
-                                        TextCodec::BadEscape::refuse);
+        if (inGroup && equals != std::string_view::npos && trimmedLine(line.substr(0, equals)) == key)
+            return trimmedLine(line.substr(equals + 1));
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> pathValue(std::string_view text) {
+    const std::optional<std::string_view> value = valueOf(text, "Path");
+    if (!value) return std::nullopt;
+    // A damaged escape could name another file than the one trashed: refuse the record.
+    return TextCodec::unescaped(*value, TextCodec::Escape::percent, TextCodec::BadEscape::refuse);
+}
+
+std::optional<std::string> deletionDate(std::string_view text) {
+    const std::optional<std::string_view> value = valueOf(text, "DeletionDate");
+    return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 } // namespace pelx::TrashInfo

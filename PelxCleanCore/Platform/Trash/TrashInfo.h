@@ -17,6 +17,9 @@ namespace pelx::TrashInfo {
 /// no Path key, or a malformed escape.
 [[nodiscard]] std::optional<std::string> pathValue(std::string_view contents);
 
+/// The `DeletionDate` of the "[Trash Info]" group as written, or nothing when there is none.
+[[nodiscard]] std::optional<std::string> deletionDate(std::string_view contents);
+
 /// Every byte except ASCII letters, digits, "-", "_", ".", "~" and "/" written as %XX.
 [[nodiscard]] std::string percentEncoded(std::string_view bytes);
 

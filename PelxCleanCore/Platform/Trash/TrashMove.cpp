@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "Platform/Files/BirthTime.h"
 #include "Platform/Files/NoReplaceRename.h"
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathComponents.h"
@@ -134,7 +135,9 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             return failure(TrashError::Kind::replaced, "move", path);
         }
-        return {folder->filesPath() + "/" + slot, std::nullopt, TrashedFile::of(moved)};
+        TrashedFile trashed{static_cast<uint64_t>(moved.st_ino), birthTimeAt(files.get(), slot.c_str()), {}};
+        if (!trashed.born) trashed.deleted = TrashInfo::deletionDate(contents);
+        return {folder->filesPath() + "/" + slot, std::nullopt, std::move(trashed)};
     }
     return failure(TrashError::fromErrno(EEXIST, "reserve", folder->infoPath()));
 }

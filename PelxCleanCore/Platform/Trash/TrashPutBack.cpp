@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "Platform/Files/BirthTime.h"
 #include "Platform/Files/DirectoryCreation.h"
 #include "Platform/Files/NoReplaceRename.h"
 #include "Platform/Files/OwnedDescriptor.h"
@@ -45,11 +46,14 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     if (!files.valid() || !info.valid()) return notInTrash;
     struct stat item {};
     if (::fstatat(files.get(), slot.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) return notInTrash;
-    if (expected && TrashedFile::of(item) != *expected) return notInTrash;
     // The slot may have been emptied and reused by another item since this one was trashed.
     const std::string infoName = slot + ".trashinfo";
     const std::optional<std::string> contents = readSmallFileAt(info.get(), infoName, infoLimit);
     if (!contents) return notInTrash;
+    if (expected &&
+        !expected->matches(static_cast<uint64_t>(item.st_ino), birthTimeAt(files.get(), slot.c_str()),
+                           TrashInfo::deletionDate(*contents)))
+        return notInTrash;
     const std::optional<std::string> value = TrashInfo::pathValue(*contents);
     if (!value || folder.originalPath(*value) != originalPath) return notInTrash;
 

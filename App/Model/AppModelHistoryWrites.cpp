@@ -1,0 +1,48 @@
+// Writing to the history off the main thread, and saying when a write waits for another try.
+#include "Model/AppModel.h"
+
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+bool AppModel::writeHistory(ReportSaver::Write write) {
+    if (!store_) return false;
+    if (const OptionalText refusal = historyWriteRefusal()) {
+        setErrorMessage(refusal);
+        return false;
+    }
+    reportSaver_.write(*store_, std::move(write));
+    if (!unsavedCheck_) {
+        unsavedCheck_ = new QTimer(this);
+        unsavedCheck_->setInterval(unsavedCheckMilliseconds);
+        connect(unsavedCheck_, &QTimer::timeout, this, &AppModel::checkUnsaved);
+    }
+    unsavedCheck_->start();
+    return true;
+}
+
+void AppModel::saveReport(DeletionReport report) {
+    writeHistory([report = std::move(report)](HistoryStore& store) { return store.save(report); });
+}
+
+void AppModel::checkUnsaved() {
+    const int unsaved = reportSaver_.unsaved();
+    if (unsaved > 0) {
+        // Kept in memory and tried again. Said again only when the count changes, so another
+        // message, or the user's dismissal, stands meanwhile.
+        const std::string message =
+            L("History changes not saved yet: %lld (the file is in use or the disk is full). "
+              "Pelx Clean keeps trying while it runs.",
+              int64_t(unsaved));
+        if (message != unsavedMessage_) {
+            unsavedMessage_ = message;
+            setErrorMessage(unsavedMessage_);
+        }
+        return;
+    }
+    if (unsavedMessage_ && errorMessage_ == unsavedMessage_) setErrorMessage(std::nullopt);
+    unsavedMessage_.reset();
+    if (reportSaver_.idle()) unsavedCheck_->stop();
+}
+
+} // namespace pelx
