@@ -59,8 +59,25 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
 }
 
 AppModel::~AppModel() {
-    // Declines a review the run waits for, so the pool's wait for its work can end.
+    stopAll();
+    pool_.waitForDone();
+    measurePool_.waitForDone();
+    // The results below never reached the main thread: their reports hold the only record of
+    // what went to the Trash, so they are kept before the store closes.
+    if (!store_) return;
+    if (unsavedCleanup_ && *unsavedCleanup_) reportSaver_.save(*store_, std::move(**unsavedCleanup_));
+    if (actionRunner_)
+        for (DeletionReport& report : actionRunner_->reports()) reportSaver_.save(*store_, std::move(report));
+}
+
+void AppModel::stopAll() {
+    if (engine_) engine_->cancel();
+    // Also declines a review the run waits for, so the pool's wait for its work can end.
     if (actionRunner_) actionRunner_->cancel();
+    if (scanner_) scanner_->cancel();
+    if (duplicateFinder_) duplicateFinder_->cancel();
+    if (similarFinder_) similarFinder_->cancel();
+    ending_.request_stop();
 }
 
 void AppModel::loadStoredHistory() {

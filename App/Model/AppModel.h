@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -141,6 +142,7 @@ class AppModel : public QObject {
     Q_PROPERTY(int cleanupDone READ cleanupDone NOTIFY cleanupDoneChanged)
     Q_PROPERTY(int cleanupTotal READ cleanupTotal NOTIFY cleanupTotalChanged)
     Q_PROPERTY(OptionalReport lastReport READ lastReport NOTIFY lastReportChanged)
+    Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged)
     Q_PROPERTY(ReportList operations READ operations NOTIFY operationsChanged)
     Q_PROPERTY(VolumeSampleList samples READ samples NOTIFY samplesChanged)
@@ -166,9 +168,17 @@ public:
     /// Builds the model and runs the start sequence: home folder, history store, first section,
     /// environment refresh, stored reports, actions and watched folders, and the sampler.
     explicit AppModel(LaunchOptions launch, ModelServices services = {}, QObject* parent = nullptr);
-    /// Cancels a running action, then waits for background work still running (it touches
-    /// nothing of the model); its results are dropped.
+    /// The model's end, however the program ends: `stopAll`, then waits for the background work
+    /// still running (it touches nothing of the model). The deletion reports of a cleanup or an
+    /// action run whose results had not come back are stored, so the history holds every item
+    /// moved to the Trash; every other result is dropped.
     ~AppModel() override;
+
+    /// Asks every running worker to stop: the cleanup's engine and an action run's move step
+    /// (each finishes the item in hand and records the rest as skipped), the action run (a review
+    /// it waits for is declined), the scanner (also when paused), both finders and every
+    /// measurement. Results still come back as usual.
+    void stopAll();
 
     // Constants ----------------------------------------------------------------------------------
     /// The folder treated as the user's home by every analysis: the launch home when it is an
@@ -238,6 +248,8 @@ public:
     [[nodiscard]] int cleanupDone() const { return cleanupDone_; }
     [[nodiscard]] int cleanupTotal() const { return cleanupTotal_; }
     [[nodiscard]] const OptionalReport& lastReport() const { return lastReport_; }
+    /// True while a put-back runs.
+    [[nodiscard]] bool restoring() const { return restoresRunning_ > 0; }
     [[nodiscard]] bool showResults() const { return showResults_; }
     [[nodiscard]] const ReportList& operations() const { return operations_; }
     [[nodiscard]] const VolumeSampleList& samples() const { return samples_; }
@@ -398,9 +410,11 @@ public:
     /// and refreshes the environment. Does not show the report: the caller sets `lastReport` and
     /// `showResults`.
     void absorb(const DeletionReport& report);
-    /// Puts `record` of report `report` back from the Trash. The report changed is the current
-    /// copy of that report (in `operations`, else `lastReport`, else `report`), so earlier put-backs
-    /// of other items stay recorded. Failures go to `errorMessage` and change nothing else.
+    /// Puts `record` of report `report` back from the Trash in the background (`restoring` while
+    /// it runs); nothing is tried when the volume of the item or of its Trash slot does not
+    /// answer. Once back, the report changed is the then current copy of that report (in
+    /// `operations`, else `lastReport`, else `report`), so other put-backs stay recorded.
+    /// Failures go to `errorMessage` and change nothing else.
     void restore(const DeletionRecord& record, const DeletionReport& report);
 
     // Saved actions --------------------------------------------------------------------------------
@@ -422,6 +436,13 @@ public:
     /// arrives, `then` is not called.
     template <typename Work, typename Then>
     void background(Work work, Then then) {
+        backgroundOn(pool_, std::move(work), std::move(then));
+    }
+
+private:
+    /// `background` on `pool`.
+    template <typename Work, typename Then>
+    void backgroundOn(QThreadPool& pool, Work work, Then then) {
         using Result = std::invoke_result_t<Work>;
         // The main thread makes the result's box and the delivery; the worker fills the box.
         auto box = std::make_shared<std::optional<Result>>();
@@ -433,7 +454,7 @@ public:
             delivery->post();
         };
         handOut();
-        pool_.start(std::move(task));
+        pool.start(std::move(task));
     }
 
 signals:
@@ -480,6 +501,7 @@ signals:
     void cleanupDoneChanged();
     void cleanupTotalChanged();
     void lastReportChanged();
+    void restoringChanged();
     void showResultsChanged();
     void operationsChanged();
     void samplesChanged();
@@ -584,7 +606,8 @@ private:
     struct ActionRunEnd;
     /// The built-in actions followed by the saved ones in id order.
     [[nodiscard]] WorkflowList storedWorkflows() const;
-    /// Measures `path` in the background and records the sample that comes back.
+    /// Measures `path` in the background, unless it is being measured, and records the sample
+    /// that comes back. Nothing is measured on a volume that does not answer.
     void measureFolder(const std::string& path);
     /// Keeps `report` in the history through `writeHistory`.
     void saveReport(DeletionReport report);
@@ -601,6 +624,8 @@ private:
     /// Authorizes and runs a confirmed plan through a new engine in the background, then absorbs
     /// and shows its report.
     void execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode);
+    struct RestoreEnd;
+    void finishRestore(const DeletionRecord& record, const DeletionReport& report, const RestoreEnd& end);
     /// `absorb` with the removed paths worked out; `stored` when the caller saves the report.
     void absorb(DeletionReport report, const RemovedPaths& removed, bool stored);
 
@@ -679,8 +704,19 @@ private:
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
     std::shared_ptr<WorkflowRunner> actionRunner_;
-    /// Declared last, so it is destroyed first: its destructor waits for running work.
+    /// The running cleanup's report for the store, filled by its worker and taken by its result;
+    /// still full at the model's end when the result never came back.
+    std::shared_ptr<std::optional<DeletionReport>> unsavedCleanup_;
+    /// Watched folders being measured, at most one measurement each.
+    std::set<std::string> measuring_;
+    int restoresRunning_ = 0;
+    /// Stops measurements at the model's end.
+    std::stop_source ending_;
+    /// Declared last, so they are destroyed first: their destructors wait for running work.
+    /// Measurements run on their own pool, so a slow or stuck one never holds a thread that a
+    /// scan or a cleanup needs.
     QThreadPool pool_;
+    QThreadPool measurePool_;
 };
 
 } // namespace pelx

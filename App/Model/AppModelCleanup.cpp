@@ -7,6 +7,7 @@
 #include "Model/RemovedPaths.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Volumes.h"
 
 namespace pelx {
 
@@ -15,12 +16,11 @@ namespace {
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
 
-/// What the cleanup's worker hands back: the report, its copies for the results sheet and the
-/// store, and what it removed.
+/// What the cleanup's worker hands back: the report, its copy for the results sheet, and what
+/// it removed. The copy for the store goes through the model's `unsavedCleanup_`.
 struct CleanupOutcome {
     DeletionReport report;
     DeletionReport shown;
-    DeletionReport forStore;
     RemovedPaths removed;
 };
 
@@ -47,25 +47,29 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
     // results come back.
     std::shared_ptr<ScanTree> tree = scan_ ? scan_->tree : nullptr;
     if (tree) holdTree(tree);
+    auto unsaved = std::make_shared<std::optional<DeletionReport>>();
+    unsavedCleanup_ = unsaved;
     background(
-        [engine, plan = std::move(plan), highRiskAcknowledged, mode, running = std::move(running), tree] {
+        [engine, plan = std::move(plan), highRiskAcknowledged, mode, running = std::move(running), tree,
+         unsaved] {
             const CleanupAuthorization authorization(plan, highRiskAcknowledged);
             DeletionReport report = engine->execute(plan, authorization, mode, running);
+            // Before anything else, so the model's end finds it even when the result never comes.
+            *unsaved = report;
             RemovedPaths removed(report, tree.get());
             DeletionReport shown = report;
-            DeletionReport forStore = report;
-            return CleanupOutcome{std::move(report), std::move(shown), std::move(forStore),
-                                  std::move(removed)};
+            return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
         },
-        [this, poll, tree](CleanupOutcome outcome) {
+        [this, poll, tree, unsaved](CleanupOutcome outcome) {
             poll->stop();
             poll->deleteLater();
             setEngine(nullptr);
             setCleaning(false);
+            unsavedCleanup_.reset();
             if (tree) releaseTree(tree);
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
-            if (store_) saveReport(std::move(outcome.forStore));
+            if (store_) saveReport(std::move(**unsaved));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
@@ -114,8 +118,35 @@ void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool s
     refreshEnvironment();
 }
 
+/// What a put-back's worker hands back: the outcome, or nothing when a volume did not answer.
+struct AppModel::RestoreEnd {
+    std::optional<DeletionEngine::RestoreOutcome> outcome;
+};
+
 void AppModel::restore(const DeletionRecord& record, const DeletionReport& report) {
-    const DeletionEngine::RestoreOutcome outcome = DeletionEngine::restore(record);
+    ++restoresRunning_;
+    if (restoresRunning_ == 1) emit restoringChanged();
+    background(
+        [record, sources = services_.volumeSources] {
+            // A Trash slot or an original folder on a dead mount would hold the thread for ever.
+            const bool answers = Volumes::answersAt(record.path, sources) &&
+                                 (!record.trashPath || Volumes::answersAt(*record.trashPath, sources));
+            return RestoreEnd{answers ? std::optional(DeletionEngine::restore(record)) : std::nullopt};
+        },
+        [this, record, report](const RestoreEnd& end) {
+            --restoresRunning_;
+            finishRestore(record, report, end);
+            if (restoresRunning_ == 0) emit restoringChanged();
+        });
+}
+
+void AppModel::finishRestore(const DeletionRecord& record, const DeletionReport& report,
+                             const RestoreEnd& end) {
+    if (!end.outcome)
+        return setErrorMessage(
+            L("The volume that holds this item does not answer, so it cannot be put back now. Try again "
+              "once it is connected."));
+    const DeletionEngine::RestoreOutcome& outcome = *end.outcome;
     switch (outcome.kind) {
     case DeletionEngine::RestoreOutcome::Kind::notInTrash:
         return setErrorMessage(L("This item is no longer in the Trash, so it cannot be put back."));

@@ -9,6 +9,7 @@
 #include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Images/ThumbnailCaches.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -118,11 +119,13 @@ void AppModel::afterScan(const std::shared_ptr<ScanTree>& tree) {
                    const std::string& root = tree->rootPath();
                    if (std::ranges::find(watched_, root) == watched_.end()) return finishAfterScan();
                    // The walk of a watched root takes as long as the scan did: never on this thread.
-                   background([root] { return Measure::item(root); },
-                              [this, root](std::optional<Measurement> measurement) {
-                                  if (measurement) recordFolder(root, *measurement);
-                                  finishAfterScan();
-                              });
+                   backgroundOn(
+                       measurePool_,
+                       [root, stop = ending_.get_token()] { return Measure::stoppableItem(root, stop); },
+                       [this, root](std::optional<Measurement> measurement) {
+                           if (measurement) recordFolder(root, *measurement);
+                           finishAfterScan();
+                       });
                });
 }
 
@@ -164,6 +167,7 @@ void AppModel::findDuplicates() {
     startTicker();
     DuplicateOptions options;
     options.minimumSize = int64_t{duplicateMinimumMB_} * megabyte;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
                [this, finder, tree](DuplicateResult result) {
@@ -193,6 +197,7 @@ void AppModel::findSimilar() {
     startTicker();
     SimilarImageOptions options;
     options.mode = similarMode_;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
                [this, finder, tree](SimilarResult result) {

@@ -10,6 +10,7 @@
 #include "Model/Workspace.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/VolumeInfo.h"
+#include "StorageAccounting/VolumeSources.h"
 
 namespace pelx {
 
@@ -36,6 +37,9 @@ struct ModelServices {
     TrashLister trashLister = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
         return TrashAnalyzer::locations(home, volumes);
     };
+    /// Where the mounts are read from and how long a network or FUSE one may take to answer
+    /// before what lies on it is left alone (measurements, put-backs).
+    VolumeSources volumeSources;
 };
 
 } // namespace pelx

@@ -7,9 +7,11 @@ namespace pelx {
 /// The desktop clipboard. Main thread.
 namespace TextClipboard {
 
-/// Empties the clipboard, then puts `text` on it as plain text. Bytes that are not UTF-8 (a
-/// path with such a name) are repaired, as the clipboard holds Unicode text.
-void copy(const std::string& text);
+/// Empties the clipboard, then puts the path on it twice: as plain text, where bytes that are
+/// not UTF-8 are repaired (the clipboard's text is Unicode), and as a `text/uri-list` of one
+/// file URL whose percent-encoded bytes name exactly this file, for pasting into file managers
+/// and terminals.
+void copyPath(const std::string& path);
 
 } // namespace TextClipboard
 

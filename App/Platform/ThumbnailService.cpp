@@ -76,10 +76,14 @@ void ThumbnailService::request(const std::string& path, int side, QObject* conte
                 cache_.insert(*key, new QImage(image), std::max<int>(1, int(image.sizeInBytes() / 1024)));
             }
         }
-        if (!target) return;
-        // Queued to the context: dropped with it if it is destroyed before the answer arrives.
+        // Whether the requester still exists is decided on the main thread, where widgets are
+        // deleted: tested here, it could be deleted between the test and the post.
         QMetaObject::invokeMethod(
-            target.data(), [done, image] { done(image); }, Qt::QueuedConnection);
+            this,
+            [target, done, image] {
+                if (target) done(image);
+            },
+            Qt::QueuedConnection);
     });
 }
 

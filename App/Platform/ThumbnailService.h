@@ -33,9 +33,9 @@ public:
     /// The shared service of the application, with the core's decoder. Main thread.
     [[nodiscard]] static ThumbnailService& shared();
 
-    /// Asks for the thumbnail of `path` at `side` pixels; `done` runs later on `context`'s thread
+    /// Asks for the thumbnail of `path` at `side` pixels; `done` runs later on the main thread
     /// with the image, or a null image when none can be made, and never when `context` is gone
-    /// by then. Callable from the main thread.
+    /// by then (decided on the main thread). Callable from the main thread; `context` lives there.
     void request(const std::string& path, int side, QObject* context, std::function<void(QImage)> done);
 
 private:

@@ -1,7 +1,10 @@
 #include "Shell/RootWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -44,7 +47,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
       }),
       context_{.model = model, .files = {}} {
     context_.files.reveal = [this](const std::string& path) { reveal_.reveal({path}); };
-    context_.files.copyText = [](const std::string& text) { TextClipboard::copy(text); };
+    context_.files.copyPath = [](const std::string& path) { TextClipboard::copyPath(path); };
     context_.files.quickLook = [](const std::vector<std::string>& paths) {
         QuickLookPanel::shared().showPaths(paths);
     };
@@ -116,6 +119,12 @@ void RootWindow::addFileCommands() {
     file->addAction(clear_);
     file->addSeparator();
     addSettingsCommand(*file);
+    file->addSeparator();
+    quit_ = new QAction(actionText(L("Quit")), this);
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit_->setMenuRole(QAction::QuitRole);
+    connect(quit_, &QAction::triggered, this, &QWidget::close);
+    file->addAction(quit_);
 
     rescan_ = new QAction(actionText(L("Rescan")), this);
     rescan_->setToolTip(qt(L("Scan the same location again")));
@@ -143,6 +152,44 @@ void RootWindow::addSettingsCommand(QMenu& menu) {
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &RootWindow::showSettings);
     menu.addAction(settings);
+}
+
+void RootWindow::closeEvent(QCloseEvent* event) {
+    if (model_.cleaning() && !stopAndQuit_) {
+        event->ignore();
+        return askToStopAndQuit();
+    }
+    // The program ends with this window, and the model's end stops whatever still runs.
+    if (settings_) settings_->close();
+    QMainWindow::closeEvent(event);
+}
+
+void RootWindow::askToStopAndQuit() {
+    // An answered question lingers until its deletion: only a shown one counts.
+    for (const QMessageBox* shown : findChildren<QMessageBox*>("quitQuestion"))
+        if (shown->isVisible()) return;
+    auto* question = new QMessageBox(QMessageBox::Warning, QString(), qt(L("A cleanup is running.")),
+                                     QMessageBox::NoButton, this);
+    question->setObjectName("quitQuestion");
+    question->setInformativeText(
+        qt(L("If you quit now, the item being moved is finished and the rest stay where they are. "
+             "The cleanup's report is kept in the history.")));
+    question->setWindowModality(Qt::WindowModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* stop = question->addButton(qt(L("Stop and quit")), QMessageBox::DestructiveRole);
+    stop->setObjectName("quitQuestion.stop");
+    QPushButton* keep = question->addButton(qt(L("Keep cleaning")), QMessageBox::RejectRole);
+    keep->setObjectName("quitQuestion.keep");
+    // Return must not stop the cleanup: only Keep cleaning is a default button.
+    stop->setAutoDefault(false);
+    question->setDefaultButton(keep);
+    question->setEscapeButton(keep);
+    connect(stop, &QPushButton::clicked, this, [this] {
+        stopAndQuit_ = true;
+        model_.stopCleanup();
+        close();
+    });
+    question->open();
 }
 
 void RootWindow::showSettings() {

@@ -25,7 +25,9 @@ class TextLabel;
 /// each shortcut is declared once. The title is the current section's title; a window has no
 /// subtitle line here, so the subtitle (the scanned folder and its size on disk, or "No scan
 /// yet") is the toolbar's label "toolbar.subtitle". The screen is built anew whenever the section
-/// changes. Main thread.
+/// changes. Closing it ends the program (File > Quit closes it too); while a cleanup runs it
+/// first asks "Stop and quit" or "Keep cleaning" ("quitQuestion"), and stopping lets the item in
+/// hand finish while the rest is reported skipped. Main thread.
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -40,13 +42,19 @@ public:
     [[nodiscard]] QAction* clearAction() const { return clear_; }
     /// "Rescan", enabled unless a scan runs.
     [[nodiscard]] QAction* rescanAction() const { return rescan_; }
+    /// "Quit" (Ctrl+Q): closes the window.
+    [[nodiscard]] QAction* quitAction() const { return quit_; }
 
     /// The subtitle: "No scan yet", else the scanned folder with the home as "~" and the root's
     /// size on disk.
     [[nodiscard]] static QString subtitle(const AppModel& model);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void addFileCommands();
+    void askToStopAndQuit();
     void addSettingsCommand(QMenu& menu);
     void addGoCommands();
     void showSection();
@@ -65,6 +73,9 @@ private:
     QAction* rescan_ = nullptr;
     QAction* review_ = nullptr;
     QAction* clear_ = nullptr;
+    QAction* quit_ = nullptr;
+    /// Set once the user chose to stop the cleanup and quit, so the close goes through.
+    bool stopAndQuit_ = false;
     TextLabel* subtitle_ = nullptr;
     /// A window of its own (no parent), so a sheet on this window never blocks it.
     std::unique_ptr<SettingsWindow> settings_;

@@ -4,6 +4,7 @@
 
 #include "Actions/WorkflowError.h"
 #include "FileScanner/ScanTree.h"
+#include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -80,6 +81,7 @@ void WorkflowRunner::cancel() {
     {
         const std::lock_guard guard(lock_);
         review = reviewInProgress_;
+        if (moveInProgress_) moveInProgress_->cancel();
     }
     if (review) review->answer(std::nullopt);
 }

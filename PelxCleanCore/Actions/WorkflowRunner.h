@@ -21,6 +21,7 @@
 
 namespace pelx {
 
+class DeletionEngine;
 class ScanTree;
 
 /// Runs one saved action step by step against the core: scans, duplicate searches, the cache,
@@ -50,7 +51,8 @@ public:
     [[nodiscard]] WorkflowOutcome run(const Workflow& workflow, WorkflowReviewer& reviewer,
                                       const std::set<std::string>& runningBundleIDs);
 
-    /// Stops the run before its next step; a review in progress is declined at once. The step in
+    /// Stops the run before its next step; a review in progress is declined at once, and a move
+    /// in progress stops before its next item (the rest are reported skipped). The step in
     /// progress otherwise runs to its end. Any thread, any time, any number of times.
     void cancel();
     /// A copy of the log so far. Any thread, during and after the run.
@@ -97,6 +99,7 @@ private:
     std::vector<WorkflowEvent> log_;                // guarded by lock_
     std::vector<DeletionReport> reports_;           // guarded by lock_
     std::optional<ReviewRequest> reviewInProgress_; // guarded by lock_
+    DeletionEngine* moveInProgress_ = nullptr;      // guarded by lock_
 };
 
 } // namespace pelx

@@ -10,6 +10,7 @@
 #include "CleanupPlanner/DownloadsAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
+#include "Platform/Images/ThumbnailCaches.h"
 #include "Platform/Process/UserFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -71,6 +72,7 @@ void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunStat
     DuplicateOptions options;
     options.minimumSize = bytesOfMegabytes(step.number());
     options.includePackageContents = false;
+    options.excludedFolders = platform::thumbnailCaches(home_);
     options.under = ScanTree::root;
     options.workers = 0;
     DuplicateFinder finder;
@@ -145,6 +147,20 @@ void WorkflowRunner::moveToTrash(int index, RunState& state) {
         return;
     }
     DeletionEngine engine(policy_, trasher_);
+    struct Published {
+        WorkflowRunner& runner;
+        explicit Published(WorkflowRunner& owner, DeletionEngine& engine) : runner(owner) {
+            const std::lock_guard guard(runner.lock_);
+            runner.moveInProgress_ = &engine;
+        }
+        ~Published() {
+            const std::lock_guard guard(runner.lock_);
+            runner.moveInProgress_ = nullptr;
+        }
+    } published(*this, engine);
+    // As with a review: the engine is published before the flag is read, so a cancel that came
+    // after the last step's test still stops the move.
+    if (cancelled_.isSet()) engine.cancel();
     DeletionReport report = engine.execute(state.approval->plan, state.approval->authorization,
                                            DeletionMode::moveToTrash, state.runningBundleIDs);
     state.approval.reset();

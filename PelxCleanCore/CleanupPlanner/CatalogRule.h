@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanupPlanner/CatalogRoot.h"
 #include "CleanupPlanner/CleanupCategory.h"
 #include "CleanupPlanner/Risk.h"
 
@@ -17,15 +18,16 @@ enum class Section { caches, developer };
 
 } // namespace CleanupCatalog
 
-/// One location of the cleanup catalog. Texts are stored already localised; the record never
-/// looks anything up. Built by the rule tables with every field given; nothing validates it.
+/// One kind of location of the cleanup catalog, with the places it has on one home. Texts are
+/// stored already localised; the record never looks anything up. Built by the rule tables with
+/// every field given; nothing validates it.
 /// A plain value, readable on any thread.
 struct CatalogRule {
     std::string id; ///< unique within its table; "tmp-user", "user-caches", "user-logs" carry behaviour
     CleanupCategory category = CleanupCategory::other;
-    std::string owner;     ///< empty: each item takes its own owner from its entry name
-    std::string path;      ///< relative to the home folder, or absolute when it begins with "/"
-    bool children = false; ///< true: each entry directly inside is a candidate; false: the location itself
+    std::string owner; ///< empty: each item takes its own owner from its root's application or its name
+    /// Where the rule looks on this home, in order; none where the thing does not exist on Linux.
+    std::vector<CatalogRoot> roots;
     Risk risk = Risk::review;
     std::string reason;                      ///< why the location is proposed
     std::string consequence;                 ///< what removing it costs

@@ -8,8 +8,8 @@
 
 namespace pelx::CleanupCatalog {
 
-std::vector<CatalogRule> rules(Section section) {
-    return section == Section::developer ? developerRules() : cacheRules();
+std::vector<CatalogRule> rules(Section section, const std::string& home) {
+    return section == Section::developer ? developerRules(home) : cacheRules(home);
 }
 
 const std::unordered_set<std::string>& excludedCacheNames() {
@@ -30,6 +30,14 @@ const std::unordered_set<std::string>& excludedCacheNames() {
         "com.apple.AddressBookSourceSync",
         "com.apple.tccd",
         "com.apple.nsurlsessiond",
+        // Linux: rclone's write-back cache holds files not yet uploaded; KDE's kioexec holds
+        // the local copies of remote files open for editing, sent back when the editor closes;
+        // Bluetooth transfers land in obexd before they are moved to their folder.
+        "rclone",
+        "kioexec",
+        "obexd",
+        // The program's own cache.
+        "Pelx Clean",
     };
     return names;
 }

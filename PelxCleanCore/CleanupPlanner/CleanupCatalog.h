@@ -20,19 +20,25 @@ class ScanTree;
 
 /// The system's fixed knowledge of where recreatable data lives under a home folder, and the
 /// searches over it. No state: the rule tables are rebuilt at every call, so their texts follow
-/// the current localisation. Every function runs on its caller's thread; any number may run at once.
+/// the current localisation and their roots the home as it is now. Every function runs on its
+/// caller's thread; any number may run at once.
 namespace CleanupCatalog {
 
-/// The caches section: application caches and logs, crash reports, eight browser caches and
-/// the old items of the process's temporary folder (12 rules, fixed order).
-[[nodiscard]] std::vector<CatalogRule> cacheRules();
-/// The developer section: build products, device support, simulator and package-manager
-/// caches (23 rules, fixed order, all home-relative).
-[[nodiscard]] std::vector<CatalogRule> developerRules();
-/// The table of `section`.
-[[nodiscard]] std::vector<CatalogRule> rules(Section section);
-/// The 16 children of the user caches folder that belong to system and sync services and are
-/// never proposed; compared whole and case-sensitively. Built once, never changed.
+/// The caches section for `home` (12 rules, fixed order): the entries of the XDG cache folder
+/// and each Flatpak or Snap application's cache folder, the X session and X server logs, crash
+/// reports (none on Linux: they are the system's), eight browser caches (in the native, Flatpak
+/// and Snap places of the six made for Linux) and the process's temporary folder. Lists the
+/// home, its sandbox folders and its X server log folder.
+[[nodiscard]] std::vector<CatalogRule> cacheRules(const std::string& home);
+/// The developer section for `home`: build products, device support, simulator and
+/// package-manager caches (23 rules, fixed order), each at its tool's place on Linux, under the
+/// home or its XDG cache or data folder; the tools that do not exist on Linux have no root.
+[[nodiscard]] std::vector<CatalogRule> developerRules(const std::string& home);
+/// The table of `section` for `home`.
+[[nodiscard]] std::vector<CatalogRule> rules(Section section, const std::string& home);
+/// The children of the user caches folders that are never proposed, compared whole and
+/// case-sensitively: the other platform's system and sync services, and on Linux the caches
+/// that can hold data not yet saved anywhere else. Built once, never changed.
 [[nodiscard]] const std::unordered_set<std::string>& excludedCacheNames();
 
 /// What discovery reads from outside its arguments. `system()` is the real machine; tests
@@ -46,18 +52,22 @@ struct DiscoveryEnvironment {
     [[nodiscard]] static DiscoveryEnvironment system();
 };
 
-/// Applies the rules of `section` to `home` (an absolute path; home-relative rule paths are
-/// joined to it as text): measures every location that exists, keeps those of at least
-/// `minimumSize` allocated bytes (and old enough where the rule asks), and returns them as items,
-/// largest first, equal sizes in discovery order. `appNames` maps bundle identifiers to
-/// application names for the owner of per-application cache and log folders. `isCancelled` is
-/// asked before every rule and every candidate; once true, the items found so far are returned
-/// (a caller that stops discovery passes `CancelFlag::test`, Workers/CancelFlag.h).
-/// Never fails: a location that is missing or unreadable only contributes nothing. The
-/// temporary-items rule runs only when `home` is the process's own home folder and the temporary
-/// folder neither is nor holds it, and proposes only the current user's entries that are no socket
-/// or FIFO and hold none at their top level. No candidate is reached through a symbolic link below
-/// `home` (or below the temporary folder).
+/// Applies the rules of `section` to `home` (an absolute path): measures every candidate of
+/// every root, keeps those of at least `minimumSize` allocated bytes (and old enough where the
+/// rule asks), and returns them as items, largest first, equal sizes in discovery order. A root
+/// with children gives its entries; only regular files and folders are candidates, never links,
+/// sockets, FIFOs or devices. `appNames` maps application identifiers to names for the owner of
+/// items of rules without one (the sandbox's id, else the entry's name, is looked up; unknown,
+/// it is the owner itself). `isCancelled` is asked before every rule and every candidate; once
+/// true, the items found so far are returned (a caller that stops discovery passes
+/// `CancelFlag::test`, Workers/CancelFlag.h).
+/// Never fails: a location that is missing, unreadable or cannot be measured only contributes
+/// nothing. The user caches leave out the locations of the other rules (of both sections, in the
+/// caches section), the excluded names and the program's own cache. The temporary-items rule
+/// runs only when `home` is the process's own home folder and the temporary folder neither is
+/// nor holds it, and proposes only the current user's entries that are no session item (see
+/// TemporaryItemPolicy.h). No candidate is reached through a symbolic link below `home`, its
+/// cache or data folder, or the temporary folder.
 /// Blocks while it measures; call it off the main thread.
 [[nodiscard]] std::vector<CleanupItem>
 discover(Section section, const std::string& home, int64_t minimumSize,

@@ -1,5 +1,12 @@
+#include <array>
+#include <optional>
+
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "CleanupPlanner/SandboxCache.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/XdgFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx::CleanupCatalog {
@@ -9,32 +16,83 @@ namespace {
 struct Browser {
     const char* name; ///< the owner, and the argument of the reason; never localised
     const char* key;
-    const char* path;
-    const char* bundleID;
+    const char* cachePath;          ///< inside a cache folder; nullptr: not made for Linux
+    const char* flatpakID;          ///< nullptr: no Flatpak build
+    const char* snapName;           ///< nullptr: no Snap build
+    std::array<const char*, 3> ids; ///< desktop-file ids of the native packages, then nullptr
 };
 
-constexpr Browser browsers[] = {
-    {"Safari", "safari", "Library/Containers/com.apple.Safari/Data/Library/Caches", "com.apple.Safari"},
-    {"Google Chrome", "chrome", "Library/Caches/Google/Chrome", "com.google.Chrome"},
-    {"Firefox", "firefox", "Library/Caches/Firefox", "org.mozilla.firefox"},
-    {"Microsoft Edge", "edge", "Library/Caches/Microsoft Edge", "com.microsoft.edgemac"},
-    {"Brave", "brave", "Library/Caches/BraveSoftware/Brave-Browser", "com.brave.Browser"},
-    {"Arc", "arc", "Library/Caches/Arc", "company.thebrowser.Browser"},
-    {"Opera", "opera", "Library/Caches/com.operasoftware.Opera", "com.operasoftware.Opera"},
-    {"Vivaldi", "vivaldi", "Library/Caches/Vivaldi", "com.vivaldi.Vivaldi"},
+const Browser browsers[] = {
+    {"Safari", "safari", nullptr, nullptr, nullptr, {}},
+    {"Google Chrome",
+     "chrome",
+     "google-chrome",
+     "com.google.Chrome",
+     nullptr,
+     {"google-chrome", "google-chrome-beta", "google-chrome-unstable"}},
+    {"Firefox", "firefox", "mozilla/firefox", "org.mozilla.firefox", "firefox", {"firefox", "firefox-esr"}},
+    {"Microsoft Edge",
+     "edge",
+     "microsoft-edge",
+     "com.microsoft.Edge",
+     nullptr,
+     {"microsoft-edge", "microsoft-edge-beta", "microsoft-edge-dev"}},
+    {"Brave", "brave", "BraveSoftware/Brave-Browser", "com.brave.Browser", "brave", {"brave-browser"}},
+    {"Arc", "arc", nullptr, nullptr, nullptr, {}},
+    {"Opera", "opera", "opera", "com.opera.Opera", "opera", {"opera"}},
+    {"Vivaldi", "vivaldi", "vivaldi", "com.vivaldi.Vivaldi", "vivaldi", {"vivaldi-stable"}},
 };
+
+/// The browser's cache in the native package's cache folder and in its Flatpak and Snap
+/// sandboxes; each sandbox root names the sandbox's own id for the running check.
+std::vector<CatalogRoot> browserRoots(const Browser& browser, const std::string& home,
+                                      const std::string& cacheFolder) {
+    if (!browser.cachePath) return {};
+    std::vector<CatalogRoot> roots{{joinedPath(cacheFolder, browser.cachePath), false, "", {}}};
+    for (const std::optional<SandboxCache>& sandbox :
+         {browser.flatpakID ? std::optional(SandboxCache::flatpak(home, browser.flatpakID)) : std::nullopt,
+          browser.snapName ? std::optional(SandboxCache::snap(home, browser.snapName)) : std::nullopt})
+        if (sandbox)
+            roots.push_back({joinedPath(sandbox->path, browser.cachePath), false, "", {sandbox->desktopID}});
+    return roots;
+}
+
+std::vector<std::string> nativeIDs(const Browser& browser) {
+    std::vector<std::string> ids;
+    for (const char* id : browser.ids)
+        if (id) ids.emplace_back(id);
+    return ids;
+}
+
+/// Files that are logs alone: the X session's error logs in the home and the X server's logs in
+/// the data folder. Never a folder: those hold state or history beside their logs.
+std::vector<CatalogRoot> logRoots(const std::string& home, const std::string& dataFolder) {
+    std::vector<CatalogRoot> roots;
+    const auto add = [&](const std::string& folder, auto&& isLog) {
+        for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{}))
+            if (isLog(name)) roots.push_back({joinedPath(folder, name), false, "", {}});
+    };
+    add(home, [](const std::string& name) { return name.starts_with(".xsession-errors"); });
+    add(joinedPath(dataFolder, "xorg"), [](const std::string& name) { return name.ends_with(".log"); });
+    return roots;
+}
 
 } // namespace
 
-std::vector<CatalogRule> cacheRules() {
+std::vector<CatalogRule> cacheRules(const std::string& home) {
+    const std::string standardHome = standardizedPath(home);
+    const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);
     std::vector<CatalogRule> rules;
     rules.reserve(12);
+    std::vector<CatalogRoot> caches{{xdg.cache, true, "", {}}};
+    for (SandboxCache& sandbox : SandboxCache::of(standardHome))
+        caches.push_back(
+            {std::move(sandbox.path), false, std::move(sandbox.application), {sandbox.desktopID}});
     rules.push_back({
         .id = "user-caches",
         .category = CleanupCategory::appCache,
         .owner = "",
-        .path = "Library/Caches",
-        .children = true,
+        .roots = std::move(caches),
         .risk = Risk::low,
         .reason = L("Cache folder of an application in ~/Library/Caches, a location macOS reserves for "
                     "recreatable data."),
@@ -48,8 +106,7 @@ std::vector<CatalogRule> cacheRules() {
         .id = "user-logs",
         .category = CleanupCategory::logs,
         .owner = "",
-        .path = "Library/Logs",
-        .children = true,
+        .roots = logRoots(standardHome, xdg.data),
         .risk = Risk::low,
         .reason = L("Log files written by an application in ~/Library/Logs."),
         .consequence =
@@ -59,12 +116,12 @@ std::vector<CatalogRule> cacheRules() {
         .closeFirst = {},
         .minimumAgeDays = 0,
     });
+    // Crash reports are kept in system folders on Linux, which are not the user's to clean.
     rules.push_back({
         .id = "crash-reports",
         .category = CleanupCategory::logs,
         .owner = L("Crash reports"),
-        .path = "Library/Logs/DiagnosticReports",
-        .children = false,
+        .roots = {},
         .risk = Risk::low,
         .reason = L("Crash and hang reports kept for diagnostics."),
         .consequence = L("Past crash reports are no longer available to you or to a developer."),
@@ -77,25 +134,22 @@ std::vector<CatalogRule> cacheRules() {
             .id = std::string("browser-") + browser.key,
             .category = CleanupCategory::browserCache,
             .owner = browser.name,
-            .path = browser.path,
-            .children = false,
+            .roots = browserRoots(browser, standardHome, xdg.cache),
             .risk = Risk::low,
             .reason = L("Web cache of %@: copies of pages, images and scripts already downloaded. History, "
                         "bookmarks, passwords and cookies are stored elsewhere and are not included.",
                         browser.name),
             .consequence = L("Sites load from the network again on the next visit. You stay signed in."),
             .regeneration = L("Rebuilt as you browse"),
-            .closeFirst = {browser.bundleID},
+            .closeFirst = nativeIDs(browser),
             .minimumAgeDays = 0,
         });
     }
-    std::string temporaryFolder = platform::temporaryDirectory();
     rules.push_back({
         .id = "tmp-user",
         .category = CleanupCategory::temporary,
         .owner = L("Temporary items"),
-        .path = std::move(temporaryFolder),
-        .children = true,
+        .roots = {{standardizedPath(platform::temporaryDirectory()), true, "", {}}},
         .risk = Risk::review,
         .reason = L("Item in your temporary folder that has not been modified for 7 days or more."),
         .consequence =

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/XdgFolders.h"
 
 namespace pelx::CleanupCatalog {
 
@@ -13,54 +16,65 @@ namespace {
 
 using PathSet = std::unordered_set<std::string>;
 
-// Home-relative paths are joined as text: a home ending in "/" gives a doubled "/", and every
-// path set below is built the same way, so the overlap tests still match.
-std::string resolvedPath(const CatalogRule& rule, const std::string& home) {
-    if (rule.path.starts_with('/')) return standardizedPath(rule.path);
-    return home + "/" + rule.path;
-}
-
 // True when the temporary folder is the home or lies above it: its "old items" would then be the
 // user's own documents (or the whole system, for "/").
 bool holdsHome(const std::string& temporary, const std::string& home) {
-    const std::string standardHome = standardizedPath(home);
-    return temporary == "/" || standardHome == temporary || standardHome.starts_with(temporary + "/");
+    return platform::isSameOrAncestor(temporary, home);
 }
 
-// True when `child` is, or holds, a location that another rule of the table reports by itself.
-bool coversStandAloneLocation(const std::string& child, const PathSet& standAlone) {
-    if (standAlone.contains(child)) return true;
-    const std::string prefix = child + "/";
-    return std::ranges::any_of(standAlone, [&](const std::string& path) { return path.starts_with(prefix); });
+// Only regular files and folders are items (and only files are logs): a link would be measured,
+// and removed, as itself while it stands for something elsewhere, and sockets, FIFOs and devices
+// are nothing to clean.
+bool hasItemType(const std::string& path, bool fileOnly) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISREG(info.st_mode) || (!fileOnly && S_ISDIR(info.st_mode));
 }
+
+/// The locations the other rules report by themselves, and every folder above one of them, so
+/// that a user-cache candidate that is or holds one is found in one look-up.
+struct StandAlone {
+    PathSet locations;
+    PathSet holders;
+
+    void add(const std::string& path) {
+        locations.insert(path);
+        for (std::string folder = parentPath(path); folder.size() > 1 && holders.insert(folder).second;
+             folder = parentPath(folder)) {
+        }
+    }
+    [[nodiscard]] bool covers(const std::string& candidate) const {
+        return locations.contains(candidate) || holders.contains(candidate);
+    }
+};
 
 struct CandidateFilter {
     Section section;
-    const PathSet& standAlone;
+    const StandAlone& standAlone;
     const PathSet& developerPaths;
     const DiscoveryEnvironment& environment;
 
     [[nodiscard]] bool accepts(const CatalogRule& rule, const std::string& name,
-                               const std::string& child) const {
-        if (name == ".DS_Store" || name == ".localized") return false;
-        if (coversStandAloneLocation(child, standAlone)) return false;
+                               const std::string& candidate) const {
         if (rule.id == "user-caches") {
+            if (standAlone.covers(candidate)) return false;
             if (excludedCacheNames().contains(name) || name.starts_with("com.apple.")) return false;
-            if (section == Section::caches && developerPaths.contains(child)) return false;
+            if (section == Section::caches && developerPaths.contains(candidate)) return false;
         }
-        if (rule.id == "user-logs" && name == "DiagnosticReports") return false;
-        if (rule.id == "tmp-user" && !mayProposeTemporaryItem(child, environment.ownerID)) return false;
-        return true;
+        if (rule.id == "tmp-user") return mayProposeTemporaryItem(candidate, environment.ownerID);
+        return hasItemType(candidate, rule.id == "user-logs");
     }
 };
 
-std::vector<std::string> candidatesOf(const CatalogRule& rule, const std::string& resolved,
+std::vector<std::string> candidatesOf(const CatalogRule& rule, const CatalogRoot& root,
                                       const CandidateFilter& filter) {
-    if (!rule.children) return {resolved};
+    if (!root.children)
+        return filter.accepts(rule, lastPathComponent(root.path), root.path) ? std::vector{root.path}
+                                                                             : std::vector<std::string>{};
     std::vector<std::string> candidates;
     // A folder that cannot be listed contributes nothing and is not reported.
-    for (const std::string& name : FolderListing::names(resolved).value_or(std::vector<std::string>{})) {
-        std::string child = resolved + "/" + name;
+    for (const std::string& name : FolderListing::names(root.path).value_or(std::vector<std::string>{})) {
+        std::string child = joinedPath(root.path, name);
         if (filter.accepts(rule, name, child)) candidates.push_back(std::move(child));
     }
     return candidates;
@@ -73,17 +87,18 @@ bool isOldEnough(const CatalogRule& rule, const Measurement& measurement, Date n
     return !(static_cast<double>(rule.minimumAgeDays) * 86'400.0 > age);
 }
 
-CleanupItem makeItem(const CatalogRule& rule, std::string path, Measurement measurement,
-                     const std::unordered_map<std::string, std::string>& appNames) {
+CleanupItem makeItem(const CatalogRule& rule, const CatalogRoot& root, std::string path,
+                     Measurement measurement, const std::unordered_map<std::string, std::string>& appNames) {
     std::string owner = rule.owner;
-    std::vector<std::string> closeFirst = rule.closeFirst;
+    std::vector<std::string> closeFirst = root.closeFirst.empty() ? rule.closeFirst : root.closeFirst;
     if (owner.empty()) {
-        std::string name = lastPathComponent(path);
-        if (const auto app = appNames.find(name); app != appNames.end()) {
+        // A sandbox's cache folder is called "cache" in every sandbox: its id names the owner.
+        std::string key = root.application.empty() ? lastPathComponent(path) : root.application;
+        if (const auto app = appNames.find(key); app != appNames.end()) {
             owner = app->second;
-            closeFirst = {std::move(name)};
+            if (closeFirst.empty()) closeFirst = {std::move(key)};
         } else {
-            owner = std::move(name);
+            owner = std::move(key);
         }
     }
     return CleanupItem{
@@ -101,6 +116,15 @@ CleanupItem makeItem(const CatalogRule& rule, std::string path, Measurement meas
     };
 }
 
+/// The folder below which no link may stand on the way to `candidate`: the deepest of `bases`
+/// that holds it, or its own parent when none does.
+const std::string* trustedBase(const std::vector<std::string>& bases, const std::string& candidate) {
+    const std::string* found = nullptr;
+    for (const std::string& base : bases)
+        if (candidate.starts_with(base + "/") && (!found || base.size() > found->size())) found = &base;
+    return found;
+}
+
 } // namespace
 
 std::vector<CleanupItem> discover(Section section, const std::string& home, int64_t minimumSize,
@@ -108,32 +132,46 @@ std::vector<CleanupItem> discover(Section section, const std::string& home, int6
                                   const std::function<bool()>& isCancelled,
                                   const DiscoveryEnvironment& environment) {
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
-    const std::vector<CatalogRule> table = rules(section);
+    const std::string standardHome = standardizedPath(home);
+    const std::vector<CatalogRule> table = rules(section, standardHome);
 
-    PathSet standAlone;
+    StandAlone standAlone;
     for (const CatalogRule& rule : table)
-        if (!rule.children) standAlone.insert(resolvedPath(rule, home));
+        if (rule.id != "user-caches")
+            for (const CatalogRoot& root : rule.roots)
+                if (!root.children) standAlone.add(root.path);
     PathSet developerPaths;
-    for (const CatalogRule& rule : developerRules()) developerPaths.insert(home + "/" + rule.path);
+    if (section == Section::caches)
+        for (const CatalogRule& rule : developerRules(standardHome))
+            for (const CatalogRoot& root : rule.roots) developerPaths.insert(root.path);
+
+    const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);
+    const std::string temporary = standardizedPath(platform::temporaryDirectory());
+    // The user's own folders are trusted up to the home; a cache or data folder set elsewhere
+    // up to itself; the temporary folder up to itself.
+    const std::vector<std::string> bases{standardHome, xdg.cache, xdg.data, temporary};
 
     const Date now = environment.now();
     const CandidateFilter filter{section, standAlone, developerPaths, environment};
     std::vector<CleanupItem> items;
     for (const CatalogRule& rule : table) {
         if (cancelled()) break;
-        const std::string resolved = resolvedPath(rule, home);
-        // With a home-folder override the real user's temporary folder is never examined.
-        if (rule.id == "tmp-user" && (environment.processHome() != home || holdsHome(resolved, home)))
-            continue;
-        const std::string& base = rule.path.starts_with('/') ? resolved : home;
-        for (std::string& candidate : candidatesOf(rule, resolved, filter)) {
-            if (cancelled()) break;
-            // Through a link the path would name, measure and hand for removal something elsewhere.
-            if (platform::passesThroughLink(base, candidate.substr(0, candidate.rfind('/')))) continue;
-            const std::optional<Measurement> measurement = environment.measure(candidate);
-            if (!measurement || measurement->allocated < minimumSize) continue;
-            if (!isOldEnough(rule, *measurement, now)) continue;
-            items.push_back(makeItem(rule, std::move(candidate), *measurement, appNames));
+        for (const CatalogRoot& root : rule.roots) {
+            // With a home-folder override the real user's temporary folder is never examined.
+            if (rule.id == "tmp-user" && (standardizedPath(environment.processHome()) != standardHome ||
+                                          holdsHome(root.path, standardHome)))
+                continue;
+            for (std::string& candidate : candidatesOf(rule, root, filter)) {
+                if (cancelled()) break;
+                // Through a link the path would name, measure and hand for removal something elsewhere.
+                const std::string* base = trustedBase(bases, candidate);
+                if (base && platform::passesThroughLink(*base, parentPath(candidate))) continue;
+                // Partly unreadable: its size is unknown, and its removal could not be complete.
+                const std::optional<Measurement> measurement = environment.measure(candidate);
+                if (!measurement || measurement->incomplete || measurement->allocated < minimumSize) continue;
+                if (!isOldEnough(rule, *measurement, now)) continue;
+                items.push_back(makeItem(rule, root, std::move(candidate), *measurement, appNames));
+            }
         }
     }
     std::ranges::stable_sort(items, std::greater<>(),

@@ -17,7 +17,8 @@ manualHints(const std::string& home,
          L("Simulators hold installed apps and their data. Remove the ones you no longer need in Xcode > "
            "Window > "
            "Devices and Simulators, or run: xcrun simctl delete unavailable")},
-        {"Docker", "Library/Containers/com.docker.docker/Data/vms",
+        // Docker Desktop for Linux keeps its disk image here.
+        {"Docker", ".docker/desktop/vms",
          L("The Docker disk image holds your images, containers and volumes. Reduce it from Docker Desktop, "
            "or "
            "run: docker system prune")},

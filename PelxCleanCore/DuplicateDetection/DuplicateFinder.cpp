@@ -182,15 +182,15 @@ std::vector<DuplicateFinder::WorkItem>
 DuplicateFinder::groupBySize(const ScanTree& tree, const DuplicateOptions& options, Links& links) const {
     // An index kept from another tree must not walk outside this one.
     if (options.under < 0 || options.under >= tree.count()) return {};
-    std::vector<bool> insidePackage;
-    if (!options.includePackageContents) insidePackage = TreeQuery::packageMembership(tree);
+    const std::vector<bool> leftOut =
+        TreeQuery::leftOut(tree, options.includePackageContents, options.excludedFolders);
     const int64_t minimumSize = std::max<int64_t>(options.minimumSize, 1);
 
     std::unordered_map<int64_t, std::vector<int32_t>> bySize;
     tree.forEachFile(options.under, [&](int32_t index, const ScanNode& node) {
         if (node.logicalSize < minimumSize) return;
         if (node.flags.contains(NodeFlags::dataless)) return;
-        if (!insidePackage.empty() && insidePackage[static_cast<size_t>(index)]) return;
+        if (leftOut[static_cast<size_t>(index)]) return;
         if (node.flags.contains(NodeFlags::hardLinkDuplicate)) {
             links.furtherNames[{tree.device(index), node.fileID}].push_back(index);
             return;

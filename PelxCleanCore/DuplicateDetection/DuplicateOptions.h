@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pelx {
 
@@ -11,6 +13,9 @@ struct DuplicateOptions {
     int64_t minimumSize = 1;
     /// When false, files below a folder flagged `package` are left out.
     bool includePackageContents = false;
+    /// Folders whose files are never candidates, whatever `includePackageContents` says: the
+    /// desktop's thumbnail caches, copies of pictures it made itself, not the user's.
+    std::vector<std::string> excludedFolders;
     /// Node index of the folder to search; 0, the root, searches the whole tree. An index that is
     /// not a node of the tree searches nothing.
     int32_t under = 0;

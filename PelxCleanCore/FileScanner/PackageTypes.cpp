@@ -4,13 +4,13 @@ namespace pelx::PackageTypes {
 
 const std::unordered_set<std::string>& extensions() {
     static const std::unordered_set<std::string> table{
-        "app",       "bundle",        "framework",    "plugin",    "kext",         "appex",
-        "xpc",       "photoslibrary", "musiclibrary", "tvlibrary", "aplibrary",    "imovielibrary",
-        "fcpbundle", "logicx",        "band",         "xcodeproj", "xcworkspace",  "playground",
-        "rtfd",      "pages",         "numbers",      "key",       "sparsebundle", "pkg",
-        "mpkg",      "prefpane",      "qlgenerator",  "saver",     "component",    "vst",
-        "vst3",      "lproj",         "xcarchive",    "dsym",      "docset",       "scptd",
-        "wdgt",      "download",      "photolibrary", "pvm",       "vmwarevm",     "utm"};
+        "app", "bundle", "framework", "plugin", "kext", "appex", "xpc", "photoslibrary", "musiclibrary",
+        "tvlibrary", "aplibrary", "imovielibrary", "fcpbundle", "logicx", "band", "xcodeproj", "xcworkspace",
+        "playground", "rtfd", "pages", "numbers", "key", "sparsebundle", "pkg", "mpkg", "prefpane",
+        "qlgenerator", "saver", "component", "vst", "vst3", "lproj", "xcarchive", "dsym", "docset", "scptd",
+        "wdgt", "download", "photolibrary", "pvm", "vmwarevm", "utm",
+        // A repository's own store (".git", or "name.git" for a bare one) is kept by its tool.
+        "git", "hg", "svn"};
     return table;
 }
 

@@ -5,7 +5,8 @@
 
 namespace pelx::PackageTypes {
 
-/// The lower-case extensions that make a folder a package (42 of them). Built once on first
+/// The lower-case extensions that make a folder a package (45 of them, the repository stores
+/// ".git", ".hg" and ".svn" included). Built once on first
 /// use, thread-safe, never changed.
 [[nodiscard]] const std::unordered_set<std::string>& extensions();
 

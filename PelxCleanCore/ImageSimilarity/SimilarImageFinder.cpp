@@ -59,12 +59,12 @@ SimilarResult SimilarImageFinder::run(const ScanTree& tree, const SimilarImageOp
 
 void SimilarImageFinder::chooseCandidates(Run& run) const {
     const ScanTree& tree = run.tree;
-    const std::vector<bool> inPackage = TreeQuery::packageMembership(tree);
+    const std::vector<bool> leftOut = TreeQuery::leftOut(tree, false, run.options.excludedFolders);
     const auto& extensions = SimilarImageOptions::extensions();
     constexpr NodeFlags excluded{NodeFlags::hardLinkDuplicate, NodeFlags::dataless};
     tree.forEachFile(run.options.under, [&](int32_t i, const ScanNode& node) {
         if (node.logicalSize < run.options.minimumSize || node.flags.intersects(excluded) ||
-            inPackage[static_cast<size_t>(i)] || !extensions.contains(tree.fileExtension(i)))
+            leftOut[static_cast<size_t>(i)] || !extensions.contains(tree.fileExtension(i)))
             return;
         run.candidates.push_back(i);
     });

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "Base/EnumNames.h"
 
@@ -32,6 +33,9 @@ struct SimilarImageOptions {
     int64_t thoroughLimit = 3000;
     /// Scan-tree node whose subtree is searched; 0 searches the whole tree.
     int32_t under = 0;
+    /// Folders whose pictures are never candidates: the desktop's thumbnail caches, which hold
+    /// small copies of the very pictures searched.
+    std::vector<std::string> excludedFolders;
 
     /// The lower-case extensions of candidate files. Built once on first use (thread-safe),
     /// never changed.

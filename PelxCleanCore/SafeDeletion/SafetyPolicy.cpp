@@ -215,6 +215,10 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
         if (librariesWithPrivateStructure().contains(extension))
             return Verdict::denied(L("Inside a library package (%@). Use the application that owns it.",
                                      repairedUtf8(pieces[i])));
+        // A file of a repository's store removed alone breaks the repository; the store may go whole.
+        if (extension == "git" || extension == "hg" || extension == "svn")
+            return Verdict::denied(
+                L("Inside a repository store (%@). Use its version control tool.", repairedUtf8(pieces[i])));
     }
     return Verdict::allowed();
 }

@@ -19,12 +19,13 @@ Date fromSeconds(int64_t seconds) {
 }
 
 // Walks the folder with a scanner of its own and takes the totals at its root.
-void measureFolder(const std::string& path, int64_t ownModified, Measurement& m) {
+void measureFolder(const std::string& path, int64_t ownModified, Measurement& m, std::stop_token stop) {
     ScanOptions options;
     options.stayOnDevice = true;
     options.measureSharing = true;
     options.workers = 2;
     FileScanner scanner(path, options);
+    const std::stop_callback stopWalk(stop, [&scanner] { scanner.cancel(); });
     ScanResult result;
     try {
         result = scanner.run();
@@ -38,7 +39,7 @@ void measureFolder(const std::string& path, int64_t ownModified, Measurement& m)
     m.allocated = root.allocatedSize;
     m.files = root.fileCount;
     m.privateSize = result.sharingMeasured ? root.privateSize : -1;
-    m.incomplete = !result.issues.empty();
+    m.incomplete = !result.issues.empty() || result.cancelled;
     int64_t newest = ownModified;
     for (const ScanNode& node : tree.nodes()) {
         if (!node.flags.contains(NodeFlags::directory)) newest = std::max(newest, node.modified);
@@ -48,7 +49,9 @@ void measureFolder(const std::string& path, int64_t ownModified, Measurement& m)
 
 } // namespace
 
-std::optional<Measurement> item(const std::string& path) {
+std::optional<Measurement> item(const std::string& path) { return stoppableItem(path, {}); }
+
+std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     Measurement m;
@@ -58,7 +61,7 @@ std::optional<Measurement> item(const std::string& path) {
     m.modified = fromSeconds(st.st_mtim.tv_sec);
     if (S_ISDIR(st.st_mode)) {
         m.isDirectory = true;
-        measureFolder(path, st.st_mtim.tv_sec, m);
+        measureFolder(path, st.st_mtim.tv_sec, m, std::move(stop));
         return m;
     }
     m.logical = st.st_size;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "StorageAccounting/Measurement.h"
@@ -13,6 +14,10 @@ namespace pelx::Measure {
 /// `incomplete` when a folder could be read only in part or not at all. Blocks for as long as
 /// the walk takes, so call it off the main thread; any number of calls may run at once.
 [[nodiscard]] std::optional<Measurement> item(const std::string& path);
+
+/// `item`, where a stop requested on `stop` ends a folder's walk after the folders in hand
+/// (`incomplete`).
+[[nodiscard]] std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop);
 
 /// Bytes of the file that are shared with no clone, or nothing where the file system does
 /// not tell. Never follows a final symbolic link.

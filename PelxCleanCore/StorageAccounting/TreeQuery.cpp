@@ -48,6 +48,22 @@ std::vector<bool> packageMembership(const ScanTree& tree) {
     return inside;
 }
 
+std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents,
+                          const std::vector<std::string>& folders) {
+    const std::span<const ScanNode> nodes = tree.nodes();
+    std::vector<bool> excluded(nodes.size(), false);
+    for (const std::string& folder : folders)
+        if (const std::optional<int32_t> index = tree.index(folder))
+            excluded[static_cast<size_t>(*index)] = true;
+    std::vector<bool> inside(nodes.size(), false);
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const auto parent = static_cast<size_t>(nodes[i].parent);
+        inside[i] = inside[parent] || excluded[parent] ||
+                    (!includePackageContents && nodes[parent].flags.contains(NodeFlags::package));
+    }
+    return inside;
+}
+
 std::vector<FileHit> largestFiles(const ScanTree& tree, const FileFilter& filter, int limit) {
     const std::vector<bool> insidePackage =
         filter.includePackageContents ? std::vector<bool>() : packageMembership(tree);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FileScanner/ScanTree.h"
@@ -40,5 +41,11 @@ namespace pelx::TreeQuery {
 
 /// One entry per node: true when some strict ancestor is flagged `package`. Empty for an empty tree.
 [[nodiscard]] std::vector<bool> packageMembership(const ScanTree& tree);
+
+/// One entry per node: true when the node lies inside a package (unless `includePackageContents`)
+/// or strictly below one of `folders` (absolute paths; those not in the tree count for nothing).
+/// Empty for an empty tree.
+[[nodiscard]] std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents,
+                                        const std::vector<std::string>& folders);
 
 } // namespace pelx::TreeQuery

@@ -219,6 +219,20 @@ std::vector<bool> answering(const std::vector<VolumeInfo>& volumes, const Volume
     return result;
 }
 
+bool answersAt(const std::string& path, const VolumeSources& sources) {
+    const Mounts mounts(MountTable::read(sources.procRoot));
+    const auto& entries = mounts.table.entries();
+    const Entry* holding = nullptr;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (mounts.reachable[i] && isWithin(path, entries[i].mountPoint) &&
+            (!holding || entries[i].mountPoint.size() >= holding->mountPoint.size()))
+            holding = &entries[i];
+    if (!holding || !mayHang(*holding)) return true;
+    return FileSystemSpace::within({holding->mountPoint}, sources.networkTimeout, sources.space)
+        .front()
+        .has_value();
+}
+
 std::optional<VolumeInfo> info(const std::string& mountPoint, const VolumeSources& sources) {
     std::string wanted = mountPoint;
     while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();

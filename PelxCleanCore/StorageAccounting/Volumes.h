@@ -30,6 +30,11 @@ namespace pelx::Volumes {
 [[nodiscard]] std::vector<bool> answering(const std::vector<VolumeInfo>& volumes,
                                           const VolumeSources& sources = {});
 
+/// Whether the file system holding `path` answers now, as `answering` asks: its mount is found
+/// in the mount table by the path's text alone (an absolute path, nothing on it is touched), so
+/// a dead mount never blocks the call. A path under no reachable mount answers.
+[[nodiscard]] bool answersAt(const std::string& path, const VolumeSources& sources = {});
+
 /// The volume mounted at exactly `mountPoint` (the visible mount there), or absent when nothing
 /// is mounted there or its capacity cannot be read.
 [[nodiscard]] std::optional<VolumeInfo> info(const std::string& mountPoint,

@@ -48,14 +48,16 @@ inline std::string noise(size_t size, unsigned seed) {
     return bytes;
 }
 
-/// A home folder of its own for one test: HOME and XDG_DATA_HOME point into it while it lives,
-/// so the process's home (the built-in duplicate action) and the home Trash are the sandbox's.
+/// A home folder of its own for one test: HOME and the XDG data and cache folders point into it
+/// while it lives, so the process's home (the built-in duplicate action), its caches and the home
+/// Trash are the sandbox's.
 /// Make it while no other thread runs.
 class SandboxHome {
 public:
     SandboxHome() {
         environment_.set("HOME", home);
         environment_.set("XDG_DATA_HOME", home + "/.local/share");
+        environment_.set("XDG_CACHE_HOME", home + "/.cache");
     }
 
     TempDir dir;

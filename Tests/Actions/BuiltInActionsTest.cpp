@@ -40,11 +40,16 @@ protected:
         const std::string notes = noise(10'000, 8);
         smallCopies = {write("Downloads/notes.txt", notes), write("Downloads/notes copy.txt", notes)};
 
-        caches = {folderOf(write("Library/Caches/com.example.editor/blob", noise(100'000, 9))),
-                  folderOf(write("Library/Logs/com.example.editor/log.txt", noise(80'000, 10)))};
-        write("Library/Caches/com.example.tiny/x", "tiny");
+        caches = {folderOf(write(".cache/com.example.editor/blob", noise(100'000, 9))),
+                  folderOf(write(".var/app/org.example.Editor/cache/fonts", noise(90'000, 14))),
+                  folderOf(write("snap/editor/common/.cache/index", noise(90'000, 15))),
+                  write(".xsession-errors", noise(80'000, 10))};
+        write(".cache/com.example.tiny/x", "tiny");
         developer = {folderOf(write(".npm/_cacache/index", noise(100'000, 11))),
-                     folderOf(write(".gradle/caches/modules", noise(150'000, 12)))};
+                     folderOf(write(".gradle/caches/modules", noise(150'000, 12))),
+                     folderOf(write(".cache/pip/wheel", noise(110'000, 16))),
+                     folderOf(write(".cache/yarn/package", noise(120'000, 17))),
+                     folderOf(write(".cache/go-build/object", noise(130'000, 18)))};
         write(".m2/repository/lib.jar", noise(100'000, 13)); // review risk: never collected
     }
 
@@ -115,7 +120,7 @@ TEST_F(BuiltInActionsTest, EachBuiltInMovesWhatItCollectsAndTrashCliListsExactly
     trashed.merge(checkMoved(runBuiltIn("builtin.developer"), developer));
     EXPECT_TRUE(exists(sandbox.home + "/.m2/repository"));
     trashed.merge(checkMoved(runBuiltIn("builtin.caches"), caches));
-    EXPECT_TRUE(exists(sandbox.home + "/Library/Caches/com.example.tiny"));
+    EXPECT_TRUE(exists(sandbox.home + "/.cache/com.example.tiny"));
 
     // Everything in Downloads arrived just now, so nothing is 90 days old.
     const WorkflowOutcome old = runBuiltIn("builtin.old-downloads");
@@ -129,7 +134,7 @@ TEST_F(BuiltInActionsTest, EachBuiltInMovesWhatItCollectsAndTrashCliListsExactly
 
     const std::optional<std::set<std::string>> listed = sandbox.trashList();
     if (!listed) GTEST_SKIP() << "trash-cli is not installed";
-    EXPECT_EQ(trashed.size(), 8u);
+    EXPECT_EQ(trashed.size(), 13u);
     EXPECT_EQ(*listed, trashed);
 }
 

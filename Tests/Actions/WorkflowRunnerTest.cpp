@@ -37,13 +37,12 @@ protected:
     /// Two cache-section locations and two developer locations worth collecting, and one of
     /// each the catalog passes over (too small; review risk).
     void makeCatalogData() {
-        caches = {sandbox.write("Library/Caches/com.example.editor/blob", noise(100'000, 1)),
-                  sandbox.write("Library/Logs/com.example.editor/log.txt", noise(80'000, 2))};
-        sandbox.write("Library/Caches/com.example.tiny/x", "tiny");
+        const std::string blob = sandbox.write(".cache/com.example.editor/blob", noise(100'000, 1));
+        caches = {blob.substr(0, blob.rfind('/')), sandbox.write(".xsession-errors", noise(80'000, 2))};
+        sandbox.write(".cache/com.example.tiny/x", "tiny");
         developer = {sandbox.write(".npm/_cacache/index", noise(100'000, 3)),
                      sandbox.write(".gradle/caches/modules", noise(100'000, 4))};
         sandbox.write(".m2/repository/lib.jar", noise(100'000, 5));
-        for (std::string& path : caches) path = path.substr(0, path.rfind('/'));
         for (std::string& path : developer) path = path.substr(0, path.rfind('/'));
     }
 
@@ -115,7 +114,7 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         When when;
         std::vector<int> eventSteps;
         bool cancelled;
-        bool moved; ///< the caches reached the Trash and the outcome reports it
+        bool moved; ///< the move ran and the outcome reports it
     };
     const std::vector<Step> cleanup{Step::collectCaches(), Step::review(), Step::moveToTrash(),
                                     Step::report()};
@@ -138,7 +137,8 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::removeTree(home + "/Library");
+        test::removeTree(home + "/.cache");
+        test::removeTree(home + "/.xsession-errors");
         makeCatalogData();
         WorkflowRunner& current =
             newRunner(c.when == When::duringMove
@@ -162,10 +162,14 @@ TEST_F(WorkflowRunnerTest, ACancelStopsBeforeTheNextStepWhereverItComes) {
         EXPECT_FALSE(outcome.wantsReport);
         EXPECT_EQ(outcome.report.has_value(), c.moved);
         EXPECT_EQ(outcome.reports.size(), c.moved ? 1u : 0u);
+        // A cancel during the move stops it after the item in hand (the larger cache, first in
+        // the plan): the other stays in place, reported skipped.
         if (c.moved) {
-            EXPECT_EQ(movedIn(*outcome.report), std::set<std::string>(caches.begin(), caches.end()));
+            EXPECT_EQ(movedIn(*outcome.report), std::set<std::string>{caches[0]});
+            EXPECT_EQ(outcome.report->count(DeletionStatus::skipped), 1);
         }
-        for (const std::string& path : caches) EXPECT_EQ(exists(path), !c.moved) << path;
+        EXPECT_EQ(exists(caches[0]), !c.moved);
+        EXPECT_TRUE(exists(caches[1]));
         if (c.when == When::duringReview) {
             EXPECT_EQ(outcome.events.back().message, L("Review cancelled. Nothing was removed."));
         }

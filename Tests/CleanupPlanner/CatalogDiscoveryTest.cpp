@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "Platform/Files/PathComponents.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
@@ -30,6 +33,31 @@ private:
     std::string saved_;
 };
 
+/// A Unix socket bound at `path`, closed with the object.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd_ < 0 || path.size() >= sizeof(address.sun_path)) {
+            ADD_FAILURE() << "no socket at " << path;
+            return;
+        }
+        path.copy(address.sun_path, path.size());
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ADD_FAILURE() << "cannot bind " << path;
+    }
+    ~BoundSocket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+private:
+    int fd_;
+};
+
+/// Discovery on a home of its own: not the process's home, so its XDG folders are the defaults.
 class CatalogDiscoveryTest : public ::testing::Test {
 protected:
     // Files of one byte: every candidate exists and has a few allocated bytes.
@@ -64,101 +92,140 @@ protected:
     CleanupCatalog::DiscoveryEnvironment environment = CleanupCatalog::DiscoveryEnvironment::system();
 };
 
-TEST_F(CatalogDiscoveryTest, UserCachesLeaveOutServiceFoldersAndLocationsOfOtherRules) {
-    for (const std::string& name : CleanupCatalog::excludedCacheNames())
-        file("Library/Caches/" + name + "/data");
-    file("Library/Caches/com.apple.Music/data");
-    file("Library/Caches/com.apple/data");
-    file("Library/Caches/Google/Chrome/data");
-    file("Library/Caches/Google/Other/data");
-    file("Library/Caches/Firefox/data");
-    file("Library/Caches/org.swift.swiftpm/data");
-    file("Library/Caches/com.example.App/data");
-    file("Library/Caches/.DS_Store");
-    file("Library/Caches/.localized");
-    file("Library/Caches/.hidden");
-
-    EXPECT_EQ(relativePaths(discover(Section::caches)).size(), 5u);
+TEST_F(CatalogDiscoveryTest, UserCachesLeaveOutExcludedNamesAndLocationsOfOtherRules) {
+    for (const std::string& name : CleanupCatalog::excludedCacheNames()) file(".cache/" + name + "/data");
+    file(".cache/com.apple.Music/data");
+    file(".cache/google-chrome/data");
+    file(".cache/mozilla/firefox/data");
+    file(".cache/pip/data");
+    file(".cache/thumbnails/large/0123.png");
+    file(".cache/JetBrains/data");
+    file(".cache/.hidden");
     giveEverySize(4096);
     EXPECT_EQ(relativePaths(discover(Section::caches)),
-              (Names{"Library/Caches/.hidden", "Library/Caches/com.apple", "Library/Caches/com.example.App",
-                     "Library/Caches/Google/Chrome", "Library/Caches/Firefox"}));
+              (Names{".cache/.hidden", ".cache/JetBrains", ".cache/thumbnails", ".cache/google-chrome",
+                     ".cache/mozilla/firefox"}));
     // In its own section the package-manager cache is proposed by its developer rule.
-    EXPECT_EQ(relativePaths(discover(Section::developer)), Names{"Library/Caches/org.swift.swiftpm"});
+    EXPECT_EQ(relativePaths(discover(Section::developer)), Names{".cache/pip"});
 }
 
-TEST_F(CatalogDiscoveryTest, DiagnosticReportsComeOnlyFromTheCrashReportRule) {
-    file("Library/Logs/DiagnosticReports/app.crash");
-    file("Library/Logs/com.example.App/log.txt");
+TEST_F(CatalogDiscoveryTest, SandboxCachesAreOneItemEachOwnedByTheirApplication) {
+    file(".var/app/org.gimp.GIMP/cache/gegl/x");
+    file(".var/app/org.gimp.GIMP/data/brushes/x"); // the application's data: never a cache
+    file(".var/app/org.example.Unknown/cache/x");
+    file(".var/app/org.example.NoCache/config/x");
+    file(".var/app/org.mozilla.firefox/cache/mozilla/firefox/profile/x");
+    file(".var/app/org.mozilla.firefox/cache/fontconfig/x");
+    file("snap/spotify/common/.cache/x");
+    file("snap/firefox/common/.cache/mozilla/firefox/x");
+    giveEverySize(4096);
+    const std::vector<CleanupItem> items =
+        discover(Section::caches, 1, {{"org.gimp.GIMP", "GNU Image Program"}});
+    ASSERT_EQ(relativePaths(items),
+              (Names{".var/app/org.example.Unknown/cache", ".var/app/org.gimp.GIMP/cache",
+                     "snap/spotify/common/.cache", ".var/app/org.mozilla.firefox/cache/mozilla/firefox",
+                     "snap/firefox/common/.cache/mozilla/firefox"}));
+    struct Expected {
+        std::string owner;
+        Names closeFirst;
+        CleanupCategory category;
+    };
+    const Expected expected[] = {
+        {"org.example.Unknown", {"org.example.Unknown"}, CleanupCategory::appCache},
+        {"GNU Image Program", {"org.gimp.GIMP"}, CleanupCategory::appCache},
+        {"spotify", {"spotify_spotify"}, CleanupCategory::appCache},
+        {"Firefox", {"org.mozilla.firefox"}, CleanupCategory::browserCache},
+        {"Firefox", {"firefox_firefox"}, CleanupCategory::browserCache},
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].path);
+        EXPECT_EQ(items[i].owner, expected[i].owner);
+        EXPECT_EQ(items[i].closeFirst, expected[i].closeFirst);
+        EXPECT_EQ(items[i].category, expected[i].category);
+    }
+}
+
+TEST_F(CatalogDiscoveryTest, LogsAreOnlyTheSessionAndDisplayServerLogFiles) {
+    file(".xsession-errors");
+    file(".xsession-errors.old");
+    file(".xsession-errors-folder/inside.log"); // a folder is never a log
+    file(".local/share/xorg/Xorg.0.log");
+    file(".local/share/xorg/Xorg.0.log.old");
+    file(".local/share/xorg/settings.conf");
+    file(".bash_history");
+    file(".local/state/wireplumber/restore-stream");
     giveEverySize(4096);
     const std::vector<CleanupItem> items = discover(Section::caches);
     ASSERT_EQ(relativePaths(items),
-              (Names{"Library/Logs/com.example.App", "Library/Logs/DiagnosticReports"}));
+              (Names{".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log"}));
     EXPECT_EQ(items[0].category, CleanupCategory::logs);
-    EXPECT_EQ(items[1].owner, "Crash reports");
-    EXPECT_EQ(items[1].reason, "Crash and hang reports kept for diagnostics.");
+    EXPECT_EQ(items[0].owner, ".xsession-errors");
+    EXPECT_EQ(items[2].owner, "Xorg.0.log");
 }
 
-TEST_F(CatalogDiscoveryTest, OwnerComesFromTheApplicationNamesWhenTheMapKnowsTheFolder) {
-    file("Library/Caches/com.example.Known/data");
-    file("Library/Caches/com.example.Unknown/data");
-    file("Library/Caches/Firefox/data");
+TEST_F(CatalogDiscoveryTest, OwnerComesFromTheApplicationNamesWhenTheMapKnowsTheEntry) {
+    file(".cache/org.example.Known/data");
+    file(".cache/unknown-tool/data");
+    file(".cache/mozilla/firefox/data");
     giveEverySize(4096);
     const std::vector<CleanupItem> items =
-        discover(Section::caches, 1, {{"com.example.Known", "Known App"}, {"Firefox", "Not used"}});
+        discover(Section::caches, 1, {{"org.example.Known", "Known App"}, {"firefox", "Not used"}});
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].owner, "Known App");
-    EXPECT_EQ(items[0].closeFirst, Names{"com.example.Known"});
-    EXPECT_EQ(items[1].owner, "com.example.Unknown");
+    EXPECT_EQ(items[0].closeFirst, Names{"org.example.Known"});
+    EXPECT_EQ(items[1].owner, "unknown-tool");
     EXPECT_TRUE(items[1].closeFirst.empty());
     // A rule with its own owner never consults the map.
     EXPECT_EQ(items[2].owner, "Firefox");
-    EXPECT_EQ(items[2].closeFirst, Names{"org.mozilla.firefox"});
+    EXPECT_EQ(items[2].closeFirst, (Names{"firefox", "firefox-esr"}));
     EXPECT_EQ(items[0].regeneration, "Rebuilt automatically");
     EXPECT_FALSE(items[0].verifyAgainst.has_value());
     EXPECT_FALSE(items[0].confidenceNote.has_value());
 }
 
 TEST_F(CatalogDiscoveryTest, CandidateOfExactlyTheMinimumSizeIsProposed) {
-    home.writeFile("Library/Caches/com.example.App/data", std::string(10000, 'x'));
-    const std::optional<Measurement> measured =
-        environment.measure(homePath + "/Library/Caches/com.example.App");
+    home.writeFile(".cache/some-app/data", std::string(10000, 'x'));
+    const std::optional<Measurement> measured = environment.measure(homePath + "/.cache/some-app");
     ASSERT_TRUE(measured);
     ASSERT_GT(measured->allocated, 0);
     EXPECT_EQ(discover(Section::caches, measured->allocated).size(), 1u);
     EXPECT_TRUE(discover(Section::caches, measured->allocated + 1).empty());
 }
 
-TEST_F(CatalogDiscoveryTest, ItemsOfEqualSizeKeepTableThenNameOrderAndLargerComeFirst) {
+TEST_F(CatalogDiscoveryTest, ItemsOfEqualSizeKeepTableOrderAndLargerComeFirst) {
     file(".npm/_cacache/x");
-    file("Library/Developer/Xcode/DerivedData/B-proj/x");
-    file("Library/Developer/Xcode/DerivedData/A-proj/x");
+    file(".cache/go-build/x");
+    file(".cache/yarn/x");
     file(".cargo/registry/x");
+    file(".local/share/pnpm/store/x");
     environment.measure = [real = environment.measure](const std::string& path) {
         std::optional<Measurement> m = real(path);
         if (m) m->allocated = path.ends_with("registry") ? 8192 : 4096;
         return m;
     };
     const std::vector<CleanupItem> items = discover(Section::developer);
-    EXPECT_EQ(relativePaths(items), (Names{".cargo/registry", "Library/Developer/Xcode/DerivedData/A-proj",
-                                           "Library/Developer/Xcode/DerivedData/B-proj", ".npm/_cacache"}));
-    EXPECT_EQ(items[1].owner, "Xcode");
-    EXPECT_EQ(items[1].closeFirst, Names{"com.apple.dt.Xcode"});
+    EXPECT_EQ(relativePaths(items), (Names{".cargo/registry", ".npm/_cacache", ".cache/yarn",
+                                           ".local/share/pnpm/store", ".cache/go-build"}));
+    EXPECT_EQ(items[4].owner, "Go");
+    EXPECT_TRUE(items[4].closeFirst.empty());
 }
 
-TEST_F(CatalogDiscoveryTest, HomeEndingInSlashDoublesTheSlashButStillMatchesOverlaps) {
-    file("Library/Caches/Google/Chrome/data");
-    file("Library/Caches/com.example.App/data");
+TEST_F(CatalogDiscoveryTest, ItemPathsAreStandardizedWhateverTheHomesSpelling) {
+    file(".cache/google-chrome/data");
+    file(".cache/some-app/data");
     giveEverySize(4096);
-    const std::vector<CleanupItem> items =
-        CleanupCatalog::discover(Section::caches, homePath + "/", 1, {}, {}, environment);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].path, homePath + "//Library/Caches/com.example.App");
-    EXPECT_EQ(items[1].path, homePath + "//Library/Caches/Google/Chrome");
+    for (const std::string& spelling :
+         {homePath + "/", homePath + "//.", homePath + "/../" + lastPathComponent(homePath)}) {
+        const std::vector<CleanupItem> items =
+            CleanupCatalog::discover(Section::caches, spelling, 1, {}, {}, environment);
+        ASSERT_EQ(items.size(), 2u) << spelling;
+        EXPECT_EQ(items[0].path, homePath + "/.cache/some-app");
+        EXPECT_EQ(items[1].path, homePath + "/.cache/google-chrome");
+    }
 }
 
 TEST_F(CatalogDiscoveryTest, CancellationReturnsWhatWasFoundSorted) {
-    for (const char* name : {"a", "b", "c", "d"}) file(std::string("Library/Caches/") + name + "/x");
+    for (const char* name : {"a", "b", "c", "d"}) file(std::string(".cache/") + name + "/x");
     environment.measure = [real = environment.measure](const std::string& path) {
         std::optional<Measurement> m = real(path);
         if (m) m->allocated = path.ends_with("/b") ? 9000 : 4096;
@@ -168,62 +235,87 @@ TEST_F(CatalogDiscoveryTest, CancellationReturnsWhatWasFoundSorted) {
     // Asked before the first rule and before each candidate: the fourth answer stops after "a" and "b".
     int asked = 0;
     EXPECT_EQ(relativePaths(discover(Section::caches, 1, {}, [&] { return ++asked > 3; })),
-              (Names{"Library/Caches/b", "Library/Caches/a"}));
+              (Names{".cache/b", ".cache/a"}));
 }
 
-// A rule names a place under the home; a symbolic link on the way there would make the item's
-// path measure, and be removed as, something elsewhere.
-TEST_F(CatalogDiscoveryTest, NothingIsProposedThroughASymbolicLink) {
+// A rule names a place under the home; a symbolic link on the way there, or the entry itself
+// being one, would make the item's path measure, and be removed as, something elsewhere.
+TEST_F(CatalogDiscoveryTest, NothingIsProposedThroughOrAsASymbolicLink) {
     struct Case {
         const char* name;
         Section section;
         std::string link;   ///< relative to the fixture home
         std::string target; ///< relative to the fixture home; a folder with data in it
-        Names expected;
     };
     const Case cases[] = {
-        {"caches folder itself", Section::caches, "Library/Caches", "elsewhere/Caches", {}},
-        {"library folder above the caches", Section::caches, "Library", "elsewhere", {}},
-        {"folder above a browser cache", Section::caches, "Library/Caches/Google", "Documents", {}},
-        {"folder above a developer location", Section::developer, ".m2", "disk/m2", {}},
-        {"whole developer location",
-         Section::developer,
-         "Library/Developer/Xcode/DerivedData",
-         "Projects",
-         {}},
+        {"cache folder itself", Section::caches, ".cache", "elsewhere/cache"},
+        {"an entry of the cache folder", Section::caches, ".cache/linked", "Documents"},
+        {"folder above a browser cache", Section::caches, ".cache/mozilla", "Documents"},
+        {"a browser cache itself", Section::caches, ".cache/google-chrome", "Documents"},
+        {"the sandboxes' folder", Section::caches, ".var", "elsewhere/var"},
+        {"a sandbox's cache folder", Section::caches, ".var/app/org.example.App/cache", "Documents"},
+        {"a log", Section::caches, ".xsession-errors", "Documents/big"},
+        {"folder above a developer location", Section::developer, ".m2", "disk/m2"},
+        {"a developer location in the cache", Section::developer, ".cache/pip", "Projects"},
     };
     for (const Case& c : cases) {
         test::TempDir fresh;
         homePath = fresh.path();
-        fresh.writeFile(c.target + "/Chrome/data", std::string(70'000, 'x'));
-        fresh.writeFile(c.target + "/Caches/App/data", std::string(70'000, 'x'));
-        fresh.writeFile(c.target + "/repository/data", std::string(70'000, 'x'));
-        fresh.writeFile(c.target + "/Project-abc/data", std::string(70'000, 'x'));
+        for (const char* inside :
+             {"/firefox/data", "/cache/app/data", "/repository/data", "/app/org.example.App/cache/x"})
+            fresh.writeFile(c.target + inside, std::string(70'000, 'x'));
         const std::string link = homePath + "/" + c.link;
         const size_t slash = c.link.rfind('/');
         if (slash != std::string::npos) fresh.makeDir(c.link.substr(0, slash));
         ASSERT_EQ(::symlink((homePath + "/" + c.target).c_str(), link.c_str()), 0) << c.name;
-        EXPECT_EQ(relativePaths(discover(c.section, 1)), c.expected) << c.name;
+        EXPECT_EQ(relativePaths(discover(c.section, 1)), Names{}) << c.name;
     }
 }
 
 // The same places reached without a link are proposed, so the cases above test the link.
 TEST_F(CatalogDiscoveryTest, TheSamePlacesWithoutALinkAreProposed) {
-    home.writeFile("Library/Caches/Google/Chrome/data", std::string(70'000, 'x'));
-    home.writeFile("Library/Caches/App/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/mozilla/firefox/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/app/data", std::string(70'000, 'x'));
+    home.writeFile(".var/app/org.example.App/cache/x", std::string(70'000, 'x'));
+    home.writeFile(".xsession-errors", std::string(70'000, 'x'));
     home.writeFile(".m2/repository/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/pip/data", std::string(70'000, 'x'));
     giveEverySize(4096);
     EXPECT_EQ(relativePaths(discover(Section::caches, 1)),
-              (Names{"Library/Caches/App", "Library/Caches/Google/Chrome"}));
-    EXPECT_EQ(relativePaths(discover(Section::developer, 1)), (Names{".m2/repository"}));
+              (Names{".cache/app", ".var/app/org.example.App/cache", ".xsession-errors",
+                     ".cache/mozilla/firefox"}));
+    EXPECT_EQ(relativePaths(discover(Section::developer, 1)), (Names{".cache/pip", ".m2/repository"}));
+}
+
+// Only regular files and folders are items; a socket, a FIFO or a device in a cache folder is not.
+TEST_F(CatalogDiscoveryTest, SocketsFifosAndDevicesInACacheFolderAreNeverItems) {
+    file(".cache/plain/x");
+    file(".cache/holder/x");
+    ASSERT_EQ(::mkfifo((homePath + "/.cache/pipe").c_str(), 0600), 0);
+    const BoundSocket socket(homePath + "/.cache/socket");
+    const bool device = ::mknod((homePath + "/.cache/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    giveEverySize(4096);
+    EXPECT_EQ(relativePaths(discover(Section::caches)), (Names{".cache/holder", ".cache/plain"}));
+    if (!device) GTEST_SKIP() << "no device file could be made here";
+}
+
+// Names are bytes: one that is not UTF-8 is proposed as it is, so the removal names that entry.
+TEST_F(CatalogDiscoveryTest, ANonUtf8NameIsProposedByteExact) {
+    const std::string name = "caf\xe9-\xff";
+    home.writeFile(".cache/" + name + "/data", "x");
+    giveEverySize(4096);
+    const std::vector<CleanupItem> items = discover(Section::caches);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, homePath + "/.cache/" + name);
+    EXPECT_EQ(items[0].owner, name);
 }
 
 // An entry removed between the listing and its measurement is left out, not shown with a stale
 // or zero size; one that is replaced by a link in that moment is measured as the link.
 TEST_F(CatalogDiscoveryTest, EntriesThatVanishOrTurnIntoLinksBeforeMeasuringAreNotProposed) {
-    home.writeFile("Library/Caches/gone/data", std::string(70'000, 'x'));
-    home.writeFile("Library/Caches/swapped/data", std::string(70'000, 'x'));
-    home.writeFile("Library/Caches/stays/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/gone/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/swapped/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/stays/data", std::string(70'000, 'x'));
     home.writeFile("Documents/big", std::string(200'000, 'x'));
     environment.measure = [real = environment.measure, this](const std::string& path) {
         if (path.ends_with("/gone") || path.ends_with("/swapped")) test::removeTree(path);
@@ -231,7 +323,22 @@ TEST_F(CatalogDiscoveryTest, EntriesThatVanishOrTurnIntoLinksBeforeMeasuringAreN
             ADD_FAILURE() << "no link";
         return real(path);
     };
-    EXPECT_EQ(relativePaths(discover(Section::caches, 4096)), (Names{"Library/Caches/stays"}));
+    EXPECT_EQ(relativePaths(discover(Section::caches, 4096)), (Names{".cache/stays"}));
+}
+
+// A cache the user cannot read cannot be measured: it is passed over, and the rest is listed.
+TEST_F(CatalogDiscoveryTest, AnUnreadableEntryIsSkipped) {
+    home.writeFile(".cache/readable/data", std::string(70'000, 'x'));
+    home.writeFile(".cache/locked/inner/data", std::string(70'000, 'x'));
+    test::allowSearchUpTo(homePath + "/.cache/readable");
+    test::giveToUnprivileged(homePath + "/.cache/readable");
+    ASSERT_EQ(::chmod((homePath + "/.cache").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((homePath + "/.cache/locked").c_str(), 0700), 0);
+    EXPECT_EQ(test::runUnprivileged([&]() -> std::string {
+                  const Names found = relativePaths(discover(Section::caches, 4096));
+                  return found == Names{".cache/readable"} ? "" : "found " + std::to_string(found.size());
+              }),
+              "");
 }
 
 class TemporaryItemsTest : public CatalogDiscoveryTest {
@@ -299,32 +406,31 @@ TEST_F(TemporaryItemsTest, ATemporaryFolderHoldingTheHomeIsNotExamined) {
     }
 }
 
-TEST_F(TemporaryItemsTest, OnlyOwnEntriesWithoutSocketsOrFifosAreProposed) {
+TEST_F(TemporaryItemsTest, OnlyOwnFilesAndFoldersThatAreNoSessionItemsAreProposed) {
     home.writeFile("tmp/plain/file", "x");
     home.writeFile("tmp/deep/inner/file", "x");
+    home.writeFile("tmp/report.pdf", "x");
     ASSERT_EQ(::mkfifo((tmp + "/pipe").c_str(), 0600), 0);
     home.makeDir("tmp/session");
     ASSERT_EQ(::mkfifo((tmp + "/session/fifo").c_str(), 0600), 0);
     home.makeDir("tmp/agent");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = tmp + "/agent/socket";
-    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const BoundSocket socket(tmp + "/agent/socket");
+    ASSERT_EQ(::symlink((homePath + "/Documents").c_str(), (tmp + "/link").c_str()), 0);
     // A socket below the top level of a folder does not hold it back.
     home.makeDir("tmp/deep/inner2");
     ASSERT_EQ(::mkfifo((tmp + "/deep/inner2/fifo").c_str(), 0600), 0);
+    // The session's own items, whatever they hold.
+    for (const char* name :
+         {".X11-unix/X0", ".ICE-unix/12", ".X0-lock", "systemd-private-1a2b-colord.service-x/tmp",
+          "ssh-XXXXabcd/agent.1", "tmux-0/default", "krb5cc_1000", "snap-private-tmp/x",
+          "pulse-PKdhtXMmr18n/pid", "dbus-abc/x", "gpg-x/y"})
+        home.writeFile(std::string("tmp/") + name, "x");
 
     environment.now = [] { return std::chrono::system_clock::now() + std::chrono::days(30); };
-    EXPECT_EQ(relativePaths(discover(Section::caches)).size(), 2u);
     giveEverySize(4096);
-    EXPECT_EQ(relativePaths(discover(Section::caches)), (Names{"tmp/deep", "tmp/plain"}));
+    EXPECT_EQ(relativePaths(discover(Section::caches)), (Names{"tmp/deep", "tmp/plain", "tmp/report.pdf"}));
     environment.ownerID = static_cast<unsigned>(::geteuid()) + 1;
     EXPECT_TRUE(discover(Section::caches).empty());
-    ::close(sock);
 }
 
 } // namespace

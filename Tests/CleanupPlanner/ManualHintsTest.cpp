@@ -9,7 +9,7 @@ namespace {
 TEST(ManualHintsTest, ExistingLocationsWithAllocatedBytesGiveHints) {
     test::TempDir home;
     home.writeFile("Library/Developer/CoreSimulator/Devices/ABC/data", std::string(5000, 'x'));
-    home.makeDir("Library/Containers/com.docker.docker/Data/vms"); // empty: 0 allocated bytes
+    home.makeDir(".docker/desktop/vms"); // empty: 0 allocated bytes
     const std::vector<CleanupCatalog::ManualHint> hints = CleanupCatalog::manualHints(home.path());
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].owner, "Simulator devices");
@@ -30,7 +30,7 @@ TEST(ManualHintsTest, HintsComeInTableOrderWhateverTheirSizes) {
     const std::vector<CleanupCatalog::ManualHint> hints = CleanupCatalog::manualHints("/h/", measure);
     ASSERT_EQ(hints.size(), 3u);
     EXPECT_EQ(measured, (std::vector<std::string>{"/h//Library/Developer/CoreSimulator/Devices",
-                                                  "/h//Library/Containers/com.docker.docker/Data/vms",
+                                                  "/h//.docker/desktop/vms",
                                                   "/Library/Developer/CoreSimulator/Volumes"}));
     EXPECT_EQ(hints[0].measurement.allocated, 1000);
     EXPECT_EQ(hints[1].owner, "Docker");

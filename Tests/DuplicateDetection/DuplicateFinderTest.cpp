@@ -241,6 +241,38 @@ TEST_F(DuplicateFinderTest, PackageContentsOnlyWhenAsked) {
     EXPECT_EQ(pathsOf(result.groups[0]), (std::vector<std::string>{inside, outside}));
 }
 
+// Every repository gets the same sample hooks; offering one of them, or a ".git/config", as a
+// removable copy would break a repository.
+TEST_F(DuplicateFinderTest, RepositoryStoresAreLeftOutLikePackages) {
+    const std::string hook = randomBytes(2'000, 21);
+    const std::string report = randomBytes(3'000, 22);
+    for (const char* store : {"one/.git", "two/.git", "three/.hg", "four/.svn", "bare.git"})
+        dir.writeFile(std::string(store) + "/hooks/pre-commit.sample", hook);
+    const std::vector<std::string> copies{dir.writeFile("one/report.pdf", report),
+                                          dir.writeFile("two/report.pdf", report)};
+    const auto tree = handTree(dir.path());
+    const DuplicateResult result = DuplicateFinder().run(*tree, {.minimumSize = 0});
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(pathsOf(result.groups[0]), copies);
+    EXPECT_EQ(DuplicateFinder().run(*tree, {.minimumSize = 0, .includePackageContents = true}).groups.size(),
+              2u);
+}
+
+TEST_F(DuplicateFinderTest, ThumbnailCachesAreLeftOutEvenWithPackageContents) {
+    const std::string picture = randomBytes(2'500, 23);
+    const std::string photo = dir.writeFile("Pictures/photo.png", picture);
+    const std::string copy = dir.writeFile("Pictures/photo (copy).png", picture);
+    dir.writeFile(".cache/thumbnails/normal/0f3a.png", picture);
+    dir.writeFile(".thumbnails/large/77b1.png", picture);
+    const auto tree = handTree(dir.path());
+    const DuplicateResult result =
+        DuplicateFinder().run(*tree, {.minimumSize = 0,
+                                      .includePackageContents = true,
+                                      .excludedFolders = {dir / ".cache/thumbnails", dir / ".thumbnails"}});
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(pathsOf(result.groups[0]), (std::vector<std::string>{copy, photo}));
+}
+
 TEST_F(DuplicateFinderTest, MinimumSizeAndDatalessFiles) {
     dir.writeFile("small1", "tiny");
     dir.writeFile("small2", "tiny");

@@ -77,10 +77,10 @@ TEST(ScanOptions, StartupVolumeSkipsThePseudoFileSystems) {
 }
 
 TEST(PackageTypes, HoldsTheFixedExtensions) {
-    EXPECT_EQ(PackageTypes::extensions().size(), 42u);
-    for (const char* name : {"Thing.APP", ".app", "a.Vst3", "x.utm"})
+    EXPECT_EQ(PackageTypes::extensions().size(), 45u);
+    for (const char* name : {"Thing.APP", ".app", "a.Vst3", "x.utm", ".git", "project.git", ".hg", ".svn"})
         EXPECT_TRUE(PackageTypes::isPackageName(name));
-    for (const char* name : {"Thing.app.old", "app", "Thing.", "a.vst4"}) {
+    for (const char* name : {"Thing.app.old", "app", "Thing.", "a.vst4", ".gitignore", "git", ".github"}) {
         EXPECT_FALSE(PackageTypes::isPackageName(name)) << name;
     }
 }

@@ -105,6 +105,28 @@ TEST(SimilarImageFinder, UnderLimitsTheSearchToASubtreeAndPackagesStayOut) {
     EXPECT_EQ(inside.run(*tree, options).imagesExamined, 0);
 }
 
+// The desktop's thumbnails are small copies of the pictures themselves: grouped with them, every
+// photo would have a "similar image" to remove.
+TEST(SimilarImageFinder, ThumbnailCachesAreNeverASourceOfPictures) {
+    const auto tree = buildTree(
+        root, {file("photo.png", 9000), file("retake.png", 9000),
+               folder(".cache", {folder("thumbnails", {folder("large", {file("0f3a.png", 9000)}),
+                                                       folder("normal", {file("0f3a.png", 9000)})})}),
+               folder(".thumbnails", {folder("normal", {file("77b1.png", 9000)})})});
+    FakePrints fake;
+    for (const char* name : {"photo.png", "retake.png", ".cache/thumbnails/large/0f3a.png",
+                             ".cache/thumbnails/normal/0f3a.png", ".thumbnails/normal/77b1.png"})
+        fake.prints[at(name)] = print(0x1);
+    SimilarImageOptions options;
+    options.excludedFolders = {at(".cache/thumbnails"), at(".thumbnails"), "/elsewhere/not/in/the/tree"};
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, options);
+    EXPECT_EQ(result.imagesExamined, 2);
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("photo.png"), at("retake.png")}));
+    SimilarImageFinder unfiltered(fake.fingerprinter());
+    EXPECT_EQ(unfiltered.run(*tree, SimilarImageOptions{}).imagesExamined, 5);
+}
+
 TEST(SimilarImageFinder, ThoroughFallsBackToFastAboveTheLimit) {
     for (const int count : {3000, 3001}) {
         std::vector<TreeShape> files;

@@ -19,13 +19,12 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
 }
 
-/// A home whose cache and log folders the caches step collects and whose Downloads the
+/// A home whose cache folder and session log the caches step collects and whose Downloads the
 /// downloads step collects, with a model on it.
 struct ActionHome {
     ActionHome() {
-        caches = {
-            parent(home.writeFile("Library/Caches/com.example.editor/blob", std::string(100'000, 'c'))),
-            parent(home.writeFile("Library/Logs/com.example.editor/log.txt", std::string(80'000, 'l')))};
+        caches = {parent(home.writeFile(".cache/com.example.editor/blob", std::string(100'000, 'c'))),
+                  home.writeFile(".xsession-errors", std::string(80'000, 'l'))};
         downloads = {home.writeFile("Downloads/setup.bin", std::string(90'000, 'd'))};
         LaunchOptions launch;
         launch.storePath = "memory";
@@ -225,6 +224,7 @@ private slots:
                     QVERIFY2(!exists(path), c.name);
                     const auto record = std::ranges::find(report.records, path, &DeletionRecord::path);
                     model.restore(*record, report);
+                    QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
                     QVERIFY2(exists(path), c.name);
                 }
             QVERIFY2(!model.errorMessage() || c.failed, c.name);

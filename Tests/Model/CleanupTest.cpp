@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include "Model/AppModel.h"
+#include "Model/DeadMounts.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/TestGate.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/TempDir.h"
 
@@ -40,10 +42,11 @@ private:
 /// A model on an in-memory history whose cleanups go to the sandbox Trash through a gate. The
 /// gate opens before the model goes, so a failed test leaves no run waiting.
 struct GatedModel {
-    GatedModel() {
+    explicit GatedModel(std::string store = "memory", VolumeSources volumes = {}) {
         LaunchOptions launch;
-        launch.storePath = "memory";
+        launch.storePath = std::move(store);
         ModelServices services;
+        services.volumeSources = std::move(volumes);
         services.trasher = [gate = gate](const std::string& home, const std::vector<VolumeInfo>& volumes) {
             return std::make_shared<GatedTrasher>(ModelServices().trasher(home, volumes), gate);
         };
@@ -178,6 +181,8 @@ private slots:
         QCOMPARE(model.trash().front().items.size(), size_t{2});
 
         model.restore(recordOf(report, copy), report);
+        QVERIFY(model.restoring());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
         QVERIFY(!model.errorMessage());
         QCOMPARE(contents(copy), std::string(65'536, 's'));
         QVERIFY(recordOf(model.operations().front(), copy).restored);
@@ -186,12 +191,14 @@ private slots:
         QCOMPARE(trashListed(), (std::set<std::string>{big}));
         QVERIFY(tree[*tree.index(copy)].flags.contains(NodeFlags::removed)); // the tree keeps it removed
         model.restore(recordOf(report, copy), report);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
         QCOMPARE(model.errorMessage(),
                  OptionalText("This item is no longer in the Trash, so it cannot be put back."));
 
         // Something new at the old place is never overwritten.
         folder.writeFile("work/big.bin", "new");
         model.restore(recordOf(report, big), report);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
         QCOMPARE(model.errorMessage(),
                  OptionalText("Another item now exists at the original location. Nothing was overwritten."));
         QCOMPARE(contents(big), std::string("new"));
@@ -229,6 +236,7 @@ private slots:
 
         model.restore(recordOf(shown, first), shown);
         model.restore(recordOf(shown, second), shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
         QVERIFY(!model.errorMessage());
         for (const DeletionReport& report :
              {model.operations().front(), *model.lastReport(), model.store()->operations(1).front()}) {
@@ -258,6 +266,63 @@ private slots:
         QCOMPARE(report.count(DeletionStatus::movedToTrash), int64_t{2});
         QCOMPARE(report.count(DeletionStatus::skipped), int64_t{1});
         QCOMPARE(model.basket().size(), size_t{1});
+    }
+
+    /// However the model ends during a cleanup, the engine stops after the item in hand and the
+    /// report reaches the history, where Put Back finds what did go to the Trash.
+    void theModelsEndStopsTheCleanupAndKeepsItsReport() {
+        const TempDir folder;
+        const std::string store = folder / "history.sqlite";
+        const std::vector<std::string> paths{folder.writeFile("a", "aaa"), folder.writeFile("b", "bb"),
+                                             folder.writeFile("c", "c")};
+        auto gated = std::make_unique<GatedModel>(store);
+        AppModel& model = *gated->model;
+        for (const std::string& path : paths) model.toggle(measuredItem(path));
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        gated->gate->allow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(gated->gate->arrivals(), 2, waitMs); // the second item is in hand
+        model.stopAll();
+        gated.reset(); // opens the gate, then ends the model before its result comes back
+
+        const std::vector<DeletionReport> kept = HistoryStore(store).operations(10);
+        QCOMPARE(kept.size(), size_t{1});
+        const DeletionReport& report = kept.front();
+        QVERIFY(report.cancelled);
+        QCOMPARE(report.count(DeletionStatus::movedToTrash), int64_t{2});
+        QCOMPARE(recordOf(report, paths[2]).status, DeletionStatus::skipped);
+        QVERIFY(std::filesystem::exists(paths[2]));
+        for (const std::string& path : {paths[0], paths[1]}) {
+            QCOMPARE(DeletionEngine::restore(recordOf(report, path)).kind,
+                     DeletionEngine::RestoreOutcome::Kind::restored);
+            QVERIFY(std::filesystem::exists(path));
+        }
+    }
+
+    /// A put-back whose item or Trash slot lies on a mount that does not answer tries nothing
+    /// and says why, instead of holding the window until the server comes back.
+    void putBackLeavesADeadMountAlone() {
+        const TempDir folder;
+        const std::string mount = folder.makeDir("server");
+        const std::string item = folder.writeFile("server/notes.txt", "notes");
+        const DeadMounts dead({mount}, std::chrono::milliseconds(100));
+        GatedModel gated("memory", dead.sources);
+        AppModel& model = *gated.model;
+        gated.gate->open();
+        model.toggle(measuredItem(item));
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        QCOMPARE(recordOf(report, item).status, DeletionStatus::movedToTrash);
+
+        model.restore(recordOf(report, item), report);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
+        QCOMPARE(model.errorMessage(),
+                 OptionalText(L("The volume that holds this item does not answer, so it cannot be put "
+                                "back now. Try again once it is connected.")));
+        QVERIFY(!std::filesystem::exists(item));
+        QVERIFY(!recordOf(model.operations().front(), item).restored);
     }
 };
 

@@ -189,6 +189,16 @@ private slots:
         QCOMPARE(model.treeVersion(), qint64{1});
     }
 
+    /// A paused scan would never return by itself: the model's end stops it rather than wait.
+    void aPausedScanEndsWithTheModel() {
+        const TempDir folder;
+        auto model = std::make_unique<AppModel>(memoryStore());
+        model->startScan(writeTree(folder, "tree"));
+        model->toggleScanPause();
+        QVERIFY(model->scanPaused());
+        model.reset();
+    }
+
     void pauseTwiceLeavesTheScanRunning() {
         const TempDir folder;
         AppModel model(memoryStore());

@@ -19,12 +19,20 @@ public:
     void open() { allow(INT_MAX / 2); }
     void pass() {
         std::unique_lock hold(lock_);
+        ++arrivals_;
         wake_.wait(hold, [this] { return allowed_ > 0; });
         --allowed_;
     }
 
+    /// How many passes have begun, let through or still waiting.
+    int arrivals() {
+        std::lock_guard hold(lock_);
+        return arrivals_;
+    }
+
 private:
     std::mutex lock_;
+    int arrivals_ = 0;
     std::condition_variable wake_;
     int allowed_ = 0;
 };

@@ -5,8 +5,10 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include "Model/AppModel.h"
+#include "Model/DeadMounts.h"
 #include "Model/ModelTestSuite.h"
 #include "Reporting/FontconfigLeakSuppressions.h"
 #include "StorageAccounting/Localizer.h"
@@ -117,6 +119,48 @@ private slots:
         QCOMPARE(model.watched(), (TextList{missing, other}));
         QCOMPARE(model.store()->watched(), (TextList{missing, other}));
         QCOMPARE(sampleCount(model, watched), std::size_t{3});
+    }
+
+    /// A watched folder on a mount that does not answer is left alone, and Measure says so.
+    void aFolderOnADeadMountIsNotMeasured() {
+        const TempDir folder;
+        const std::string mount = folder.makeDir("server");
+        folder.writeFile("server/a.bin", "a");
+        const DeadMounts dead({mount}, std::chrono::milliseconds(100));
+        AppModel model(memoryStore(), {.volumeSources = dead.sources});
+        model.watch(mount);
+        QTRY_VERIFY_WITH_TIMEOUT(model.errorMessage().has_value(), waitMs);
+        QCOMPARE(*model.errorMessage(), L("%@ was not measured: its volume does not answer.", mount));
+        QCOMPARE(sampleCount(model, mount), std::size_t{0});
+    }
+
+    /// Measurements waiting on servers that do not answer, more than there are threads and
+    /// pressed again while they wait, never hold back a scan; once the servers answer, each
+    /// folder is measured.
+    void waitingMeasurementsHoldNothingBack() {
+        const TempDir folder;
+        std::vector<std::string> mounts;
+        for (int k = 0; k <= QThread::idealThreadCount(); ++k) {
+            mounts.push_back(folder.makeDir("server" + std::to_string(k)));
+            folder.writeFile("server" + std::to_string(k) + "/a.bin", "a");
+        }
+        const std::string local = folder.makeDir("local");
+        folder.writeFile("local/b.bin", "b");
+        DeadMounts dead(mounts, std::chrono::minutes(10));
+        auto model = std::make_unique<AppModel>(memoryStore(), ModelServices{.volumeSources = dead.sources});
+        const struct ReleaseFirst {
+            DeadMounts& dead;
+            ~ReleaseFirst() { dead.release(); } // before the model's end waits for the queries
+        } releaseFirst{dead};
+        for (const std::string& mount : mounts) model->watch(mount);
+        model->measureWatched();
+        model->measureWatched();
+        model->startScan(local);
+        QTRY_COMPARE_WITH_TIMEOUT(model->scanPhase(), TaskPhase::done(), waitMs);
+
+        dead.release(); // the servers come back
+        for (const std::string& mount : mounts)
+            QTRY_COMPARE_WITH_TIMEOUT(sampleCount(*model, mount), std::size_t{1}, waitMs);
     }
 
     void watchingWithoutAStoreKeepsNothing() {

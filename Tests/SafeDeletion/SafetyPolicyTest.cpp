@@ -236,6 +236,25 @@ TEST(SafetyPolicyTest, TheOwnHomesDataFolderIsProtectedWhereverItLives) {
     }
 }
 
+// A repository's store goes whole or not at all: one file of it removed breaks the repository.
+TEST(SafetyPolicyTest, RepositoryStoresGoWholeButNeverPieceByPiece) {
+    const auto inside = [](const char* store) {
+        return L("Inside a repository store (%@). Use its version control tool.", store);
+    };
+    expectVerdicts(SafetyPolicy("/home/me"),
+                   {
+                       {"/home/me/Projects/tool/.git", allowed},
+                       {"/home/me/Projects/tool/.git/config", inside(".git")},
+                       {"/home/me/Projects/tool/.git/hooks/pre-commit.sample", inside(".git")},
+                       {"/home/me/Projects/tool/.GIT/HEAD", inside(".GIT")},
+                       {"/home/me/Projects/old/.svn/wc.db", inside(".svn")},
+                       {"/home/me/Projects/old/.hg/store", inside(".hg")},
+                       {"/home/me/Mirrors/tool.git/packed-refs", inside("tool.git")},
+                       {"/home/me/Projects/tool/.gitignore", allowed},
+                       {"/home/me/Projects/tool/.github/workflows/ci.yml", allowed},
+                   });
+}
+
 TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {
     test::TempDir dir;
     const std::string home = dir.makeDir("home");

@@ -259,6 +259,19 @@ TEST_F(VolumesTest, ContainingFindsTheVolumeOfTheInnermostVisibleMount) {
     }
 }
 
+TEST_F(VolumesTest, AnswersAtAsksOnlyTheMountHoldingThePathAndNeverWaitsForADeadOne) {
+    const std::string m = t + "/mnt";
+    const std::pair<std::string, bool> cases[] = {
+        {m + "/dead/never/made/file", false}, // the hanging server: left after the time-out
+        {m + "/dead", false},
+        {m + "/deadline/x", true},             // a sibling whose name only begins the same
+        {m + "/nas/share", true},              // a network mount that answers
+        {m + "/Mount Point/inner/deep", true}, // local: never asked
+        {"/nowhere/at/all", true},
+    };
+    for (const auto& [path, answers] : cases) EXPECT_EQ(Volumes::answersAt(path, sources), answers) << path;
+}
+
 TEST_F(VolumesTest, InfoDescribesTheVisibleMountAtExactlyThatPoint) {
     const std::string m = t + "/mnt";
     const std::optional<VolumeInfo> stacked = Volumes::info(m + "/Mount Point/", sources);

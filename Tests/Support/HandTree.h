@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileScanner/PackageTypes.h"
 #include "FileScanner/ScanTree.h"
 
 namespace pelx::test {
@@ -62,7 +63,7 @@ inline std::unique_ptr<ScanTree> handTree(const std::string& root) {
             node.privateSize = -1;
             if (S_ISDIR(status.st_mode)) {
                 node.flags = NodeFlags::directory;
-                if (name.ends_with(".app")) node.flags.insert(NodeFlags::package);
+                if (PackageTypes::isPackageName(name)) node.flags.insert(NodeFlags::package);
             } else if (S_ISLNK(status.st_mode)) {
                 node.flags = NodeFlags::symlink;
             } else if (S_ISREG(status.st_mode)) {

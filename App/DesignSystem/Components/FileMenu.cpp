@@ -16,7 +16,7 @@ void addItems(QMenu& menu, const std::string& path, const FileActions& actions) 
         if (run) run({path});
     });
     QAction* copy = menu.addAction(QString::fromStdString(L("Copy Path")));
-    QObject::connect(copy, &QAction::triggered, &menu, [path, run = actions.copyText] {
+    QObject::connect(copy, &QAction::triggered, &menu, [path, run = actions.copyPath] {
         if (run) run(path);
     });
 }

@@ -9,11 +9,11 @@ class QMenu;
 namespace pelx {
 
 /// What the standard file actions do, given by the caller: show the item in the file manager,
-/// open Quick Look on a list of paths, put a text on the clipboard.
+/// open Quick Look on a list of paths, put a path on the clipboard.
 struct FileActions {
     std::function<void(const std::string& path)> reveal;
     std::function<void(const std::vector<std::string>& paths)> quickLook;
-    std::function<void(const std::string& text)> copyText;
+    std::function<void(const std::string& path)> copyPath;
 };
 
 /// The context-menu items on a row that shows a file, in this order: "Reveal in Finder"

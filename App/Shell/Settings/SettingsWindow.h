@@ -12,8 +12,8 @@ class AppModel;
 /// The settings window ("settings"): three tabs, "General" (the stored settings that shape the
 /// windows, applied wherever they are read as soon as they are written), "Privacy & Access"
 /// (the read-permission status and its re-check, the privacy promises, the history database
-/// and erasing the history after a confirmation) and "About". 640 × 430. `reveal` shows a file
-/// in the file manager. Main thread.
+/// and erasing the history after a confirmation) and "About". 640 × 430. Escape and Ctrl+W
+/// close it. `reveal` shows a file in the file manager. Main thread.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,24 @@ private slots:
         awaitThumbnail(service, path, 65);
         QCoreApplication::processEvents();
         QVERIFY(!called);
+    }
+
+    /// Whether the requester still exists is decided where it is deleted, on the main thread:
+    /// the answer reaches the main thread first, whatever thread the requester lives in.
+    void answersAreDecidedOnTheMainThread() {
+        RecordingDecoder decoder;
+        ThumbnailService service(decoder.function(), 1);
+        QThread elsewhere;
+        elsewhere.start();
+        QObject context;
+        context.moveToThread(&elsewhere);
+        QThread* answeredOn = nullptr;
+        service.request(writeFile("c.png"), 64, &context,
+                        [&](QImage) { answeredOn = QThread::currentThread(); });
+        QVERIFY(QTest::qWaitFor([&] { return answeredOn != nullptr; }, 10000));
+        QCOMPARE(answeredOn, QCoreApplication::instance()->thread());
+        elsewhere.quit();
+        elsewhere.wait();
     }
 
     void theCoreDecoderMakesUprightBoundedThumbnails() {
@@ -273,10 +292,31 @@ private slots:
                  std::optional((prefix.path() + "/share/locale").toStdString()));
     }
 
-    void copyPuttsTheFullTextOnTheClipboard() {
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        TextClipboard::copy("/home/u/Documents/report.pdf");
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/home/u/Documents/report.pdf"));
+    /// The text is the path as a person reads it; the URL list names the very file, also when
+    /// its name is not UTF-8 and the text had to be repaired.
+    void copyPathPutsTheTextAndTheExactFileURLOnTheClipboard() {
+        struct Case {
+            std::string path;
+            QString text;
+            QByteArray uriList;
+        };
+        const Case cases[] = {
+            {"/home/u/Documents/report.pdf", "/home/u/Documents/report.pdf",
+             "file:///home/u/Documents/report.pdf\r\n"},
+            {"/home/u/My Files/100%/été.txt", "/home/u/My Files/100%/été.txt",
+             "file:///home/u/My%20Files/100%25/%C3%A9t%C3%A9.txt\r\n"},
+            {"/home/u/caf\xe9.txt", QString::fromUtf8("/home/u/caf\xef\xbf\xbd.txt"),
+             "file:///home/u/caf%E9.txt\r\n"},
+        };
+        for (const Case& c : cases) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            TextClipboard::copyPath(c.path);
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            QCOMPARE(data->text(), c.text);
+            QCOMPARE(data->data(QStringLiteral("text/uri-list")), c.uriList);
+            const QByteArray decoded = QByteArray::fromPercentEncoding(c.uriList.chopped(2).mid(7));
+            QCOMPARE(decoded.toStdString(), c.path);
+        }
     }
 };
 

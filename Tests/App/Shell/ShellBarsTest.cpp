@@ -356,6 +356,34 @@ private slots:
         QCOMPARE(settings->parentWidget(), nullptr);
     }
 
+    /// File > Quit (Ctrl+Q) closes the main window, which ends the program; the settings window
+    /// closes on Escape and on Ctrl+W, and goes with the main window.
+    void quitAndTheSettingsWindowsKeys() {
+        Window w;
+        QCOMPARE(w.window.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        const auto openSettings = [&w]() -> QWidget* {
+            QTest::keyClick(&w.window, Qt::Key_Comma, Qt::ControlModifier);
+            for (QWidget* candidate : QApplication::topLevelWidgets())
+                if (candidate->objectName() == "settings" && candidate->isVisible()) return candidate;
+            return nullptr;
+        };
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+            QWidget* settings = openSettings();
+            QVERIFY(settings != nullptr);
+            QVERIFY(QTest::qWaitForWindowActive(settings));
+            QTest::keyClick(settings, key.key(), key.keyboardModifiers());
+            QVERIFY(!settings->isVisible());
+            w.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        }
+        QWidget* settings = openSettings();
+        QVERIFY(settings != nullptr);
+        w.window.quitAction()->trigger();
+        QVERIFY(!w.window.isVisible());
+        QVERIFY(!settings->isVisible());
+    }
+
     void theDetailColumnStandsOnTheCanvasColour() {
         Window w;
         auto* detail = w.window.findChild<QWidget*>("detail");

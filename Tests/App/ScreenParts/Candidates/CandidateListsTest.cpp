@@ -67,10 +67,10 @@ class CandidateListsTest : public QObject {
 private slots:
     void cachesListedByCategoryAndSelectedThroughTheRows() {
         GeneratedHome home;
-        home.file("Library/Caches/org.example.Big/blob", 400'000);
-        home.file("Library/Caches/org.example.Small/blob", 120'000);
-        home.file("Library/Logs/Tool/run.log", 200'000);
-        home.file("Library/Caches/org.example.Tiny/blob", 1'000); // under the catalog's minimum
+        home.file(".cache/org.example.Big/blob", 400'000);
+        home.file(".cache/org.example.Small/blob", 120'000);
+        home.file(".xsession-errors", 200'000);
+        home.file(".cache/org.example.Tiny/blob", 1'000); // under the catalog's minimum
         auto model = modelOf(home);
         CachesScreen screen({*model, {}});
         screen.resize(900, 640);
@@ -79,7 +79,7 @@ private slots:
         auto* list = screen.findChild<CandidateList*>("caches.list");
         QVERIFY(list != nullptr);
         QTRY_COMPARE(shownRows(*list), (QStringList{"# Application caches", "org.example.Big",
-                                                    "org.example.Small", "# Logs", "Tool"}));
+                                                    "org.example.Small", "# Logs", ".xsession-errors"}));
         // Each header sums its own rows.
         const CleanupItemList& caches = model->caches();
         const auto logs = std::ranges::find(caches, CleanupCategory::logs, &CleanupItem::category);
@@ -87,8 +87,8 @@ private slots:
                  "Logs · " + QString::fromStdString(ByteFormat::string(logs->measurement.allocated)));
         grab(screen, "caches");
 
-        const std::string big = home.path() + "/Library/Caches/org.example.Big";
-        const std::string log = home.path() + "/Library/Logs/Tool";
+        const std::string big = home.path() + "/.cache/org.example.Big";
+        const std::string log = home.path() + "/.xsession-errors";
         click(*list, list->checkboxRect(big));
         click(*list, list->checkboxRect(log));
         QCOMPARE(model->basket().size(), size_t(2));
@@ -106,8 +106,8 @@ private slots:
 
     void theHeaderSelectsThisListsLowRiskItemsAndClearsOnlyThem() {
         GeneratedHome home;
-        home.file("Library/Caches/org.example.One/blob", 300'000);
-        home.file("Library/Logs/Tool/run.log", 200'000);
+        home.file(".cache/org.example.One/blob", 300'000);
+        home.file(".xsession-errors", 200'000);
         auto model = modelOf(home);
         CleanupItem elsewhere;
         elsewhere.path = home.path() + "/Movies/film.mov";
@@ -140,14 +140,14 @@ private slots:
 
     void theDetailsButtonOpensTheExplanation() {
         GeneratedHome home;
-        home.file("Library/Caches/org.example.One/blob", 300'000);
+        home.file(".cache/org.example.One/blob", 300'000);
         auto model = modelOf(home);
         CachesScreen screen({*model, {}});
         screen.resize(900, 640);
         screen.show();
         QTRY_COMPARE(model->cachesPhase(), TaskPhase::done());
         auto* list = screen.findChild<CandidateList*>("caches.list");
-        const std::string one = home.path() + "/Library/Caches/org.example.One";
+        const std::string one = home.path() + "/.cache/org.example.One";
         QTRY_VERIFY(!list->detailsRect(one).isEmpty());
         const int closedHeight = list->visualRect(list->rows().indexOf(one)).height();
         click(*list, list->detailsRect(one));
@@ -175,8 +175,8 @@ private slots:
         home.file(".gradle/caches/jars", 500'000);
         home.file(".cargo/registry/crates", 100'000);
         home.file("go/pkg/mod/module", 200'000);
-        home.file("Library/Caches/go-build/objects", 400'000);
-        home.file("Library/Containers/com.docker.docker/Data/vms/disk.raw", 50'000);
+        home.file(".cache/go-build/objects", 400'000);
+        home.file(".docker/desktop/vms/0/data/Docker.raw", 50'000);
         auto model = modelOf(home);
         DeveloperScreen screen({*model, {}});
         screen.resize(900, 700);
@@ -197,8 +197,8 @@ private slots:
         QStringList selected;
         for (const auto& [path, item] : model->basket())
             selected << QString::fromStdString(path.substr(home.path().size()));
-        QCOMPARE(selected, (QStringList{"/.cargo/registry", "/.gradle/caches", "/.npm/_cacache",
-                                        "/Library/Caches/go-build"}));
+        QCOMPARE(selected,
+                 (QStringList{"/.cache/go-build", "/.cargo/registry", "/.gradle/caches", "/.npm/_cacache"}));
     }
 
     void developerSectionsTable() {
@@ -316,7 +316,7 @@ private slots:
 
     void theHeaderFollowsTheLoadAndMeasuresAgain() {
         GeneratedHome home;
-        home.file("Library/Caches/org.example.One/blob", 300'000);
+        home.file(".cache/org.example.One/blob", 300'000);
         auto model = modelOf(home);
         model->loadCaches(false); // running before the screen exists
         CachesScreen screen({*model, {}});

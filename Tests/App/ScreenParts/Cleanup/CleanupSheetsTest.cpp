@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -344,6 +345,46 @@ private slots:
         QVERIFY(results->findChild<QWidget*>("results.tile.skipped") != nullptr);
         QVERIFY(results->findChild<QWidget*>("results.tile.movedToTrash") == nullptr);
         QVERIFY(results->findChild<QWidget*>("results.trashBanner") == nullptr);
+    }
+
+    /// Closing the window while a cleanup runs asks first. Keep cleaning changes nothing; Stop and
+    /// quit stops the engine (here before its first item: every item stays, reported skipped)
+    /// and closes the window.
+    void closingDuringACleanupAsksFirst() {
+        Files files;
+        std::vector<CleanupItem> items;
+        for (int i = 0; i < 3; ++i) items.push_back(files.add(QStringLiteral("item-%1.bin").arg(i)));
+        AppModel model(launch());
+        RootWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto question = [&window]() -> QMessageBox* {
+            for (auto* open : window.findChildren<QMessageBox*>("quitQuestion"))
+                if (open->isVisible()) return open;
+            return nullptr;
+        };
+        QStringList seen;
+        // Everything below happens as the cleanup starts, before its engine reaches an item.
+        connect(&model, &AppModel::cleaningChanged, this, [&] {
+            if (!model.cleaning()) return;
+            window.close();
+            seen << (window.isVisible() ? "open" : "closed") << (question() ? "asked" : "not asked");
+            QTest::mouseClick(question()->findChild<QPushButton*>("quitQuestion.keep"), Qt::LeftButton);
+            seen << (window.isVisible() ? "open" : "closed") << (question() ? "asked" : "not asked");
+            window.close();
+            QCOMPARE(question()->defaultButton()->objectName(), QStringLiteral("quitQuestion.keep"));
+            QTest::mouseClick(question()->findChild<QPushButton*>("quitQuestion.stop"), Qt::LeftButton);
+            seen << (window.isVisible() ? "open" : "closed");
+        });
+        model.select(items);
+        model.reviewBasket();
+        QTest::mouseClick(confirmButton(*previewSheet(window)), Qt::LeftButton);
+        QCOMPARE(seen, (QStringList{"open", "asked", "open", "not asked", "closed"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.cleaning(), cleanupTimeoutMs);
+        const DeletionReport& report = *model.lastReport();
+        QVERIFY(report.cancelled);
+        QCOMPARE(report.count(DeletionStatus::skipped), 3);
+        for (const CleanupItem& item : items) QVERIFY(exists(item));
     }
 
     void theResultsShowOnlyTheReportTheyWereOpenedFor() {

@@ -1,4 +1,4 @@
-#include "Shell/ScreenshotTour.h"
+#include "ScreenshotTour.h"
 
 #include <QAbstractButton>
 #include <QApplication>
