@@ -224,7 +224,7 @@ bool answersAt(const std::string& path, const VolumeSources& sources) {
     const auto& entries = mounts.table.entries();
     const Entry* holding = nullptr;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (mounts.reachable[i] && isWithin(path, entries[i].mountPoint) &&
+        if (mounts.reachable[i] && isAtOrUnder(path, entries[i].mountPoint, RootFolder::holdsEveryPath) &&
             (!holding || entries[i].mountPoint.size() >= holding->mountPoint.size()))
             holding = &entries[i];
     if (!holding || !mayHang(*holding)) return true;
