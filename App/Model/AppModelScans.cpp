@@ -8,6 +8,7 @@
 #include "FileScanner/ScanError.h"
 #include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Images/ThumbnailCaches.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -36,8 +37,7 @@ std::string scanFailure(const std::optional<ScanError>& error) {
 /// marked.
 bool isRemoved(const ScanTree& tree, const std::vector<std::string>& pending, const std::string& path) {
     for (const std::string& removed : pending)
-        if (path.starts_with(removed) && (path.size() == removed.size() || path[removed.size()] == '/'))
-            return true;
+        if (isAtOrUnder(path, removed)) return true;
     const std::optional<int32_t> node = tree.index(path);
     return node && tree[*node].flags.contains(NodeFlags::removed);
 }

@@ -19,11 +19,6 @@ namespace pelx {
 
 namespace {
 
-bool isUnder(const std::string& path, const std::string& folder) {
-    return path == folder ||
-           (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
 bool isDecimal(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -92,7 +87,7 @@ std::string SafetyPolicy::normalize(const std::string& path) {
         {"/etc", "/private/etc"},
     }};
     for (const auto& [alias, real] : aliases)
-        if (isUnder(n, std::string(alias))) n = std::string(real) + n.substr(alias.size());
+        if (isAtOrUnder(n, std::string(alias))) n = std::string(real) + n.substr(alias.size());
     static constexpr std::string_view dataVolume = "/System/Volumes/Data";
     if (n.starts_with(std::string(dataVolume) + "/")) n = n.substr(dataVolume.size());
     return n;
@@ -111,7 +106,7 @@ std::vector<std::string> SafetyPolicy::trashesAround(const std::string& n) const
         if (piece == ".Trash" && i + 1 < pieces.size() && isDecimal(pieces[i + 1]))
             trashes.push_back(prefix + "/" + pieces[i + 1]);
     }
-    std::erase_if(trashes, [&](const std::string& trash) { return !isUnder(n, trash); });
+    std::erase_if(trashes, [&](const std::string& trash) { return !isAtOrUnder(n, trash); });
     return trashes;
 }
 
@@ -152,17 +147,18 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
                                        "/boot", "/efi", "/proc", "/sys", "/run", "/root", "/srv", "/snap",
                                        "/lost+found", "/nix", "/lib", "/lib32", "/lib64", "/libx32"};
     // udisks mounts removable drives under /run/media/<user>/<label>: volumes, not system state.
-    const bool removableMedia = isUnder(n, "/run/media");
-    const bool inSystemArea = std::any_of(std::begin(systemAreas), std::end(systemAreas),
-                                          [&](const std::string& area) {
-                                              return isUnder(n, area) && !(removableMedia && area == "/run");
-                                          }) ||
-                              std::any_of(systemManaged_.begin(), systemManaged_.end(),
-                                          [&](const std::string& area) { return isUnder(n, area); });
+    const bool removableMedia = isAtOrUnder(n, "/run/media");
+    const bool inSystemArea =
+        std::any_of(std::begin(systemAreas), std::end(systemAreas),
+                    [&](const std::string& area) {
+                        return isAtOrUnder(n, area) && !(removableMedia && area == "/run");
+                    }) ||
+        std::any_of(systemManaged_.begin(), systemManaged_.end(),
+                    [&](const std::string& area) { return isAtOrUnder(n, area); });
     if (inSystemArea) return Verdict::denied(L("Part of macOS or of a system-managed area."));
     // Image-based systems keep the homes in /var/home.
     if (n.starts_with("/private/var") && !n.starts_with("/private/var/folders/") &&
-        !n.starts_with("/private/var/tmp/") && !isUnder(n, "/private/var/home"))
+        !n.starts_with("/private/var/tmp/") && !isAtOrUnder(n, "/private/var/home"))
         return Verdict::denied(L("Part of macOS or of a system-managed area."));
     if (n == "/private" || n == "/private/tmp")
         return Verdict::denied(L("A system folder itself is never removed."));
@@ -201,11 +197,11 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
     // A protected place goes neither by itself nor inside a folder that holds it.
     for (const char* secret : {".ssh", ".gnupg", ".aws", ".kube", ".config/gcloud", ".password-store"}) {
         const std::string location = home_ + "/" + secret;
-        if (isUnder(n, location) || isUnder(location, n))
+        if (isAtOrUnder(n, location) || isAtOrUnder(location, n))
             return Verdict::denied(L("Holds keys or credentials; Pelx Clean never removes it."));
     }
     if (std::any_of(systemManaged_.begin(), systemManaged_.end(),
-                    [&](const std::string& area) { return isUnder(area, n); }))
+                    [&](const std::string& area) { return isAtOrUnder(area, n); }))
         return Verdict::denied(L("Part of macOS or of a system-managed area."));
 
     if (count == 3 && first == "Volumes" &&

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Process/ProcessFolders.h"
 
 namespace pelx::PathDisplay {
@@ -48,8 +49,7 @@ std::string abbreviatingHome(std::string_view text) {
     const std::string home = PathDisplay::home();
     if (home.empty()) return std::string(text);
     if (text == home) return "~";
-    if (text.size() > home.size() && text.starts_with(home) && text[home.size()] == '/')
-        return "~" + std::string(text.substr(home.size()));
+    if (isStrictlyUnder(text, home)) return "~" + std::string(text.substr(home.size()));
     return std::string(text);
 }
 

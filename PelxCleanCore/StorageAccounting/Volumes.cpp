@@ -47,16 +47,10 @@ bool isOneOf(const std::array<std::string_view, N>& list, std::string_view value
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// True when `path` is `folder` or lies inside it.
-bool isWithin(std::string_view path, std::string_view folder) {
-    if (folder == "/") return path.starts_with('/');
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 bool isSystemMountPoint(const std::string& mountPoint) {
-    if (isWithin(mountPoint, "/run/media")) return false;
+    if (isAtOrUnder(mountPoint, "/run/media")) return false;
     return std::any_of(systemFolders.begin(), systemFolders.end(),
-                       [&](std::string_view folder) { return isWithin(mountPoint, folder); });
+                       [&](std::string_view folder) { return isAtOrUnder(mountPoint, folder); });
 }
 
 // A bind mount of a folder inside a file system, not of all of it. A btrfs subvolume mount also
@@ -230,7 +224,7 @@ bool answersAt(const std::string& path, const VolumeSources& sources) {
     const auto& entries = mounts.table.entries();
     const Entry* holding = nullptr;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (mounts.reachable[i] && isWithin(path, entries[i].mountPoint) &&
+        if (mounts.reachable[i] && isAtOrUnder(path, entries[i].mountPoint, RootFolder::holdsEveryPath) &&
             (!holding || entries[i].mountPoint.size() >= holding->mountPoint.size()))
             holding = &entries[i];
     if (!holding || !mayHang(*holding)) return true;
@@ -258,7 +252,8 @@ std::optional<VolumeInfo> containing(const std::string& path, const VolumeSource
     const auto& entries = mounts.table.entries();
     std::optional<size_t> best;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!mounts.reachable[i] || !isWithin(real, entries[i].mountPoint)) continue;
+        if (!mounts.reachable[i] || !isAtOrUnder(real, entries[i].mountPoint, RootFolder::holdsEveryPath))
+            continue;
         if (!best || entries[i].mountPoint.size() >= entries[*best].mountPoint.size()) best = i;
     }
     if (!best) return std::nullopt;

@@ -88,4 +88,14 @@ std::string standardizedPath(std::string_view path) {
     return out.empty() ? "/" : out;
 }
 
+bool isAtOrUnder(std::string_view path, std::string_view folder, RootFolder root) {
+    folder = trimmedOfSlashes(folder);
+    if (folder == "/" && root == RootFolder::holdsEveryPath) return path.starts_with('/');
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool isStrictlyUnder(std::string_view path, std::string_view folder, RootFolder root) {
+    return path != trimmedOfSlashes(folder) && isAtOrUnder(path, folder, root);
+}
+
 } // namespace pelx

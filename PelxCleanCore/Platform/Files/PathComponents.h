@@ -37,4 +37,19 @@ namespace pelx {
 /// "/" ("/" stays "/").
 [[nodiscard]] std::string standardizedPath(std::string_view path);
 
+/// How a containment test reads the folder "/".
+enum class RootFolder {
+    literal,        ///< "/" is compared as text like any folder: it holds "/" and "//…" only.
+    holdsEveryPath, ///< "/" holds every absolute path.
+};
+
+/// Whether `path` is `folder` or lies inside it, compared as text: "/a/b" is in "/a", "/a/bc" is
+/// not. Trailing "/" on `folder` are ignored; nothing is standardised or resolved.
+[[nodiscard]] bool isAtOrUnder(std::string_view path, std::string_view folder,
+                               RootFolder root = RootFolder::literal);
+
+/// Whether `path` lies inside `folder` and is not `folder` itself; otherwise as `isAtOrUnder`.
+[[nodiscard]] bool isStrictlyUnder(std::string_view path, std::string_view folder,
+                                   RootFolder root = RootFolder::literal);
+
 } // namespace pelx

@@ -25,10 +25,6 @@ std::optional<uint64_t> deviceOfNearestExisting(std::string path) {
     }
 }
 
-bool isUnder(const std::string& path, const std::string& top) {
-    return top == "/" ? path.starts_with("/") : path.starts_with(top + "/");
-}
-
 TrashError errorFor(TrashError::Kind kind, std::string operation, std::string path, int code = 0) {
     return {kind, code, std::move(operation), std::move(path)};
 }
@@ -71,7 +67,8 @@ std::optional<TrashFolder> Trash::folderForDevice(uint64_t device, const std::st
     const std::string* best = nullptr;
     for (const std::string& top : volumeTops_) {
         struct stat status {};
-        if (!isUnder(path, top) || ::stat(top.c_str(), &status) != 0) continue;
+        if (!isStrictlyUnder(path, top, RootFolder::holdsEveryPath) || ::stat(top.c_str(), &status) != 0)
+            continue;
         if (static_cast<uint64_t>(status.st_dev) != device) continue;
         if (!best || top.size() > best->size()) best = &top;
     }

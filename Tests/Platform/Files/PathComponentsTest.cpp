@@ -54,5 +54,34 @@ TEST(PathComponentsTest, LastComponentAndParentIgnoreTrailingSlashes) {
     }
 }
 
+TEST(PathComponentsTest, ContainmentComparesWholeComponentsAndReadsTheRootAsAsked) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool atOrUnder;        // root read literally
+        bool atOrUnderAnyRoot; // "/" holds every path
+        bool strictlyUnder;    // root read literally
+        bool strictlyUnderAnyRoot;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a", true, true, true, true},        {"/a/b/c", "/a", true, true, true, true},
+        {"/a", "/a", true, true, false, false},        {"/a/", "/a", true, true, true, true},
+        {"/a/b", "/a/", true, true, true, true},       {"/a", "/a/", true, true, false, false},
+        {"/a/bc", "/a/b", false, false, false, false}, {"/a/b", "/a/bc", false, false, false, false},
+        {"/a", "/a/b", false, false, false, false},    {"/b/a", "/a", false, false, false, false},
+        {"/a", "/", false, true, false, true},         {"/", "/", true, true, false, false},
+        {"/a", "//", false, true, false, true},        {"relative/a", "/", false, false, false, false},
+        {"", "/a", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.path) + " in " + c.folder;
+        EXPECT_EQ(isAtOrUnder(c.path, c.folder), c.atOrUnder) << label;
+        EXPECT_EQ(isAtOrUnder(c.path, c.folder, RootFolder::holdsEveryPath), c.atOrUnderAnyRoot) << label;
+        EXPECT_EQ(isStrictlyUnder(c.path, c.folder), c.strictlyUnder) << label;
+        EXPECT_EQ(isStrictlyUnder(c.path, c.folder, RootFolder::holdsEveryPath), c.strictlyUnderAnyRoot)
+            << label;
+    }
+}
+
 } // namespace
 } // namespace pelx
