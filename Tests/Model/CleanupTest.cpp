@@ -251,6 +251,7 @@ private slots:
         QCOMPARE(contents(installed), std::string("kept"));
 
         model.restore(recordOf(report, folder), report);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
         QVERIFY(!model.errorMessage());
         QCOMPARE(contents(data), std::string(40'000, 'm'));
     }
