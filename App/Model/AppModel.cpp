@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "Model/UnsavedReport.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/PathDisplay.h"
 
@@ -65,7 +66,9 @@ AppModel::~AppModel() {
     // The results below never reached the main thread: their reports hold the only record of
     // what went to the Trash, so they are kept before the store closes.
     if (!store_) return;
-    if (unsavedCleanup_ && *unsavedCleanup_) reportSaver_.save(*store_, std::move(**unsavedCleanup_));
+    if (unsavedCleanup_)
+        if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsavedCleanup_))
+            reportSaver_.save(*store_, std::move(*kept));
     if (actionRunner_)
         for (DeletionReport& report : actionRunner_->reports()) reportSaver_.save(*store_, std::move(report));
 }

@@ -5,6 +5,7 @@
 
 #include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
+#include "Model/UnsavedReport.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Volumes.h"
@@ -55,7 +56,7 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             const CleanupAuthorization authorization(plan, highRiskAcknowledged);
             DeletionReport report = engine->execute(plan, authorization, mode, running);
             // Before anything else, so the model's end finds it even when the result never comes.
-            *unsaved = report;
+            UnsavedReport::keep(*unsaved, report);
             RemovedPaths removed(report, tree.get());
             DeletionReport shown = report;
             return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
@@ -69,7 +70,8 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             if (tree) releaseTree(tree);
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
-            if (store_) saveReport(std::move(**unsaved));
+            if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsaved); kept && store_)
+                saveReport(std::move(*kept));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });

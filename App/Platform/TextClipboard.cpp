@@ -18,6 +18,8 @@ void copyPath(const std::string& path) {
     clipboard->setMimeData(data);
 }
 
-void copyText(const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+void copyText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
 
 } // namespace pelx::TextClipboard

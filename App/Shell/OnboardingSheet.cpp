@@ -9,8 +9,8 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
-#include "Shell/OnboardingPoint.h"
 #include "Shell/AppIdentity.h"
+#include "Shell/OnboardingPoint.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {

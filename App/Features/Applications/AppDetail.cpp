@@ -244,8 +244,7 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
         auto* button = new QPushButton(qt(L("Select Application Only")));
         button->setObjectName(QStringLiteral("apps.selectApp"));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this,
-                [&model, app] { model.selectUninstall(app, {}); });
+        connect(button, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
         appOnly = button;
     } else if (app.source != AppSource::desktopEntry) {
         appOnly = removalCommand(copyText, app);
