@@ -13,7 +13,8 @@ class TestGate {
 public:
     void allow(int passes) {
         std::lock_guard hold(lock_);
-        allowed_ += passes;
+        // Saturates, so a gate opened twice stays open instead of overflowing.
+        allowed_ = passes > INT_MAX - allowed_ ? INT_MAX : allowed_ + passes;
         wake_.notify_all();
     }
     void open() { allow(INT_MAX / 2); }
