@@ -17,11 +17,13 @@ namespace {
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
 
-/// What the cleanup's worker hands back: the report, its copy for the results sheet, and what
-/// it removed. The copy for the store goes through the model's `unsavedCleanup_`.
+/// What the cleanup's worker hands back: the report, its copies for the results sheet and the
+/// store, and what it removed. The model's `unsavedCleanup_` holds one more copy, read only when
+/// the model ends before this outcome arrives.
 struct CleanupOutcome {
     DeletionReport report;
     DeletionReport shown;
+    DeletionReport forStore;
     RemovedPaths removed;
 };
 
@@ -59,7 +61,9 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             UnsavedReport::keep(*unsaved, report);
             RemovedPaths removed(report, tree.get());
             DeletionReport shown = report;
-            return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
+            DeletionReport forStore = report;
+            return CleanupOutcome{std::move(report), std::move(shown), std::move(forStore),
+                                  std::move(removed)};
         },
         [this, poll, tree, unsaved](CleanupOutcome outcome) {
             poll->stop();
@@ -70,8 +74,8 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             if (tree) releaseTree(tree);
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
-            if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsaved); kept && store_)
-                saveReport(std::move(*kept));
+            (void)UnsavedReport::take(*unsaved);
+            if (store_) saveReport(std::move(outcome.forStore));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
