@@ -17,13 +17,12 @@ namespace {
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
 
-/// What the cleanup's worker hands back: the report, its copies for the results sheet and the
-/// store, and what it removed. The model's `unsavedCleanup_` holds one more copy, read only when
-/// the model ends before this outcome arrives.
+/// What the cleanup's worker hands back: the report, its copy for the results sheet, and what
+/// it removed. The model's `unsavedCleanup_` holds one more copy, read only when the model ends
+/// before this outcome arrives.
 struct CleanupOutcome {
     DeletionReport report;
     DeletionReport shown;
-    DeletionReport forStore;
     RemovedPaths removed;
 };
 
@@ -61,9 +60,7 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             UnsavedReport::keep(*unsaved, report);
             RemovedPaths removed(report, tree.get());
             DeletionReport shown = report;
-            DeletionReport forStore = report;
-            return CleanupOutcome{std::move(report), std::move(shown), std::move(forStore),
-                                  std::move(removed)};
+            return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
         },
         [this, poll, tree, unsaved](CleanupOutcome outcome) {
             poll->stop();
@@ -75,7 +72,9 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
             (void)UnsavedReport::take(*unsaved);
-            if (store_) saveReport(std::move(outcome.forStore));
+            // The store's thread gets a copy made here: handing it the worker's own copy was
+            // reported as a race by the thread checker.
+            if (store_) saveReport(DeletionReport(outcome.shown));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
