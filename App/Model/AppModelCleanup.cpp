@@ -62,7 +62,7 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             DeletionReport shown = report;
             return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
         },
-        [this, poll, tree, unsaved](CleanupOutcome outcome) {
+        [this, poll, tree](CleanupOutcome outcome) {
             poll->stop();
             poll->deleteLater();
             setEngine(nullptr);
@@ -71,7 +71,6 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             if (tree) releaseTree(tree);
             absorb(std::move(outcome.report), outcome.removed, true);
             // Written once the main thread's share is done, so the two do not compete.
-            (void)UnsavedReport::take(*unsaved);
             // The store's thread gets a copy made here: handing it the worker's own copy was
             // reported as a race by the thread checker.
             if (store_) saveReport(DeletionReport(outcome.shown));
