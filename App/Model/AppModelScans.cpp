@@ -63,8 +63,8 @@ struct AppModel::ScanOutcome {
 
 void AppModel::startScan(const std::string& path) {
     if (scanPhase_.isRunning()) return;
-    auto scanner =
-        std::make_shared<FileScanner>(path, path == "/" ? ScanOptions::startupVolume() : ScanOptions());
+    auto scanner = std::make_shared<FileScanner>(
+        path, path == "/" ? ScanOptions::startupVolume() : ScanOptions(), services_.scanSeams);
     setScanner(scanner);
     setScanPhase(TaskPhase::running());
     setScanPaused(false);

@@ -8,6 +8,7 @@
 
 #include "CleanupPlanner/TrashAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
+#include "FileScanner/ScanSeams.h"
 #include "Model/Workspace.h"
 #include "Platform/Bundles/RunningApplications.h"
 #include "SafeDeletion/SystemTrasher.h"
@@ -46,6 +47,8 @@ struct ModelServices {
     /// Where the mounts are read from and how long a network or FUSE one may take to answer
     /// before what lies on it is left alone (measurements, put-backs).
     VolumeSources volumeSources;
+    /// The points where the scanner touches the machine; tests hold a scan at a folder with them.
+    ScanSeams scanSeams;
 };
 
 } // namespace pelx

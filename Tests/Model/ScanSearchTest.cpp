@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "Model/AppModel.h"
+#include "Model/ModelServices.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/TestGate.h"
 #include "StorageAccounting/TreeQuery.h"
 #include "Support/TempDir.h"
 
@@ -201,17 +203,26 @@ private slots:
     void cancelledScans() {
         const TempDir folder;
         const std::string root = writeTree(folder, "tree");
-        AppModel model(memoryStore());
-        model.startScan(root);
-        model.scanner()->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        // Each scan waits at its first folder until it has been cancelled, so it can never end
+        // on its own first, however quick the walk and however busy the machine.
+        std::shared_ptr<TestGate> gate = std::make_shared<TestGate>();
+        ModelServices services;
+        services.scanSeams.folderTaken = [&gate](const std::string&) { gate->pass(); };
+        AppModel model(memoryStore(), services);
+        const auto startAndCancel = [&] {
+            model.startScan(root);
+            model.scanner()->cancel();
+            gate->allow(1);
+            QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        };
+        startAndCancel();
         QCOMPARE(model.scanPhase(), TaskPhase::idle());
         QVERIFY(!model.scan());
+        gate->open();
         scanAndWait(model, root);
         const std::shared_ptr<ScanTree> first = model.scan()->tree;
-        model.startScan(root);
-        model.scanner()->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.scanPhase().isRunning(), waitMs);
+        gate = std::make_shared<TestGate>(); // replaced while no scan runs
+        startAndCancel();
         QCOMPARE(model.scanPhase(), TaskPhase::done());
         QCOMPARE(model.scan()->tree, first);
         QCOMPARE(model.treeVersion(), qint64{1});
