@@ -16,10 +16,13 @@
 # time with the mean user and system time (hyperfine counts every thread of the process, the
 # kernel's helpers for it included). Warm: one unmeasured run of each command first. Cold
 # (root only): `sync; echo 3 > /proc/sys/vm/drop_caches` before every run of every command.
-# PELX_BENCH_RUNS (default 10) and PELX_BENCH_COLD_RUNS (default 3) set the runs. The one-minute
-# load average is printed before and after each table; a table is measured again (up to
-# PELX_BENCH_TRIES times, default 3) while it was above PELX_BENCH_MAX_LOAD (default 1.5) at
-# either end, since figures taken on a busy machine are not results.
+# PELX_BENCH_RUNS (default 10) and PELX_BENCH_COLD_RUNS (default 3) set the runs. Figures taken on
+# a busy machine are not results, so each table waits until the one-minute load average is below
+# PELX_BENCH_MAX_LOAD (default 1.5), and is measured again (up to PELX_BENCH_TRIES times,
+# default 3) when anything else used more than PELX_BENCH_MAX_OTHER CPUs (default 0.5) while it
+# ran: the machine's busy time from /proc/stat less the benchmark's own. The load average after a
+# table includes the benchmark's own threads (8 workers lift it well above 1.5), so it is printed
+# but not judged.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +32,7 @@ runs=${PELX_BENCH_RUNS:-10}
 cold_runs=${PELX_BENCH_COLD_RUNS:-3}
 tries=${PELX_BENCH_TRIES:-3}
 max_load=${PELX_BENCH_MAX_LOAD:-1.5}
+max_other=${PELX_BENCH_MAX_OTHER:-0.5}
 scan=$build/Bench/scan
 barewalk=$build/Bench/barewalk
 make_corpus=$here/../shared/bench/make-corpus.py
@@ -44,10 +48,22 @@ done
 read -r -a roots <<<"${PELX_BENCH_ROOTS:-$corpus /usr}"
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+spent=$(mktemp)
+trap 'rm -f "$results" "$spent"' EXIT
 
 load() { cut -d' ' -f1 /proc/loadavg; }
-busy() { awk -v load="$1" -v limit="$max_load" 'BEGIN { exit !(load > limit) }'; }
+above() { awk -v value="$1" -v limit="$2" 'BEGIN { exit !(value > limit) }'; }
+# CPU seconds the whole machine has been busy (every state but idle and iowait).
+busy_seconds() { awk -v hz="$(getconf CLK_TCK)" '/^cpu /{print ($2 + $3 + $4 + $7 + $8 + $9) / hz; exit}' /proc/stat; }
+
+wait_for_idle() {
+  local waited
+  for ((waited = 0; waited < 60; ++waited)); do
+    above "$(load)" "$max_load" || return 0
+    sleep 10
+  done
+  echo "(load still $(load) after 10 minutes: measuring anyway)"
+}
 
 totals() {
   local root=$1
@@ -65,12 +81,13 @@ measure() {
   local root=$1 state=$2 count=$3
   local options=(--warmup 1)
   [[ $state == cold ]] && options=(--prepare "sync; echo 3 > /proc/sys/vm/drop_caches")
-  hyperfine --runs "$count" --style none "${options[@]}" --export-json "$results" \
+  local TIMEFORMAT='%R %U %S'
+  { time hyperfine --runs "$count" --style none "${options[@]}" --export-json "$results" \
     -n "scan 3" "$scan --quiet --workers 3 $root" \
     -n "barewalk 3" "$barewalk --workers 3 $root" \
     -n "scan 8" "$scan --quiet --workers 8 $root" \
     -n "barewalk 8" "$barewalk --workers 8 $root" \
-    -n "gdu" "gdu -npc $root" >/dev/null
+    -n "gdu" "gdu -npc $root" >/dev/null; } 2>>"$spent"
   python3 - "$results" "$state" <<'EOF'
 import json, sys
 runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
@@ -87,19 +104,24 @@ EOF
 }
 
 table() {
-  local root=$1 try before after rows
+  local root=$1 try before after rows machine other
   for ((try = 1; try <= tries; ++try)); do
+    wait_for_idle
     before=$(load)
+    : >"$spent"
+    machine=$(busy_seconds)
     rows=$(measure "$root" warm "$runs")
     if ((EUID == 0)); then
       rows+=$'\n'$(measure "$root" cold "$cold_runs")
     fi
+    other=$(awk -v machine="$(busy_seconds)" -v start="$machine" \
+      '{wall += $1; own += $2 + $3} END {printf "%.2f", (machine - start - own) / wall}' "$spent")
     after=$(load)
-    busy "$before" || busy "$after" || break
-    echo "(load $before -> $after, above $max_load: measuring again)"
+    above "$other" "$max_other" || break
+    echo "(other work used $other CPUs while measuring: measuring again)"
   done
   echo
-  echo "== $root (1-minute load average before: $before, after: $after; /proc/loadavg now: $(cat /proc/loadavg))"
+  echo "== $root (1-minute load average before: $before, after: $after; other work while measuring: $other CPUs)"
   echo "| | scan | bare walk, same workers (Bench/barewalk) | gdu -npc | scan ÷ bare walk |"
   echo "|---|---|---|---|---:|"
   echo "$rows"

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,23 +136,22 @@ ScanResult FileScanner::run() {
         dirCount_ = 1;
     }
 
-    const int threads = threadCount();
-    std::vector<pthread_t> handles;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, threadStackBytes);
-    for (int i = 0; i < threads; ++i) {
-        pthread_t handle;
-        const auto body = [](void* self) -> void* {
-            static_cast<FileScanner*>(self)->worker();
-            return nullptr;
-        };
-        if (pthread_create(&handle, &attributes, body, this) == 0) handles.push_back(handle);
+    {
+        const std::lock_guard guard(lock_);
+        walkers_ = 1;
+        walkerLimit_ = threadCount();
     }
-    pthread_attr_destroy(&attributes);
-    // Without even one thread the walk still happens, on the caller's.
-    if (handles.empty()) worker();
-    for (const pthread_t handle : handles) pthread_join(handle, nullptr);
+    // The caller walks first; helpers join only while folders wait for a free walker. An
+    // exception ends the process, as it would on a helper: leaving here would strand them.
+    [this]() noexcept { worker(); }();
+    // Nothing starts a helper once the caller's walk has ended: the queue is empty with no
+    // folder in hand, or the walk is cancelled.
+    std::vector<pthread_t> helpers;
+    {
+        const std::lock_guard guard(lock_);
+        helpers.swap(helpers_);
+    }
+    for (const pthread_t handle : helpers) pthread_join(handle, nullptr);
 
     // A cancelled walk leaves folders whose subfolders were never taken.
     openFolders_.reset();
@@ -226,6 +224,7 @@ void FileScanner::worker() {
                 if (!queue_.empty() && !cancelled_.isSet()) {
                     taken = take();
                     took = true;
+                    if (!queue_.empty() && active_ == walkers_ && walkers_ < walkerLimit_) startHelper();
                 }
                 break;
             }
@@ -238,6 +237,27 @@ void FileScanner::worker() {
         if (seams_.folderTaken) seams_.folderTaken(taken.path);
         readAndCommit(taken, buffer, batch);
     }
+}
+
+void FileScanner::startHelper() {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, threadStackBytes);
+    pthread_t handle;
+    const auto body = [](void* self) -> void* {
+        static_cast<FileScanner*>(self)->worker();
+        return nullptr;
+    };
+    // Created under the lock, so the count and the handles stay exact; the new thread waits
+    // for the lock like any other walker.
+    if (pthread_create(&handle, &attributes, body, this) == 0) {
+        helpers_.push_back(handle);
+        ++walkers_;
+    } else {
+        // The walkers there are finish the walk; asking again for each folder would not help.
+        walkerLimit_ = walkers_;
+    }
+    pthread_attr_destroy(&attributes);
 }
 
 FileScanner::Taken FileScanner::take() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <span>
 #include <string>
@@ -29,11 +30,13 @@ namespace pelx {
 /// Walks one folder tree with a few threads into a `ScanTree`. Made for one root and one set of
 /// options, run once, then dropped: its cancel flag stays set and its counters are never reset.
 ///
-/// Threading: `run` blocks its caller while its own threads (1 MiB stacks) take folders from
-/// one shared stack, read each without a lock and commit it under the scanner's one lock, which
-/// also guards the counters `progress` copies. `cancel`, `pause`, `resume`, `isPaused` and
-/// `progress` keep the worker contract of Workers/WorkerStatus.h: any thread, any time, also
-/// before or after `run`. The cancel test comes before every folder taken.
+/// Threading: `run` walks on its caller's thread and starts helper threads (1 MiB stacks) only
+/// while folders wait and every walker is busy, up to `threadCount` walkers in all, so a small
+/// tree costs no thread at all. Walkers take folders from one shared stack, read each without a
+/// lock and commit it under the scanner's one lock, which also guards the counters `progress`
+/// copies. `cancel`, `pause`, `resume`, `isPaused` and `progress` keep the worker contract of
+/// Workers/WorkerStatus.h: any thread, any time, also before or after `run`. The cancel test
+/// comes before every folder taken.
 class FileScanner {
 public:
     /// `root` is made absolute (against the working folder), "." and ".." components and
@@ -61,8 +64,8 @@ public:
     [[nodiscard]] const std::string& rootPath() const { return rootPath_; }
     [[nodiscard]] const ScanOptions& options() const { return options_; }
 
-    /// The thread count `run` uses: `options.workers` when above 0, else the processor count
-    /// limited to 1 to 3.
+    /// The most threads `run` walks with, its caller's included: `options.workers` when above
+    /// 0, else the processor count limited to 1 to 3.
     [[nodiscard]] int threadCount() const;
 
 private:
@@ -100,8 +103,11 @@ private:
 
     /// Throws `ScanError` for an unusable root; else keeps it open in `rootFd_`.
     [[nodiscard]] RootStatus validateRoot();
-    /// The body of each scanning thread: take the last queued folder, read it, commit it.
+    /// The body of each walker: take the last queued folder, read it, commit it.
     void worker();
+    /// Under the lock: one more walker, unless the system refuses a thread (then no more are
+    /// asked for).
+    void startHelper();
     /// Under the lock: the next folder to read, and its parent's descriptor held for opening it.
     [[nodiscard]] Taken take();
     /// Opens the folder from its parent without following a link, reads it outside the lock.
@@ -135,7 +141,10 @@ private:
     std::condition_variable wake_;
     // Guarded by lock_.
     std::vector<Pending> queue_;
-    int active_ = 0;
+    int active_ = 0;      ///< walkers with a folder in hand
+    int walkers_ = 0;     ///< the caller and the helpers started
+    int walkerLimit_ = 0; ///< `threadCount`, lowered when a thread is refused
+    std::vector<pthread_t> helpers_;
     bool pausedFlag_ = false;
     std::shared_ptr<ScanTree> tree_;
     std::vector<ScanIssue> issues_;

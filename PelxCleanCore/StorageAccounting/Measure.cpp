@@ -52,24 +52,27 @@ void measureFolder(const std::string& path, int64_t ownModified, Measurement& m,
 std::optional<Measurement> item(const std::string& path) { return stoppableItem(path, {}); }
 
 std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    // One call for the metadata and the birth time: discovery measures thousands of items.
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return std::nullopt;
     Measurement m;
-    m.fileID = st.st_ino;
-    m.fileType = st.st_mode & S_IFMT;
-    m.born = birthTimeAt(AT_FDCWD, path.c_str());
-    m.modified = fromSeconds(st.st_mtim.tv_sec);
-    if (S_ISDIR(st.st_mode)) {
+    m.fileID = st.stx_ino;
+    m.fileType = st.stx_mode & S_IFMT;
+    m.born = birthTimeOf(st);
+    m.modified = fromSeconds(st.stx_mtime.tv_sec);
+    if (S_ISDIR(st.stx_mode)) {
         m.isDirectory = true;
-        measureFolder(path, st.st_mtim.tv_sec, m, std::move(stop));
+        measureFolder(path, st.stx_mtime.tv_sec, m, std::move(stop));
         return m;
     }
-    m.logical = st.st_size;
-    m.allocated = static_cast<int64_t>(st.st_blocks) * 512;
+    m.logical = static_cast<int64_t>(st.stx_size);
+    m.allocated = static_cast<int64_t>(st.stx_blocks) * 512;
     m.files = 1;
     // Links, FIFOs, sockets and device nodes are measured from their metadata alone: opening a
     // FIFO can block and opening a device can act on it.
-    if (S_ISREG(st.st_mode)) m.privateSize = privateSize(path).value_or(-1);
+    if (S_ISREG(st.stx_mode)) m.privateSize = privateSize(path).value_or(-1);
     return m;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -65,6 +67,67 @@ protected:
 
     test::TempDir dir;
 };
+
+// The threads that took each folder, in the order taken.
+struct TakingThreads {
+    std::mutex mutex;
+    std::vector<std::thread::id> ids;
+
+    void record() {
+        const std::lock_guard guard(mutex);
+        ids.push_back(std::this_thread::get_id());
+    }
+};
+
+// Where no second folder ever waits, no helper is started: the caller walks alone.
+TEST_F(FileScannerThreads, ATreeWithNeverTwoFoldersWaitingIsWalkedOnTheCallersThread) {
+    dir.writeFile("files/a", "a");
+    dir.writeFile("files/b", "b");
+    dir.writeFile("chain/one/two/three/leaf", "leaf");
+    dir.writeFile("chain/one/beside", "b");
+    for (const char* tree : {"files", "chain"}) {
+        for (const int workers : {1, 4}) {
+            SCOPED_TRACE(std::string(tree) + ", " + std::to_string(workers) + " workers");
+            TakingThreads threads;
+            ScanSeams seams;
+            seams.folderTaken = [&](const std::string&) { threads.record(); };
+            ScanOptions options;
+            options.workers = workers;
+            const ScanResult result = FileScanner(dir / tree, options, seams).run();
+            EXPECT_EQ(result.directories, static_cast<int64_t>(threads.ids.size()));
+            for (const std::thread::id id : threads.ids) EXPECT_EQ(id, std::this_thread::get_id());
+        }
+    }
+}
+
+// While the caller holds a folder and others wait, a helper takes them: the walk ends only
+// because one was started. Never more walkers than the worker count.
+TEST_F(FileScannerThreads, HelpersTakeWaitingFoldersUpToTheWorkerCount) {
+    makeTree(12);
+    const Shape expected = uninterrupted();
+    const std::thread::id caller = std::this_thread::get_id();
+    TakingThreads threads;
+    Gate helperTook;
+    bool held = false;
+    ScanSeams seams;
+    seams.folderTaken = [&](const std::string& path) {
+        threads.record();
+        if (std::this_thread::get_id() != caller) {
+            helperTook.open();
+        } else if (path != root() && !held) {
+            held = true;
+            helperTook.wait();
+        }
+    };
+    ScanOptions options;
+    options.workers = 3;
+    const ScanResult result = FileScanner(root(), options, seams).run();
+    EXPECT_EQ(shapeOf(*result.tree), expected);
+    const std::set<std::thread::id> walkers(threads.ids.begin(), threads.ids.end());
+    EXPECT_GE(walkers.size(), 2u);
+    EXPECT_LE(walkers.size(), 3u);
+    EXPECT_EQ(threads.ids.front(), caller) << "the caller takes the root";
+}
 
 TEST_F(FileScannerThreads, PauseHoldsTheWalkAndResumeFinishesIt) {
     makeTree(5);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sys/stat.h>
 
 namespace pelx {
 
@@ -11,5 +12,8 @@ namespace pelx {
 /// of its mask) or the item cannot be examined. A birth time survives renames, `chmod` and new
 /// hard links, unlike the status change time. Any thread.
 [[nodiscard]] std::optional<int64_t> birthTimeAt(int folder, const char* name);
+
+/// The birth time in an answer of `statx` that asked for STATX_BTIME, as `birthTimeAt` gives it.
+[[nodiscard]] std::optional<int64_t> birthTimeOf(const struct statx& status);
 
 } // namespace pelx

@@ -1,9 +1,13 @@
 #include "Platform/Process/ReservedMemory.h"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace pelx {
 
@@ -16,10 +20,61 @@ size_t pageSize() {
 
 size_t roundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
+// Released ranges kept for the next reservation of the same size. Measuring thousands of small
+// folders one after the other would otherwise map, fault in and unmap two ranges for each, with
+// their page tables: on a virtual machine that was most of the time spent.
+struct Spare {
+    void* base;
+    size_t reserved;
+    size_t usable;
+};
+constexpr size_t spareCount = 8;
+// Only ranges little used are kept, so the spares hold at most 32 MiB of memory.
+constexpr size_t spareUsableBytes = size_t{4} << 20;
+
+struct Spares {
+    std::mutex lock;
+    std::vector<Spare> ranges; ///< the newest last
+};
+
+// Never destroyed: a range may be released while the program exits.
+Spares& spares() {
+    static Spares* const kept = new Spares;
+    return *kept;
+}
+
+std::optional<Spare> takeSpare(size_t reserved) {
+    Spares& kept = spares();
+    const std::lock_guard guard(kept.lock);
+    const auto found =
+        std::ranges::find(kept.ranges.rbegin(), kept.ranges.rend(), reserved, &Spare::reserved);
+    if (found == kept.ranges.rend()) return std::nullopt;
+    const Spare spare = *found;
+    kept.ranges.erase(std::next(found).base());
+    return spare;
+}
+
+// Keeps `spare` as the newest; returns the oldest when that makes one too many.
+std::optional<Spare> keepSpare(const Spare& spare) {
+    Spares& kept = spares();
+    const std::lock_guard guard(kept.lock);
+    kept.ranges.push_back(spare);
+    if (kept.ranges.size() <= spareCount) return std::nullopt;
+    const Spare oldest = kept.ranges.front();
+    kept.ranges.erase(kept.ranges.begin());
+    return oldest;
+}
+
 } // namespace
 
 ReservedMemory::ReservedMemory(size_t bytes, size_t minimumBytes) {
     size_t want = roundUp(std::max<size_t>(bytes, 1), pageSize());
+    if (const std::optional<Spare> spare = takeSpare(want)) {
+        base_ = spare->base;
+        reserved_ = spare->reserved;
+        usable_ = spare->usable;
+        return;
+    }
     const size_t floor = roundUp(std::max<size_t>(minimumBytes, 1), pageSize());
     // Inaccessible, unbacked address space: it counts against no memory limit until used.
     while (true) {
@@ -51,7 +106,11 @@ ReservedMemory& ReservedMemory::operator=(ReservedMemory&& other) noexcept {
 }
 
 void ReservedMemory::release() {
-    if (base_) ::munmap(base_, reserved_);
+    if (base_) {
+        std::optional<Spare> dropped = Spare{base_, reserved_, usable_};
+        if (usable_ <= spareUsableBytes) dropped = keepSpare(*dropped);
+        if (dropped) ::munmap(dropped->base, dropped->reserved);
+    }
     base_ = nullptr;
     reserved_ = usable_ = 0;
 }

@@ -6,7 +6,10 @@ namespace pelx {
 
 /// A range of address space reserved up front and made usable from its start as it is needed,
 /// so a buffer can grow in place: nothing is ever copied and earlier addresses stay valid.
-/// Reserved but unused space costs no memory. Not thread-safe; the owner serialises access.
+/// Reserved but unused space costs no memory. A released range with little made usable is kept
+/// (a few, process-wide) for the next reservation of the same size, with what its owner wrote:
+/// owners read only what they wrote. Not thread-safe; the owner serialises access (keeping and
+/// reusing released ranges is safe from any thread).
 class ReservedMemory {
 public:
     /// Reserves up to `bytes` of address space. Where the system refuses that much, smaller
@@ -23,8 +26,8 @@ public:
     [[nodiscard]] size_t reserved() const { return reserved_; }
     [[nodiscard]] size_t usable() const { return usable_; }
 
-    /// Makes at least the first `bytes` usable (zero-filled when first touched). False when
-    /// `bytes` exceeds the reservation or the system refuses the memory; nothing changes then.
+    /// Makes at least the first `bytes` usable (their content unspecified). False when `bytes`
+    /// exceeds the reservation or the system refuses the memory; nothing changes then.
     [[nodiscard]] bool makeUsable(size_t bytes);
 
 private:
