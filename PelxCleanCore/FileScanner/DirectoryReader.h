@@ -1,13 +1,9 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <span>
+#include <functional>
 #include <string>
-#include <string_view>
 
 #include "FileScanner/DirectoryBatch.h"
-#include "Platform/Files/BulkAttributes.h"
 
 namespace pelx::DirectoryReader {
 
@@ -17,15 +13,17 @@ namespace pelx::DirectoryReader {
 /// errno set to the failing call's error. Any thread.
 [[nodiscard]] int open(const std::string& path);
 
-/// Decodes the record at `entry` (its `length` is not needed: fields are found through the
-/// record's returned sets) and appends one entry and its name bytes to `batch`.
-void parse(const uint8_t* entry, size_t length, DirectoryBatch& batch);
+/// Reads every entry of the open folder `fd` ("." and ".." left out) into `batch` (appending):
+/// one getdents64 listing, then one statx per entry, never following a link, never triggering
+/// an automount, never syncing. An entry whose status cannot be had keeps its listed type and
+/// inode with its error number. With `extended`, on a file system that can share blocks
+/// (btrfs, XFS with reflink, bcachefs), each regular file also gets its private size, clone id
+/// and extended flags from its extent map; elsewhere `extended` is ignored. Returns 0 when the
+/// folder was read to its end, else the listing's error number, the entries read before it
+/// kept. Does not close `fd`. Any thread, on its own descriptor and batch.
+[[nodiscard]] int read(int fd, bool extended, DirectoryBatch& batch);
 
-/// Reads every entry of the open folder `fd` into `batch` (appending) through `bulk`, using
-/// `buffer`. When `extended` is refused with ENOTSUP or EINVAL, goes on without it, keeping
-/// what was decoded. Returns 0 when the folder was read to its end, else the error number that
-/// stopped it, the entries decoded before it kept. Does not close `fd`.
-[[nodiscard]] int read(int fd, bool extended, std::span<uint8_t> buffer, DirectoryBatch& batch,
-                       const BulkAttributes::Function& bulk);
+/// The shape of `read`, so the scanner can be given a fake in tests.
+using Function = std::function<int(int fd, bool extended, DirectoryBatch& batch)>;
 
 } // namespace pelx::DirectoryReader

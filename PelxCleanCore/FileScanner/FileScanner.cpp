@@ -205,10 +205,6 @@ ScanProgress FileScanner::progress() const {
 }
 
 void FileScanner::worker() {
-    // Left uninitialised: only the part a folder's records fill is ever touched, so small
-    // folders keep the buffer's resident cost to a few pages.
-    const std::unique_ptr<uint8_t[]> storage(new uint8_t[BulkAttributes::bufferSize]);
-    const std::span<uint8_t> buffer(storage.get(), BulkAttributes::bufferSize);
     DirectoryBatch batch;
     for (;;) {
         Taken taken;
@@ -235,7 +231,7 @@ void FileScanner::worker() {
             }
         }
         if (seams_.folderTaken) seams_.folderTaken(taken.path);
-        readAndCommit(taken, buffer, batch);
+        readAndCommit(taken, batch);
     }
 }
 
@@ -275,7 +271,7 @@ FileScanner::Taken FileScanner::take() {
     return taken;
 }
 
-void FileScanner::readAndCommit(const Taken& taken, std::span<uint8_t> buffer, DirectoryBatch& batch) {
+void FileScanner::readAndCommit(const Taken& taken, DirectoryBatch& batch) {
     batch.clear();
     const Pending& item = taken.item;
     const bool isRoot = item.node == ScanTree::root;
@@ -304,7 +300,7 @@ void FileScanner::readAndCommit(const Taken& taken, std::span<uint8_t> buffer, D
     const bool extended = options_.measureSharing && (rootSharesBlocks_ || item.device != rootDevice_);
     int failure = 0;
     try {
-        failure = DirectoryReader::read(fd, extended, buffer, batch, seams_.readEntries);
+        failure = seams_.readEntries(fd, extended, batch);
     } catch (const std::bad_alloc&) {
         // A folder too large for the memory left keeps what was read; the walk goes on. Let
         // through, the exception would end the process from this thread.

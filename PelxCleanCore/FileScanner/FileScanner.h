@@ -7,7 +7,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -111,7 +110,7 @@ private:
     /// Under the lock: the next folder to read, and its parent's descriptor held for opening it.
     [[nodiscard]] Taken take();
     /// Opens the folder from its parent without following a link, reads it outside the lock.
-    void readAndCommit(const Taken& taken, std::span<uint8_t> buffer, DirectoryBatch& batch);
+    void readAndCommit(const Taken& taken, DirectoryBatch& batch);
     [[nodiscard]] bool isOtherMount(int fd) const;
     /// Records the folder's entries (and its reading error, worded as `failureKind`) under the
     /// lock, or marks it a boundary, keeps its descriptor `fd` for its subfolders, ends the
@@ -120,11 +119,10 @@ private:
                 int fd, bool boundary);
     // Under the lock:
     void appendChildren(const Pending& item, const DirectoryBatch& batch);
-    void classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
-                  ScanNode& node);
+    void classifyFile(const RawEntry& entry, int32_t index, ScanNode& node);
     /// The absolute byte path of the folder's entry `name`, for an issue.
     [[nodiscard]] std::string childPath(const Pending& item, std::string_view name) const;
-    /// Flags a file or link with further names `hardLinked`, and `hardLinkDuplicate` when its
+    /// Flags a file or link with two or more names `hardLinked`, and `hardLinkDuplicate` when its
     /// (device, inode) was met before.
     void markHardLink(const RawEntry& entry, ScanNode& node);
     void classifyFolder(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,

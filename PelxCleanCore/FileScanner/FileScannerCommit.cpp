@@ -47,7 +47,6 @@ void FileScanner::appendChildren(const Pending& item, const DirectoryBatch& batc
     folder.childCount = static_cast<int32_t>(batch.entries.size());
     int32_t index = base;
     for (const RawEntry& entry : batch.entries) {
-        const std::string_view name = batch.name(entry);
         ScanNode node;
         node.nameOffset = nameBase + static_cast<uint32_t>(entry.nameOffset);
         node.nameLength =
@@ -56,53 +55,54 @@ void FileScanner::appendChildren(const Pending& item, const DirectoryBatch& batc
         node.modified = entry.modified;
         node.fileID = entry.fileID;
         if (entry.error != 0) {
-            issues_.push_back({childPath(item, name), ScanIssue::kindForError(entry.error), entry.error});
+            issues_.push_back(
+                {childPath(item, batch.name(entry)), ScanIssue::kindForError(entry.error), entry.error});
         }
-        classify(item, name, entry, index, node);
+        switch (entry.objType) {
+        case RawEntry::typeRegular:
+            classifyFile(entry, index, node);
+            break;
+        case RawEntry::typeSymlink:
+            node.flags = NodeFlags::symlink;
+            // Links can be hard-linked too (package stores do it); their sizes count once, as du's.
+            if (entry.linkCount >= 2) markHardLink(entry, node);
+            node.logicalSize = entry.logicalSize;
+            node.allocatedSize = entry.allocatedSize;
+            break;
+        case RawEntry::typeDirectory:
+            classifyFolder(item, batch.name(entry), entry, index, node);
+            break;
+        default:
+            node.flags = NodeFlags::special;
+            break;
+        }
         tree_->appendNode(node);
         ++index;
     }
 }
 
-void FileScanner::classify(const Pending& item, std::string_view name, const RawEntry& entry, int32_t index,
-                           ScanNode& node) {
-    using namespace BulkAttributes;
-    switch (entry.objType) {
-    case typeRegular: {
-        ++fileCount_;
-        if (entry.privateSize >= 0) sawPrivate_ = true;
-        if (entry.bsdFlags & flagDataless) node.flags.insert(NodeFlags::dataless);
-        if (entry.bsdFlags & flagCompressed) node.flags.insert(NodeFlags::compressed);
-        if (entry.extFlags & extendedMayShareBlocks) node.flags.insert(NodeFlags::mayShareBlocks);
-        if (entry.extFlags & extendedSparse) node.flags.insert(NodeFlags::sparse);
-        if (node.flags.contains(NodeFlags::mayShareBlocks) && entry.cloneID != 0)
-            tree_->setCloneID(index, entry.cloneID);
-        markHardLink(entry, node);
-        if (!node.flags.contains(NodeFlags::hardLinkDuplicate)) bytes_ += entry.allocatedSize;
-        node.fileCount = 1;
-        node.logicalSize = entry.logicalSize;
-        node.allocatedSize = entry.allocatedSize;
-        node.privateSize = entry.privateSize;
-        return;
+void FileScanner::classifyFile(const RawEntry& entry, int32_t index, ScanNode& node) {
+    ++fileCount_;
+    node.fileCount = 1;
+    node.logicalSize = entry.logicalSize;
+    node.allocatedSize = entry.allocatedSize;
+    node.privateSize = entry.privateSize;
+    if (entry.privateSize >= 0) sawPrivate_ = true;
+    // Most files carry no flag at all: one test passes them.
+    if ((entry.bsdFlags | entry.extFlags) != 0) {
+        if (entry.bsdFlags & RawEntry::flagDataless) node.flags.insert(NodeFlags::dataless);
+        if (entry.bsdFlags & RawEntry::flagCompressed) node.flags.insert(NodeFlags::compressed);
+        if (entry.extFlags & RawEntry::extendedSparse) node.flags.insert(NodeFlags::sparse);
+        if (entry.extFlags & RawEntry::extendedMayShareBlocks) {
+            node.flags.insert(NodeFlags::mayShareBlocks);
+            if (entry.cloneID != 0) tree_->setCloneID(index, entry.cloneID);
+        }
     }
-    case typeSymlink:
-        node.flags = NodeFlags::symlink;
-        // Links can be hard-linked too (package stores do it); their sizes count once, as du's.
-        markHardLink(entry, node);
-        node.logicalSize = entry.logicalSize;
-        node.allocatedSize = entry.allocatedSize;
-        return;
-    case typeDirectory:
-        classifyFolder(item, name, entry, index, node);
-        return;
-    default:
-        node.flags = NodeFlags::special;
-        return;
-    }
+    if (entry.linkCount >= 2) markHardLink(entry, node);
+    if (!node.flags.contains(NodeFlags::hardLinkDuplicate)) bytes_ += entry.allocatedSize;
 }
 
 void FileScanner::markHardLink(const RawEntry& entry, ScanNode& node) {
-    if (entry.linkCount < 2) return;
     node.flags.insert(NodeFlags::hardLinked);
     // Exact (device, inode) pairs: a packed key collides once inode numbers pass 2^40.
     if (!seenHardLinks_.insert({static_cast<uint32_t>(entry.device), entry.fileID}).second)
@@ -114,7 +114,7 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
     ++dirCount_;
     node.flags = NodeFlags::directory;
     if (PackageTypes::isPackageName(name)) node.flags.insert(NodeFlags::package);
-    if (entry.bsdFlags & BulkAttributes::flagDataless) {
+    if (entry.bsdFlags & RawEntry::flagDataless) {
         node.flags.insert(NodeFlags::dataless);
         return;
     }
@@ -126,8 +126,8 @@ void FileScanner::classifyFolder(const Pending& item, std::string_view name, con
     // Another mount is a boundary even on the same device (a bind mount), so it is treated
     // the same whichever of its paths is met first. An entry that could not be examined has
     // no device to compare: it is left unentered below, not passed off as another mount.
-    const bool otherMount = entry.error == 0 && (entry.device != rootDevice_ ||
-                                                 (entry.mountStatus & BulkAttributes::mountPoint) != 0);
+    const bool otherMount =
+        entry.error == 0 && (entry.device != rootDevice_ || (entry.mountStatus & RawEntry::mountPoint) != 0);
     if (options_.stayOnDevice && otherMount && !options_.allowedDevices.contains(entry.device)) {
         node.flags.insert(NodeFlags::boundary);
         return;

@@ -4,16 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "FileScanner/DirectoryReader.h"
 #include "FileScanner/ScanTree.h"
-#include "Platform/Files/BulkAttributes.h"
 
 namespace pelx {
 
 /// The points where a scanner touches the machine or its own timing, each with the real
 /// behaviour as default; tests replace them to fake faults and to order threads.
 struct ScanSeams {
-    /// Reads packed entry records of an open folder.
-    BulkAttributes::Function readEntries = BulkAttributes::read;
+    /// Reads every entry of an open folder.
+    DirectoryReader::Function readEntries = DirectoryReader::read;
     /// Called on a scanning thread right after it took a folder (byte path), before reading
     /// it, outside the scanner's lock. Empty: nothing is called.
     std::function<void(const std::string& path)> folderTaken;

@@ -20,11 +20,6 @@ bool ScanTree::reserve(size_t moreNodes, size_t moreNameBytes) {
            nameMemory_.makeUsable(nameCount_ + moreNameBytes);
 }
 
-int32_t ScanTree::appendNode(const ScanNode& node) {
-    nodeData()[nodeCount_] = node;
-    return static_cast<int32_t>(nodeCount_++);
-}
-
 uint32_t ScanTree::appendName(std::string_view bytes) {
     const auto offset = static_cast<uint32_t>(nameCount_);
     if (!bytes.empty()) std::memcpy(nameData() + nameCount_, bytes.data(), bytes.size());

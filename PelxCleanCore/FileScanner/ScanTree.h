@@ -101,7 +101,10 @@ public:
     /// pass the tree's limits (nothing is appended then).
     [[nodiscard]] bool reserve(size_t moreNodes, size_t moreNameBytes);
     /// Appends a node (room reserved first) and returns its index.
-    int32_t appendNode(const ScanNode& node);
+    int32_t appendNode(const ScanNode& node) {
+        nodeData()[nodeCount_] = node;
+        return static_cast<int32_t>(nodeCount_++);
+    }
     /// Appends name bytes (room reserved first) and returns their offset.
     uint32_t appendName(std::string_view bytes);
     [[nodiscard]] ScanNode& mutableNode(int32_t i) { return nodeData()[i]; }

@@ -4,173 +4,185 @@
 
 #include <climits>
 #include <cstring>
+#include <map>
+#include <set>
+
 #include <fcntl.h>
-#include <functional>
+#include <linux/magic.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include "Support/RecordBuilder.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
-using test::BulkAnswer;
-using test::FakeBulk;
-using test::RecordFields;
+class DirectoryReaderRead : public ::testing::Test {
+protected:
+    // Every entry of the folder by name, read through the real reader.
+    std::map<std::string, RawEntry> readAll(const std::string& path, bool extended = false) {
+        const int fd = DirectoryReader::open(path);
+        EXPECT_GE(fd, 0);
+        batch.clear();
+        lastError = DirectoryReader::read(fd, extended, batch);
+        ::close(fd);
+        std::map<std::string, RawEntry> byName;
+        for (const RawEntry& entry : batch.entries) {
+            EXPECT_TRUE(byName.emplace(std::string(batch.name(entry)), entry).second) << "listed twice";
+        }
+        return byName;
+    }
 
-RawEntry decodeOne(const RecordFields& fields, DirectoryBatch& batch) {
-    const auto record = test::buildRecord(fields);
-    DirectoryReader::parse(record.data(), record.size(), batch);
-    return batch.entries.back();
-}
-
-TEST(DirectoryReaderParse, DecodesEveryAttributeInOrder) {
+    test::TempDir dir;
     DirectoryBatch batch;
-    batch.names = {'x', 'y'}; // a name already in the batch: offsets continue after it
-    RecordFields fields;
-    fields.name = "report.pdf";
-    fields.device = (8 << 20) | 3;
-    fields.type = BulkAttributes::typeRegular;
-    fields.seconds = 1'700'000'123;
-    fields.flags = BulkAttributes::flagCompressed;
-    fields.fileID = 0x1234'5678'9abc'def0ULL;
-    fields.linkCount = 3;
-    fields.logicalSize = 5'000'000'000;
-    fields.allocatedSize = 4'096;
-    fields.privateSize = 2'048;
-    fields.cloneID = 77;
-    fields.extFlags = BulkAttributes::extendedMayShareBlocks | BulkAttributes::extendedSparse;
-
-    const RawEntry entry = decodeOne(fields, batch);
-    EXPECT_EQ(entry.nameOffset, 2);
-    EXPECT_EQ(entry.nameLength, 10);
-    EXPECT_EQ(batch.name(entry), "report.pdf");
-    EXPECT_EQ(entry.device, (8 << 20) | 3);
-    EXPECT_EQ(entry.objType, BulkAttributes::typeRegular);
-    EXPECT_EQ(entry.modified, 1'700'000'123); // nanoseconds dropped
-    EXPECT_EQ(entry.bsdFlags, BulkAttributes::flagCompressed);
-    EXPECT_EQ(entry.fileID, 0x1234'5678'9abc'def0ULL);
-    EXPECT_EQ(entry.linkCount, 3u);
-    EXPECT_EQ(entry.logicalSize, 5'000'000'000);
-    EXPECT_EQ(entry.allocatedSize, 4'096);
-    EXPECT_EQ(entry.privateSize, 2'048);
-    EXPECT_EQ(entry.cloneID, 77u);
-    EXPECT_EQ(entry.extFlags, BulkAttributes::extendedMayShareBlocks | BulkAttributes::extendedSparse);
-    EXPECT_EQ(entry.error, 0);
-}
-
-struct DefaultCase {
-    const char* what;
-    RecordFields fields;
-    RawEntry expected;
+    int lastError = 0;
 };
 
-TEST(DirectoryReaderParse, AbsentAttributesTakeTheirDefaults) {
-    RecordFields folder;
-    folder.name = "Photos";
-    folder.type = BulkAttributes::typeDirectory;
-    folder.fileID = 9;
-    folder.mountStatus = BulkAttributes::mountPoint;
-    RawEntry folderEntry;
-    folderEntry.nameLength = 6;
-    folderEntry.objType = BulkAttributes::typeDirectory;
-    folderEntry.fileID = 9;
-    folderEntry.mountStatus = BulkAttributes::mountPoint;
-
-    RecordFields noPrivate;
-    noPrivate.name = "a";
-    noPrivate.type = BulkAttributes::typeRegular;
-    noPrivate.logicalSize = 10;
-    noPrivate.allocatedSize = 4096;
-    RawEntry noPrivateEntry;
-    noPrivateEntry.nameLength = 1;
-    noPrivateEntry.objType = BulkAttributes::typeRegular;
-    noPrivateEntry.logicalSize = 10;
-    noPrivateEntry.allocatedSize = 4096;
-
-    // The error comes first, ahead of the name, and the rest still decodes.
-    RecordFields failed;
-    failed.error = EACCES;
-    failed.name = "secret";
-    failed.type = BulkAttributes::typeDirectory;
-    failed.fileID = 42;
-    RawEntry failedEntry;
-    failedEntry.nameLength = 6;
-    failedEntry.objType = BulkAttributes::typeDirectory;
-    failedEntry.fileID = 42;
-    failedEntry.error = EACCES;
-
-    RecordFields emptyName;
-    emptyName.zeroLengthName = true;
-    emptyName.type = BulkAttributes::typeRegular;
-    RawEntry emptyNameEntry;
-    emptyNameEntry.objType = BulkAttributes::typeRegular;
-
-    const DefaultCase cases[] = {
-        {"folder without file attributes", folder, folderEntry},
-        {"file without private size", noPrivate, noPrivateEntry},
-        {"entry with its own error", failed, failedEntry},
-        {"name of length 0", emptyName, emptyNameEntry},
-    };
-    for (const auto& c : cases) {
-        DirectoryBatch batch;
-        EXPECT_EQ(decodeOne(c.fields, batch), c.expected) << c.what;
+TEST_F(DirectoryReaderRead, DescribesEveryKindOfEntry) {
+    dir.writeFile("root/file.txt", std::string(5000, 'x'));
+    dir.makeDir("root/folder");
+    ASSERT_EQ(::symlink("nowhere", (dir / "root/broken").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "root/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::link((dir / "root/file.txt").c_str(), (dir / "root/second").c_str()), 0);
+    const std::string odd("caf\xe9\xff", 5);
+    dir.writeFile("root/" + odd, "z");
+    {
+        // A sparse file: a megabyte of logical size with one block written.
+        const int fd = ::open((dir / "root/sparse").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_EQ(::ftruncate(fd, 1 << 20), 0);
+        ASSERT_EQ(::pwrite(fd, "a", 1, 0), 1);
+        ::close(fd);
     }
-}
-
-TEST(DirectoryReaderParse, NonUtf8NameBytesAreKeptExactly) {
-    DirectoryBatch batch;
-    RecordFields fields;
-    fields.name = std::string("caf\xe9\xff", 5);
-    const RawEntry entry = decodeOne(fields, batch);
-    EXPECT_EQ(batch.name(entry), std::string("caf\xe9\xff", 5));
-}
-
-RecordFields file(const std::string& name, std::optional<int64_t> privateSize = std::nullopt) {
-    RecordFields fields;
-    fields.name = name;
-    fields.type = BulkAttributes::typeRegular;
-    fields.logicalSize = 100;
-    fields.allocatedSize = 4096;
-    fields.privateSize = privateSize;
-    return fields;
-}
-
-TEST(DirectoryReaderRead, ExtendedRefusedOnFirstCallGivesTheSameEntriesWithoutSharing) {
-    std::vector<uint8_t> buffer(BulkAttributes::bufferSize);
-    FakeBulk refusing({{{file("a"), file("b")}, 0, true}, {{file("c")}}});
-    FakeBulk plain({{{file("a"), file("b")}}, {{file("c")}}});
-    DirectoryBatch refused, never;
-    EXPECT_EQ(DirectoryReader::read(3, true, buffer, refused, refusing), 0);
-    EXPECT_EQ(DirectoryReader::read(3, false, buffer, never, plain), 0);
-    EXPECT_EQ(refused.entries, never.entries);
-    EXPECT_EQ(refused.names, never.names);
-    ASSERT_EQ(refused.entries.size(), 3u);
-    for (const RawEntry& entry : refused.entries) {
-        EXPECT_EQ(entry.privateSize, -1);
-        EXPECT_EQ(entry.cloneID, 0u);
-        EXPECT_EQ(entry.extFlags, 0u);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "root/socket";
+    const bool haveSocket = socketPath.size() < sizeof address.sun_path;
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (haveSocket) {
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
+    ::close(sock);
+
+    batch.names = {'x', 'y'}; // names already in the batch are kept; offsets continue after them
+    const int fd = DirectoryReader::open(dir / "root");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(DirectoryReader::read(fd, false, batch), 0);
+    ::close(fd);
+    EXPECT_EQ(batch.names[0], 'x');
+    EXPECT_EQ(batch.entries.front().nameOffset, 2);
+    std::map<std::string, RawEntry> entries;
+    for (const RawEntry& entry : batch.entries) entries.emplace(std::string(batch.name(entry)), entry);
+    EXPECT_EQ(entries.size(), batch.entries.size()) << "listed twice";
+    EXPECT_FALSE(entries.contains(".") || entries.contains(".."));
+    struct stat own {};
+    ASSERT_EQ(::stat((dir / "root/file.txt").c_str(), &own), 0);
+
+    const RawEntry& file = entries.at("file.txt");
+    EXPECT_EQ(file.objType, RawEntry::typeRegular);
+    EXPECT_EQ(file.nameLength, 8);
+    EXPECT_EQ(file.logicalSize, 5000);
+    EXPECT_EQ(file.allocatedSize, own.st_blocks * 512);
+    EXPECT_EQ(file.linkCount, 2u);
+    EXPECT_EQ(file.fileID, own.st_ino);
+    EXPECT_EQ(file.device, static_cast<int32_t>((major(own.st_dev) << 20) | minor(own.st_dev)));
+    EXPECT_EQ(file.modified, own.st_mtim.tv_sec);
+    EXPECT_EQ(file.privateSize, -1);
+    EXPECT_EQ(file.error, 0);
+    EXPECT_EQ(entries.at("second").fileID, file.fileID);
+
+    const RawEntry& folder = entries.at("folder");
+    EXPECT_EQ(folder.objType, RawEntry::typeDirectory);
+    EXPECT_EQ(folder.linkCount, 1u); // no file attributes for a folder
+    EXPECT_EQ(folder.logicalSize, 0);
+    EXPECT_EQ(folder.mountStatus, 0u);
+
+    EXPECT_EQ(entries.at("broken").objType, RawEntry::typeSymlink);
+    EXPECT_EQ(entries.at("broken").logicalSize, 7); // the link's own size, never its target's
+    EXPECT_EQ(entries.at("pipe").objType, RawEntry::typeFifo);
+    if (haveSocket) {
+        EXPECT_EQ(entries.at("socket").objType, RawEntry::typeSocket);
+    }
+    EXPECT_EQ(entries.at(odd).logicalSize, 1); // name bytes kept exactly, invalid UTF-8 included
+    EXPECT_EQ(entries.at("sparse").logicalSize, 1 << 20);
+    EXPECT_LT(entries.at("sparse").allocatedSize, 1 << 20);
 }
 
-TEST(DirectoryReaderRead, ExtendedRefusedPartWayKeepsWhatWasDecoded) {
-    std::vector<uint8_t> buffer(BulkAttributes::bufferSize);
-    FakeBulk bulk({{{file("a", 4096)}}, {{file("b")}, 0, true}});
-    DirectoryBatch batch;
-    EXPECT_EQ(DirectoryReader::read(3, true, buffer, batch, bulk), 0);
-    ASSERT_EQ(batch.entries.size(), 2u);
-    EXPECT_EQ(batch.entries[0].privateSize, 4096);
-    EXPECT_EQ(batch.name(batch.entries[1]), "b");
+TEST_F(DirectoryReaderRead, AFolderLongerThanOneListingIsReadWhole) {
+    std::set<std::string> names;
+    for (int i = 0; i < 1500; ++i) {
+        // About 60 KB of listing: several getdents64 calls.
+        const std::string name = "entry-" + std::to_string(i) + std::string(i % 40, 'n');
+        dir.writeFile("many/" + name);
+        names.insert(name);
+    }
+    const auto entries = readAll(dir / "many");
+    EXPECT_EQ(lastError, 0);
+    EXPECT_EQ(batch.entries.size(), names.size());
+    std::set<std::string> seen;
+    for (const auto& [name, entry] : entries) seen.insert(name);
+    EXPECT_EQ(seen, names);
 }
 
-TEST(DirectoryReaderRead, AnErrorEndsTheFolderKeepingEarlierEntries) {
-    std::vector<uint8_t> buffer(BulkAttributes::bufferSize);
-    FakeBulk bulk({{{file("a"), file("b")}}, {{}, EIO}, {{file("never")}}});
-    DirectoryBatch batch;
-    EXPECT_EQ(DirectoryReader::read(3, false, buffer, batch, std::ref(bulk)), EIO);
-    ASSERT_EQ(batch.entries.size(), 2u);
-    EXPECT_EQ(bulk.calls, 2);
+TEST_F(DirectoryReaderRead, SharingIsMeasuredOnlyWhereTheFileSystemTellsIt) {
+    dir.writeFile("shared/file", std::string(10000, 'q'));
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(dir.path().c_str(), &fs), 0);
+    const auto entries = readAll(dir / "shared", true);
+    EXPECT_EQ(lastError, 0);
+    const RawEntry& file = entries.at("file");
+    EXPECT_EQ(file.logicalSize, 10000);
+    if (fs.f_type != BTRFS_SUPER_MAGIC && fs.f_type != XFS_SUPER_MAGIC) {
+        // Asked for, but not answerable here: the entry reads as without it.
+        EXPECT_EQ(file.privateSize, -1);
+        EXPECT_EQ(file.cloneID, 0u);
+        EXPECT_EQ(file.extFlags, 0u);
+        return;
+    }
+    if (file.privateSize == -1) GTEST_SKIP() << "XFS without reflink";
+    EXPECT_GE(file.privateSize, 0);
+}
+
+TEST_F(DirectoryReaderRead, AnEntryThatCannotBeExaminedCarriesItsError) {
+    // The folder is opened as root, then read as nobody, who may not search it: the listing
+    // still gives the names while every status call is refused.
+    dir.writeFile("locked/inside");
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0700), 0);
+    struct stat inside {};
+    ASSERT_EQ(::stat((dir / "locked/inside").c_str(), &inside), 0);
+    const int fd = DirectoryReader::open(dir / "locked");
+    ASSERT_GE(fd, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        DirectoryBatch own;
+        if (DirectoryReader::read(fd, false, own) != 0) ::_exit(4);
+        const bool ok = own.entries.size() == 1 && own.name(own.entries[0]) == "inside" &&
+                        own.entries[0].error == EACCES && own.entries[0].objType == RawEntry::typeRegular &&
+                        own.entries[0].fileID == inside.st_ino && own.entries[0].device == 0;
+        ::_exit(ok ? 0 : 5);
+    }
+    ::close(fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(DirectoryReaderRead, AListingErrorIsReturned) {
+    // A descriptor that is no folder cannot be listed.
+    dir.writeFile("plain", "p");
+    const int fd = ::open((dir / "plain").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(DirectoryReader::read(fd, false, batch), ENOTDIR);
+    ::close(fd);
+    EXPECT_TRUE(batch.entries.empty());
 }
 
 class DirectoryReaderOpen : public ::testing::Test {

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "FileScanner/ScanFixtures.h"
-#include "Support/RecordBuilder.h"
+#include "Support/FakeDirectoryReader.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -334,17 +334,14 @@ TEST_F(FileScannerTest, AFolderThatCannotBeOpenedBecomesAnIssue) {
 }
 
 // Reads like the real call, but ends the folder named `failing` with EIO after its entries.
-BulkAttributes::Function failingAfterEntries(std::string failing) {
-    return [failing](int fd, bool extended, void* buffer, size_t size) {
-        const int count = BulkAttributes::read(fd, extended, buffer, size);
-        if (count != 0) return count;
+DirectoryReader::Function failingAfterEntries(std::string failing) {
+    return [failing](int fd, bool extended, DirectoryBatch& batch) {
+        const int error = DirectoryReader::read(fd, extended, batch);
         char target[PATH_MAX] = {};
         const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && failing == target) {
-            errno = EIO;
-            return -1;
-        }
-        return 0;
+        if (error == 0 && ::readlink(link.c_str(), target, sizeof target - 1) > 0 && failing == target)
+            return EIO;
+        return error;
     };
 }
 
@@ -361,20 +358,16 @@ TEST_F(FileScannerTest, AFolderFailingPartWayKeepsWhatWasRead) {
 }
 
 TEST_F(FileScannerTest, AnEntryErrorUnderSlashHasOneLeadingSlash) {
-    // The bulk call is faked: "/" is opened for real, but only this one entry is "read".
-    test::RecordFields ghost;
+    // The reading is faked: "/" is opened for real, but only this one entry is "read".
+    RawEntry ghost;
     ghost.error = EACCES;
-    ghost.name = "ghost";
-    ghost.type = BulkAttributes::typeDirectory;
+    ghost.objType = RawEntry::typeDirectory;
     ghost.fileID = 12345;
     struct stat slash {};
     ASSERT_EQ(::stat("/", &slash), 0);
     ghost.device = static_cast<int32_t>((major(slash.st_dev) << 20) | minor(slash.st_dev));
-    auto fake = std::make_shared<test::FakeBulk>(std::vector<test::BulkAnswer>{{{ghost}}});
     ScanSeams seams;
-    seams.readEntries = [fake](int fd, bool extended, void* buffer, size_t size) {
-        return (*fake)(fd, extended, buffer, size);
-    };
+    seams.readEntries = test::fakeReader({{"ghost", ghost}});
     ScanOptions options;
     options.workers = 1;
     const ScanResult result = scan("/", options, seams);

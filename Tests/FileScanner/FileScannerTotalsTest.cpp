@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "FileScanner/ScanFixtures.h"
-#include "Support/RecordBuilder.h"
+#include "Support/FakeDirectoryReader.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -300,25 +300,19 @@ TEST_F(FileScannerTotals, NoDescriptorOutlivesAScan) {
 // another mount.
 TEST_F(FileScannerTotals, AnEntryThatCouldNotBeExaminedIsNoBoundary) {
     dir.makeDir("root");
-    test::RecordFields folder;
+    RawEntry folder;
     folder.error = EACCES;
-    folder.name = "locked";
-    folder.type = BulkAttributes::typeDirectory;
+    folder.objType = RawEntry::typeDirectory;
     folder.fileID = 77;
-    test::RecordFields file = folder;
-    file.name = "gone";
+    RawEntry file = folder;
     file.error = ENOENT;
-    file.type = BulkAttributes::typeRegular;
-    auto fake = std::make_shared<test::FakeBulk>(std::vector<test::BulkAnswer>{{{folder, file}}});
+    file.objType = RawEntry::typeRegular;
     ScanSeams seams;
-    seams.readEntries = [fake](int fd, bool extended, void* buffer, size_t size) {
-        return (*fake)(fd, extended, buffer, size);
-    };
+    seams.readEntries = test::fakeReader({{"locked", folder}, {"gone", file}});
     for (const bool stayOnDevice : {true, false}) {
         ScanOptions options;
         options.workers = 1;
         options.stayOnDevice = stayOnDevice;
-        *fake = test::FakeBulk({{{folder, file}}});
         FileScanner scanner(root(), options, seams);
         const ScanResult result = scanner.run();
         const auto locked = result.tree->index(root() + "/locked");
@@ -342,19 +336,16 @@ TEST_F(FileScannerTotals, NamesPastTheNodeLimitAreCutWithoutShiftingOthers) {
     };
     for (const Case c : {Case{65'535, 65'535}, Case{65'536, 65'535}, Case{70'000, 65'535}}) {
         SCOPED_TRACE(c.length);
-        std::vector<test::RecordFields> records(3);
+        std::vector<test::FakeEntry> entries(3);
         const std::string names[] = {"before", std::string(c.length, 'L'), "after"};
-        for (size_t i = 0; i < records.size(); ++i) {
-            records[i].name = names[i];
-            records[i].type = BulkAttributes::typeRegular;
-            records[i].fileID = 100 + i;
-            records[i].logicalSize = static_cast<int64_t>(i + 1);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            entries[i].name = names[i];
+            entries[i].entry.objType = RawEntry::typeRegular;
+            entries[i].entry.fileID = 100 + i;
+            entries[i].entry.logicalSize = static_cast<int64_t>(i + 1);
         }
-        auto fake = std::make_shared<test::FakeBulk>(std::vector<test::BulkAnswer>{{records}});
         ScanSeams seams;
-        seams.readEntries = [fake](int fd, bool extended, void* buffer, size_t size) {
-            return (*fake)(fd, extended, buffer, size);
-        };
+        seams.readEntries = test::fakeReader(entries);
         ScanOptions options;
         options.workers = 1;
         FileScanner scanner(root(), options, seams);
@@ -379,14 +370,14 @@ TEST_F(FileScannerTotals, AFolderThatRunsOutOfMemoryKeepsWhatWasRead) {
     const std::string huge = dir / "root/huge";
     for (const int workers : {1, 3}) {
         ScanSeams seams;
-        // The huge folder's second call fails to grow the entries it gathers.
-        seams.readEntries = [huge](int fd, bool extended, void* buffer, size_t size) {
+        // Gathering the huge folder's entries fails to grow its storage once they are read.
+        seams.readEntries = [huge](int fd, bool extended, DirectoryBatch& batch) {
             char target[PATH_MAX] = {};
             const std::string link = "/proc/self/fd/" + std::to_string(fd);
             const bool isHuge = ::readlink(link.c_str(), target, sizeof target - 1) > 0 && huge == target;
-            const int count = BulkAttributes::read(fd, extended, buffer, size);
-            if (isHuge && count == 0) throw std::bad_alloc();
-            return count;
+            const int error = DirectoryReader::read(fd, extended, batch);
+            if (isHuge) throw std::bad_alloc();
+            return error;
         };
         ScanOptions options;
         options.workers = workers;
