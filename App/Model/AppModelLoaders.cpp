@@ -57,10 +57,12 @@ void AppModel::load(const TaskPhase& phase, void (AppModel::*setPhase)(TaskPhase
 void AppModel::loadCaches(bool force) {
     load(
         cachesPhase_, &AppModel::setCachesPhase, force,
-        [names = applicationNames(apps_), home = home_]() mutable {
-            // Without a loaded list, names come from the default folders, under a moved home too.
+        [names = applicationNames(apps_), sources = applicationSources(), home = home_]() mutable {
+            // Without a loaded list, names come from the installations the applications screen
+            // reads (a sandbox's cache is named by its Flatpak id or Snap name there), those the
+            // desktop does not show included.
             if (names.empty())
-                names = applicationNames(AppInventory::discover(AppInventory::defaultDirectories()));
+                names = applicationNames(InstalledInventory::discover(sources, Localizer::locale()).apps);
             return CleanupCatalog::discover(CleanupCatalog::Section::caches, home, catalogMinimum, names);
         },
         [this](CleanupItemList items) {

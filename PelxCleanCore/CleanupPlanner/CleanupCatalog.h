@@ -57,8 +57,9 @@ struct DiscoveryEnvironment {
 /// rule asks), and returns them as items, largest first, equal sizes in discovery order. A root
 /// with children gives its entries; only regular files and folders are candidates, never links,
 /// sockets, FIFOs or devices. `appNames` maps application identifiers to names for the owner of
-/// items of rules without one (the sandbox's id, else the entry's name, is looked up; unknown,
-/// it is the owner itself). `isCancelled` is asked before every rule and every candidate; once
+/// items of rules without one (the sandbox's id, else the entry's name, is looked up; an unknown
+/// entry name is the owner itself, an unknown sandbox id gives `SandboxCache::readableName`).
+/// `isCancelled` is asked before every rule and every candidate; once
 /// true, the items found so far are returned (a caller that stops discovery passes
 /// `CancelFlag::test`, Workers/CancelFlag.h).
 /// Never fails: a location that is missing, unreadable or cannot be measured only contributes

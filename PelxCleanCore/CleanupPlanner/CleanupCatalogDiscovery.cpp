@@ -4,6 +4,7 @@
 
 #include "Base/TextOrder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "CleanupPlanner/SandboxCache.h"
 #include "CleanupPlanner/TemporaryItemPolicy.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkedFolder.h"
@@ -102,7 +103,8 @@ CleanupItem makeItem(const CatalogRule& rule, const CatalogRoot& root, std::stri
             owner = app->second;
             if (closeFirst.empty()) closeFirst = {std::move(key)};
         } else {
-            owner = std::move(key);
+            // An unknown sandbox still reads as an application, not as a reverse-DNS id.
+            owner = root.application.empty() ? std::move(key) : SandboxCache::readableName(key);
         }
     }
     return CleanupItem{

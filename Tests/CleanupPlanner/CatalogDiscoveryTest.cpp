@@ -131,9 +131,9 @@ TEST_F(CatalogDiscoveryTest, SandboxCachesAreOneItemEachOwnedByTheirApplication)
         CleanupCategory category;
     };
     const Expected expected[] = {
-        {"org.example.Unknown", {"org.example.Unknown"}, CleanupCategory::appCache},
+        {"Unknown", {"org.example.Unknown"}, CleanupCategory::appCache},
         {"GNU Image Program", {"org.gimp.GIMP"}, CleanupCategory::appCache},
-        {"spotify", {"spotify_spotify"}, CleanupCategory::appCache},
+        {"Spotify", {"spotify_spotify"}, CleanupCategory::appCache},
         {"Firefox", {"org.mozilla.firefox"}, CleanupCategory::browserCache},
         {"Firefox", {"firefox_firefox"}, CleanupCategory::browserCache},
     };

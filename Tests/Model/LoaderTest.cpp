@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/TestGate.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/BundleFixture.h"
+#include "Support/FakeLinuxApps.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -108,6 +110,33 @@ private slots:
         model.loadLeftovers(); // looked for again on every ask
         QCOMPARE(model.leftoversPhase(), TaskPhase::running());
         QTRY_COMPARE_WITH_TIMEOUT(model.leftoversPhase(), TaskPhase::done(), waitMs);
+    }
+
+    /// A sandbox's cache is named after its application even before the applications are
+    /// listed, from the home's own installations (its desktop name, not its id); an application
+    /// no installation knows reads as a name made from its id.
+    void sandboxCachesAreNamedBeforeTheApplicationsAreListed() {
+        const TempDir root;
+        const FakeLinuxApps machine(root);
+        machine.flatpak(machine.userFlatpak(), "org.example.Brushes", "", "", "Brush Studio");
+        machine.write(machine.home() + "/.var/app/org.example.Brushes/cache/tiles",
+                      std::string(100'000, 'x'));
+        machine.write(machine.home() + "/snap/sketcher/common/.cache/tiles", std::string(100'000, 'x'));
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = machine.home();
+        AppModel model(launch);
+        model.loadCaches(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.cachesPhase(), TaskPhase::done(), waitMs);
+        QVERIFY(model.apps().empty());
+        std::map<std::string, std::string> owners;
+        for (const CleanupItem& item : model.caches())
+            owners[item.path.substr(machine.home().size())] = item.owner.value_or("");
+        const std::map<std::string, std::string> expected{
+            {"/.var/app/org.example.Brushes/cache", "Brush Studio"},
+            {"/snap/sketcher/common/.cache", "Sketcher"},
+        };
+        QCOMPARE(owners, expected);
     }
 
     /// A put-back while the Trash is listed may change what that listing read: a forced reload

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cmath>
+
 #include "DesignSystem/Appearance.h"
 
 namespace pelx {
@@ -37,7 +39,11 @@ std::pair<double, QString> TextLine::fitted(int width) const {
     return {scale, QFontMetrics(shrunk).elidedText(text_, elide_, width)};
 }
 
-QSize TextLine::sizeHint() const { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
+QSize TextLine::sizeHint() const {
+    // Eliding measures the text to the fraction of a pixel: a width rounded down would cut its
+    // last letters.
+    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text_))), fontMetrics().height()};
+}
 
 QSize TextLine::minimumSizeHint() const { return {0, fontMetrics().height()}; }
 

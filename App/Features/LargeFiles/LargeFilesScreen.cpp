@@ -112,9 +112,17 @@ LargeFilesScreen::LargeFilesScreen(const ScreenContext& context, QWidget* parent
 
 QWidget* LargeFilesScreen::buildFilterBar() {
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
+    // Two lines, so that every filter keeps its size down to the smallest window: what is listed
+    // and from which size, then the filters that apply to files only.
+    auto* lines = new QVBoxLayout(bar);
+    lines->setContentsMargins(12, 8, 12, 8);
+    lines->setSpacing(8);
+    auto* row = new QHBoxLayout;
     row->setSpacing(12);
+    lines->addLayout(row);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(12);
+    lines->addLayout(fileRow);
 
     // Files or folders.
     auto* modes = new QWidget(bar);
@@ -162,8 +170,10 @@ QWidget* LargeFilesScreen::buildFilterBar() {
         setQuery(next);
     });
     sizeRow->addWidget(slider);
+    sizeRow->addSpacing(4);
     sizeRow->addWidget(threshold_);
     row->addLayout(sizeRow);
+    row->addStretch(1);
 
     auto* age = new QComboBox(bar);
     age->setFixedWidth(210);
@@ -175,7 +185,7 @@ QWidget* LargeFilesScreen::buildFilterBar() {
         next.age = age->currentData().toInt();
         setQuery(next);
     });
-    row->addWidget(age);
+    fileRow->addWidget(age);
 
     auto* type = new QComboBox(bar);
     type->setFixedWidth(140);
@@ -189,7 +199,7 @@ QWidget* LargeFilesScreen::buildFilterBar() {
         next.category = value < 0 ? std::nullopt : std::optional(static_cast<FileCategory>(value));
         setQuery(next);
     });
-    row->addWidget(type);
+    fileRow->addWidget(type);
 
     auto* name = new QLineEdit(bar);
     name->setPlaceholderText(qt(L("Name contains")));
@@ -201,7 +211,7 @@ QWidget* LargeFilesScreen::buildFilterBar() {
         next.name = text.toStdString();
         setQuery(next);
     });
-    row->addWidget(name);
+    fileRow->addWidget(name);
 
     auto* packages = new QCheckBox(qt(L("Inside packages")), bar);
     packages->setToolTip(qt(L("Also list files inside applications, photo libraries and other packages")));
@@ -210,8 +220,8 @@ QWidget* LargeFilesScreen::buildFilterBar() {
         next.includePackages = on;
         setQuery(next);
     });
-    row->addWidget(packages);
-    row->addStretch(1);
+    fileRow->addWidget(packages);
+    fileRow->addStretch(1);
     fileFilters_ = {age, type, name, packages};
     return bar;
 }

@@ -159,13 +159,16 @@ int CandidateDelegate::editorHeight(const Row& row, int width) const {
 QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const CandidateListModel*>(index.model());
     const Row& row = model->row(index.row());
+    // Heights follow the width rows are laid out in, but the hint asks for no width: the list
+    // stretches every row to its viewport, and a width remembered here would outlast the next
+    // resize (a scroll bar appearing) and scroll the list sideways.
     const int width = hooks_.width ? hooks_.width() : option.rect.width();
     const Fonts& f = fonts();
     switch (row.kind) {
     case Kind::header:
         // An untitled section (a screen with one list) keeps only a little air above its rows.
-        if (row.header.empty()) return {width, 2 * headerBottom};
-        return {width, headerTop + lineHeight(f.captionSemibold) + headerBottom};
+        if (row.header.empty()) return {0, 2 * headerBottom};
+        return {0, headerTop + lineHeight(f.captionSemibold) + headerBottom};
     case Kind::candidate: {
         int height = 2 * rowPadding + mainLineHeight();
         const double shown = hooks_.revealed ? hooks_.revealed(row.path()) : 0.0;
@@ -174,16 +177,16 @@ QSize CandidateDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
             const int explanation = 4 + geometry(rect, row, true).explanation.height() + explanationBottom;
             height += int(std::lround(explanation * shown));
         }
-        return {width, height};
+        return {0, height};
     }
     case Kind::hint: {
         const int guidanceWidth = guidanceRect(QRect(0, 0, width, 100)).width();
         const int column =
             lineHeight(f.body) + 1 + lineHeight(f.caption) + 2 + editorHeight(row, guidanceWidth);
-        return {width, 2 * rowPadding + std::max(iconSide, column)};
+        return {0, 2 * rowPadding + std::max(iconSide, column)};
     }
     }
-    return {width, 0};
+    return {0, 0};
 }
 
 void CandidateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

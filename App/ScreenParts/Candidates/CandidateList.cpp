@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 #include "DesignSystem/Appearance.h"
@@ -168,9 +169,11 @@ void CandidateList::keyPressEvent(QKeyEvent* event) {
 }
 
 void CandidateList::resizeEvent(QResizeEvent* event) {
-    // Wrapped explanations change height with the width.
+    // Wrapped explanations change height with the width, and a top-to-bottom list lays its rows
+    // out again only when its height changes.
     delegate_->clearHeights();
     QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
 }
 
 void CandidateList::showMenu(const QPoint& at) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CleanupPlanner/SandboxCache.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PluralText.h"
@@ -12,6 +13,8 @@ std::string title(const CleanupItem& item) {
     const std::string name = item.name();
     if (!item.owner) return name;
     if (*item.owner == name) return name;
+    // A sandbox's cache folder is "cache" or ".cache" in every sandbox: its owner alone says whose.
+    if (SandboxCache::applicationOf(item.path)) return *item.owner;
     return *item.owner + " \u2014 " + name;
 }
 

@@ -14,7 +14,8 @@ namespace pelx {
 namespace CandidateText {
 
 /// The row's title: the name alone without an owner; the owner alone when it equals the name
-/// exactly; else "owner — name". Never looked up in the localisation table.
+/// exactly or the item is a sandboxed application's cache folder; else "owner — name". Never
+/// looked up in the localisation table.
 [[nodiscard]] std::string title(const CleanupItem& item);
 
 /// One line of a row's explanation: a label and its value.

@@ -3,7 +3,6 @@
 // checkbox going through the model (which refuses the last image of a group), and Quick Look.
 #include <QComboBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Features/SimilarImages/SimilarImageTile.h"
 #include "Features/SimilarImages/SimilarImagesScreen.h"
+#include "GeneratedPictures.h"
 #include "Model/AppModel.h"
 #include "QuickLookRecorder.h"
 
@@ -29,41 +29,13 @@ LaunchOptions memoryStore() {
     return launch;
 }
 
-/// A picture of large shapes in `hue`, with faint noise so it is not tiny on disk.
-QImage picture(int hue, int seed) {
-    QImage image(480, 360, QImage::Format_RGB32);
-    QRandomGenerator noise{quint32(seed)};
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const int band = ((x / 60) + (y / 90) * (hue % 3 + 1)) % 4;
-            const QColor base =
-                QColor::fromHsv((hue * 67 + band * 40) % 360, 160, 90 + band * 40 + (x * 40) / 480);
-            const int jitter = int(noise.bounded(9)) - 4;
-            image.setPixel(x, y,
-                           qRgb(std::clamp(base.red() + jitter, 0, 255),
-                                std::clamp(base.green() + jitter, 0, 255),
-                                std::clamp(base.blue() + jitter, 0, 255)));
-        }
-    return image;
-}
-
-/// Two pictures, each with a smaller recompressed copy, and a third picture alone.
+/// The generated pictures in a folder of their own.
 struct Pictures {
     QTemporaryDir folder;
     QString root = folder.path();
-    std::string a = (root + "/a.png").toStdString(), aSmall = (root + "/a-small.jpg").toStdString();
-    std::string b = (root + "/b.png").toStdString(), bSmall = (root + "/b-small.jpg").toStdString();
-
-    Pictures() {
-        const QImage first = picture(1, 1), second = picture(5, 2);
-        first.save(QString::fromStdString(a));
-        first.scaled(360, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(QString::fromStdString(aSmall), "JPEG", 90);
-        second.save(QString::fromStdString(b));
-        second.scaled(360, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(QString::fromStdString(bSmall), "JPEG", 90);
-        picture(9, 3).save(root + "/alone.png");
-    }
+    test::SimilarPictures written{root};
+    std::string a = written.a, aSmall = written.aSmall;
+    std::string b = written.b, bSmall = written.bSmall;
 };
 
 } // namespace

@@ -346,6 +346,13 @@ private slots:
         QCOMPARE(CandidateText::title(item), std::string("Tool"));
         item.owner = "tool";
         QCOMPARE(CandidateText::title(item), std::string("tool — Tool"));
+        // A sandbox's cache folder is titled by its application alone, never "… — cache".
+        CleanupItem sandbox = item;
+        sandbox.owner = "GIMP";
+        for (const char* path : {"/h/.var/app/org.gimp.GIMP/cache", "/h/snap/gimp/common/.cache"}) {
+            sandbox.path = path;
+            QCOMPARE(CandidateText::title(sandbox), std::string("GIMP"));
+        }
         // The running notice needs an application to close first that is running.
         QVERIFY(!CandidateText::showsRunning(item, {"tool"}));
         item.closeFirst = {"org.example.tool"};

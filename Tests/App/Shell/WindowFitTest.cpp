@@ -1,0 +1,166 @@
+// Every section of the main window at the default size and at the smallest, in English and in
+// Canadian French, on a scanned home with enough of everything to fill each list: nothing is
+// wider than its view (no sideways scrolling), no label or button is cut and no one-line text is
+// shortened with "…".
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include "AppTestMain.h"
+#include "DesignSystem/Components/TextLine.h"
+#include "GeneratedPictures.h"
+#include "Model/AppModel.h"
+#include "Model/AppSection.h"
+#include "Shell/RootWindow.h"
+#include "StorageAccounting/Localizer.h"
+
+using namespace pelx;
+
+Q_DECLARE_METATYPE(pelx::AppSection)
+
+namespace {
+
+/// A file of `bytes` bytes at `relative` under `home`; `fill` makes equal contents equal files.
+void write(const QString& home, const QString& relative, int bytes, char fill = 'x') {
+    const QString path = home + "/" + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    out.write(QByteArray(bytes, fill));
+}
+
+/// Where a widget sits, for the failure message.
+QString nameOf(const QWidget* widget) {
+    QStringList chain;
+    for (const QWidget* w = widget; w != nullptr && chain.size() < 4; w = w->parentWidget())
+        chain.prepend(w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
+    return chain.join('/');
+}
+
+/// What does not fit in `window`: views wider than their viewport, labels and buttons narrower
+/// than their smallest size or shorter than their wrapped text, and one-line texts shortened
+/// with "…".
+QStringList misfits(const QWidget& window) {
+    QStringList found;
+    for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0)
+            found << nameOf(area) + " is wider than its view";
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        if (label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                              : label->width() < label->minimumSizeHint().width())
+            found << nameOf(label) + " cut: " + label->text();
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->width() < button->minimumSizeHint().width())
+            found << nameOf(button) + " cut: " + button->text();
+    for (const TextLine* line : window.findChildren<TextLine*>())
+        if (line->isVisible() && line->fitted(line->width()) != std::pair(1.0, line->text()))
+            found << nameOf(line) + " shortened: " + line->text();
+    return found;
+}
+
+bool busy(const AppModel& model) {
+    for (const TaskPhase* phase : {&model.scanPhase(), &model.duplicatePhase(), &model.similarPhase(),
+                                   &model.cachesPhase(), &model.developerPhase(), &model.downloadsPhase(),
+                                   &model.trashPhase(), &model.appsPhase(), &model.leftoversPhase()})
+        if (phase->isRunning()) return true;
+    return false;
+}
+
+} // namespace
+
+class WindowFitTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_{QDir::tempPath() + "/pelx-fit-XXXXXX"};
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<RootWindow> window_;
+
+private slots:
+    void initTestCase() {
+        const QString home = root_.path();
+        // More of each than a section shows at once, so every list scrolls.
+        for (int i = 0; i < 24; ++i) {
+            const QString n = QString::number(i).rightJustified(2, '0');
+            write(home, ".cache/tool-" + n + "/data", 70'000 + i * 1'000);
+            write(home, "Downloads/installer-" + n + ".deb", 5'000 + i);
+            write(home, "Documents/report-" + n + ".bin", 20'000 + i, char('a' + i));
+            write(home, "Desktop/report-" + n + " (copy).bin", 20'000 + i, char('a' + i));
+        }
+        write(home, ".var/app/org.example.Painter/cache/tiles", 80'000);
+        write(home, "snap/sketcher/common/.cache/tiles", 80'000);
+        for (const char* tool : {".cache/pip/http/data", ".cache/yarn/v6/data", ".cache/go-build/00/data"})
+            write(home, tool, 90'000);
+        QDir().mkpath(home + "/Pictures");
+        const test::SimilarPictures pictures(home + "/Pictures");
+
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home.toStdString();
+        launch.skipOnboarding = true;
+        model_ = std::make_unique<AppModel>(launch);
+        window_ = std::make_unique<RootWindow>(*model_);
+        window_->show();
+        model_->startScan(model_->home());
+        QTRY_VERIFY(model_->scan().has_value() && !model_->scanPhase().isRunning());
+        model_->setDuplicateMinimumMB(0);
+        model_->findDuplicates();
+        QTRY_VERIFY(model_->duplicates().has_value() && !busy(*model_));
+        model_->findSimilar();
+        QTRY_VERIFY(model_->similar().has_value() && !busy(*model_));
+        QVERIFY(!model_->duplicates()->groups.empty());
+        QVERIFY(!model_->similar()->groups.empty());
+    }
+
+    void cleanupTestCase() {
+        Localizer::setLocale("en_US");
+        window_.reset();
+        model_.reset();
+    }
+
+    void everySectionFits_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<AppSection>("section");
+        for (const auto& [name, size, locale] : {std::tuple{"default", QSize(1280, 820), "en_US"},
+                                                 std::tuple{"smallest", QSize(980, 620), "en_US"},
+                                                 std::tuple{"default fr_CA", QSize(1280, 820), "fr_CA"},
+                                                 std::tuple{"smallest fr_CA", QSize(980, 620), "fr_CA"}})
+            for (const AppSection section : AppSections::all())
+                QTest::addRow("%s %s", name, std::string(AppSections::rawValue(section)).c_str())
+                    << size << QString(locale) << section;
+    }
+
+    void everySectionFits() {
+        QFETCH(QSize, size);
+        QFETCH(QString, locale);
+        QFETCH(AppSection, section);
+        // Screens are made anew at each switch, in the language in force then.
+        Localizer::setLocale(locale.toStdString());
+        window_->resize(size);
+        model_->setSection(section);
+        // The new screen shows, and the old one goes, on the next turns of the event loop; then
+        // the section loads what it shows.
+        const QString screen = "screen." + QString::fromUtf8(AppSections::rawValue(section));
+        QTRY_VERIFY(window_->findChildren<QWidget*>(QRegularExpression("^screen\\.")).size() == 1 &&
+                    window_->findChild<QWidget*>(screen) != nullptr &&
+                    window_->findChild<QWidget*>(screen)->isVisible());
+        QTRY_VERIFY(!busy(*model_));
+        QCOMPARE(window_->size(), size);
+        // Lists lay their rows out after a turn of the event loop: the settled screen is judged.
+        QStringList found;
+        QTRY_VERIFY2_WITH_TIMEOUT((found = misfits(*window_)).isEmpty(), qPrintable(found.join("\n")),
+                                  20'000);
+    }
+};
+
+PELX_APP_TEST_MAIN(WindowFitTest)
+#include "WindowFitTest.moc"
