@@ -16,21 +16,33 @@ std::string FileScanner::childPath(const Pending& item, std::string_view name) c
 void FileScanner::commit(const Taken& taken, const DirectoryBatch& batch, int failure,
                          ScanIssue::Kind failureKind, int fd, bool boundary) {
     const Pending& item = taken.item;
-    const std::lock_guard guard(lock_);
-    if (item.node != ScanTree::root && taken.openError == 0)
-        openFolders_->done(tree_->nodes()[item.node].parent);
-    if (failure != 0) {
-        issues_.push_back({tree_->path(item.node), failureKind, failure});
-        if (failure == EPERM || failure == EACCES)
-            tree_->mutableNode(item.node).flags.insert(NodeFlags::unreadable);
+    ScanTree::Ahead ahead;
+    {
+        std::unique_lock guard(lock_);
+        // Appends never reach into memory another thread is still touching.
+        while (!tree_->clearOfClaim(batch.entries.size(), batch.names.size())) wake_.wait(guard);
+        if (item.node != ScanTree::root && taken.openError == 0)
+            openFolders_->done(tree_->nodes()[item.node].parent);
+        if (failure != 0) {
+            issues_.push_back({tree_->path(item.node), failureKind, failure});
+            if (failure == EPERM || failure == EACCES)
+                tree_->mutableNode(item.node).flags.insert(NodeFlags::unreadable);
+        }
+        if (boundary) tree_->mutableNode(item.node).flags.insert(NodeFlags::boundary);
+        // A folder whose reading failed part way keeps the entries read before the failure.
+        const size_t queued = queue_.size();
+        if (!batch.entries.empty()) appendChildren(item, batch);
+        if (fd >= 0)
+            openFolders_->add(item.node, fd, item.device, item.depth,
+                              static_cast<int>(queue_.size() - queued));
+        --active_;
+        ahead = tree_->claimAhead();
+        wake_.notify_all();
     }
-    if (boundary) tree_->mutableNode(item.node).flags.insert(NodeFlags::boundary);
-    // A folder whose reading failed part way keeps the entries read before the failure.
-    const size_t queued = queue_.size();
-    if (!batch.entries.empty()) appendChildren(item, batch);
-    if (fd >= 0)
-        openFolders_->add(item.node, fd, item.device, item.depth, static_cast<int>(queue_.size() - queued));
-    --active_;
+    if (ahead.isEmpty()) return;
+    tree_->touchAhead(ahead);
+    const std::lock_guard guard(lock_);
+    tree_->touched(ahead);
     wake_.notify_all();
 }
 

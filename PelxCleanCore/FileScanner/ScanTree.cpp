@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "Base/Utf8.h"
 
@@ -25,6 +27,56 @@ uint32_t ScanTree::appendName(std::string_view bytes) {
     if (!bytes.empty()) std::memcpy(nameData() + nameCount_, bytes.data(), bytes.size());
     nameCount_ += bytes.size();
     return offset;
+}
+
+namespace {
+
+// A few thousand nodes' worth: touched in well under a millisecond, and little memory ahead.
+constexpr size_t nodeStretch = 131'072;
+constexpr size_t nameStretch = 32'768;
+constexpr size_t touchPage = 4096;
+
+// The page-aligned stretch of `length` bytes past `end` to touch, within `usable` bytes, when
+// fewer than half of it is touched already; else an empty range.
+std::pair<size_t, size_t> stretchPast(size_t end, size_t touchedEnd, size_t usable, size_t length) {
+    if (touchedEnd >= end + length / 2) return {0, 0};
+    const size_t from = (std::max(touchedEnd, end) + touchPage - 1) / touchPage * touchPage;
+    const size_t to = std::min(from + length, usable);
+    return to > from ? std::pair{from, to} : std::pair<size_t, size_t>{0, 0};
+}
+
+} // namespace
+
+ScanTree::Ahead ScanTree::claimAhead() {
+    if (claimOut_) return {};
+    Ahead ahead;
+    std::tie(ahead.nodeFrom, ahead.nodeTo) =
+        stretchPast(nodeCount_ * sizeof(ScanNode), nodesTouched_, nodeMemory_.usable(), nodeStretch);
+    std::tie(ahead.nameFrom, ahead.nameTo) =
+        stretchPast(nameCount_, namesTouched_, nameMemory_.usable(), nameStretch);
+    if (ahead.isEmpty()) return {};
+    claim_ = ahead;
+    claimOut_ = true;
+    return ahead;
+}
+
+void ScanTree::touchAhead(const Ahead& ahead) const {
+    nodeMemory_.touch(ahead.nodeFrom, ahead.nodeTo - ahead.nodeFrom);
+    nameMemory_.touch(ahead.nameFrom, ahead.nameTo - ahead.nameFrom);
+}
+
+void ScanTree::touched(const Ahead& ahead) {
+    nodesTouched_ = std::max(nodesTouched_, ahead.nodeTo);
+    namesTouched_ = std::max(namesTouched_, ahead.nameTo);
+    claimOut_ = false;
+}
+
+bool ScanTree::clearOfClaim(size_t moreNodes, size_t moreNameBytes) const {
+    if (!claimOut_) return true;
+    const bool nodesClear =
+        claim_.nodeFrom == claim_.nodeTo || (nodeCount_ + moreNodes) * sizeof(ScanNode) <= claim_.nodeFrom;
+    const bool namesClear = claim_.nameFrom == claim_.nameTo || nameCount_ + moreNameBytes <= claim_.nameFrom;
+    return nodesClear && namesClear;
 }
 
 int32_t ScanTree::device(int32_t i) const {

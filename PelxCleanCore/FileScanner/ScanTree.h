@@ -113,6 +113,29 @@ public:
     /// parent's; everything below it inherits that device.
     void setDevice(int32_t folder, int32_t device) { devices_[folder] = device; }
 
+    /// Memory next in line for appends, as byte ranges of the node and the name buffers.
+    struct Ahead {
+        size_t nodeFrom = 0;
+        size_t nodeTo = 0;
+        size_t nameFrom = 0;
+        size_t nameTo = 0;
+        [[nodiscard]] bool isEmpty() const { return nodeFrom == nodeTo && nameFrom == nameTo; }
+    };
+    // The first write to a fresh page is slow (a page fault; on some virtual machines tens of
+    // microseconds more) and appends run under the scanner's lock, so the scanner has the memory
+    // next in line touched by a thread outside the lock: `claimAhead` hands out a stretch past
+    // the end (one claim out at a time), `touchAhead` touches it without the lock, `touched`
+    // ends the claim. Until then no append may reach into the claim (`clearOfClaim`).
+    /// Under the lock: the next stretch to touch, or nothing (enough touched, or a claim out).
+    [[nodiscard]] Ahead claimAhead();
+    /// Without the lock, by the claim's holder: backs the claimed memory and reads a byte of each
+    /// page, which makes later writes to it fast. Leaves the contents unchanged.
+    void touchAhead(const Ahead& ahead) const;
+    /// Under the lock: ends the claim.
+    void touched(const Ahead& ahead);
+    /// Under the lock: whether appending that many nodes and name bytes stays out of the claim.
+    [[nodiscard]] bool clearOfClaim(size_t moreNodes, size_t moreNameBytes) const;
+
 private:
     [[nodiscard]] ScanNode* nodeData() const { return static_cast<ScanNode*>(nodeMemory_.base()); }
     [[nodiscard]] uint8_t* nameData() const { return static_cast<uint8_t*>(nameMemory_.base()); }
@@ -125,6 +148,10 @@ private:
     size_t nameCapacity_;
     size_t nodeCount_ = 0;
     size_t nameCount_ = 0;
+    size_t nodesTouched_ = 0; ///< bytes of the node buffer touched ahead
+    size_t namesTouched_ = 0;
+    bool claimOut_ = false;
+    Ahead claim_;
     std::unordered_map<int32_t, uint64_t> cloneIDs_;
     std::unordered_map<int32_t, int32_t> devices_;
 };

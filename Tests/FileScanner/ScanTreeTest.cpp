@@ -216,6 +216,37 @@ TEST(ScanTreeTest, GrowsInPlaceAndRefusesPastItsReservation) {
     EXPECT_EQ(tree.count(), 1 << 16);
 }
 
+// Memory ahead of the appends is handed out one claim at a time, appends never reach into a
+// claim still out, and touching it leaves what was written as it was.
+TEST(ScanTreeTest, MemoryAheadIsClaimedOnceAndKeptClearOfAppends) {
+    ScanTree tree("/data", 1);
+    ASSERT_TRUE(tree.reserve(2, 4));
+    ScanNode written;
+    written.fileID = 42;
+    written.nameLength = 4;
+    written.nameOffset = tree.appendName("name");
+    tree.appendNode(ScanNode{});
+    tree.appendNode(written);
+
+    const ScanTree::Ahead ahead = tree.claimAhead();
+    ASSERT_FALSE(ahead.isEmpty());
+    EXPECT_GE(ahead.nodeFrom, 2 * sizeof(ScanNode));
+    EXPECT_GT(ahead.nodeTo, ahead.nodeFrom);
+    EXPECT_GE(ahead.nameFrom, 4u);
+    EXPECT_TRUE(tree.claimAhead().isEmpty()) << "a second claim while one is out";
+    const size_t nodesBeforeClaim = ahead.nodeFrom / sizeof(ScanNode) - 2;
+    EXPECT_TRUE(tree.clearOfClaim(nodesBeforeClaim, 0));
+    EXPECT_FALSE(tree.clearOfClaim(nodesBeforeClaim + 1, 0));
+    EXPECT_FALSE(tree.clearOfClaim(0, ahead.nameFrom));
+
+    tree.touchAhead(ahead);
+    EXPECT_EQ(tree[1], written);
+    EXPECT_EQ(tree.nameBytes(1), "name");
+    tree.touched(ahead);
+    EXPECT_TRUE(tree.clearOfClaim(nodesBeforeClaim + 1, ahead.nameFrom));
+    EXPECT_TRUE(tree.claimAhead().isEmpty()) << "enough is touched ahead";
+}
+
 TEST(NodeFlagsTest, SetOperations) {
     const NodeFlags a{NodeFlags::directory, NodeFlags::package};
     EXPECT_EQ(a.rawValue, 5);

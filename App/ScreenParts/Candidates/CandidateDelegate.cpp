@@ -36,6 +36,7 @@ constexpr int checkboxSide = 19;
 constexpr int checkboxSymbol = 15;
 constexpr int iconSide = 22;
 constexpr int dateWidth = 92;
+constexpr int narrowestTitleColumn = 200; // below this the row leaves its date out
 constexpr int sizeWidth = 100;
 constexpr int detailsSide = 20;
 constexpr int explanationInset = 56;
@@ -112,7 +113,9 @@ CandidateDelegate::Geometry CandidateDelegate::geometry(const QRect& rect, const
     right = g.details.left() - spacing;
     g.size = QRect(right - sizeWidth, main.top(), sizeWidth, mainHeight);
     right = g.size.left() - spacing;
-    if (row.item.measurement.modified) {
+    // In a narrow list (a detail pane at the smallest window) the date gives way to the title and
+    // its badge, which would otherwise be drawn over it.
+    if (row.item.measurement.modified && right - dateWidth - 2 * spacing - left >= narrowestTitleColumn) {
         g.date = QRect(right - dateWidth, main.top(), dateWidth, mainHeight);
         right = g.date.left() - spacing;
     }

@@ -18,7 +18,8 @@ namespace pelx {
 /// clicks, since a row with an open explanation gets no delegate events):
 /// - a section header: the header text (caption, semibold, `textSecondary`);
 /// - a candidate: checkbox, file icon (22), title with risk badge and running notice, parent
-///   folder, date (92 wide, only when known), size (100 wide) with the file count from 2 files,
+///   folder, date (92 wide, only when known and the row leaves the title at least 200), size
+///   (100 wide) with the file count from 2 files,
 ///   details button; while open, the explanation below it, inset 56 (an editor widget, so its
 ///   texts can be selected);
 /// - a reported-only location: "hand.raised", owner, the location itself, its guidance (an

@@ -131,4 +131,15 @@ bool ReservedMemory::makeUsable(size_t bytes) {
     return true;
 }
 
+void ReservedMemory::touch(size_t offset, size_t bytes) const {
+    if (bytes == 0) return;
+    const size_t start = offset / pageSize() * pageSize();
+    auto* first = static_cast<char*>(base_) + start;
+    // Backing alone is not enough where the hypervisor maps a page at its first access from the
+    // process, so each page is also read; an older kernel without the advice only gets the reads.
+    (void)::madvise(first, offset + bytes - start, MADV_POPULATE_WRITE);
+    for (size_t at = start; at < offset + bytes; at += pageSize())
+        (void)*static_cast<volatile char*>(static_cast<char*>(base_) + at);
+}
+
 } // namespace pelx

@@ -30,6 +30,11 @@ public:
     /// exceeds the reservation or the system refuses the memory; nothing changes then.
     [[nodiscard]] bool makeUsable(size_t bytes);
 
+    /// Backs the `bytes` from `offset` (within what is usable) with memory and reads one byte
+    /// of each page, so that later writes there take no page fault; the contents stay as they
+    /// are. Any thread, while nobody writes that range; best effort.
+    void touch(size_t offset, size_t bytes) const;
+
 private:
     void release();
 

@@ -57,5 +57,17 @@ TEST(ReservedMemoryTest, AMovedRangeIsKeptOnceOnly) {
     EXPECT_EQ(b.usable(), 0u);
 }
 
+TEST(ReservedMemoryTest, TouchingLeavesTheContentsAsTheyAre) {
+    ReservedMemory memory((size_t{5} << 20) + 28'672);
+    ASSERT_TRUE(memory.makeUsable(size_t{1} << 20));
+    auto* bytes = static_cast<char*>(memory.base());
+    std::memcpy(bytes, "first page", 11);
+    std::memcpy(bytes + 70'000, "later page", 11);
+    memory.touch(0, size_t{1} << 20);
+    memory.touch(69'999, 3); // not on a page boundary
+    EXPECT_STREQ(bytes, "first page");
+    EXPECT_STREQ(bytes + 70'000, "later page");
+}
+
 } // namespace
 } // namespace pelx

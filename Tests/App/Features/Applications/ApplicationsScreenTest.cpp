@@ -487,7 +487,8 @@ private slots:
         QTRY_VERIFY(model->leftoversPhase() == TaskPhase::done());
         auto* list = screen.findChild<CandidateList*>("leftovers.list");
         QTRY_VERIFY(list->isVisible());
-        QCOMPARE(list->rows().rowCount(), 2);
+        // The list shows from the running phase on; the rows of the result follow in a later turn.
+        QTRY_COMPARE(list->rows().rowCount(), 2);
         QCOMPARE(list->rows().row(1).item.path, fixture.leftoverFolder());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->checkboxRect(fixture.leftoverFolder()).center());

@@ -16,6 +16,7 @@
 #include "Features/Downloads/DownloadFilter.h"
 #include "Features/Downloads/DownloadsScreen.h"
 #include "ScreenFixture.h"
+#include "ScreenParts/Candidates/CandidateDelegate.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "ScreenParts/Candidates/CandidateText.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -332,6 +333,28 @@ private slots:
         QTest::mouseClick(again, Qt::LeftButton);
         QVERIFY(model->cachesPhase().isRunning());
         QTRY_COMPARE(model->cachesPhase(), TaskPhase::done());
+    }
+
+    /// However narrow the list, a row's parts never overlap: the date gives way first, and the
+    /// title column keeps whatever room is left.
+    void rowPartsNeverOverlapAtAnyWidth() {
+        CandidateDelegate delegate({});
+        CandidateListModel::Row row;
+        row.kind = CandidateListModel::Kind::candidate;
+        row.item.path = "/h/.cache/tool";
+        row.item.measurement.modified = Date{};
+        struct Case {
+            int width;
+            bool date;
+        };
+        for (const Case c : {Case{900, true}, Case{560, true}, Case{480, false}, Case{380, false}}) {
+            const CandidateDelegate::Geometry g = delegate.geometry(QRect(0, 0, c.width, 48), row, false);
+            QCOMPARE(!g.date.isEmpty(), c.date);
+            const QRect& after = g.date.isEmpty() ? g.size : g.date;
+            QVERIFY2(g.titleLine.right() < after.left(), qPrintable(QString::number(c.width)));
+            QVERIFY(g.titleLine.left() > g.icon.right());
+            QVERIFY(g.size.right() < g.details.left());
+        }
     }
 
     void candidateTextTable() {
