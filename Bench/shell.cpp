@@ -160,21 +160,63 @@ double threadCpuMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-/// One switch to `section`, from setting it until the new screen is built, pending zero-delay
-/// work has run (the old screen's deferred deletion among it) and the whole window has been
-/// repainted: the wall time and the main thread's CPU time, in milliseconds. On a loaded machine
-/// the wall time also holds the waits for the display server and the scheduler.
+/// One switch to `section`, set from the event loop as a click in the sidebar sets it, until the
+/// new screen has been painted and the zero-delay work queued by then (the old screen's deferred
+/// deletion among it) has run: the wall time and the main thread's CPU time, in milliseconds. On a
+/// loaded machine the wall time also holds the waits for the display server and the scheduler.
 struct Switch {
     double wall = 0;
     double cpu = 0;
 };
 
-Switch switchTo(pelx::AppModel& model, QWidget& window, pelx::AppSection section) {
-    const Clock::time_point start = Clock::now();
-    const double cpuStart = threadCpuMilliseconds();
-    model.setSection(section);
-    QCoreApplication::processEvents();
-    window.repaint();
+/// Ends `loop` once `screen` or a widget inside it has handled a paint event, after the work
+/// queued before it.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QEventLoop& loop) : loop_(loop) {}
+    void watch(QWidget* screen) {
+        screen_ = screen;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && screen_ != nullptr &&
+            (watched == screen_ || screen_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            screen_ = nullptr;
+            QTimer::singleShot(0, &loop_, &QEventLoop::quit);
+        }
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+    QWidget* screen_ = nullptr;
+};
+
+// Not inlined, so that a profiler can count each switch on its own: valgrind --tool=callgrind
+// --collect-atstart=no with --toggle-collect and --dump-after given this function's full name,
+// "(anonymous namespace)::switchTo(pelx::AppModel&, QWidget&, pelx::AppSection)".
+[[gnu::noinline]] Switch switchTo(pelx::AppModel& model, QWidget& window, pelx::AppSection section) {
+    QEventLoop loop;
+    PaintWatch watch(loop);
+    Clock::time_point start;
+    double cpuStart = 0;
+    QTimer::singleShot(0, &loop, [&] {
+        start = Clock::now();
+        cpuStart = threadCpuMilliseconds();
+        model.setSection(section);
+        const QString name = QStringLiteral("screen.") +
+                             QString::fromStdString(std::string(pelx::AppSections::rawValue(section)));
+        if (QWidget* screen = window.findChild<QWidget*>(name))
+            watch.watch(screen);
+        else
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    // A screen that never paints must not hang the benchmark.
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
     return {milliseconds(Clock::now() - start), threadCpuMilliseconds() - cpuStart};
 }
 
@@ -192,17 +234,14 @@ double switchSections(pelx::AppModel& model, QWidget& window, int rounds, const 
     };
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < sections.size(); ++i) {
-            model.setSection(sections[i] == pelx::AppSection::overview ? pelx::AppSection::map
-                                                                       : pelx::AppSection::overview);
-            QCoreApplication::processEvents();
-            window.repaint();
+            switchTo(model, window,
+                     sections[i] == pelx::AppSection::overview ? pelx::AppSection::map
+                                                               : pelx::AppSection::overview);
             record(fromOverview[i], i, switchTo(model, window, sections[i]));
         }
         for (size_t i = 0; i < sections.size(); ++i) {
             const size_t previous = (i + sections.size() - 1) % sections.size();
-            model.setSection(sections[previous]);
-            QCoreApplication::processEvents();
-            window.repaint();
+            switchTo(model, window, sections[previous]);
             record(inOrder[i], i, switchTo(model, window, sections[i]));
         }
     }
@@ -297,7 +336,7 @@ int main(int argc, char** argv) {
                     median(starts), *std::max_element(starts.begin(), starts.end()), median(cpus));
 
     QApplication application(argc, argv);
-    QApplication::setStyle("Fusion");
+    const pelx::MainScene::Style style; // the program's widget style, as its screens are drawn
     pelx::LaunchOptions launch;
     launch.storePath = "memory";
     launch.skipOnboarding = true;

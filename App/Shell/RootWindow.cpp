@@ -235,7 +235,8 @@ void RootWindow::addGoCommands() {
 void RootWindow::showSection() {
     const AppSection section = model_.section();
     setWindowTitle(qt(AppSections::title(section)));
-    QWidget* screen = makeSectionScreen(section, context_, centralWidget());
+    // Made in the detail column itself: a child of the splitter would be taken in as a pane first.
+    QWidget* screen = makeSectionScreen(section, context_, detail_->parentWidget());
     screen->setObjectName(QStringLiteral("screen.") + qt(std::string(AppSections::rawValue(section))));
     if (screen_ != nullptr) {
         delete detail_->replaceWidget(screen_, screen); // the old item is ours to delete

@@ -54,7 +54,9 @@ void OverviewCard::rebuild() {
     if (nothing) return;
     card_ = new Card(content, cardPadding);
     layout()->addWidget(card_);
-    card_->show(); // at once, not at the layout's next turn
+    // On a shown card, at once rather than at the layout's next turn; a card still being built
+    // shows with it, laid out once at its final width.
+    if (isVisible()) card_->show();
 }
 
 } // namespace pelx

@@ -93,9 +93,11 @@ CleanupPreviewRowDelegate::Layout CleanupPreviewRowDelegate::layout(const QRect&
 
 QSize CleanupPreviewRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
+    // No width asked: the list stretches rows to its viewport, and a width kept from before a
+    // scroll bar appeared would scroll the sheet sideways. The height follows the list's width.
     const CleanupPreviewListModel& list = listOf(index);
-    if (list.row(index.row()).header) return {option.rect.width(), headerHeight};
-    return {option.rect.width(), layout(option.rect, index).height};
+    if (list.row(index.row()).header) return {0, headerHeight};
+    return {0, layout(option.rect, index).height};
 }
 
 void CleanupPreviewRowDelegate::paintHeader(QPainter& painter, const QRect& row,

@@ -67,6 +67,8 @@ CleanupPreviewSheet::CleanupPreviewSheet(PreviewRequest request, AppModel& model
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setMinimumHeight(listMinimumHeight);
     list_->setFrameShape(QFrame::NoFrame);
+    // Rows wrap their texts: the list lays them out again whenever its width changes.
+    list_->setWordWrap(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     // Queued: the list model is rebuilt after the view has finished handling the click.
     connect(delegate, &CleanupPreviewRowDelegate::excludeRequested, this, &CleanupPreviewSheet::exclude,

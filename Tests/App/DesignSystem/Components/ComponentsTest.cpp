@@ -27,6 +27,7 @@
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/SizeText.h"
 #include "DesignSystem/Components/StatTile.h"
+#include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -201,6 +202,38 @@ private slots:
     void sizeTextUsesTheByteFormat() {
         QCOMPARE(SizeText(-5).text(), QStringLiteral("Zero kB"));
         QCOMPARE(SizeText(1'234'567'890, QFont::DemiBold).text(), QStringLiteral("1.23 GB"));
+    }
+
+    void aWrappedTextLabelMeasuresAsAPlainLabelAfterEveryChange() {
+        // Heights are kept per width; each change that moves the lines must measure anew.
+        TextLabel label(QStringLiteral("A few words"), textFont(TextStyle::body), std::nullopt);
+        label.setWordWrap(true);
+        QLabel plain;
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        const auto same = [&](const char* step) {
+            plain.setText(label.text());
+            plain.setFont(label.font());
+            plain.setContentsMargins(label.contentsMargins());
+            plain.setIndent(label.indent());
+            for (const int width : {60, 200, 60, 1000})
+                QVERIFY2(label.heightForWidth(width) == plain.heightForWidth(width),
+                         qPrintable(QStringLiteral("%1 at %2").arg(step).arg(width)));
+        };
+        same("first");
+        const int short60 = label.heightForWidth(60);
+        label.setText(QStringLiteral("Many more words than fit on one line of sixty pixels, so they wrap"));
+        same("longer text");
+        QVERIFY(label.heightForWidth(60) > short60);
+        label.setFont(textFont(TextStyle::title2));
+        same("larger font");
+        label.setContentsMargins(0, 10, 40, 10);
+        same("margins");
+        label.setIndent(30);
+        same("indent");
+        for (int width = 10; width < 400; width += 10)
+            QVERIFY(label.heightForWidth(width) > 0); // past the kept few
+        same("after many widths");
     }
 
     void cardHoldsItsContentPadded() {

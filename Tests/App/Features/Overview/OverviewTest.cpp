@@ -37,6 +37,17 @@ QStringList accessibleNames(const QList<Widget*>& widgets) {
     return names;
 }
 
+/// The category cells shown, by title, in their order on the screen: one per category, with its
+/// size and share.
+QStringList shownCategories(const QWidget& screen) {
+    QStringList categories;
+    for (const QWidget* cell : screen.findChildren<QWidget*>())
+        if (cell->isVisible() && cell->accessibleName().count(", ") == 2 &&
+            cell->accessibleName().endsWith("%"))
+            categories << cell->accessibleName().section(", ", 0, 0);
+    return categories;
+}
+
 bool anyListLoaded(const AppModel& model) {
     return model.cachesPhase() != TaskPhase::idle() || model.developerPhase() != TaskPhase::idle() ||
            model.downloadsPhase() != TaskPhase::idle() || model.trashPhase() != TaskPhase::idle();
@@ -107,12 +118,9 @@ private slots:
         QCOMPARE(tiles[2], QStringLiteral("Files, 4, 4 folders"));
         QVERIFY2(tiles[3].startsWith("Scan duration, ") && tiles[3].contains(" s, "), qPrintable(tiles[3]));
 
-        // Categories, largest first, each with its share.
-        QStringList categories;
-        for (const QWidget* cell : screen.findChildren<QWidget*>())
-            if (cell->accessibleName().count(", ") == 2 && cell->accessibleName().endsWith("%"))
-                categories << cell->accessibleName().section(", ", 0, 0);
-        QCOMPARE(categories, (QStringList{"Video", "Audio", "Documents"}));
+        // Categories, largest first, each with its share. They are summed in the background after
+        // the scan, so they may arrive after the summary.
+        QTRY_COMPARE(shownCategories(screen), (QStringList{"Video", "Audio", "Documents"}));
         grab(screen, "overview-after");
     }
 
