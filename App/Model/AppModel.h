@@ -648,6 +648,18 @@ private:
     void sumCategories();
     /// True when `tree` is the current scan's tree.
     [[nodiscard]] bool isCurrentTree(const std::shared_ptr<ScanTree>& tree) const;
+    /// Unless a scan is missing or the search runs, runs a finder from `makeFinder` with `options`
+    /// (the thumbnail caches left out) over the current scan's tree in the background, through
+    /// the model state that `search` names (AppModelScans.cpp). The finder owns that state until
+    /// it ends or a newer one replaces it; a result for a tree a newer scan replaced is dropped.
+    template <typename Search, typename MakeFinder, typename Options>
+    void runSearch(const Search& search, MakeFinder makeFinder, Options options);
+    /// The road of a loader (AppModelLoaders.cpp): unless `phase` forbids it, the phase goes
+    /// running, `work` runs in the background, `publish` takes its result on the main thread and
+    /// gives the phase the load ends in, and `then` follows.
+    template <typename Work, typename Publish, typename Then>
+    void load(const TaskPhase& phase, void (AppModel::*setPhase)(TaskPhase), bool force, Work work,
+              Publish publish, Then then);
     void enrichApps(std::vector<InstalledApp> apps, size_t from);
     /// One Trash listing in the background, repeated while reloads were asked during it.
     void listTrash();
@@ -676,6 +688,21 @@ private:
     void finishRestore(const DeletionRecord& record, const DeletionReport& report, const RestoreEnd& end);
     /// `absorb` with the removed paths worked out; `stored` when the caller saves the report.
     void absorb(DeletionReport report, const RemovedPaths& removed, bool stored);
+    /// Calls `visit(list, changed)` for every list that holds cleanup items, with the signal of
+    /// its change: the lists a removal prunes. A new list of items joins here.
+    template <typename Visit>
+    void forEachItemList(Visit visit) {
+        visit(caches_, &AppModel::cachesChanged);
+        visit(developer_, &AppModel::developerChanged);
+        visit(buildArtifacts_, &AppModel::buildArtifactsChanged);
+        visit(downloads_, &AppModel::downloadsChanged);
+        visit(leftovers_, &AppModel::leftoversChanged);
+        visit(apps_, &AppModel::appsChanged);
+        // Keys stay, also for an application that was itself removed.
+        for (auto& [app, files] : associated_) visit(files, &AppModel::associatedChanged);
+        visit(duplicates_, &AppModel::duplicatesChanged);
+        visit(similar_, &AppModel::similarChanged);
+    }
 
     const LaunchOptions launch_;
     const ModelServices services_;

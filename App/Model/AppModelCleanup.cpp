@@ -26,6 +26,27 @@ struct CleanupOutcome {
     RemovedPaths removed;
 };
 
+/// Drops from `list` the elements `removed` names; true when any went.
+template <typename List>
+bool pruneRemoved(List& list, const RemovedPaths& removed) {
+    return removed.prune(list);
+}
+
+/// Drops the removed members from the groups, then the groups left with fewer than two.
+template <typename Result, typename Members>
+bool pruneRemovedMembers(std::optional<Result>& result, Members members, const RemovedPaths& removed) {
+    return result && pruneGroups(result->groups, members,
+                                 [&removed](const std::string& path) { return removed.gone(path); });
+}
+
+bool pruneRemoved(OptionalDuplicates& result, const RemovedPaths& removed) {
+    return pruneRemovedMembers(result, &DuplicateGroup::files, removed);
+}
+
+bool pruneRemoved(OptionalSimilar& result, const RemovedPaths& removed) {
+    return pruneRemovedMembers(result, &SimilarGroup::images, removed);
+}
+
 } // namespace
 
 void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode) {
@@ -104,19 +125,9 @@ void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool s
     else
         markRemoved(removed.paths());
 
-    if (removed.prune(caches_)) emit cachesChanged();
-    if (removed.prune(developer_)) emit developerChanged();
-    if (removed.prune(buildArtifacts_)) emit buildArtifactsChanged();
-    if (removed.prune(downloads_)) emit downloadsChanged();
-    if (removed.prune(leftovers_)) emit leftoversChanged();
-    if (removed.prune(apps_)) emit appsChanged();
-    // Keys stay, also for an application that was itself removed.
-    for (auto& [app, files] : associated_)
-        if (removed.prune(files)) emit associatedChanged();
-    const auto gone = [&removed](const std::string& path) { return removed.gone(path); };
-    if (duplicates_ && pruneGroups(duplicates_->groups, &DuplicateGroup::files, gone))
-        emit duplicatesChanged();
-    if (similar_ && pruneGroups(similar_->groups, &SimilarGroup::images, gone)) emit similarChanged();
+    forEachItemList([&](auto& list, void (AppModel::*changed)()) {
+        if (pruneRemoved(list, removed)) emit(this->*changed)();
+    });
 
     loadTrash(true);
     refreshEnvironment();

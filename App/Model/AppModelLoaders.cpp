@@ -42,10 +42,21 @@ bool shouldLoad(const TaskPhase& phase, bool force) {
 
 } // namespace
 
+template <typename Work, typename Publish, typename Then>
+void AppModel::load(const TaskPhase& phase, void (AppModel::*setPhase)(TaskPhase), bool force, Work work,
+                    Publish publish, Then then) {
+    if (!shouldLoad(phase, force)) return;
+    (this->*setPhase)(TaskPhase::running());
+    background(std::move(work),
+               [this, setPhase, publish = std::move(publish), then = std::move(then)](auto result) {
+                   (this->*setPhase)(publish(std::move(result)));
+                   then();
+               });
+}
+
 void AppModel::loadCaches(bool force) {
-    if (!shouldLoad(cachesPhase_, force)) return;
-    setCachesPhase(TaskPhase::running());
-    background(
+    load(
+        cachesPhase_, &AppModel::setCachesPhase, force,
         [names = applicationNames(apps_), sources = applicationSources(), home = home_]() mutable {
             // Without a loaded list, names come from the installations the applications screen
             // reads (a sandbox's cache is named by its Flatpak id or Snap name there), those the
@@ -56,9 +67,9 @@ void AppModel::loadCaches(bool force) {
         },
         [this](CleanupItemList items) {
             setCaches(std::move(items));
-            setCachesPhase(TaskPhase::done());
-            evaluateRecommendations();
-        });
+            return TaskPhase::done();
+        },
+        [this] { evaluateRecommendations(); });
 }
 
 void AppModel::loadDeveloper(bool force) {
@@ -80,9 +91,8 @@ void AppModel::loadDeveloper(bool force) {
 }
 
 void AppModel::loadDownloads(bool force) {
-    if (!shouldLoad(downloadsPhase_, force)) return;
-    setDownloadsPhase(TaskPhase::running());
-    background(
+    load(
+        downloadsPhase_, &AppModel::setDownloadsPhase, force,
         [folder = platform::UserFolders::of(home_).downloads]() -> std::optional<DownloadList> {
             // A user who switched the downloads folder off has none to show.
             if (!folder) return DownloadList{};
@@ -98,13 +108,12 @@ void AppModel::loadDownloads(bool force) {
         },
         [this](std::optional<DownloadList> entries) {
             setDownloads(entries.value_or(DownloadList{}));
-            setDownloadsPhase(
-                entries ? TaskPhase::done()
-                        : TaskPhase::failed(L("macOS did not allow reading the Downloads folder. Allow "
-                                              "it in System Settings > Privacy & Security > Files and "
-                                              "Folders.")));
-            evaluateRecommendations();
-        });
+            return entries ? TaskPhase::done()
+                           : TaskPhase::failed(L("macOS did not allow reading the Downloads folder. Allow "
+                                                 "it in System Settings > Privacy & Security > Files and "
+                                                 "Folders."));
+        },
+        [this] { evaluateRecommendations(); });
 }
 
 void AppModel::loadTrash(bool force) {
@@ -138,17 +147,16 @@ ApplicationSources AppModel::applicationSources() const {
 }
 
 void AppModel::loadApps(bool force) {
-    if (!shouldLoad(appsPhase_, force)) return;
-    setAppsPhase(TaskPhase::running());
-    background(
+    load(
+        appsPhase_, &AppModel::setAppsPhase, force,
         [sources = applicationSources()] {
             return InstalledInventory::discover(sources, Localizer::locale()).listed();
         },
         [this](AppList apps) {
             setApps(std::move(apps));
-            setAppsPhase(TaskPhase::done());
-            enrichApps(apps_, 0);
-        });
+            return TaskPhase::done();
+        },
+        [this] { enrichApps(apps_, 0); });
 }
 
 void AppModel::enrichApps(std::vector<InstalledApp> apps, size_t from) {
@@ -187,9 +195,9 @@ void AppModel::loadAssociated(const InstalledApp& app) {
 }
 
 void AppModel::loadLeftovers() {
-    if (leftoversPhase_.isRunning()) return;
-    setLeftoversPhase(TaskPhase::running());
-    background(
+    // Leftovers are looked for again on every ask, not only the first.
+    load(
+        leftoversPhase_, &AppModel::setLeftoversPhase, true,
         [sources = applicationSources(), home = home_, askRegistry = !homeOverridden_] {
             // Under a moved home, the applications of that home alone decide.
             const LeftoverFinder::Resolver resolver =
@@ -202,8 +210,9 @@ void AppModel::loadLeftovers() {
             leftoversNote_ = std::move(search.note);
             leftoversComplete_ = search.complete;
             setLeftovers(std::move(search.leftovers));
-            setLeftoversPhase(TaskPhase::done());
-        });
+            return TaskPhase::done();
+        },
+        [] {});
 }
 
 } // namespace pelx

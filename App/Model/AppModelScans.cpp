@@ -52,6 +52,21 @@ Result withoutRemoved(Result result, Members members, const ScanTree& tree,
     return result;
 }
 
+/// The model state one search of the scanned tree runs through, and the members its groups
+/// are pruned by.
+template <typename Finder, typename Result, typename Progress, typename Members>
+struct TreeSearch {
+    TaskPhase AppModel::*phase;
+    std::shared_ptr<Finder> AppModel::*finder;
+    std::optional<Result> AppModel::*result;
+    void (AppModel::*setPhase)(TaskPhase);
+    void (AppModel::*setFinder)(std::shared_ptr<Finder>);
+    void (AppModel::*setProgress)(Progress);
+    void (AppModel::*setResult)(std::optional<Result>);
+    Members members;
+    bool recommends;
+};
+
 } // namespace
 
 /// What a scan's background run hands back: the result, or the scan error (none for any
@@ -159,62 +174,53 @@ void AppModel::dismissScanFailure() {
     setScanPhase(scan_ ? TaskPhase::done() : TaskPhase::idle());
 }
 
-void AppModel::findDuplicates() {
-    if (!scan_ || duplicatePhase_.isRunning()) return;
-    const std::shared_ptr<ScanTree> tree = scan_->tree;
-    auto finder = std::make_shared<DuplicateFinder>(services_.duplicateSampler);
-    setDuplicateFinder(finder);
-    setDuplicatePhase(TaskPhase::running());
-    setDuplicateProgress(DuplicateProgress());
-    startTicker();
-    DuplicateOptions options;
-    options.minimumSize = int64_t{duplicateMinimumMB_} * megabyte;
+template <typename Search, typename MakeFinder, typename Options>
+void AppModel::runSearch(const Search& search, MakeFinder makeFinder, Options options) {
+    if (!scan_ || (this->*search.phase).isRunning()) return;
     options.excludedFolders = platform::thumbnailCaches(home_);
+    const std::shared_ptr<ScanTree> tree = scan_->tree;
+    const auto finder = makeFinder();
+    (this->*search.setFinder)(finder);
+    (this->*search.setPhase)(TaskPhase::running());
+    (this->*search.setProgress)({});
+    startTicker();
     holdTree(tree);
     background([finder, tree, options] { return finder->run(*tree, options); },
-               [this, finder, tree](DuplicateResult result) {
+               [this, search, finder, tree](auto result) {
                    releaseTree(tree);
                    // A newer search owns the state, or a newer scan replaced the tree.
-                   if (duplicateFinder_ != finder) return;
-                   setDuplicateFinder(nullptr);
+                   if (this->*search.finder != finder) return;
+                   (this->*search.setFinder)(nullptr);
                    if (!isCurrentTree(tree)) return;
                    if (result.cancelled) {
-                       setDuplicatePhase(duplicates_ ? TaskPhase::done() : TaskPhase::idle());
+                       (this->*search.setPhase)(this->*search.result ? TaskPhase::done() : TaskPhase::idle());
                        return;
                    }
-                   setDuplicates(
-                       withoutRemoved(std::move(result), &DuplicateGroup::files, *tree, pendingRemovals_));
-                   setDuplicatePhase(TaskPhase::done());
-                   evaluateRecommendations();
+                   (this->*search.setResult)(
+                       withoutRemoved(std::move(result), search.members, *tree, pendingRemovals_));
+                   (this->*search.setPhase)(TaskPhase::done());
+                   if (search.recommends) evaluateRecommendations();
                });
 }
 
+void AppModel::findDuplicates() {
+    DuplicateOptions options;
+    options.minimumSize = int64_t{duplicateMinimumMB_} * megabyte;
+    runSearch(
+        TreeSearch{&AppModel::duplicatePhase_, &AppModel::duplicateFinder_, &AppModel::duplicates_,
+                   &AppModel::setDuplicatePhase, &AppModel::setDuplicateFinder,
+                   &AppModel::setDuplicateProgress, &AppModel::setDuplicates, &DuplicateGroup::files, true},
+        [this] { return std::make_shared<DuplicateFinder>(services_.duplicateSampler); }, options);
+}
+
 void AppModel::findSimilar() {
-    if (!scan_ || similarPhase_.isRunning()) return;
-    const std::shared_ptr<ScanTree> tree = scan_->tree;
-    auto finder = std::make_shared<SimilarImageFinder>();
-    setSimilarFinder(finder);
-    setSimilarPhase(TaskPhase::running());
-    setSimilarProgress(SimilarProgress());
-    startTicker();
     SimilarImageOptions options;
     options.mode = similarMode_;
-    options.excludedFolders = platform::thumbnailCaches(home_);
-    holdTree(tree);
-    background([finder, tree, options] { return finder->run(*tree, options); },
-               [this, finder, tree](SimilarResult result) {
-                   releaseTree(tree);
-                   if (similarFinder_ != finder) return;
-                   setSimilarFinder(nullptr);
-                   if (!isCurrentTree(tree)) return;
-                   if (result.cancelled) {
-                       setSimilarPhase(similar_ ? TaskPhase::done() : TaskPhase::idle());
-                       return;
-                   }
-                   setSimilar(
-                       withoutRemoved(std::move(result), &SimilarGroup::images, *tree, pendingRemovals_));
-                   setSimilarPhase(TaskPhase::done());
-               });
+    runSearch(
+        TreeSearch{&AppModel::similarPhase_, &AppModel::similarFinder_, &AppModel::similar_,
+                   &AppModel::setSimilarPhase, &AppModel::setSimilarFinder, &AppModel::setSimilarProgress,
+                   &AppModel::setSimilar, &SimilarGroup::images, false},
+        [] { return std::make_shared<SimilarImageFinder>(); }, options);
 }
 
 void AppModel::takeCategories(const std::shared_ptr<ScanTree>& tree) {

@@ -107,6 +107,9 @@ private slots:
         model.loadCaches(true);
         QCOMPARE(model.cachesPhase(), TaskPhase::running());
         QTRY_COMPARE_WITH_TIMEOUT(model.cachesPhase(), TaskPhase::done(), waitMs);
+        model.loadLeftovers(); // looked for again on every ask
+        QCOMPARE(model.leftoversPhase(), TaskPhase::running());
+        QTRY_COMPARE_WITH_TIMEOUT(model.leftoversPhase(), TaskPhase::done(), waitMs);
     }
 
     /// A sandbox's cache is named after its application even before the applications are

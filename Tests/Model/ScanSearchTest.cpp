@@ -26,6 +26,11 @@ public:
         open_ = true;
         wake_.notify_all();
     }
+    /// Holds the calls of the next search; only between searches.
+    void close() {
+        std::lock_guard hold(lock_);
+        open_ = false;
+    }
     [[nodiscard]] DuplicateFinder::Sampler sampler() {
         return [this](const std::string& path, int64_t size) {
             std::unique_lock hold(lock_);
@@ -300,6 +305,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.duplicateFinder(), waitMs);
         QVERIFY(!model.duplicates());
         QCOMPARE(model.duplicatePhase(), TaskPhase::idle());
+    }
+
+    // A cancelled search leaves the state it found: no result stays idle, an earlier result
+    // stays and shows as done.
+    void aCancelledSearchKeepsTheEarlierResult_data() {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("no earlier result") << false;
+        QTest::newRow("an earlier result") << true;
+    }
+    void aCancelledSearchKeepsTheEarlierResult() {
+        QFETCH(bool, earlier);
+        const TempDir folder;
+        GatedModel gated;
+        AppModel& model = *gated.model;
+        scanAndWait(model, writeTree(folder, "tree"));
+        if (earlier) {
+            gated.gate.open();
+            model.findDuplicates();
+            QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+            gated.gate.close();
+        }
+        model.findDuplicates();
+        QCOMPARE(model.duplicatePhase(), TaskPhase::running());
+        model.duplicateFinder()->cancel();
+        gated.gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.duplicateFinder(), waitMs);
+        QCOMPARE(model.duplicatePhase(), earlier ? TaskPhase::done() : TaskPhase::idle());
+        QCOMPARE(model.duplicates().has_value(), earlier);
+        if (earlier) QCOMPARE(model.duplicates()->groups.size(), size_t{1});
     }
 
     // Marking removed paths while a search reads the tree waits for the search; run under TSan.

@@ -3,17 +3,14 @@
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
-#include <QVBoxLayout>
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/Components/EmptyState.h"
 #include "Features/Duplicates/DuplicateListModel.h"
 #include "Features/Duplicates/DuplicateRowDelegate.h"
 #include "Features/Duplicates/DuplicateSelection.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
 #include "Platform/ThumbnailService.h"
-#include "ScreenParts/SearchPage.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -33,44 +30,24 @@ QString minimumTitle(int megabytes) {
 } // namespace
 
 DuplicatesScreen::DuplicatesScreen(const ScreenContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), model_(context.model) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    connect(&model_, &AppModel::scanChanged, this, &DuplicatesScreen::showScan);
-    connect(&model_, &AppModel::duplicatesChanged, this, [this] {
-        showHeader();
-        showResult();
-    });
-    connect(&model_, &AppModel::duplicatePhaseChanged, this, [this] {
-        showHeader();
-        showProgress();
-        if (!model_.duplicates()) showResult(); // a result is shown whatever the phase
-    });
-    connect(&model_, &AppModel::duplicateProgressChanged, this, &DuplicatesScreen::showProgress);
+    : SearchScreen(context,
+                   {&AppModel::duplicatePhase, &AppModel::findDuplicates, &AppModel::duplicatesChanged,
+                    &AppModel::duplicatePhaseChanged, &AppModel::duplicateProgressChanged, "duplicates.find",
+                    "doc.on.doc",
+                    textKey("Scan a folder first. Duplicates are searched inside the scanned location."),
+                    textKey("Find Duplicates"), textKey("Find identical files"),
+                    textKey("Files are grouped by size, then by a sampled hash, then by a full SHA-256 of "
+                            "their content. Before a copy is removed it is compared byte for byte with the "
+                            "copy you keep."),
+                    textKey("No duplicates found")},
+                   parent) {
     connect(&model_, &AppModel::duplicateMinimumMBChanged, this, &DuplicatesScreen::showHeader);
-    connect(&model_, &AppModel::basketChanged, this, [this] {
-        if (rows_ != nullptr) rows_->refreshSelection();
-    });
     showScan();
 }
 
-void DuplicatesScreen::showScan() {
-    const bool scanned = model_.scan().has_value();
-    if (frame_ != nullptr && (page_ != nullptr) == scanned) return;
-    delete frame_;
-    page_ = nullptr;
-    minimum_ = nullptr;
-    list_ = nullptr;
-    rows_ = nullptr;
-    if (!scanned) {
-        frame_ = new EmptyState(
-            "doc.on.doc", qt(L("No scan yet")),
-            qt(L("Scan a folder first. Duplicates are searched inside the scanned location.")),
-            qt(L("Scan Home Folder")), [this] { model_.startScan(model_.home()); }, this);
-        layout()->addWidget(frame_);
-        return;
-    }
+DuplicateListModel* DuplicatesScreen::rows() const { return rows_; }
+
+QWidget* DuplicatesScreen::makePicker() {
     minimum_ = new QComboBox;
     minimum_->setObjectName("duplicates.minimumSize");
     minimum_->setAccessibleName(qt(L("Minimum size")));
@@ -79,17 +56,10 @@ void DuplicatesScreen::showScan() {
     for (const int megabytes : minimumChoices) minimum_->addItem(minimumTitle(megabytes), megabytes);
     connect(minimum_, &QComboBox::activated, this,
             [this](int index) { model_.setDuplicateMinimumMB(minimum_->itemData(index).toInt()); });
-    page_ = new SearchPage(
-        minimum_, "duplicates.find", [this] { model_.findDuplicates(); }, this);
-    frame_ = page_;
-    layout()->addWidget(frame_);
-    showHeader();
-    showProgress();
-    showResult();
+    return minimum_;
 }
 
-void DuplicatesScreen::showHeader() {
-    if (page_ == nullptr) return;
+void DuplicatesScreen::showPicker() {
     const int value = model_.duplicateMinimumMB();
     int index = minimum_->findData(value);
     if (index < 0) { // a value set elsewhere (launch options) is still shown as it is
@@ -97,22 +67,21 @@ void DuplicatesScreen::showHeader() {
         index = minimum_->count() - 1;
     }
     minimum_->setCurrentIndex(index);
-    const OptionalDuplicates& result = model_.duplicates();
-    page_->setFindTitle(qt(result ? L("Search Again") : L("Find Duplicates")));
-    page_->setFindEnabled(!model_.duplicatePhase().isRunning());
-    page_->setSummary(
-        result ? std::optional(qt(Ln("%@ groups · %@ in extra copies", int64_t(result->groups.size()),
-                                     ByteFormat::count(int64_t(result->groups.size())),
-                                     ByteFormat::string(result->redundantLogical()))))
-               : std::nullopt);
 }
 
-void DuplicatesScreen::showProgress() {
-    if (page_ == nullptr) return;
-    if (!model_.duplicatePhase().isRunning()) {
-        page_->setProgress(std::nullopt, {});
-        return;
-    }
+std::optional<size_t> DuplicatesScreen::groupCount() const {
+    const OptionalDuplicates& result = model_.duplicates();
+    return result ? std::optional(result->groups.size()) : std::nullopt;
+}
+
+QString DuplicatesScreen::summary() const {
+    const DuplicateResult& result = *model_.duplicates();
+    return qt(Ln("%@ groups · %@ in extra copies", int64_t(result.groups.size()),
+                 ByteFormat::count(int64_t(result.groups.size())),
+                 ByteFormat::string(result.redundantLogical())));
+}
+
+SearchProgress DuplicatesScreen::progress() const {
     const DuplicateProgress& progress = model_.duplicateProgress();
     SearchProgress shown;
     shown.title = qt(progress.stage == DuplicateProgress::Stage::hashing ? L("Comparing content (SHA-256)…")
@@ -121,57 +90,45 @@ void DuplicatesScreen::showProgress() {
         qt(Ln("%@ of %@ files · %@ read", progress.filesTotal, ByteFormat::count(progress.filesDone),
               ByteFormat::count(progress.filesTotal), ByteFormat::string(progress.bytesHashed)));
     if (progress.filesTotal > 0) shown.fraction = double(progress.filesDone) / double(progress.filesTotal);
-    page_->setProgress(shown, [this] {
-        if (const DuplicateFinderRef& finder = model_.duplicateFinder()) finder->cancel();
-    });
+    return shown;
 }
 
-void DuplicatesScreen::showResult() {
-    if (page_ == nullptr) return;
-    const OptionalDuplicates& result = model_.duplicates();
-    const bool running = model_.duplicatePhase().isRunning();
-    if (result && !result->groups.empty()) {
-        list_ = new QListView;
-        list_->setObjectName("duplicates.list");
-        list_->setAccessibleName(qt(L("Duplicates")));
-        list_->setFrameShape(QFrame::NoFrame);
-        list_->setSelectionMode(QAbstractItemView::NoSelection);
-        list_->setFocusPolicy(Qt::NoFocus);
-        list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list_->setMouseTracking(true);
-        list_->setContextMenuPolicy(Qt::CustomContextMenu);
-        rows_ = new DuplicateListModel(model_, *result, ThumbnailService::shared(), list_);
-        auto* delegate = new DuplicateRowDelegate(*rows_, list_);
-        list_->setModel(rows_);
-        list_->setItemDelegate(delegate);
-        connect(delegate, &DuplicateRowDelegate::toggleRequested, this, [this](int row) {
-            const DuplicateListModel::Row& shown = rows_->row(row);
-            DuplicateSelection::toggle(model_, rows_->group(shown.group), size_t(shown.file));
-        });
-        connect(delegate, &DuplicateRowDelegate::keepMenuRequested, this, &DuplicatesScreen::openKeepMenu);
-        connect(list_, &QListView::customContextMenuRequested, this, &DuplicatesScreen::openContextMenu);
-        connect(&Appearance::shared(), &Appearance::changed, list_->viewport(),
-                qOverload<>(&QWidget::update));
-        page_->setContent(list_);
-        return;
-    }
-    list_ = nullptr;
-    rows_ = nullptr;
-    if (result) {
-        page_->setContent(
-            new EmptyState("checkmark.seal", qt(L("No duplicates found")),
-                           qt(Ln("%@ files of the same size were compared; none has identical content.",
-                                 result->candidates, ByteFormat::count(result->candidates)))));
-    } else if (running) {
-        page_->setContent(nullptr);
-    } else {
-        page_->setContent(
-            new EmptyState("doc.on.doc", qt(L("Find identical files")),
-                           qt(L("Files are grouped by size, then by a sampled hash, then by a full SHA-256 "
-                                "of their content. Before "
-                                "a copy is removed it is compared byte for byte with the copy you keep.")),
-                           qt(L("Find Duplicates")), [this] { model_.findDuplicates(); }));
-    }
+void DuplicatesScreen::cancel() {
+    if (const DuplicateFinderRef& finder = model_.duplicateFinder()) finder->cancel();
+}
+
+QWidget* DuplicatesScreen::makeList() {
+    list_ = new QListView;
+    list_->setObjectName("duplicates.list");
+    list_->setAccessibleName(qt(L("Duplicates")));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setMouseTracking(true);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    rows_ = new DuplicateListModel(model_, *model_.duplicates(), ThumbnailService::shared(), list_);
+    auto* delegate = new DuplicateRowDelegate(*rows_, list_);
+    list_->setModel(rows_);
+    list_->setItemDelegate(delegate);
+    connect(delegate, &DuplicateRowDelegate::toggleRequested, this, [this](int row) {
+        const DuplicateListModel::Row& shown = rows_->row(row);
+        DuplicateSelection::toggle(model_, rows_->group(shown.group), size_t(shown.file));
+    });
+    connect(delegate, &DuplicateRowDelegate::keepMenuRequested, this, &DuplicatesScreen::openKeepMenu);
+    connect(list_, &QListView::customContextMenuRequested, this, &DuplicatesScreen::openContextMenu);
+    connect(&Appearance::shared(), &Appearance::changed, list_->viewport(), qOverload<>(&QWidget::update));
+    return list_;
+}
+
+QString DuplicatesScreen::noneText() const {
+    const DuplicateResult& result = *model_.duplicates();
+    return qt(Ln("%@ files of the same size were compared; none has identical content.", result.candidates,
+                 ByteFormat::count(result.candidates)));
+}
+
+void DuplicatesScreen::refreshSelection() {
+    if (rows_ != nullptr) rows_->refreshSelection();
 }
 
 void DuplicatesScreen::openKeepMenu(int row, QPoint at) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include <QPointer>
 
-#include "ScreenParts/ScreenContext.h"
+#include "ScreenParts/SearchScreen.h"
 
 class QComboBox;
 class QListView;
@@ -10,39 +10,37 @@ class QListView;
 namespace pelx {
 
 class DuplicateListModel;
-class SearchPage;
 
-/// The screen of the duplicates section. Without a scan: an empty state that scans the home
-/// folder. With one: the minimum-size picker ("duplicates.minimumSize"), the search button
-/// ("duplicates.find"), the summary, the progress line while the search runs, and the result:
+/// The screen of the duplicates section, on the search screen's skeleton: the minimum-size
+/// picker ("duplicates.minimumSize"), the search button ("duplicates.find"), and as the result
 /// the group list ("duplicates.list": at most 400 groups, each a header with its "Keep…" menu
-/// followed by its copies), "No duplicates found", or the empty state that starts a search.
-/// Everything shown follows the model's signals; selection goes through the model. Main
+/// followed by its copies) or "No duplicates found". Selection goes through the model. Main
 /// thread.
-class DuplicatesScreen : public QWidget {
+class DuplicatesScreen : public SearchScreen {
     Q_OBJECT
 public:
     DuplicatesScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     /// The list's rows while a result with groups is shown, else null.
-    [[nodiscard]] DuplicateListModel* rows() const { return rows_; }
+    [[nodiscard]] DuplicateListModel* rows() const;
 
 private:
-    void showScan();
-    void showHeader();
-    void showProgress();
-    /// Makes the content anew: the list of a new result, or the empty state of the phase.
-    void showResult();
+    QWidget* makePicker() override;
+    void showPicker() override;
+    [[nodiscard]] std::optional<size_t> groupCount() const override;
+    [[nodiscard]] QString summary() const override;
+    [[nodiscard]] SearchProgress progress() const override;
+    void cancel() override;
+    [[nodiscard]] QWidget* makeList() override;
+    [[nodiscard]] QString noneText() const override;
+    void refreshSelection() override;
     void openKeepMenu(int row, QPoint at);
     void openContextMenu(QPoint at);
 
-    ScreenContext context_;
-    AppModel& model_;
-    QWidget* frame_ = nullptr; // the no-scan state or the search page
-    SearchPage* page_ = nullptr;
-    QComboBox* minimum_ = nullptr;
-    QListView* list_ = nullptr;
-    DuplicateListModel* rows_ = nullptr;
+    // Each goes with the page or the content that holds it.
+    QPointer<QComboBox> minimum_;
+    QPointer<QListView> list_;
+    QPointer<DuplicateListModel> rows_;
 };
 
 } // namespace pelx

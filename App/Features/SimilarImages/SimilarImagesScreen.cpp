@@ -1,13 +1,10 @@
 #include "Features/SimilarImages/SimilarImagesScreen.h"
 
 #include <QComboBox>
-#include <QVBoxLayout>
 
-#include "DesignSystem/Components/EmptyState.h"
 #include "Features/SimilarImages/SimilarGroupList.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
-#include "ScreenParts/SearchPage.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PluralText.h"
@@ -15,46 +12,25 @@
 namespace pelx {
 
 SimilarImagesScreen::SimilarImagesScreen(const ScreenContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), model_(context.model) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    connect(&model_, &AppModel::scanChanged, this, &SimilarImagesScreen::showScan);
-    connect(&model_, &AppModel::similarChanged, this, [this] {
-        showHeader();
-        showResult();
-    });
-    connect(&model_, &AppModel::similarPhaseChanged, this, [this] {
-        showHeader();
-        showProgress();
-        if (!model_.similar()) showResult(); // a result is shown whatever the phase
-    });
-    connect(&model_, &AppModel::similarProgressChanged, this, &SimilarImagesScreen::showProgress);
+    : SearchScreen(context,
+                   {&AppModel::similarPhase, &AppModel::findSimilar, &AppModel::similarChanged,
+                    &AppModel::similarPhaseChanged, &AppModel::similarProgressChanged, "similar.find",
+                    "photo.on.rectangle.angled", textKey("Scan a folder that contains pictures first."),
+                    textKey("Find Similar Images"), textKey("Find near-duplicate pictures"),
+                    textKey("Resized, recompressed or lightly edited copies are grouped using image "
+                            "fingerprints computed on this Mac with Vision. Photo libraries are not opened."),
+                    textKey("No similar images found")},
+                   parent) {
     connect(&model_, &AppModel::similarModeChanged, this, [this] {
         showHeader();
         showFallback();
     });
-    connect(&model_, &AppModel::basketChanged, this, [this] {
-        if (list_ != nullptr) list_->refreshSelection();
-    });
     showScan();
 }
 
-void SimilarImagesScreen::showScan() {
-    const bool scanned = model_.scan().has_value();
-    if (frame_ != nullptr && (page_ != nullptr) == scanned) return;
-    delete frame_;
-    page_ = nullptr;
-    method_ = nullptr;
-    list_ = nullptr;
-    if (!scanned) {
-        frame_ = new EmptyState(
-            "photo.on.rectangle.angled", qt(L("No scan yet")),
-            qt(L("Scan a folder that contains pictures first.")), qt(L("Scan Home Folder")),
-            [this] { model_.startScan(model_.home()); }, this);
-        layout()->addWidget(frame_);
-        return;
-    }
+SimilarGroupList* SimilarImagesScreen::list() const { return list_; }
+
+QWidget* SimilarImagesScreen::makePicker() {
     method_ = new QComboBox;
     method_->setObjectName("similar.method");
     method_->setAccessibleName(qt(L("Method")));
@@ -66,67 +42,53 @@ void SimilarImagesScreen::showScan() {
     method_->addItem(qt(L("Thorough (finds crops)")), int(SimilarMode::thorough));
     connect(method_, &QComboBox::activated, this,
             [this](int index) { model_.setSimilarMode(SimilarMode(method_->itemData(index).toInt())); });
-    page_ = new SearchPage(
-        method_, "similar.find", [this] { model_.findSimilar(); }, this);
-    frame_ = page_;
-    layout()->addWidget(frame_);
-    showHeader();
-    showProgress();
-    showResult();
+    return method_;
 }
 
-void SimilarImagesScreen::showHeader() {
-    if (page_ == nullptr) return;
+void SimilarImagesScreen::showPicker() {
     method_->setCurrentIndex(method_->findData(int(model_.similarMode())));
-    const OptionalSimilar& result = model_.similar();
-    page_->setFindTitle(qt(result ? L("Search Again") : L("Find Similar Images")));
-    page_->setFindEnabled(!model_.similarPhase().isRunning());
-    // Each count takes its own plural form.
-    page_->setSummary(result ? std::optional(qt(Ln("%@ images examined", result->imagesExamined,
-                                                   ByteFormat::count(result->imagesExamined)) +
-                                                " · " +
-                                                Ln("%@ groups", int64_t(result->groups.size()),
-                                                   ByteFormat::count(int64_t(result->groups.size())))))
-                             : std::nullopt);
 }
 
-void SimilarImagesScreen::showProgress() {
-    if (page_ == nullptr) return;
-    if (!model_.similarPhase().isRunning()) {
-        page_->setProgress(std::nullopt, {});
-        return;
-    }
+std::optional<size_t> SimilarImagesScreen::groupCount() const {
+    const OptionalSimilar& result = model_.similar();
+    return result ? std::optional(result->groups.size()) : std::nullopt;
+}
+
+QString SimilarImagesScreen::summary() const {
+    const SimilarResult& result = *model_.similar();
+    // Each count takes its own plural form.
+    return qt(
+        Ln("%@ images examined", result.imagesExamined, ByteFormat::count(result.imagesExamined)) + " · " +
+        Ln("%@ groups", int64_t(result.groups.size()), ByteFormat::count(int64_t(result.groups.size()))));
+}
+
+SearchProgress SimilarImagesScreen::progress() const {
     const SimilarProgress& progress = model_.similarProgress();
     SearchProgress shown;
     shown.title = qt(progress.stage == "fingerprint" ? L("Reading images…") : L("Comparing images…"));
     shown.detail = qt(L("%@ of %@", ByteFormat::count(progress.done), ByteFormat::count(progress.total)));
     if (progress.total > 0) shown.fraction = double(progress.done) / double(progress.total);
-    page_->setProgress(shown, [this] {
-        if (const SimilarFinderRef& finder = model_.similarFinder()) finder->cancel();
-    });
+    return shown;
 }
 
-void SimilarImagesScreen::showResult() {
-    if (page_ == nullptr) return;
-    const OptionalSimilar& result = model_.similar();
-    list_ = nullptr;
-    if (result && !result->groups.empty()) {
-        list_ = new SimilarGroupList(context_, *result);
-        page_->setContent(list_);
-        showFallback();
-    } else if (result) {
-        page_->setContent(new EmptyState("checkmark.seal", qt(L("No similar images found")),
-                                         qt(Ln("%@ images were examined on this Mac.", result->imagesExamined,
-                                               ByteFormat::count(result->imagesExamined)))));
-    } else if (model_.similarPhase().isRunning()) {
-        page_->setContent(nullptr);
-    } else {
-        page_->setContent(new EmptyState("photo.on.rectangle.angled", qt(L("Find near-duplicate pictures")),
-                                         qt(L("Resized, recompressed or lightly edited copies are grouped "
-                                              "using image fingerprints computed on "
-                                              "this Mac with Vision. Photo libraries are not opened.")),
-                                         qt(L("Find Similar Images")), [this] { model_.findSimilar(); }));
-    }
+void SimilarImagesScreen::cancel() {
+    if (const SimilarFinderRef& finder = model_.similarFinder()) finder->cancel();
+}
+
+QWidget* SimilarImagesScreen::makeList() {
+    list_ = new SimilarGroupList(context_, *model_.similar());
+    showFallback();
+    return list_;
+}
+
+QString SimilarImagesScreen::noneText() const {
+    const SimilarResult& result = *model_.similar();
+    return qt(Ln("%@ images were examined on this Mac.", result.imagesExamined,
+                 ByteFormat::count(result.imagesExamined)));
+}
+
+void SimilarImagesScreen::refreshSelection() {
+    if (list_ != nullptr) list_->refreshSelection();
 }
 
 void SimilarImagesScreen::showFallback() {
