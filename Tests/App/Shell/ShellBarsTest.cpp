@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
+#include "Model/ModelServices.h"
+#include "Model/TestGate.h"
 #include "Shell/RootWindow.h"
 #include "Shell/SidebarFooter.h"
 #include "Shell/SidebarRow.h"
@@ -80,11 +83,13 @@ class ShellBarsTest : public QObject {
     Q_OBJECT
 
     struct Window {
-        AppModel model{memoryStore()};
+        AppModel model;
         RootWindow window{model};
         QWidget& statusBar = *window.findChild<QWidget*>("scanStatusBar");
         QWidget& selectionBar = *window.findChild<QWidget*>("selectionBar");
-        Window() { window.show(); }
+        explicit Window(ModelServices services = {}) : model(memoryStore(), std::move(services)) {
+            window.show();
+        }
     };
 
     static void scanAndWait(AppModel& model, const QString& path) {
@@ -191,7 +196,13 @@ private slots:
 
     void bothBarsShowAtOnceAroundTheScreen() {
         QTemporaryDir folder;
-        Window w;
+        // The scan waits at its first folder until the bars have been looked at, so it cannot
+        // end (and its bar go) while the selection bar is still coming.
+        auto gate = std::make_shared<test::TestGate>();
+        ModelServices services;
+        services.scanSeams.folderTaken = [gate](const std::string&) { gate->pass(); };
+        Window w(services);
+        const auto release = qScopeGuard([&] { gate->open(); });
         w.model.setBasket({{"/data/a", item("/data/a", 1'000'000)}});
         w.model.startScan(writeTree(folder).toStdString());
         QTRY_VERIFY(w.selectionBar.isVisible());
@@ -199,6 +210,7 @@ private slots:
         QWidget* screen = w.window.findChild<QWidget*>("screen.overview");
         QVERIFY(w.statusBar.geometry().bottom() <= screen->geometry().top());
         QVERIFY(w.selectionBar.geometry().top() >= screen->geometry().bottom());
+        gate->open();
         QTRY_VERIFY_WITH_TIMEOUT(!w.model.scanPhase().isRunning(), waitMs);
     }
 
