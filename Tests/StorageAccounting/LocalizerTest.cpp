@@ -178,12 +178,28 @@ TEST_F(LocalizerTest, CountsChooseThePluralFormOfTheCatalogThatHasTheText) {
         {"fr_CA", [] { return Ln("%@ items", 2, "2"); }, "2 éléments"},
         {"fr_CA", [] { return L("%d files", 1); }, "1 file"}, // only English has it: English's rule
         {"fr_CA", [] { return L("%d files", 0); }, "0 files"},
-        {"en_US", [] { return L("%@ items"); }, "%@ item"}, // without arguments: the first form, as is
     };
     for (const auto& c : cases) {
         Localizer::setLocale(c.locale);
         EXPECT_EQ(c.text(), c.expected) << c.locale;
     }
+}
+
+// A count written out as text hides the number from the plural rule, which then always takes
+// the first form ("42 file"): such a lookup stops the program wherever assertions are on.
+TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
+    test::TempDir bundle;
+    bundle.writeFile("fr_CA/LC_MESSAGES/pelxclean.mo",
+                     test::moFile({{"", "Plural-Forms: nplurals=2; plural=(n > 1);\n"},
+                                   {"%@ items\0%@ items"s, "%@ élément\0%@ éléments"s}}));
+    bundle.writeFile("en/LC_MESSAGES/pelxclean.mo", test::moFile({{"%@ of %@", "%@ of %@"}}));
+    Localizer::setBundle(bundle.path());
+    Localizer::setLocale("fr_CA");
+    EXPECT_DEBUG_DEATH((void)L("%@ items", "42"), "plural forms");
+    EXPECT_DEBUG_DEATH((void)L("%@ items"), "plural forms");
+    EXPECT_EQ(L("%@ items", 42), "42 éléments") << "the count given as an integer";
+    EXPECT_EQ(Ln("%@ items", 42, "42"), "42 éléments");
+    EXPECT_EQ(L("%@ of %@", "1", "2"), "1 of 2") << "a text without plural forms needs no count";
 }
 
 TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
