@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -233,6 +234,102 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
                 EXPECT_EQ(placeholderKinds(*wording), placeholderKinds(key)) << key << "\n -> " << *wording;
         }
     }
+}
+
+// What a user reads, in English (the Linux wording of en.po, else the key) and in Canadian
+// French, never sends them to the products, folders or settings of another desktop system.
+TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
+    const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
+    const auto read = [](const char* language) {
+        return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language +
+                                    "/LC_MESSAGES/pelxclean.mo");
+    };
+    const std::optional<MessageCatalog> french = read("fr_CA");
+    const std::optional<MessageCatalog> english = read("en");
+    ASSERT_TRUE(french);
+    ASSERT_TRUE(english);
+
+    const char* const words[] = {
+        R"(\bmacOS\b)",
+        R"(\bMac\b)",
+        R"(\bApple\b)",
+        R"(\bFinder\b)",
+        "Spotlight",
+        "Time Machine",
+        "iCloud",
+        R"([Pp]hotos?[ -][Ll]ibrar)",
+        "photothèque",
+        "Launchpad",
+        R"(\bDock\b)",
+        R"(\bkext)",
+        R"(\bplist\b)",
+        "Developer ID",
+        "Gatekeeper",
+        R"([Nn]otari[sz])",
+        R"([Kk]eychain)",
+        "trousseau",
+        R"(\bLibrary\b)",
+        "Application Support",
+        R"(\bbundles?\b)",
+        "paquets? d’applications?",
+        R"(\.app\b)",
+        "APFS",
+        "App Store",
+        "Full Disk Access",
+        "[Aa]ccès complet au disque",
+        "System Settings",
+        "System Preferences",
+        "[Rr]églages système",
+        "[Pp]références Système",
+        "VoiceOver",
+        "⌘",
+        "Mission Control",
+    };
+    // Application bundles (.app folders) are still read in the user's application folders, so
+    // the texts about them keep the word.
+    const struct {
+        std::string_view key;
+        const char* word;
+        const char* why;
+    } allowed[] = {
+        {"Application bundle of %@ (%@).", R"(\bbundles?\b)", "the reason given for an .app bundle"},
+        {"Inside an application bundle.", R"(\bbundles?\b)", "the refusal of a file inside an .app bundle"},
+        {"Inside an application bundle.", "paquets? d’applications?", "the same refusal, in French"},
+        {"Also list files inside applications", R"(\bbundles?\b)", "the option also opens .app bundles"},
+        {"Also list files inside applications", "paquets? d’applications?", "the same option, in French"},
+        {"Open applications and other packages", R"(\bbundles?\b)", "the map opens .app bundles too"},
+        {"Open applications and other packages", "paquets? d’applications?", "the same option, in French"},
+        {"Pelx Clean lists the applications of", R"(\bbundles?\b)",
+         "the sources listed include .app bundles"},
+        {"Pelx Clean lists the applications of", "paquets? d’applications?", "the same sources, in French"},
+    };
+    std::vector<std::regex> patterns;
+    for (const char* word : words) patterns.emplace_back(word);
+    std::vector<bool> used(std::size(allowed), false);
+    for (const std::string& key : keys) {
+        const bool counted = english->hasPluralForms(key) || french->hasPluralForms(key);
+        for (const int64_t count : {1, 2}) {
+            if (count == 2 && !counted) continue;
+            const std::string* wording = english->find(key, count);
+            const std::string* translation = french->find(key, count);
+            for (const std::string& text : {wording ? *wording : key, translation ? *translation : key}) {
+                for (size_t w = 0; w < std::size(words); ++w) {
+                    const std::string_view word = words[w];
+                    if (!std::regex_search(text, patterns[w])) continue;
+                    bool excused = false;
+                    for (size_t i = 0; i < std::size(allowed); ++i) {
+                        if (key.starts_with(allowed[i].key) && allowed[i].word == word) {
+                            used[i] = excused = true;
+                        }
+                    }
+                    EXPECT_TRUE(excused) << "\"" << word << "\" in: " << text << "\n  (key: " << key << ")";
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < std::size(allowed); ++i)
+        EXPECT_TRUE(used[i]) << "no text needs the allowance for " << allowed[i].key << " (" << allowed[i].why
+                             << ") any more";
 }
 
 TEST(LocalizerNameTest, NormalisesPosixValuesAndRefusesPathCharacters) {

@@ -58,7 +58,9 @@ std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signatu
         base = checkedHere ? L("Mac App Store") : signature->authority.value_or(L("Mac App Store"));
         break;
     case SignatureInfo::Kind::developerID:
-        base = signature->authority.value_or("Developer ID");
+        // A provenance without a title names its remote or publisher (the team identifier).
+        base = signature->authority ? *signature->authority
+                                    : signature->teamID.value_or(L("Verified publisher"));
         break;
     case SignatureInfo::Kind::adHoc:
         base = L("Ad-hoc signature (no identity)");

@@ -227,7 +227,7 @@ private slots:
             << sig(Kind::developerID, "Developer ID Application: Maker (T1)", true)
             << "Developer ID Application: Maker (T1)" << true;
         QTest::newRow("developer without name, broken")
-            << sig(Kind::developerID, std::nullopt, false) << qt("Developer ID" + broken) << true;
+            << sig(Kind::developerID, std::nullopt, false) << qt(L("Verified publisher") + broken) << true;
         QTest::newRow("ad hoc never carries the suffix")
             << sig(Kind::adHoc, std::nullopt, false) << qt(L("Ad-hoc signature (no identity)")) << true;
         QTest::newRow("unsigned never carries the suffix")
@@ -247,6 +247,10 @@ private slots:
             << sig(Kind::other, std::nullopt, false) << qt(L("Other certificate")) << false;
         QTest::newRow("vendor remote")
             << sig(Kind::developerID, "Vendor Apps", false) << "Vendor Apps" << false;
+        QTest::newRow("vendor remote without a title names the remote")
+            << std::optional(
+                   SignatureInfo{.kind = Kind::developerID, .teamID = "vendor-apps", .authority = {}})
+            << "vendor-apps" << false;
     }
 
     void signatureTexts() {
