@@ -91,12 +91,19 @@ bool isSystemPath(const std::string& path) {
 }
 
 InventoryEnvironment InventoryEnvironment::system() {
-    return {.measure = Measure::item,
-            .signature = AppInventory::signature,
-            .lastUsed = AppInventory::lastUsed,
-            .packageOwner = [](const std::string& path) { return PackageDatabase::owner(packageRoot, path); },
-            .measurePackage =
-                [](const std::string& package) { return PackageDatabase::measure(packageRoot, package); }};
+    return {
+        .measure = Measure::item,
+        .signature = AppInventory::signature,
+        .lastUsed = AppInventory::lastUsed,
+        .packageOwner = [](const std::string& path) { return PackageDatabase::owner(packageRoot, path); },
+        .measurePackage =
+            [](const std::string& package) { return AppInventory::measurePackage(packageRoot, package); }};
+}
+
+std::optional<Measurement> measurePackage(const std::string& root, const std::string& package) {
+    const std::optional<std::vector<std::string>> files = PackageDatabase::files(root, package);
+    if (!files) return std::nullopt;
+    return Measure::regularFiles(*files);
 }
 
 InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& environment) {

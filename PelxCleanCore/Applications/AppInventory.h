@@ -50,6 +50,10 @@ struct InventoryEnvironment {
     [[nodiscard]] static InventoryEnvironment system();
 };
 
+/// The size of the regular files the distribution package `package` installed, from its file
+/// list under `root` ("/var/lib/dpkg"); nothing when the list cannot be read.
+[[nodiscard]] std::optional<Measurement> measurePackage(const std::string& root, const std::string& package);
+
 /// `app` with measurement, signature and last use replaced by fresh values from `environment`.
 /// A bundle's signature is read; any other application keeps the provenance found when it was
 /// listed. A Snap is measured on its image (`sizePath`), a distribution's application on the

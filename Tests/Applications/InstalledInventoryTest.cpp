@@ -230,7 +230,7 @@ TEST_F(InstalledInventoryTest, PackagedApplicationsAreMeasuredThroughTheirPackag
         return PackageDatabase::owner(database, path);
     };
     environment.measurePackage = [&](const std::string& package) {
-        return PackageDatabase::measure(database, package);
+        return AppInventory::measurePackage(database, package);
     };
     const InstalledApp measured = AppInventory::measure(*editor, environment);
     EXPECT_EQ(measured.package, "editor-gtk:amd64");
