@@ -1,5 +1,6 @@
 #include "Platform/Applications/DesktopEntry.h"
 
+#include "Base/Trimmed.h"
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/RegularFile.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr uint64_t maximumEntryBytes = 512u << 10;
 // No key of interest needs more; a longer line is skipped rather than kept.
 constexpr size_t maximumLineBytes = 16u << 10;
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 /// The value with the format's escapes (\s \n \t \r \\) undone; nothing when it is no valid UTF-8.
 std::optional<std::string> unescaped(std::string_view value) {
