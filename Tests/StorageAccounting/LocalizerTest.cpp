@@ -94,6 +94,11 @@ std::vector<std::string> placeholderKinds(std::string_view text) {
     return kinds;
 }
 
+/// The build's compiled catalog of `language`.
+std::optional<MessageCatalog> builtCatalog(const char* language) {
+    return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language + "/LC_MESSAGES/pelxclean.mo");
+}
+
 /// Restores both settings after each test.
 class LocalizerTest : public ::testing::Test {
 private:
@@ -209,12 +214,8 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
     for (const char* known : {"%@ to %@", "Installer package in Downloads, added %d days ago."})
         ASSERT_NE(std::ranges::find(keys, known), keys.end()) << "extraction misses " << known;
 
-    const auto read = [](const char* language) {
-        return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language +
-                                    "/LC_MESSAGES/pelxclean.mo");
-    };
-    const std::optional<MessageCatalog> catalog = read("fr_CA");
-    const std::optional<MessageCatalog> english = read("en");
+    const std::optional<MessageCatalog> catalog = builtCatalog("fr_CA");
+    const std::optional<MessageCatalog> english = builtCatalog("en");
     ASSERT_TRUE(catalog);
     ASSERT_TRUE(english);
     // Counts that reach every form of the rules both catalogs use (0 is singular in French).
@@ -240,12 +241,8 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
 // French, never sends them to the products, folders or settings of another desktop system.
 TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
     const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
-    const auto read = [](const char* language) {
-        return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language +
-                                    "/LC_MESSAGES/pelxclean.mo");
-    };
-    const std::optional<MessageCatalog> french = read("fr_CA");
-    const std::optional<MessageCatalog> english = read("en");
+    const std::optional<MessageCatalog> french = builtCatalog("fr_CA");
+    const std::optional<MessageCatalog> english = builtCatalog("en");
     ASSERT_TRUE(french);
     ASSERT_TRUE(english);
 
