@@ -92,10 +92,11 @@ std::vector<AssociatedFile> AppDetail::identifierMatched(const std::vector<Assoc
 
 std::vector<CleanupItem> AppDetail::fileItems(const InstalledApp& app,
                                               const std::vector<AssociatedFile>& files) {
-    // A stand-in measurement keeps the core from measuring the bundle on this thread; the
-    // bundle's item is dropped anyway.
+    // A stand-in measurement keeps the core from measuring the bundle on this thread, and without
+    // its companion nothing else is measured; the application's items are dropped anyway.
     InstalledApp measured = app;
     if (!measured.measurement) measured.measurement = Measurement{};
+    measured.companion.clear();
     std::vector<CleanupItem> items = AppInventory::uninstallItems(measured, files);
     items.erase(items.begin(),
                 items.end() - static_cast<std::ptrdiff_t>(std::min(items.size(), files.size())));
@@ -187,8 +188,7 @@ QWidget* AppDetail::facts(const InstalledApp& app) {
         rows->addWidget(shown, row, 1, Qt::AlignLeft);
     };
     fact("apps.version", L("Version"), versionText(app));
-    fact("apps.size", L("Size on disk"),
-         app.measurement ? ByteFormat::string(app.measurement->allocated) : "…");
+    fact("apps.size", L("Size on disk"), app.sizeOnDisk() ? ByteFormat::string(*app.sizeOnDisk()) : "…");
     fact("apps.signedBy", L("Signed by"), signatureText(app.signature, app.source == AppSource::bundle));
     fact("apps.team", L("Developer team"),
          app.signature && app.signature->teamID ? *app.signature->teamID : std::string("—"));
@@ -246,12 +246,15 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
         appOnly = button;
-    } else if (app.source != AppSource::desktopEntry) {
+    } else if (app.source != AppSource::desktopEntry || !app.manager.empty()) {
         appOnly = removalCommand(copyText, app);
     }
     if (appOnly) buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
+    // What its installer removes cannot be selected: the button then selects its data alone.
     auto* withFiles =
-        new ProminentButton(qt(L("Select Application and Identifier-Matched Files")), Token::accent);
+        new ProminentButton(qt(app.isRemovableFile() ? L("Select Application and Identifier-Matched Files")
+                                                     : L("Select Identifier-Matched Data Only")),
+                            Token::accent);
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
     withFiles->setEnabled(files.has_value());
     connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
@@ -272,8 +275,11 @@ QWidget* AppDetail::removalCommand(const std::function<void(const std::string&)>
     const QFont font = textFont(TextStyle::callout);
     const std::optional<std::string> command = AppInventory::removalCommand(app);
     if (!command) {
-        auto* text = new TextLabel(qt(L("Remove it with your distribution's package manager.")), font,
-                                   Token::textSecondary);
+        auto* text =
+            new TextLabel(qt(app.manager.empty() ? L("Remove it with your distribution's package manager.")
+                                                 : L("Remove it with %@.", app.manager)),
+                          font, Token::textSecondary);
+        text->setObjectName(QStringLiteral("apps.removalNote"));
         text->setWordWrap(true);
         row->addWidget(text);
         return box;
