@@ -270,8 +270,9 @@ QWidget* AppDetail::removalCommand(const std::function<void(const std::string&)>
                                    const InstalledApp& app) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("apps.removal"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
     const QFont font = textFont(TextStyle::callout);
     const std::optional<std::string> command = AppInventory::removalCommand(app);
     if (!command) {
@@ -281,23 +282,26 @@ QWidget* AppDetail::removalCommand(const std::function<void(const std::string&)>
                           font, Token::textSecondary);
         text->setObjectName(QStringLiteral("apps.removalNote"));
         text->setWordWrap(true);
-        row->addWidget(text);
+        grid->addWidget(text, 0, 0);
         return box;
     }
     // Shown to copy, never run: removing it is the installer's job and may need the administrator.
-    row->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary));
+    // The command goes under its label and wraps at its blanks, so a narrow pane shows all of it.
+    grid->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary), 0, 0, 1, 2);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font.pointSizeF());
     auto* shown = selectableLabel(qt(*command), mono, std::nullopt);
     shown->setObjectName(QStringLiteral("apps.removalCommand"));
-    row->addWidget(shown);
+    shown->setWordWrap(true);
+    grid->addWidget(shown, 1, 0);
     auto* copy = new QPushButton(qt(L("Copy")));
     copy->setObjectName(QStringLiteral("apps.copyRemoval"));
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, [copyText, text = *command] {
         if (copyText) copyText(text);
     });
-    row->addWidget(copy);
+    grid->addWidget(copy, 1, 1, Qt::AlignTop);
+    grid->setColumnStretch(0, 1);
     return box;
 }
 

@@ -435,6 +435,7 @@ private slots:
         QVERIFY(screen.findChild<QPushButton*>("apps.selectApp") == nullptr);
         QCOMPARE(labelText(screen, "apps.removalNote"), qt(L("Remove it with %@.", "JetBrains Toolbox")));
         QVERIFY(model->apps().back().sizeOnDisk() >= 100'000);
+        QTRY_VERIFY(model->associated().contains(ide));
         withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
         QCOMPARE(withFiles->text(), qt(L("Select Identifier-Matched Data Only")));
         QTRY_VERIFY(withFiles->isEnabled());
