@@ -236,20 +236,23 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
                             const InstalledApp& app,
                             const std::optional<std::vector<AssociatedFile>>& files) {
     auto* box = new QWidget;
-    buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight, box);
-    buttonRow_->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    // How to remove what cannot be selected goes right above the button, as wide as the pane, so
+    // a long command wraps instead of widening it.
+    if (!app.isRemovableFile() && (app.source != AppSource::desktopEntry || !app.manager.empty()))
+        stack->addWidget(removalCommand(copyText, app));
+    buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    stack->addLayout(buttonRow_);
     buttonRow_->addStretch(1);
-    QWidget* appOnly = nullptr;
+    QPushButton* appOnly = nullptr;
     if (app.isRemovableFile()) {
-        auto* button = new QPushButton(qt(L("Select Application Only")));
-        button->setObjectName(QStringLiteral("apps.selectApp"));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
-        appOnly = button;
-    } else if (app.source != AppSource::desktopEntry || !app.manager.empty()) {
-        appOnly = removalCommand(copyText, app);
+        appOnly = new QPushButton(qt(L("Select Application Only")));
+        appOnly->setObjectName(QStringLiteral("apps.selectApp"));
+        appOnly->setAutoDefault(false);
+        connect(appOnly, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
+        buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
     }
-    if (appOnly) buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
     // What its installer removes cannot be selected: the button then selects its data alone.
     auto* withFiles =
         new ProminentButton(qt(app.isRemovableFile() ? L("Select Application and Identifier-Matched Files")
@@ -282,25 +285,25 @@ QWidget* AppDetail::removalCommand(const std::function<void(const std::string&)>
                           font, Token::textSecondary);
         text->setObjectName(QStringLiteral("apps.removalNote"));
         text->setWordWrap(true);
+        text->setAlignment(Qt::AlignRight);
         grid->addWidget(text, 0, 0);
         return box;
     }
     // Shown to copy, never run: removing it is the installer's job and may need the administrator.
-    // The command goes under its label and wraps at its blanks, so a narrow pane shows all of it.
-    grid->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary), 0, 0, 1, 2);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font.pointSizeF());
-    auto* shown = selectableLabel(qt(*command), mono, std::nullopt);
-    shown->setObjectName(QStringLiteral("apps.removalCommand"));
-    shown->setWordWrap(true);
-    grid->addWidget(shown, 1, 0);
+    grid->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary), 0, 0);
     auto* copy = new QPushButton(qt(L("Copy")));
     copy->setObjectName(QStringLiteral("apps.copyRemoval"));
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, [copyText, text = *command] {
         if (copyText) copyText(text);
     });
-    grid->addWidget(copy, 1, 1, Qt::AlignTop);
+    grid->addWidget(copy, 0, 1);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font.pointSizeF());
+    auto* shown = selectableLabel(qt(*command), mono, std::nullopt);
+    shown->setObjectName(QStringLiteral("apps.removalCommand"));
+    shown->setWordWrap(true);
+    grid->addWidget(shown, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     return box;
 }

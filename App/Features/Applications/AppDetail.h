@@ -57,9 +57,10 @@ private:
                              const std::optional<std::vector<AssociatedFile>>& files);
     QWidget* buttons(AppModel& model, const std::function<void(const std::string&)>& copyText,
                      const InstalledApp& app, const std::optional<std::vector<AssociatedFile>>& files);
-    /// In place of "Select Application Only" for what a package manager, Flatpak or Snap
-    /// installed: the command that removes it ("apps.removalCommand"), with a copy button; for
-    /// a program a manager keeps, that manager.
+    /// In place of "Select Application Only" (above the buttons, as wide as the pane) for what a
+    /// package manager, Flatpak or Snap installed: the command that removes it
+    /// ("apps.removalCommand", wrapped where the pane is narrow), with a copy button; for a
+    /// program a manager keeps, that manager.
     QWidget* removalCommand(const std::function<void(const std::string&)>& copyText, const InstalledApp& app);
 
     QBoxLayout* buttonRow_ = nullptr; // absent for a system application
