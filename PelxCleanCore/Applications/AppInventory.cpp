@@ -116,6 +116,7 @@ InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& enviro
     } else {
         measured.measurement = environment.measure(app.sizePath.empty() ? app.path : app.sizePath);
     }
+    measured.companionMeasurement = app.companion.empty() ? std::nullopt : environment.measure(app.companion);
     if (app.source == AppSource::bundle || !app.signature)
         measured.signature = environment.signature(app.path);
     measured.lastUsed = environment.lastUsed(app.path);
@@ -134,7 +135,7 @@ std::optional<std::string> removalCommand(const InstalledApp& app) {
         if (!PackageDatabase::isPackageName(app.package)) return std::nullopt;
         return "sudo apt remove " + app.package;
     case AppSource::bundle:
-    case AppSource::desktopEntry:
+    case AppSource::desktopEntry: // a managed program's manager is named instead
     case AppSource::appImage:
         return std::nullopt;
     }

@@ -124,6 +124,51 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     return entry;
 }
 
+std::optional<std::vector<std::string>> DesktopEntry::command() const {
+    if (!exec) return std::nullopt;
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool inArgument = false;
+    bool quoted = false;
+    const auto finish = [&] {
+        // An argument that is only a field code stands for files the launcher would pass.
+        const bool fieldCode = argument.size() == 2 && argument[0] == '%' && argument[1] != '%';
+        if (inArgument && !fieldCode) arguments.push_back(argument);
+        argument.clear();
+        inArgument = false;
+    };
+    const std::string& text = *exec;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\' && i + 1 < text.size() &&
+                       std::string_view("\"`$\\").find(text[i + 1]) != std::string_view::npos) {
+                argument += text[++i];
+            } else {
+                argument += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            finish();
+        } else if (c == '"') {
+            quoted = true;
+            inArgument = true;
+        } else if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+            argument += '%';
+            inArgument = true;
+            ++i;
+        } else {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    finish();
+    if (arguments.empty()) return std::nullopt;
+    return arguments;
+}
+
 std::vector<std::pair<std::string, std::string>> DesktopEntry::files(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> files;
     addFiles(folder, "", 0, files);
@@ -131,7 +176,8 @@ std::vector<std::pair<std::string, std::string>> DesktopEntry::files(const std::
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const std::string& path, std::string_view locale) {
-    const std::optional<std::string> text = RegularFile::read(path, maximumEntryBytes);
+    const std::optional<std::string> text =
+        RegularFile::read(path, maximumEntryBytes, RegularFile::FinalLink::follow);
     if (!text) return std::nullopt;
     return parse(*text, locale);
 }
