@@ -36,6 +36,14 @@ const std::unordered_set<std::string>& excludedCacheNames() {
         "rclone",
         "kioexec",
         "obexd",
+        // The desktop's mail and calendar data server keeps the changes made offline here until
+        // they are sent (on GNOME even without the mail program).
+        "evolution",
+        // Input methods keep what they learned of the user's typing here (libpinyin's user
+        // phrases); nothing rebuilds it.
+        "ibus",
+        // The scanning program autosaves scans not yet saved by the user here.
+        "simple-scan",
         // The program's own cache.
         "Pelx Clean",
     };

@@ -38,7 +38,8 @@ namespace CleanupCatalog {
 [[nodiscard]] std::vector<CatalogRule> rules(Section section, const std::string& home);
 /// The children of the user caches folders that are never proposed, compared whole and
 /// case-sensitively: the other platform's system and sync services, and on Linux the caches
-/// that can hold data not yet saved anywhere else. Built once, never changed.
+/// that can hold data not yet saved anywhere else (a sandbox's cache folder holding one of these
+/// names is not proposed either). Built once, never changed.
 [[nodiscard]] const std::unordered_set<std::string>& excludedCacheNames();
 
 /// What discovery reads from outside its arguments. `system()` is the real machine; tests
@@ -63,8 +64,10 @@ struct DiscoveryEnvironment {
 /// true, the items found so far are returned (a caller that stops discovery passes
 /// `CancelFlag::test`, Workers/CancelFlag.h).
 /// Never fails: a location that is missing, unreadable or cannot be measured only contributes
-/// nothing. The user caches leave out the locations of the other rules (of both sections, in the
-/// caches section), the excluded names and the program's own cache. The temporary-items rule
+/// nothing. The cache folder is read where its links lead (`XdgFolders::cacheTarget`), and not
+/// at all when that place is no cache folder. The user caches leave out the locations of the
+/// other rules (of both sections, in the caches section), the excluded names, the sandbox cache
+/// folders that hold one, and the program's own cache. The temporary-items rule
 /// runs only when `home` is the process's own home folder and the temporary folder neither is
 /// nor holds it, and proposes only the current user's entries that are no session item (see
 /// TemporaryItemPolicy.h). No candidate is reached through a symbolic link below `home`, its

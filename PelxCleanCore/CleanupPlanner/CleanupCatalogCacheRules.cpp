@@ -43,17 +43,19 @@ const Browser browsers[] = {
     {"Vivaldi", "vivaldi", "vivaldi", "com.vivaldi.Vivaldi", "vivaldi", {"vivaldi-stable"}},
 };
 
-/// The browser's cache in the native package's cache folder and in its Flatpak and Snap
-/// sandboxes; each sandbox root names the sandbox's own id for the running check.
+/// The browser's cache in the native package's cache folder (when the home has one to read) and
+/// in its Flatpak and Snap sandboxes; each sandbox root names the sandbox's own id for the
+/// running check.
 std::vector<CatalogRoot> browserRoots(const Browser& browser, const std::string& home,
-                                      const std::string& cacheFolder) {
+                                      const std::optional<std::string>& cacheFolder) {
     if (!browser.cachePath) return {};
-    std::vector<CatalogRoot> roots{{joinedPath(cacheFolder, browser.cachePath), false, "", {}}};
+    std::vector<CatalogRoot> roots;
+    if (cacheFolder) roots.push_back({joinedPath(*cacheFolder, browser.cachePath), false, "", {}});
     for (const std::optional<SandboxCache>& sandbox :
          {browser.flatpakID ? std::optional(SandboxCache::flatpak(home, browser.flatpakID)) : std::nullopt,
           browser.snapName ? std::optional(SandboxCache::snap(home, browser.snapName)) : std::nullopt})
         if (sandbox)
-            roots.push_back({joinedPath(sandbox->path, browser.cachePath), false, "", {sandbox->desktopID}});
+            roots.push_back({joinedPath(sandbox->path, browser.cachePath), false, "", {sandbox->runningID}});
     return roots;
 }
 
@@ -73,7 +75,9 @@ std::vector<CatalogRoot> logRoots(const std::string& home, const std::string& da
             if (isLog(name)) roots.push_back({joinedPath(folder, name), false, "", {}});
     };
     add(home, [](const std::string& name) { return name.starts_with(".xsession-errors"); });
-    add(joinedPath(dataFolder, "xorg"), [](const std::string& name) { return name.ends_with(".log"); });
+    // The server keeps the log of its previous run as "<name>.log.old".
+    add(joinedPath(dataFolder, "xorg"),
+        [](const std::string& name) { return name.ends_with(".log") || name.ends_with(".log.old"); });
     return roots;
 }
 
@@ -84,10 +88,11 @@ std::vector<CatalogRule> cacheRules(const std::string& home) {
     const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);
     std::vector<CatalogRule> rules;
     rules.reserve(12);
-    std::vector<CatalogRoot> caches{{xdg.cache, true, "", {}}};
+    std::vector<CatalogRoot> caches;
+    if (xdg.cacheTarget) caches.push_back({*xdg.cacheTarget, true, "", {}});
     for (SandboxCache& sandbox : SandboxCache::of(standardHome))
         caches.push_back(
-            {std::move(sandbox.path), false, std::move(sandbox.application), {sandbox.desktopID}});
+            {std::move(sandbox.path), false, std::move(sandbox.application), {sandbox.runningID}});
     rules.push_back({
         .id = "user-caches",
         .category = CleanupCategory::appCache,
@@ -134,7 +139,7 @@ std::vector<CatalogRule> cacheRules(const std::string& home) {
             .id = std::string("browser-") + browser.key,
             .category = CleanupCategory::browserCache,
             .owner = browser.name,
-            .roots = browserRoots(browser, standardHome, xdg.cache),
+            .roots = browserRoots(browser, standardHome, xdg.cacheTarget),
             .risk = Risk::low,
             .reason = L("Web cache of %@: copies of pages, images and scripts already downloaded. History, "
                         "bookmarks, passwords and cookies are stored elsewhere and are not included.",

@@ -115,8 +115,9 @@ std::vector<CatalogRule> developerRules(const std::string& home) {
     const std::string standardHome = standardizedPath(home);
     const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);
     const auto rootsOf = [&](const DeveloperRow& row) -> std::vector<CatalogRoot> {
+        // A cache folder that leads nowhere a cache may be is not read at all.
         const std::string* base = row.base == Base::home    ? &standardHome
-                                  : row.base == Base::cache ? &xdg.cache
+                                  : row.base == Base::cache ? (xdg.cacheTarget ? &*xdg.cacheTarget : nullptr)
                                   : row.base == Base::data  ? &xdg.data
                                                             : nullptr;
         if (!base) return {};

@@ -24,6 +24,14 @@ bool holdsHome(const std::string& temporary, const std::string& home) {
     return isAtOrUnder(home, temporary, RootFolder::holdsEveryPath);
 }
 
+// A sandbox's cache folder is proposed whole, so an excluded name inside it holds it all back.
+bool holdsExcludedName(const std::string& folder) {
+    const std::optional<std::vector<std::string>> names = FolderListing::names(folder);
+    // What cannot be listed cannot be told apart; it is not measured completely either.
+    return !names || std::ranges::any_of(
+                         *names, [](const std::string& name) { return excludedCacheNames().contains(name); });
+}
+
 // Only regular files and folders are items (and only files are logs): a link would be measured,
 // and removed, as itself while it stands for something elsewhere, and sockets, FIFOs and devices
 // are nothing to clean.
@@ -56,12 +64,13 @@ struct CandidateFilter {
     const PathSet& developerPaths;
     const DiscoveryEnvironment& environment;
 
-    [[nodiscard]] bool accepts(const CatalogRule& rule, const std::string& name,
+    [[nodiscard]] bool accepts(const CatalogRule& rule, const CatalogRoot& root, const std::string& name,
                                const std::string& candidate) const {
         if (rule.id == "user-caches") {
             if (standAlone.covers(candidate)) return false;
             if (excludedCacheNames().contains(name) || name.starts_with("com.apple.")) return false;
             if (section == Section::caches && developerPaths.contains(candidate)) return false;
+            if (!root.application.empty() && holdsExcludedName(candidate)) return false;
         }
         if (rule.id == "tmp-user") return mayProposeTemporaryItem(candidate, environment.ownerID);
         return hasItemType(candidate, rule.id == "user-logs");
@@ -71,8 +80,9 @@ struct CandidateFilter {
 std::vector<std::string> candidatesOf(const CatalogRule& rule, const CatalogRoot& root,
                                       const CandidateFilter& filter) {
     if (!root.children)
-        return filter.accepts(rule, lastPathComponent(root.path), root.path) ? std::vector{root.path}
-                                                                             : std::vector<std::string>{};
+        return filter.accepts(rule, root, lastPathComponent(root.path), root.path)
+                   ? std::vector{root.path}
+                   : std::vector<std::string>{};
     std::vector<std::string> candidates;
     // A folder that cannot be listed contributes nothing and is not reported. The listing comes
     // in byte order; names are taken in text order, so a decomposed accent sorts as its letter.
@@ -80,7 +90,7 @@ std::vector<std::string> candidatesOf(const CatalogRule& rule, const CatalogRoot
     std::ranges::sort(names, [](const std::string& a, const std::string& b) { return textLess(a, b); });
     for (const std::string& name : names) {
         std::string child = joinedPath(root.path, name);
-        if (filter.accepts(rule, name, child)) candidates.push_back(std::move(child));
+        if (filter.accepts(rule, root, name, child)) candidates.push_back(std::move(child));
     }
     return candidates;
 }
@@ -154,8 +164,9 @@ std::vector<CleanupItem> discover(Section section, const std::string& home, int6
     const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);
     const std::string temporary = standardizedPath(platform::temporaryDirectory());
     // The user's own folders are trusted up to the home; a cache or data folder set elsewhere
-    // up to itself; the temporary folder up to itself.
-    const std::vector<std::string> bases{standardHome, xdg.cache, xdg.data, temporary};
+    // up to itself (the cache folder where it is read); the temporary folder up to itself.
+    const std::vector<std::string> bases{standardHome, xdg.cacheTarget.value_or(xdg.cache), xdg.data,
+                                         temporary};
 
     const Date now = environment.now();
     const CandidateFilter filter{section, standAlone, developerPaths, environment};

@@ -37,7 +37,7 @@ SandboxCache SandboxCache::flatpak(const std::string& home, const std::string& i
 }
 
 SandboxCache SandboxCache::snap(const std::string& home, const std::string& name) {
-    return {name, joinedPath(home, "snap/" + name + "/common/.cache"), name + "_" + name};
+    return {name, joinedPath(home, "snap/" + name + "/common/.cache"), name};
 }
 
 std::optional<std::string> SandboxCache::applicationOf(std::string_view path) {

@@ -13,9 +13,9 @@ namespace pelx {
 struct SandboxCache {
     std::string application; ///< the Flatpak id or the Snap name
     std::string path;        ///< the cache folder
-    /// The desktop-file id the running-application check sees while the application runs:
-    /// the Flatpak id, or "<name>_<name>" for a Snap's main application.
-    std::string desktopID;
+    /// The identifier the running-application check reports while the application runs
+    /// (RunningApplications.h): the Flatpak id, or the Snap's name.
+    std::string runningID;
 
     /// The Flatpak and Snap applications of `home` that have a folder there, Flatpaks first,
     /// each kind sorted by name bytes; hidden names left out. Lists two folders; any thread.

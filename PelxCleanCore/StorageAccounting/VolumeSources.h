@@ -15,8 +15,7 @@ struct VolumeSources {
     std::string devDiskRoot = "/dev/disk"; ///< UUIDs and labels from `by-uuid` and `by-label`
     FileSystemSpace::Query space = FileSystemSpace::of;
     /// How long a network or FUSE file system may take to report its capacity before it is left out.
-    /// The list is read on the main thread, and a dead server makes `statvfs` block for ever.
-    std::chrono::milliseconds networkTimeout{2000};
+    std::chrono::milliseconds networkTimeout = FileSystemSpace::networkTimeout;
 };
 
 } // namespace pelx

@@ -26,11 +26,6 @@ constexpr std::array<std::string_view, 31> pseudoTypes{
     "securityfs",  "selinuxfs",   "squashfs",     "sysfs",    "tmpfs",   "tracefs",   "fuse.gvfsd-fuse",
     "fuse.portal", "fuse.lxcfs",  "fuse.snapfuse"};
 
-constexpr std::array<std::string_view, 17> networkTypes{
-    "nfs",         "nfs4",      "cifs",           "smb3",        "smbfs",         "ncpfs",
-    "afs",         "ceph",      "glusterfs",      "lustre",      "davfs",         "fuse.sshfs",
-    "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2", "fuse.curlftpfs"};
-
 constexpr std::array<std::string_view, 10> systemFolders{"/proc",
                                                          "/sys",
                                                          "/dev",
@@ -133,12 +128,9 @@ struct Mounts {
     }
 };
 
-bool isNetwork(const Entry& e) { return isOneOf(networkTypes, e.fsType); }
+bool isNetwork(const Entry& e) { return MountTable::isNetworkType(e.fsType); }
 
-// A network file system, or any FUSE file system: its answer comes from a daemon that may hang.
-bool mayHang(std::string_view fsType) {
-    return isOneOf(networkTypes, fsType) || fsType == "fuse" || fsType.starts_with("fuse.");
-}
+bool mayHang(std::string_view fsType) { return MountTable::mayHang(fsType); }
 bool mayHang(const Entry& e) { return mayHang(e.fsType); }
 
 // The capacity of each mount: local ones asked here, those that may hang all at once off this

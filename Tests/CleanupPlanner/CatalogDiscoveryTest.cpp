@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,9 +12,11 @@
 #include <unistd.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "Platform/Bundles/RunningApplications.h"
 #include "Platform/Files/PathComponents.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -133,9 +138,9 @@ TEST_F(CatalogDiscoveryTest, SandboxCachesAreOneItemEachOwnedByTheirApplication)
     const Expected expected[] = {
         {"Unknown", {"org.example.Unknown"}, CleanupCategory::appCache},
         {"GNU Image Program", {"org.gimp.GIMP"}, CleanupCategory::appCache},
-        {"Spotify", {"spotify_spotify"}, CleanupCategory::appCache},
+        {"Spotify", {"spotify"}, CleanupCategory::appCache},
         {"Firefox", {"org.mozilla.firefox"}, CleanupCategory::browserCache},
-        {"Firefox", {"firefox_firefox"}, CleanupCategory::browserCache},
+        {"Firefox", {"firefox"}, CleanupCategory::browserCache},
     };
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(items[i].path);
@@ -157,7 +162,8 @@ TEST_F(CatalogDiscoveryTest, LogsAreOnlyTheSessionAndDisplayServerLogFiles) {
     giveEverySize(4096);
     const std::vector<CleanupItem> items = discover(Section::caches);
     ASSERT_EQ(relativePaths(items),
-              (Names{".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log"}));
+              (Names{".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log",
+                     ".local/share/xorg/Xorg.0.log.old"}));
     EXPECT_EQ(items[0].category, CleanupCategory::logs);
     EXPECT_EQ(items[0].owner, ".xsession-errors");
     EXPECT_EQ(items[2].owner, "Xorg.0.log");
@@ -260,7 +266,6 @@ TEST_F(CatalogDiscoveryTest, NothingIsProposedThroughOrAsASymbolicLink) {
         std::string target; ///< relative to the fixture home; a folder with data in it
     };
     const Case cases[] = {
-        {"cache folder itself", Section::caches, ".cache", "elsewhere/cache"},
         {"an entry of the cache folder", Section::caches, ".cache/linked", "Documents"},
         {"folder above a browser cache", Section::caches, ".cache/mozilla", "Documents"},
         {"a browser cache itself", Section::caches, ".cache/google-chrome", "Documents"},
@@ -281,6 +286,105 @@ TEST_F(CatalogDiscoveryTest, NothingIsProposedThroughOrAsASymbolicLink) {
         if (slash != std::string::npos) fresh.makeDir(c.link.substr(0, slash));
         ASSERT_EQ(::symlink((homePath + "/" + c.target).c_str(), link.c_str()), 0) << c.name;
         EXPECT_EQ(relativePaths(discover(c.section, 1)), Names{}) << c.name;
+    }
+}
+
+// The running check names a Snap by its name; the Snap's cache items must name it the same way
+// to wait while it runs.
+TEST_F(CatalogDiscoveryTest, ARunningSnapHoldsBackItsCacheItems) {
+    file("snap/firefox/common/.cache/mozilla/firefox/x");
+    file("snap/spotify/common/.cache/x");
+    test::TempDir proc;
+    proc.writeFile("4242/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                                  "snap.firefox.firefox-2b7c9e.scope\n");
+    proc.writeFile("4343/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                                  "snap.spotify.spotify-9f1e.scope\n");
+    const std::set<std::string> running = RunningApplications::identifiers(proc.path());
+    giveEverySize(4096);
+    const std::vector<CleanupItem> items = discover(Section::caches);
+    ASSERT_EQ(relativePaths(items),
+              (Names{"snap/spotify/common/.cache", "snap/firefox/common/.cache/mozilla/firefox"}));
+    for (const CleanupItem& item : items)
+        EXPECT_TRUE(std::ranges::any_of(item.closeFirst, [&](const std::string& id) {
+            return running.contains(id);
+        })) << item.path;
+}
+
+// Caches that hold data kept nowhere else (changes not sent yet, learned phrases, scans not
+// saved yet) are never offered, and neither is a sandbox's cache folder holding one.
+TEST_F(CatalogDiscoveryTest, CachesHoldingDataKeptNowhereElseAreNeverProposed) {
+    for (const char* name : {"evolution", "ibus", "simple-scan"}) file(std::string(".cache/") + name + "/x");
+    file(".var/app/org.gnome.Evolution/cache/evolution/mail/x");
+    file(".var/app/org.gnome.SimpleScan/cache/simple-scan/autosaves/x");
+    file("snap/typing-tool/common/.cache/ibus/libpinyin/x");
+    file(".var/app/org.gnome.Maps/cache/tiles/x");
+    file(".cache/fontconfig/x");
+    giveEverySize(4096);
+    EXPECT_EQ(relativePaths(discover(Section::caches)),
+              (Names{".cache/fontconfig", ".var/app/org.gnome.Maps/cache"}));
+}
+
+// The cache folder may be a link, to a larger disk most often: it is read where it leads when
+// that is a cache folder of the user's own, and not at all when it leads to the home, the
+// documents or another user's folder.
+TEST_F(CatalogDiscoveryTest, ACacheFolderThatIsALinkIsReadWhereItLeads) {
+    test::TempDir disk;
+    const std::string diskPath = std::filesystem::canonical(disk.path());
+    disk.writeFile("cache/app/data", "x");
+    disk.writeFile("foreign/app/data", "x");
+    test::giveToUnprivileged(disk / "foreign");
+    file("Documents/thesis.odt");
+    file("notes/todo.txt");
+    giveEverySize(4096);
+    const struct {
+        std::string target;
+        Names expected;
+    } cases[] = {
+        {diskPath + "/cache", {diskPath + "/cache/app"}},
+        {homePath, {}},
+        {homePath + "/Documents", {}},
+        {diskPath + "/gone", {}},
+        {::geteuid() == 0 ? diskPath + "/foreign" : homePath, {}},
+    };
+    for (const auto& c : cases) {
+        test::removeTree(homePath + "/.cache");
+        ASSERT_EQ(::symlink(c.target.c_str(), (homePath + "/.cache").c_str()), 0);
+        EXPECT_EQ(relativePaths(discover(Section::caches)), c.expected) << c.target;
+    }
+}
+
+// $XDG_CACHE_HOME is checked where its links lead: through a link to the home it names the
+// documents, whose files must never be offered as caches. The usual cache folder is read instead.
+TEST_F(CatalogDiscoveryTest, ACacheValueReachingTheUsersFoldersIsIgnored) {
+    test::TempDir outside;
+    const std::string outsidePath = std::filesystem::canonical(outside.path());
+    ASSERT_EQ(::symlink(homePath.c_str(), (outside / "homeLink").c_str()), 0);
+    outside.writeFile("cache/app/data", "x");
+    outside.writeFile("foreign/app/data", "x");
+    test::giveToUnprivileged(outside / "foreign");
+    file("Documents/thesis.odt");
+    file("Documents/cache/kept/draft.odt");
+    file(".cache/app/data");
+    giveEverySize(4096);
+    test::ScopedEnvironment variables;
+    variables.set("HOME", homePath);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        variables.set(name, std::nullopt);
+    // The temporary folder holds this run's fixtures: not looked at here.
+    environment.processHome = [] { return std::string("/elsewhere"); };
+    const struct {
+        std::string value;
+        Names expected;
+    } cases[] = {
+        {outsidePath + "/homeLink/Documents", {".cache/app"}},
+        {outsidePath + "/homeLink", {".cache/app"}},
+        {homePath + "/Documents/cache", {".cache/app"}},
+        {::geteuid() == 0 ? outsidePath + "/foreign" : homePath, {".cache/app"}},
+        {outsidePath + "/cache", {outsidePath + "/cache/app"}},
+    };
+    for (const auto& c : cases) {
+        variables.set("XDG_CACHE_HOME", c.value);
+        EXPECT_EQ(relativePaths(discover(Section::caches)), c.expected) << c.value;
     }
 }
 
@@ -344,6 +448,8 @@ TEST_F(CatalogDiscoveryTest, AnUnreadableEntryIsSkipped) {
     home.writeFile(".cache/locked/inner/data", std::string(70'000, 'x'));
     test::allowSearchUpTo(homePath + "/.cache/readable");
     test::giveToUnprivileged(homePath + "/.cache/readable");
+    // The cache folder is the user's own; only the entry inside is someone else's.
+    ASSERT_EQ(::chown((homePath + "/.cache").c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
     ASSERT_EQ(::chmod((homePath + "/.cache").c_str(), 0755), 0);
     ASSERT_EQ(::chmod((homePath + "/.cache/locked").c_str(), 0700), 0);
     EXPECT_EQ(test::runUnprivileged([&]() -> std::string {

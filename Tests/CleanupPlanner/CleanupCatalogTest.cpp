@@ -96,7 +96,9 @@ TEST_F(CatalogRulesTest, CacheRulesLookWhereALinuxHomeKeepsTheirData) {
         {"user-caches",
          {".cache", ".var/app/org.gimp.GIMP/cache", ".var/app/org.mozilla.firefox/cache",
           "snap/spotify/common/.cache"}},
-        {"user-logs", {".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log"}},
+        {"user-logs",
+         {".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log",
+          ".local/share/xorg/Xorg.0.log.old"}},
         {"crash-reports", {}},
         {"browser-safari", {}},
         {"browser-chrome", {".cache/google-chrome", ".var/app/com.google.Chrome/cache/google-chrome"}},
@@ -120,19 +122,19 @@ TEST_F(CatalogRulesTest, CacheRulesLookWhereALinuxHomeKeepsTheirData) {
     EXPECT_EQ(rootsById(rules, home.path()), expected);
 
     // Only the cache folder is listed; a sandbox's cache is one item named by its application,
-    // and a sandboxed browser is closed by its sandbox's own id.
+    // and a sandboxed browser is closed by its sandbox's own id, as the running check names it.
     const std::vector<CatalogRoot>& caches = rules[0].roots;
     EXPECT_TRUE(caches[0].children);
     EXPECT_EQ(caches[1].application, "org.gimp.GIMP");
     EXPECT_FALSE(caches[1].children);
     EXPECT_EQ(caches[1].closeFirst, Paths{"org.gimp.GIMP"});
     EXPECT_EQ(caches[3].application, "spotify");
-    EXPECT_EQ(caches[3].closeFirst, Paths{"spotify_spotify"});
+    EXPECT_EQ(caches[3].closeFirst, Paths{"spotify"});
     const CatalogRule& firefox = rules[5];
     EXPECT_EQ(firefox.closeFirst, (Paths{"firefox", "firefox-esr"}));
     EXPECT_TRUE(firefox.roots[0].closeFirst.empty());
     EXPECT_EQ(firefox.roots[1].closeFirst, Paths{"org.mozilla.firefox"});
-    EXPECT_EQ(firefox.roots[2].closeFirst, Paths{"firefox_firefox"});
+    EXPECT_EQ(firefox.roots[2].closeFirst, Paths{"firefox"});
 }
 
 TEST_F(CatalogRulesTest, RootsFollowTheXdgFoldersOfTheProcesssOwnHomeOnly) {

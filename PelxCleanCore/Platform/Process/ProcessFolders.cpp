@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Process/UserFolders.h"
 #include "Platform/Process/XdgFolders.h"
 
 namespace pelx::platform {
@@ -33,8 +34,20 @@ std::string dataHomeOf(const std::string& home) { return XdgFolders::of(home).da
 std::string configHomeOf(const std::string& home) { return XdgFolders::of(home).config; }
 
 std::string temporaryDirectory() {
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') return tmp;
-    return "/tmp";
+    const char* value = std::getenv("TMPDIR");
+    if (!value || *value != '/') return "/tmp";
+    const std::string home = homeDirectory();
+    const ConfiguredFolder::PlaceOf placeOf = ConfiguredFolder::machinePlaces();
+    const XdgFolders xdg = XdgFolders::of(home);
+    std::vector<ConfiguredFolder> users;
+    for (const std::string& folder :
+         UserFolders::resolve(UserFolders::readUserDirs(xdg.config), home, xdg, placeOf).all())
+        users.push_back(ConfiguredFolder::of(folder, placeOf));
+    std::vector<ConfiguredFolder> kept = users;
+    for (const std::string& base : {xdg.data, xdg.config, xdg.cache, xdg.state})
+        kept.push_back(ConfiguredFolder::of(base, placeOf));
+    const ConfiguredFolder folder = ConfiguredFolder::of(value, placeOf);
+    return folder.keepsClearOf(ConfiguredFolder::of(home, placeOf), kept, users) ? folder.written : "/tmp";
 }
 
 } // namespace pelx::platform

@@ -26,7 +26,11 @@ namespace pelx::platform {
 /// The settings folder of `home` (`XdgFolders::of(home).config`). Any thread.
 [[nodiscard]] std::string configHomeOf(const std::string& home);
 
-/// The running process's temporary folder: $TMPDIR when it is an absolute path, else "/tmp". Any thread.
+/// The running process's temporary folder: $TMPDIR when it is an absolute path that, as written
+/// and with its links followed, is neither the process's home nor above it, neither is nor holds
+/// one of the home's base or user folders, and lies inside no user folder (its old items would
+/// otherwise be the user's documents); else "/tmp". Without trailing "/". Follows links as
+/// `XdgFolders::of` does, never waiting on a network mount that does not answer; any thread.
 [[nodiscard]] std::string temporaryDirectory();
 
 } // namespace pelx::platform

@@ -84,40 +84,50 @@ std::vector<std::string> UserFolders::all() const {
 }
 
 UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, const std::string& home,
-                                 const XdgFolders& xdg) {
+                                 const XdgFolders& xdg, const ConfiguredFolder::PlaceOf& placeOf) {
     const std::string standardHome = standardizedPath(home);
-    const auto named = userDirs ? lines(*userDirs, home) : decltype(lines("", "")){};
-    const auto sharedWithAnother = [&](std::string_view key, const std::string& path) {
-        return std::ranges::any_of(userFolderTable, [&](const UserFolder& other) {
-            const auto entry = named.find(other.key);
-            return other.key != key && entry != named.end() && entry->second == path;
-        });
-    };
-    UserFolders folders;
+    const auto folderOf = [&](const std::string& path) { return ConfiguredFolder::of(path, placeOf); };
+    const ConfiguredFolder homeFolder = folderOf(home);
+    const std::vector<ConfiguredFolder> bases{folderOf(xdg.data), folderOf(xdg.config), folderOf(xdg.cache),
+                                              folderOf(xdg.state)};
+    const ConfiguredFolder& cache = bases[2];
+    const auto entries = userDirs ? lines(*userDirs, home) : decltype(lines("", "")){};
+    // Each name's usual folder and the folder its line names, in table order.
+    std::vector<ConfiguredFolder> usual;
+    std::vector<std::optional<ConfiguredFolder>> named;
     for (const UserFolder& folder : userFolderTable) {
-        std::optional<std::string>& result = folders.*folder.member;
-        result = joinedPath(standardHome, folder.defaultName);
-        const auto entry = named.find(folder.key);
-        if (entry == named.end()) continue;
-        const std::string& path = entry->second;
-        if (path == standardHome) {
+        usual.push_back(folderOf(joinedPath(standardHome, folder.defaultName)));
+        const auto entry = entries.find(folder.key);
+        named.push_back(entry == entries.end() ? std::nullopt : std::optional(folderOf(entry->second)));
+    }
+    UserFolders folders;
+    for (size_t k = 0; k < userFolderTable.size(); ++k) {
+        std::optional<std::string>& result = folders.*userFolderTable[k].member;
+        result = usual[k].written;
+        if (!named[k]) continue;
+        const ConfiguredFolder& line = *named[k];
+        if (line.isSame(homeFolder)) {
             result = std::nullopt;
             continue;
         }
-        const bool clashes =
-            isAtOrUnder(standardHome, path, RootFolder::holdsEveryPath) ||
-            sharedWithAnother(folder.key, path) || isAtOrUnder(path, xdg.cache, RootFolder::holdsEveryPath) ||
-            std::ranges::any_of(
-                std::array{xdg.data, xdg.config, xdg.cache, xdg.state},
-                [&](const std::string& base) { return isAtOrUnder(base, path, RootFolder::holdsEveryPath); });
-        if (!clashes) result = path;
+        std::vector<ConfiguredFolder> interiors{cache};
+        bool shared = false;
+        for (size_t other = 0; other < userFolderTable.size(); ++other) {
+            if (other == k) continue;
+            interiors.push_back(usual[other]);
+            // A line that switches its folder off (or names a folder above the home) holds nothing.
+            if (!named[other] || named[other]->holds(homeFolder)) continue;
+            interiors.push_back(*named[other]);
+            shared = shared || line.isSame(*named[other]);
+        }
+        if (!shared && line.keepsClearOf(homeFolder, bases, interiors)) result = line.written;
     }
     return folders;
 }
 
 UserFolders UserFolders::of(const std::string& home) {
     const XdgFolders xdg = XdgFolders::of(home);
-    return resolve(readUserDirs(xdg.config), home, xdg);
+    return resolve(readUserDirs(xdg.config), home, xdg, ConfiguredFolder::machinePlaces());
 }
 
 std::vector<std::string> UserFolders::defaults(const std::string& home) {

@@ -27,35 +27,46 @@ constexpr std::array<BaseFolder, 4> baseFolders{{
 
 std::optional<std::string> absoluteValue(const XdgFolders::Lookup& lookup, const char* name) {
     if (!lookup) return std::nullopt;
-    const std::optional<std::string> value = lookup(name);
+    std::optional<std::string> value = lookup(name);
     if (!value || !value->starts_with('/')) return std::nullopt;
-    return standardizedPath(*value);
+    return value;
 }
 
 } // namespace
 
 XdgFolders XdgFolders::resolve(const std::string& home, const Lookup& lookup,
-                               const std::vector<std::string>& userFolders) {
+                               const std::vector<std::string>& userFolders,
+                               const ConfiguredFolder::PlaceOf& placeOf) {
     const std::string standardHome = standardizedPath(home);
-    std::array<std::string, baseFolders.size()> defaults;
-    std::array<std::optional<std::string>, baseFolders.size()> values;
+    const ConfiguredFolder homeFolder = ConfiguredFolder::of(home, placeOf);
+    std::vector<ConfiguredFolder> users;
+    for (const std::string& path : userFolders)
+        if (ConfiguredFolder user = ConfiguredFolder::of(path, placeOf); !user.holds(homeFolder))
+            users.push_back(std::move(user));
+    std::array<ConfiguredFolder, baseFolders.size()> defaults;
+    std::array<std::optional<ConfiguredFolder>, baseFolders.size()> values;
     for (size_t i = 0; i < baseFolders.size(); ++i) {
-        defaults[i] = joinedPath(standardHome, baseFolders[i].defaultName);
-        values[i] = absoluteValue(lookup, baseFolders[i].variable);
+        defaults[i] = ConfiguredFolder::of(joinedPath(standardHome, baseFolders[i].defaultName), placeOf);
+        if (const std::optional<std::string> value = absoluteValue(lookup, baseFolders[i].variable))
+            values[i] = ConfiguredFolder::of(*value, placeOf);
     }
+    // Base folder `i` keeps clear of the user folders and of every other base, default or value.
+    const auto acceptable = [&](size_t i, const ConfiguredFolder& folder) {
+        std::vector<ConfiguredFolder> kept = users;
+        for (size_t j = 0; j < baseFolders.size(); ++j) {
+            if (j == i) continue;
+            kept.push_back(defaults[j]);
+            if (values[j]) kept.push_back(*values[j]);
+        }
+        return folder.keepsClearOf(homeFolder, kept, users) && folder.isOwnFolder();
+    };
     XdgFolders folders;
     for (size_t i = 0; i < baseFolders.size(); ++i) {
-        std::optional<std::string>& value = values[i];
-        const auto covers = [&](const std::string& other) {
-            return isAtOrUnder(other, *value, RootFolder::holdsEveryPath);
-        };
-        bool accepted = value && !isAtOrUnder(standardHome, *value, RootFolder::holdsEveryPath) &&
-                        std::ranges::none_of(userFolders, [&](const std::string& folder) {
-                            return covers(standardizedPath(folder));
-                        });
-        for (size_t j = 0; accepted && j < baseFolders.size(); ++j)
-            if (j != i && (covers(defaults[j]) || (values[j] && covers(*values[j])))) accepted = false;
-        folders.*baseFolders[i].member = accepted ? *value : defaults[i];
+        const bool accepted = values[i] && acceptable(i, *values[i]);
+        const ConfiguredFolder& chosen = accepted ? *values[i] : defaults[i];
+        folders.*baseFolders[i].member = chosen.written;
+        if (baseFolders[i].member == &XdgFolders::cache && acceptable(i, chosen))
+            folders.cacheTarget = chosen.place->path;
     }
     return folders;
 }
@@ -67,13 +78,14 @@ XdgFolders XdgFolders::of(const std::string& home) {
             const char* value = std::getenv(name);
             return value ? std::optional<std::string>(value) : std::nullopt;
         };
+    const ConfiguredFolder::PlaceOf placeOf = ConfiguredFolder::machinePlaces();
     // The user folders live in the settings folder, so that one is found first; a base folder
-    // that then turns out to be or hold a folder the user named is ignored like any other.
+    // that then turns out to be, hold or lie in a folder the user named is ignored like any other.
     std::vector<std::string> userFolders = UserFolders::defaults(home);
-    const XdgFolders first = resolve(home, lookup, userFolders);
+    const XdgFolders first = resolve(home, lookup, userFolders, placeOf);
     if (const std::optional<std::string> text = UserFolders::readUserDirs(first.config))
         std::ranges::move(UserFolders::named(*text, home), std::back_inserter(userFolders));
-    return resolve(home, lookup, userFolders);
+    return resolve(home, lookup, userFolders, placeOf);
 }
 
 } // namespace pelx::platform

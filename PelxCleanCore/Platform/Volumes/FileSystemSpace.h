@@ -27,6 +27,10 @@ struct FileSystemSpace {
 
     using Query = std::function<std::optional<FileSystemSpace>(const std::string&)>;
 
+    /// How long a network or FUSE file system may take to answer before it is taken as dead.
+    /// Asked on the main thread too, where a dead server would otherwise block for ever.
+    static constexpr std::chrono::milliseconds networkTimeout{2000};
+
     /// `query` of each path, each run on a thread of its own and all at once; for each path its
     /// answer, or nothing when it has not answered within `timeout` of the call. A query that
     /// never returns keeps its thread, so while one for a path is still running no second one is

@@ -1,6 +1,7 @@
 #include "Platform/Volumes/MountTable.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "Base/TextCodec.h"
@@ -8,6 +9,11 @@
 
 namespace pelx {
 namespace {
+
+constexpr std::array<std::string_view, 17> networkTypes{
+    "nfs",         "nfs4",      "cifs",           "smb3",        "smbfs",         "ncpfs",
+    "afs",         "ceph",      "glusterfs",      "lustre",      "davfs",         "fuse.sshfs",
+    "fuse.rclone", "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2", "fuse.curlftpfs"};
 
 // Fields are separated by exactly one space. An empty field is kept: a mount made with an empty
 // source shows as two spaces, and dropping it would shift the super options into the source.
@@ -99,6 +105,14 @@ MountTable MountTable::read(const std::string& procRoot) {
     // its cut-off fields (source, options) would be taken as whole.
     const size_t end = text->rfind('\n');
     return parse(std::string_view(*text).substr(0, end == std::string::npos ? 0 : end + 1));
+}
+
+bool MountTable::isNetworkType(std::string_view fsType) {
+    return std::ranges::find(networkTypes, fsType) != networkTypes.end();
+}
+
+bool MountTable::mayHang(std::string_view fsType) {
+    return isNetworkType(fsType) || fsType == "fuse" || fsType.starts_with("fuse.");
 }
 
 } // namespace pelx

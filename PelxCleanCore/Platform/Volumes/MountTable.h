@@ -39,6 +39,12 @@ public:
     /// Decodes the kernel's three-digit octal escapes; anything else is kept as written.
     [[nodiscard]] static std::string decodeEscapes(std::string_view field);
 
+    /// True for a network file system type ("nfs", "cifs", "fuse.sshfs", ...).
+    [[nodiscard]] static bool isNetworkType(std::string_view fsType);
+    /// True for a network file system or any FUSE one: its answers come from a server or a
+    /// daemon, and a call on it blocks for as long as that one does not answer.
+    [[nodiscard]] static bool mayHang(std::string_view fsType);
+
     [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
 
 private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -57,6 +60,12 @@ TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
          usual},
         {"the last line of a name", "XDG_DOWNLOAD_DIR=\"$HOME/A\"\nXDG_DOWNLOAD_DIR=\"$HOME/B\"",
          "/home/me/B"},
+        {"inside another user folder", "XDG_DOWNLOAD_DIR=\"$HOME/Documents/dl\"", usual},
+        {"inside another line's folder",
+         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Bureau/dl\"", usual},
+        {"beside a line switched off", "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"",
+         "/home/me/dl"},
+        {"garbage", std::string("\0\xff\xfe=\"\"\nXDG_DOWNLOAD_DIR=\nXDG_DOWNLOAD_DIR\n\"\"\n", 45), usual},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +80,40 @@ TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
         UserFolders::resolve("XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"", home, xdg)
             .documents,
         "/home/me/Documents");
+}
+
+// A line is checked where its links lead too: through a link to the home it names the home.
+TEST(UserFoldersTest, LinesAreCheckedWhereTheirLinksLead) {
+    test::TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path());
+    const std::string home = dir.makeDir("home");
+    dir.makeDir("home/.cache/x");
+    dir.makeDir("home/Documents/x");
+    dir.makeDir("elsewhere");
+    const auto link = [&](const std::string& target, const std::string& name) {
+        ASSERT_EQ(::symlink((root + "/" + target).c_str(), (root + "/" + name).c_str()), 0) << name;
+    };
+    link("home", "home/toHome");
+    link("home/.cache/x", "home/toCache");
+    link("home/Documents/x", "home/toDocuments");
+    link("elsewhere", "home/toElsewhere");
+    link("home/loop", "home/loop");
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        environment.set(name, std::nullopt);
+    const struct {
+        const char* line;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"$HOME/toHome", std::nullopt},         {"$HOME/toHome/", std::nullopt},
+        {"$HOME/toCache", home + "/Downloads"}, {"$HOME/toDocuments", home + "/Downloads"},
+        {"$HOME/loop", home + "/Downloads"},    {"$HOME/toElsewhere", home + "/toElsewhere"},
+    };
+    for (const auto& c : cases) {
+        dir.writeFile("home/.config/user-dirs.dirs", std::string("XDG_DOWNLOAD_DIR=\"") + c.line + "\"\n");
+        EXPECT_EQ(UserFolders::of(home).downloads, c.expected) << c.line;
+    }
 }
 
 TEST(UserFoldersTest, TheFoldersAreReadFromTheHomesOwnSettingsFolder) {

@@ -1,0 +1,103 @@
+#include "Platform/Files/PlaceResolver.h"
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Platform/Files/PathComponents.h"
+
+namespace pelx::platform {
+
+namespace {
+
+// The kernel's own limit on links followed in one path (ELOOP past it).
+constexpr int linkLimit = 40;
+
+std::optional<std::string> linkTarget(const std::string& path) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    return target;
+}
+
+// The walk keeps the root as "" so that a name is always appended after a "/".
+std::string shown(const std::string& walked) { return walked.empty() ? std::string("/") : walked; }
+
+} // namespace
+
+PlaceResolver::PlaceResolver() : PlaceResolver(Sources{}) {}
+
+PlaceResolver::PlaceResolver(Sources sources) : sources_(std::move(sources)) {}
+
+std::optional<PlaceResolver::Place> PlaceResolver::resolve(const std::string& path) {
+    if (const auto known = places_.find(path); known != places_.end()) return known->second;
+    std::optional<Place> place = walk(path);
+    places_.emplace(path, place);
+    return place;
+}
+
+bool PlaceResolver::answers(const std::string& path) {
+    if (!mounts_) mounts_ = MountTable::read(sources_.procRoot);
+    // The deepest mount at or above the path as text: the walk's paths hold no link.
+    const MountTable::Entry* holding = nullptr;
+    for (const MountTable::Entry& entry : mounts_->entries())
+        if (isAtOrUnder(path, entry.mountPoint, RootFolder::holdsEveryPath) &&
+            (!holding || entry.mountPoint.size() >= holding->mountPoint.size()))
+            holding = &entry;
+    if (!holding || !MountTable::mayHang(holding->fsType)) return true;
+    const auto [answer, added] = answered_.try_emplace(holding->mountPoint, false);
+    if (added)
+        answer->second = FileSystemSpace::within({holding->mountPoint}, sources_.timeout, sources_.space)
+                             .front()
+                             .has_value();
+    return answer->second;
+}
+
+std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path) {
+    if (!path.starts_with('/')) return std::nullopt;
+    const std::vector<std::string> components = pathComponents(path);
+    std::deque<std::string> pending(components.begin(), components.end());
+    std::string walked;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.front());
+        pending.pop_front();
+        if (name == ".") continue;
+        if (name == "..") {
+            // What has been walked holds no link, so its parent as text is its real parent.
+            const size_t slash = walked.rfind('/');
+            walked.resize(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        const std::string next = walked + "/" + name;
+        if (!answers(next)) return std::nullopt;
+        struct stat status {};
+        if (::lstat(next.c_str(), &status) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+            std::string missing = next;
+            for (const std::string& rest : pending) missing += "/" + rest;
+            struct stat holder {};
+            if (::lstat(shown(walked).c_str(), &holder) != 0) return std::nullopt;
+            return Place{standardizedPath(missing), false, false, holder.st_uid};
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > linkLimit) return std::nullopt;
+            const std::optional<std::string> target = linkTarget(next);
+            if (!target) return std::nullopt;
+            const std::vector<std::string> parts = pathComponents(*target);
+            pending.insert(pending.begin(), parts.begin(), parts.end());
+            if (target->starts_with('/')) walked.clear();
+            continue;
+        }
+        walked = next;
+    }
+    const std::string place = shown(walked);
+    struct stat status {};
+    if (!answers(place) || ::lstat(place.c_str(), &status) != 0) return std::nullopt;
+    return Place{place, true, S_ISDIR(status.st_mode), status.st_uid};
+}
+
+} // namespace pelx::platform

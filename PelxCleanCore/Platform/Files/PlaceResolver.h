@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "Platform/Volumes/FileSystemSpace.h"
+#include "Platform/Volumes/MountTable.h"
+
+namespace pelx::platform {
+
+/// Follows every symbolic link of absolute paths to the place they lead, the way the kernel
+/// would, without ever waiting on a network or FUSE file system that does not answer: before the
+/// first look inside such a mount its capacity is asked off the calling thread, and a mount that
+/// has not answered within the time-out leaves every path through it unresolved. Local file
+/// systems are looked at directly.
+///
+/// One object serves one batch of paths: it reads the mount table once and remembers each
+/// mount's answer and each path's place. Not for use by two threads at once; make one per batch.
+class PlaceResolver {
+public:
+    /// Where a path leads.
+    struct Place {
+        /// Absolute, without links, "." or ".." components; when a component does not exist,
+        /// it and what follows are kept as written (tidied as text).
+        std::string path;
+        bool exists = false;
+        bool isFolder = false; ///< exists and is a folder
+        /// The owner of the place, or, when it does not exist, of the nearest folder above it
+        /// that does (the folder it would be made in).
+        uid_t owner = 0;
+
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+
+    /// Where the mounts are read from and how a mount that may hang is asked; tests replace them.
+    struct Sources {
+        std::string procRoot = "/proc"; ///< mounts from `<procRoot>/self/mountinfo`
+        FileSystemSpace::Query space = FileSystemSpace::of;
+        std::chrono::milliseconds timeout = FileSystemSpace::networkTimeout;
+    };
+
+    PlaceResolver();
+    explicit PlaceResolver(Sources sources);
+
+    /// Where `path` leads. Nothing when `path` is not absolute, leads through more than 40 links,
+    /// meets an error other than a missing component (a folder it may not search, an I/O error),
+    /// or goes through a mount that did not answer.
+    [[nodiscard]] std::optional<Place> resolve(const std::string& path);
+
+private:
+    [[nodiscard]] bool answers(const std::string& path);
+    [[nodiscard]] std::optional<Place> walk(const std::string& path);
+
+    Sources sources_;
+    std::optional<MountTable> mounts_; ///< read at the first look
+    std::map<std::string, bool> answered_;
+    std::map<std::string, std::optional<Place>> places_;
+};
+
+} // namespace pelx::platform

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "Platform/Files/PlaceResolver.h"
+#include "Support/DroppedPrivileges.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+using platform::PlaceResolver;
+using Place = PlaceResolver::Place;
+
+void link(const std::string& target, const std::string& at) {
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+TEST(PlaceResolverTest, FollowsEveryLinkToWherePathLeads) {
+    test::TempDir root;
+    const std::string& r = root.path();
+    root.makeDir("home/Documents");
+    root.makeDir("disk/cache");
+    root.writeFile("disk/file", "x");
+    link(r + "/home", r + "/homeLink");           // absolute
+    link("../disk/cache", r + "/home/cacheLink"); // relative to its folder
+    link(r + "/home/cacheLink", r + "/chain");    // a link to a link
+    link(r + "/disk/gone", r + "/dangling");      // leads nowhere yet
+    link(r + "/loopB", r + "/loopA");             // a loop
+    link(r + "/loopA", r + "/loopB");
+    const uid_t me = ::geteuid();
+    struct Case {
+        std::string path;
+        std::optional<Place> expected;
+    };
+    const Case cases[] = {
+        {r + "/home/Documents", Place{r + "/home/Documents", true, true, me}},
+        {r + "/homeLink/Documents/", Place{r + "/home/Documents", true, true, me}},
+        {r + "/home/cacheLink", Place{r + "/disk/cache", true, true, me}},
+        {r + "/chain/sub/new", Place{r + "/disk/cache/sub/new", false, false, me}},
+        // ".." after a link climbs from where the link leads, as the kernel does.
+        {r + "/home/cacheLink/../file", Place{r + "/disk/file", true, false, me}},
+        {r + "/homeLink/./Documents/../..", Place{r, true, true, me}},
+        {r + "/dangling", Place{r + "/disk/gone", false, false, me}},
+        {r + "/disk/file/inside", Place{r + "/disk/file/inside", false, false, me}},
+        {"/", Place{"/", true, true, 0}},
+        {r + "/loopA", std::nullopt},
+        {r + "/loopA/x", std::nullopt},
+        {"relative/path", std::nullopt},
+        {"", std::nullopt},
+    };
+    PlaceResolver resolver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(resolver.resolve(c.path), c.expected);
+    }
+}
+
+TEST(PlaceResolverTest, OwnerIsThePlacesOrThatOfTheFolderItWouldBeMadeIn) {
+    test::TempDir root;
+    const std::string other = root.makeDir("other");
+    test::giveToUnprivileged(other);
+    link(other, root / "linked");
+    PlaceResolver resolver;
+    const struct {
+        std::string path;
+        uid_t owner;
+    } cases[] = {
+        {other, test::unprivilegedUid()},
+        {root / "linked/not/made", test::unprivilegedUid()},
+        {root / "mine", ::geteuid()},
+        {root.path(), ::geteuid()},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Place> place = resolver.resolve(c.path);
+        ASSERT_TRUE(place) << c.path;
+        EXPECT_EQ(place->owner, c.owner) << c.path;
+    }
+}
+
+// A dead network server makes every look at its mount block without end: such a mount is asked
+// once, off the thread, and a path through it is left unresolved when it does not answer.
+TEST(PlaceResolverTest, APathThroughAMountThatDoesNotAnswerIsLeftUnresolved) {
+    test::TempDir root;
+    const std::string dead = root.makeDir("dead");
+    const std::string alive = root.makeDir("alive");
+    root.makeDir("alive/inside");
+    root.makeDir("local");
+    link(dead + "/x", root / "local/toDead");
+    root.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                          "2 1 0:50 / " +
+                                              dead +
+                                              " rw - nfs4 server:/dead rw\n"
+                                              "3 1 0:51 / " +
+                                              alive + " rw - fuse.sshfs me@host: rw\n");
+    std::vector<std::string> asked;
+    PlaceResolver resolver(PlaceResolver::Sources{
+        .procRoot = root / "proc",
+        .space = [&](const std::string& mountPoint) -> std::optional<FileSystemSpace> {
+            asked.push_back(mountPoint);
+            if (mountPoint == dead) return std::nullopt;
+            return FileSystemSpace{1, 1, false};
+        },
+        .timeout = std::chrono::seconds(60),
+    });
+    EXPECT_EQ(resolver.resolve(dead + "/sub"), std::nullopt);
+    EXPECT_EQ(resolver.resolve(root / "local/toDead"), std::nullopt);
+    EXPECT_EQ(resolver.resolve(dead), std::nullopt);
+    const std::optional<Place> answering = resolver.resolve(alive + "/inside");
+    ASSERT_TRUE(answering);
+    EXPECT_EQ(answering->path, alive + "/inside");
+    const std::optional<Place> local = resolver.resolve(root / "local");
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isFolder);
+    // Each mount that may hang is asked once; a local one never.
+    EXPECT_EQ(asked, (std::vector<std::string>{dead, alive}));
+}
+
+} // namespace
+} // namespace pelx
