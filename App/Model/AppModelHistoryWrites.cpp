@@ -22,7 +22,7 @@ bool AppModel::writeHistory(ReportSaver::Write write) {
 }
 
 void AppModel::saveReport(DeletionReport report) {
-    writeHistory([report = std::move(report)](HistoryStore& store) { return store.save(report); });
+    writeHistory({HistoryWrite::Report{std::move(report)}});
 }
 
 void AppModel::checkUnsaved() {
