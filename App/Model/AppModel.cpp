@@ -80,7 +80,8 @@ AppModel::~AppModel() {
             if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsavedCleanup_))
                 reportSaver_.save(*store_, std::move(*kept));
         if (actionRunner_)
-            for (DeletionReport& report : actionRunner_->reports()) reportSaver_.save(*store_, std::move(report));
+            for (DeletionReport& report : actionRunner_->reports())
+                reportSaver_.save(*store_, std::move(report));
     }
     // What the history did not take lands at the next start; without a history that can be
     // written, the journal keeps the runs' records for then.

@@ -717,7 +717,7 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::unique_ptr<HistoryStore> store_;
-    ReportSaver reportSaver_;        ///< after the store, so it finishes its saves before the store closes
+    ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
     /// Beside the history file (null for an in-memory one): the records of the runs in progress,
     /// and at the end what the saver could not write.
     std::shared_ptr<HistoryJournal> journal_;

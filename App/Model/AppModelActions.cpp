@@ -62,8 +62,7 @@ void AppModel::save(const Workflow& workflow) {
 }
 
 void AppModel::deleteWorkflow(const std::string& id) {
-    if (!writeHistory({HistoryWrite::DeleteDocument{std::string(Workflow::documentKind), id}}))
-        return;
+    if (!writeHistory({HistoryWrite::DeleteDocument{std::string(Workflow::documentKind), id}})) return;
     WorkflowList workflows = workflows_;
     std::erase_if(workflows, [&](const Workflow& w) { return !w.builtIn && w.id == id; });
     setWorkflows(std::move(workflows));

@@ -34,7 +34,8 @@ bool writeAll(int fd, std::string_view bytes) {
 
 /// Makes a file's new name survive a power loss.
 void syncFolder(const std::string& path) {
-    const int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
     ::fsync(folder);
     ::close(folder);
@@ -189,7 +190,8 @@ HistoryJournal::Contents HistoryJournal::read(std::string_view text) {
             if (first) {
                 contents.writes.push_back({HistoryWrite::Report{std::move(*record), true}});
             } else {
-                DeletionReport& report = std::get<HistoryWrite::Report>(contents.writes[run->second].change).report;
+                DeletionReport& report =
+                    std::get<HistoryWrite::Report>(contents.writes[run->second].change).report;
                 report.records.push_back(std::move(record->records.front()));
                 report.finished = record->finished;
             }

@@ -86,7 +86,7 @@ private:
     std::condition_variable wake_;
     int fd_ = -1;
     std::string path_;
-    bool dirty_ = false;    ///< appended since the last flush
+    bool dirty_ = false; ///< appended since the last flush
     bool stopping_ = false;
     std::optional<std::string> failure_;
     std::thread flusher_; ///< started with the file

@@ -33,9 +33,9 @@ namespace pelx {
 ///
 /// Threading: callable from any thread. Every statement runs whole (prepare, bind, step,
 /// finalize, row reading included) under one lock, so statements of concurrent callers never
-/// interleave; a `transaction` holds it from its start to its end. An operation made of two statements (recording a volume sample: a
-/// read, then the insert) does not hold the lock between them. A second process writing the
-/// same file waits for up to `busyTimeoutMilliseconds` instead of losing its write, unless the
+/// interleave; a `transaction` holds it from its start to its end. An operation made of two statements
+/// (recording a volume sample: a read, then the insert) does not hold the lock between them. A second process
+/// writing the same file waits for up to `busyTimeoutMilliseconds` instead of losing its write, unless the
 /// caller asks a sample not to wait.
 class HistoryStore {
 public:

@@ -21,7 +21,9 @@ std::string keyOf(const DeletionReport& report) {
 
 } // namespace
 
-bool HistoryStore::save(const DeletionReport& report) { return storeReport(HistoryInserts::operation, report); }
+bool HistoryStore::save(const DeletionReport& report) {
+    return storeReport(HistoryInserts::operation, report);
+}
 
 bool HistoryStore::saveIfAbsent(const DeletionReport& report) {
     return storeReport("INSERT OR IGNORE INTO operations(id, ts, json) VALUES(?,?,?)", report);

@@ -80,8 +80,8 @@ Json encode(const HistoryWrite::VolumeSample& write) {
 }
 
 const char* caseName(const HistoryWrite::Change& change) {
-    constexpr const char* names[] = {"report", "document", "deleteDocument", "watch", "folderSample",
-                                     "volumeSample"};
+    constexpr const char* names[] = {"report", "document",     "deleteDocument",
+                                     "watch",  "folderSample", "volumeSample"};
     return names[change.index()];
 }
 
@@ -131,7 +131,8 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
         const std::optional<int64_t> total = readInteger(object, "total"),
                                      available = readInteger(object, "available");
         const auto interval = object.find("minimumInterval");
-        if (!path || !name || !at || !total || !available || interval == object.end() || !interval->is_number())
+        if (!path || !name || !at || !total || !available || interval == object.end() ||
+            !interval->is_number())
             return std::nullopt;
         VolumeInfo volume;
         volume.path = std::move(*path);
@@ -155,8 +156,12 @@ bool HistoryWrite::apply(HistoryStore& store) const {
         bool operator()(const Report& write) const {
             return write.onlyIfAbsent ? store.saveIfAbsent(write.report) : store.save(write.report);
         }
-        bool operator()(const Document& write) const { return store.saveDocumentJson(write.json, write.kind, write.id); }
-        bool operator()(const DeleteDocument& write) const { return store.deleteDocument(write.kind, write.id); }
+        bool operator()(const Document& write) const {
+            return store.saveDocumentJson(write.json, write.kind, write.id);
+        }
+        bool operator()(const DeleteDocument& write) const {
+            return store.deleteDocument(write.kind, write.id);
+        }
         bool operator()(const Watch& write) const {
             return write.watched ? store.watch(write.path) : store.unwatch(write.path);
         }
@@ -171,7 +176,8 @@ bool HistoryWrite::apply(HistoryStore& store) const {
 }
 
 std::string HistoryWrite::json() const {
-    const Json line = {{caseName(change), std::visit([](const auto& write) { return encode(write); }, change)}};
+    const Json line = {
+        {caseName(change), std::visit([](const auto& write) { return encode(write); }, change)}};
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -26,11 +26,12 @@ public:
     explicit Abandoned(std::string path) : path_(std::move(path)) {
         fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd_ < 0) return;
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         // Locked but gone or replaced: its owner removed it between the open and the lock.
         if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &opened) != 0 ||
-            ::lstat(path_.c_str(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev ||
-            !S_ISREG(opened.st_mode)) {
+            ::lstat(path_.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev || !S_ISREG(opened.st_mode)) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -94,15 +95,16 @@ Outcome recover(HistoryStore& store, const std::string& historyPath) {
                    store.saveDocumentJson(landedMark(name), landedKind, name);
         });
         if (!landed) {
-            outcome.problems.push_back(
-                L("The record of an earlier session could not be stored in the history yet (the file is in use or "
-                  "the disk is full). It is kept and tried again at the next start."));
+            outcome.problems.push_back(L("The record of an earlier session could not be stored in the "
+                                         "history yet (the file is in use or "
+                                         "the disk is full). It is kept and tried again at the next start."));
             continue;
         }
         if (contents.unreadLines > 0)
-            outcome.problems.push_back(L("The record of an earlier session (%@) ends in %lld lines that could not "
-                                         "be read; everything before them was stored.",
-                                         path, contents.unreadLines));
+            outcome.problems.push_back(
+                L("The record of an earlier session (%@) ends in %lld lines that could not "
+                  "be read; everything before them was stored.",
+                  path, contents.unreadLines));
         journal.remove();
         store.deleteDocument(landedKind, name);
         ++outcome.journals;

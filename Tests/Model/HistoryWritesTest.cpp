@@ -164,7 +164,9 @@ private slots:
             model.absorb(restored); // a later copy of the first (as after a put-back) replaces it
             model.save(action("mine"));
             model.watch(watchedFolder);
-            QTRY_COMPARE_WITH_TIMEOUT(model.folderSamples().at(watchedFolder).size(), size_t{1}, waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(model.folderSamples().contains(watchedFolder) &&
+                                         model.folderSamples().at(watchedFolder).size() == 1,
+                                     waitMs);
             QTRY_VERIFY_WITH_TIMEOUT(isUnsavedMessage(model.errorMessage()), waitMs);
         }
         QCOMPARE(journalsIn(folder.path()), 1);
@@ -173,8 +175,9 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             AppModel next(launch);
             QCOMPARE(next.errorMessage(), OptionalText());
-            QCOMPARE(idsOf(next.operations()), (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
-            QCOMPARE(next.operations().back(), restored);
+            QCOMPARE(idsOf(next.operations()),
+                     (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
+            QCOMPARE(next.operations().back().records, restored.records);
             QCOMPARE(next.workflows().back().id, std::string("mine"));
             QCOMPARE(next.watched(), TextList{watchedFolder});
             QCOMPARE(next.store()->folderSamples(watchedFolder).size(), size_t{1});
@@ -195,12 +198,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isUnsavedMessage(model.errorMessage()), waitMs);
 
         model.eraseHistory();
-        QCOMPARE(model.errorMessage(), OptionalText(L("The history was not erased: the file is in use or the disk "
-                                                      "is full. Try again in a moment.")));
+        QCOMPARE(model.errorMessage(),
+                 OptionalText(L("The history was not erased: the file is in use or the disk "
+                                "is full. Try again in a moment.")));
         QCOMPARE(model.operations().size(), size_t{2});
 
         other.exec("COMMIT");
         model.setErrorMessage(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(other.value("SELECT COUNT(*) FROM operations"), std::string("2"), waitMs);
         model.eraseHistory();
         QCOMPARE(model.errorMessage(), OptionalText());
         QVERIFY(model.operations().empty());

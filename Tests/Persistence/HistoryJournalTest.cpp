@@ -144,8 +144,7 @@ TEST(HistoryJournalTest, DamageKeepsEveryWholeEntryBeforeIt) {
         {"garbage line, then whole ones", first + "\x01\xFFnot json\n" + sample + sample, 1, 3},
         {"an unknown entry", "{\"launch\":{}}\n" + sample, 0, 2},
         {"a known entry of the wrong shape", "{\"watch\":{\"path\":7,\"watched\":true}}\n", 0, 1},
-        {"a cleanup entry of two records",
-         "{\"cleanup\":" + runSoFar(run, 2).json() + "}\n" + sample, 0, 2},
+        {"a cleanup entry of two records", "{\"cleanup\":" + runSoFar(run, 2).json() + "}\n" + sample, 0, 2},
         {"a JSON array", "[1,2]\n", 0, 1},
         {"NUL bytes", std::string("\0\0\0\n", 4), 0, 1},
     };

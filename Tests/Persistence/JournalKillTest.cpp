@@ -50,8 +50,8 @@ TEST(JournalKillTest, AKilledCleanupsReportLandsAtTheNextStartAndItsItemsComeBac
         ::close(done[0]);
         ::close(hold[1]);
         HistoryJournal journal(history);
-        DeletionEngine engine(SafetyPolicy(home),
-                              std::make_shared<SystemTrasher>(dir / "data/Trash", std::vector<std::string>{}));
+        DeletionEngine engine(SafetyPolicy(home), std::make_shared<SystemTrasher>(
+                                                      dir / "data/Trash", std::vector<std::string>{}));
         engine.observe([&](const DeletionReport& sofar) {
             journal.recordCleanup(sofar);
             if (sofar.records.size() < doneBeforeKill) return;
@@ -87,7 +87,8 @@ TEST(JournalKillTest, AKilledCleanupsReportLandsAtTheNextStartAndItsItemsComeBac
     ASSERT_EQ(report.records.size(), size_t{doneBeforeKill});
     for (int i = 0; i < itemCount; ++i) EXPECT_EQ(exists(paths[i]), i >= doneBeforeKill) << i;
     for (const DeletionRecord& record : report.restorable())
-        EXPECT_EQ(DeletionEngine::restore(record).kind, DeletionEngine::RestoreOutcome::Kind::restored) << record.path;
+        EXPECT_EQ(DeletionEngine::restore(record).kind, DeletionEngine::RestoreOutcome::Kind::restored)
+            << record.path;
     for (int i = 0; i < itemCount; ++i) EXPECT_EQ(contentsOf(paths[i]), std::string(100 + i, 'x')) << i;
     EXPECT_EQ(report.restorable().size(), size_t{doneBeforeKill});
 }
