@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Model/UnsavedReport.h"
+#include "Persistence/JournalRecovery.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/PathDisplay.h"
 
@@ -25,10 +26,14 @@ std::optional<std::string> acceptedHome(const LaunchOptions& launch) {
 /// reads.
 constexpr int storeBusyMilliseconds = 250;
 
-/// The history store of the launch options; null when it cannot be opened.
-std::unique_ptr<HistoryStore> openStore(const LaunchOptions& launch) {
-    std::optional<std::string> path = HistoryStore::defaultPath();
-    if (launch.storePath) path = *launch.storePath == "memory" ? std::nullopt : launch.storePath;
+/// The history file of the launch options; nothing for an in-memory history.
+std::optional<std::string> historyPath(const LaunchOptions& launch) {
+    if (launch.storePath) return *launch.storePath == "memory" ? std::nullopt : launch.storePath;
+    return HistoryStore::defaultPath();
+}
+
+/// The history store at `path`; null when it cannot be opened.
+std::unique_ptr<HistoryStore> openStore(const std::optional<std::string>& path) {
     try {
         return std::make_unique<HistoryStore>(path, storeBusyMilliseconds);
     } catch (const std::exception&) {
@@ -45,7 +50,12 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     homeOverridden_ = launchHome.has_value();
     home_ = launchHome.value_or(realHome_);
     PathDisplay::setHome(home_);
-    store_ = openStore(launch_);
+    const std::optional<std::string> history = historyPath(launch_);
+    store_ = openStore(history);
+    if (history) {
+        journal_ = std::make_shared<HistoryJournal>(*history);
+        recoverJournals(*history);
+    }
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);
@@ -65,12 +75,35 @@ AppModel::~AppModel() {
     measurePool_.waitForDone();
     // The results below never reached the main thread: their reports hold the only record of
     // what went to the Trash, so they are kept before the store closes.
+    if (store_) {
+        if (unsavedCleanup_)
+            if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsavedCleanup_))
+                reportSaver_.save(*store_, std::move(*kept));
+        if (actionRunner_)
+            for (DeletionReport& report : actionRunner_->reports())
+                reportSaver_.save(*store_, std::move(report));
+    }
+    // What the history did not take lands at the next start; without a history that can be
+    // written, the journal keeps the runs' records for then.
+    const std::vector<HistoryWrite> kept = reportSaver_.finish();
+    if (!journal_) return;
+    for (const HistoryWrite& write : kept) journal_->write(write);
+    if (kept.empty() && store_ && !store_->writeRefusal()) journal_->remove();
+}
+
+void AppModel::recoverJournals(const std::string& historyPath) {
     if (!store_) return;
-    if (unsavedCleanup_)
-        if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsavedCleanup_))
-            reportSaver_.save(*store_, std::move(*kept));
-    if (actionRunner_)
-        for (DeletionReport& report : actionRunner_->reports()) reportSaver_.save(*store_, std::move(report));
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(*store_, historyPath);
+    std::string problems;
+    for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
+    if (!problems.empty()) setErrorMessage(problems);
+}
+
+DeletionEngine::Observer AppModel::journalRun() {
+    if (!journal_) return {};
+    // What an earlier run kept is in the history once nothing waits for it.
+    if (reportSaver_.idle() && !cleaning_ && !runningWorkflow_) journal_->discard();
+    return [journal = journal_](const DeletionReport& sofar) { journal->recordCleanup(sofar); };
 }
 
 void AppModel::stopAll() {

@@ -41,6 +41,7 @@
 #include "Model/ReportSaver.h"
 #include "Model/TaskPhase.h"
 #include "Persistence/FolderSample.h"
+#include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/VolumeSample.h"
 #include "Reporting/Report.h"
@@ -311,10 +312,11 @@ public:
     /// Rebuilds `recommendations` from the analyses whose load is done.
     void evaluateRecommendations();
     /// Erases the recorded history: the store's samples, folder samples and cleanup reports
-    /// (watched folders and saved actions stay; a store error is ignored), then empties
+    /// (watched folders and saved actions stay) and what the journal holds so far, then empties
     /// `operations`, `samples` and `folderSamples` (also without a store) and refreshes the
     /// environment, which records fresh volume samples. A history that cannot be written
-    /// (`historyWriteRefusal`) changes nothing and says why in `errorMessage`.
+    /// (`historyWriteRefusal`), writes still waiting for the file (they would land after the
+    /// erase) or an erase the store refuses change nothing and say why in `errorMessage`.
     void eraseHistory();
 
     // Scans and content searches ----------------------------------------------------------------
@@ -669,6 +671,11 @@ private:
     /// Measures `path` in the background, unless it is being measured, and records the sample
     /// that comes back. Nothing is measured on a volume that does not answer.
     void measureFolder(const std::string& path);
+    /// Lands the journals of ended sessions, saying what could not land.
+    void recoverJournals(const std::string& historyPath);
+    /// Makes a clean start of the journal for a cleanup or an action about to run, when what it
+    /// holds is all in the history; gives the observer that keeps the run's records in it.
+    [[nodiscard]] DeletionEngine::Observer journalRun();
     /// Keeps `report` in the history through `writeHistory`.
     void saveReport(DeletionReport report);
     /// Hands `write` to the report saver and watches for it being refused; false (with the
@@ -710,7 +717,10 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::unique_ptr<HistoryStore> store_;
-    ReportSaver reportSaver_;        ///< after the store, so it finishes its saves before the store closes
+    ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
+    /// Beside the history file (null for an in-memory one): the records of the runs in progress,
+    /// and at the end what the saver could not write.
+    std::shared_ptr<HistoryJournal> journal_;
     QTimer* unsavedCheck_ = nullptr; ///< runs while the saver holds writes
     OptionalText unsavedMessage_;    ///< the `errorMessage` it set, to clear only its own
 

@@ -44,9 +44,8 @@ WorkflowList AppModel::storedWorkflows() const {
 void AppModel::save(const Workflow& workflow) {
     // Encoded here: an action that does not encode is never stored, so it is not tried again.
     const std::optional<std::string> json = workflow.json();
-    if (!json || !writeHistory([json = *json, id = workflow.id](HistoryStore& store) {
-            return store.saveDocumentJson(json, Workflow::documentKind, id);
-        }))
+    if (!json ||
+        !writeHistory({HistoryWrite::Document{std::string(Workflow::documentKind), workflow.id, *json}}))
         return;
     // Listed at once as the store will read it: after the built-in actions, saved ones by id.
     WorkflowList workflows = workflows_;
@@ -63,8 +62,7 @@ void AppModel::save(const Workflow& workflow) {
 }
 
 void AppModel::deleteWorkflow(const std::string& id) {
-    if (!writeHistory([id](HistoryStore& store) { return store.deleteDocument(Workflow::documentKind, id); }))
-        return;
+    if (!writeHistory({HistoryWrite::DeleteDocument{std::string(Workflow::documentKind), id}})) return;
     WorkflowList workflows = workflows_;
     std::erase_if(workflows, [&](const Workflow& w) { return !w.builtIn && w.id == id; });
     setWorkflows(std::move(workflows));
@@ -72,10 +70,12 @@ void AppModel::deleteWorkflow(const std::string& id) {
 
 void AppModel::run(const Workflow& workflow) {
     if (runningWorkflow_) return;
+    DeletionEngine::Observer journal = journalRun();
     setRunningWorkflow(workflow.id);
     setWorkflowEvents({});
     auto runner = std::make_shared<WorkflowRunner>(
         SafetyPolicy(home_), std::make_shared<SystemTrasher>(SystemTrasher::forHome(home_, volumes_)), home_);
+    runner->observeMoves(std::move(journal));
     actionRunner_ = runner;
 
     auto* log = new QTimer(this);

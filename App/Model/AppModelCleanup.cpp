@@ -53,6 +53,7 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
     // Under a moved home only its own Trash is used, as the Trash listing shows only that one.
     auto engine = std::make_shared<DeletionEngine>(
         SafetyPolicy(home_), services_.trasher(home_, homeOverridden_ ? VolumeList{} : volumes_));
+    engine->observe(journalRun());
     setEngine(engine);
     setCleaning(true);
     setCleanupTotal(static_cast<int>(plan.items().size()));
@@ -61,8 +62,13 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
 
     auto* poll = new QTimer(this);
     poll->setInterval(cleanupPollMilliseconds);
-    connect(poll, &QTimer::timeout, this,
-            [this, engine] { setCleanupDone(static_cast<int>(engine->completed())); });
+    connect(poll, &QTimer::timeout, this, [this, engine] {
+        setCleanupDone(static_cast<int>(engine->completed()));
+        // Said while it matters: a cleanup whose record cannot be kept loses its report if the
+        // session ends before it does.
+        if (journal_)
+            if (OptionalText failure = journal_->failure()) setErrorMessage(std::move(failure));
+    });
     poll->start();
 
     // What grows with the plan runs on the worker: the authorization, the copies of the report

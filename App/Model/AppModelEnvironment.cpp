@@ -44,9 +44,7 @@ void AppModel::applyEnvironment(VolumeList volumes, bool fullDiskAccess) {
         for (const VolumeInfo& volume : volumes_)
             if (!volume.isNetwork && !store_->writeRefusal() &&
                 !store_->record(volume, now, volumeSampleInterval, false))
-                writeHistory([volume, now](HistoryStore& store) {
-                    return store.record(volume, now, volumeSampleInterval);
-                });
+                writeHistory({HistoryWrite::VolumeSample{volume, now, volumeSampleInterval}});
         if (const std::optional<VolumeInfo> startup = startupVolume())
             setSamples(store_->volumeSamples(startup->id()));
         setMonitoringStart(store_->monitoringStart());
@@ -83,9 +81,7 @@ void AppModel::recordFolder(const std::string& path, const Measurement& measurem
         samples = store_->folderSamples(path);
         // Not written yet: shown now, written in the background.
         if (!written && !store_->writeRefusal()) {
-            writeHistory([path, measurement, now](HistoryStore& store) {
-                return store.record(path, measurement, now);
-            });
+            writeHistory({HistoryWrite::FolderSample{path, measurement, now}});
             samples.push_back(
                 FolderSample{now, path, measurement.logical, measurement.allocated, measurement.files});
         }

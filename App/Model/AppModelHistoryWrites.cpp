@@ -21,9 +21,7 @@ bool AppModel::writeHistory(ReportSaver::Write write) {
     return true;
 }
 
-void AppModel::saveReport(DeletionReport report) {
-    writeHistory([report = std::move(report)](HistoryStore& store) { return store.save(report); });
-}
+void AppModel::saveReport(DeletionReport report) { writeHistory({HistoryWrite::Report{std::move(report)}}); }
 
 void AppModel::checkUnsaved() {
     const int unsaved = reportSaver_.unsaved();

@@ -11,7 +11,7 @@
 namespace pelx {
 
 void AppModel::watch(const std::string& path) {
-    if (store_ && !writeHistory([path](HistoryStore& store) { return store.watch(path); })) return;
+    if (store_ && !writeHistory({HistoryWrite::Watch{path, true}})) return;
     // Listed at once as the store keeps them: each path once, in byte order; none without a store.
     TextList watched = watched_;
     if (const auto at = std::ranges::lower_bound(watched, path);
@@ -22,7 +22,7 @@ void AppModel::watch(const std::string& path) {
 }
 
 void AppModel::unwatch(const std::string& path) {
-    if (!store_ || !writeHistory([path](HistoryStore& store) { return store.unwatch(path); })) return;
+    if (!store_ || !writeHistory({HistoryWrite::Watch{path, false}})) return;
     TextList watched = watched_;
     std::erase(watched, path);
     setWatched(std::move(watched));

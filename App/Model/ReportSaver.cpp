@@ -6,16 +6,24 @@ ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter)
     : retryAfter_(retryAfter), worker_([this] { work(); }) {}
 
 ReportSaver::~ReportSaver() {
+    if (worker_.joinable()) (void)finish();
+}
+
+std::vector<ReportSaver::Write> ReportSaver::finish() {
     {
         const std::lock_guard guard(lock_);
         stopping_ = true;
     }
     changed_.notify_all();
     worker_.join();
+    std::vector<Write> kept;
+    for (Pending& pending : queue_) kept.push_back(std::move(pending.write));
+    queue_.clear();
+    return kept;
 }
 
 void ReportSaver::save(HistoryStore& store, DeletionReport report) {
-    write(store, [report = std::move(report)](HistoryStore& to) { return to.save(report); });
+    write(store, Write{HistoryWrite::Report{std::move(report)}});
 }
 
 void ReportSaver::write(HistoryStore& store, Write write) {
@@ -56,12 +64,12 @@ void ReportSaver::work() {
         Pending next = queue_.front();
         const bool last = stopping_;
         guard.unlock();
-        const bool written = next.write(*next.store);
+        const bool written = next.write.apply(*next.store);
         guard.lock();
         if (written) queue_.pop_front();
         refused_ = !written;
         changed_.notify_all();
-        // Stopping: what is still refused after this last try is given up.
+        // Stopping: what is still refused after this last try is handed back by `finish`.
         if (last && !written) return;
     }
 }

@@ -3,11 +3,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Persistence/HistoryStore.h"
+#include "Persistence/HistoryWrite.h"
 #include "SafeDeletion/DeletionReport.h"
 
 namespace pelx {
@@ -17,16 +18,15 @@ namespace pelx {
 /// window never waits for a lock another process holds on the file. Writes land one after
 /// another in the order given, so a later copy of a report (after a put-back) always replaces
 /// the earlier one. A write the store refuses (a lock held elsewhere, a full disk) is kept, with
-/// those given after it, and tried again every `retryAfter` until it is written.
+/// those given after it, and tried again every `retryAfter` until it is written; `finish` hands
+/// back what is still kept at the end, for the journal.
 ///
-/// Threading: `save`, `write`, `wait` and `unsaved` on the main thread (`unsaved` on any); the
-/// writing runs on a thread of its own and touches only the store, which is safe from any
-/// thread, and what it was given. The destructor tries what is still kept once more, then
-/// stops.
+/// Threading: `save`, `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
+/// any); the writing runs on a thread of its own and touches only the store, which is safe from
+/// any thread, and what it was given. The destructor finishes when `finish` was not called.
 class ReportSaver {
 public:
-    /// One write; true when the store took it.
-    using Write = std::function<bool(HistoryStore&)>;
+    using Write = HistoryWrite;
 
     explicit ReportSaver(std::chrono::milliseconds retryAfter = std::chrono::seconds(2));
     ReportSaver(const ReportSaver&) = delete;
@@ -44,6 +44,9 @@ public:
     [[nodiscard]] int unsaved() const;
     /// True when every write given so far is written.
     [[nodiscard]] bool idle() const;
+    /// Tries what is kept once more, in order, stops the writing and hands back, in order, the
+    /// writes not written. Nothing is written after it returns.
+    [[nodiscard]] std::vector<Write> finish();
 
 private:
     struct Pending {

@@ -14,6 +14,7 @@
 #include "Actions/WorkflowOutcome.h"
 #include "Actions/WorkflowReviewer.h"
 #include "CleanupPlanner/CleanupItem.h"
+#include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "SafeDeletion/Trasher.h"
@@ -21,7 +22,6 @@
 
 namespace pelx {
 
-class DeletionEngine;
 class ScanTree;
 
 /// Runs one saved action step by step against the core: scans, duplicate searches, the cache,
@@ -50,6 +50,9 @@ public:
     /// what the run did before. `runningBundleIDs` goes unchanged to every deletion. Call once.
     [[nodiscard]] WorkflowOutcome run(const Workflow& workflow, WorkflowReviewer& reviewer,
                                       const std::set<std::string>& runningBundleIDs);
+
+    /// Gives every move step's engine `observer` (`DeletionEngine::observe`); call before `run`.
+    void observeMoves(DeletionEngine::Observer observer) { moveObserver_ = std::move(observer); }
 
     /// Stops the run before its next step; a review in progress is declined at once, and a move
     /// in progress stops before its next item (the rest are reported skipped). The step in
@@ -93,6 +96,7 @@ private:
     const SafetyPolicy policy_;
     const std::shared_ptr<Trasher> trasher_;
     const std::string home_;
+    DeletionEngine::Observer moveObserver_;
 
     CancelFlag cancelled_;
     mutable std::mutex lock_;

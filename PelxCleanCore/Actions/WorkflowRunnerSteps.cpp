@@ -147,6 +147,7 @@ void WorkflowRunner::moveToTrash(int index, RunState& state) {
         return;
     }
     DeletionEngine engine(policy_, trasher_);
+    engine.observe(moveObserver_);
     struct Published {
         WorkflowRunner& runner;
         explicit Published(WorkflowRunner& owner, DeletionEngine& engine) : runner(owner) {

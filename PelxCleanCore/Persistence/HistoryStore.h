@@ -32,10 +32,10 @@ namespace pelx {
 /// list or nothing.
 ///
 /// Threading: callable from any thread. Every statement runs whole (prepare, bind, step,
-/// finalize, row reading included) under one non-recursive lock, so statements of concurrent
-/// callers never interleave. An operation made of two statements (recording a volume sample: a
-/// read, then the insert) does not hold the lock between them. A second process writing the
-/// same file waits for up to `busyTimeoutMilliseconds` instead of losing its write, unless the
+/// finalize, row reading included) under one lock, so statements of concurrent callers never
+/// interleave; a `transaction` holds it from its start to its end. An operation made of two statements
+/// (recording a volume sample: a read, then the insert) does not hold the lock between them. A second process
+/// writing the same file waits for up to `busyTimeoutMilliseconds` instead of losing its write, unless the
 /// caller asks a sample not to wait.
 class HistoryStore {
 public:
@@ -103,6 +103,8 @@ public:
     /// Stores `report` under its id, replacing an earlier copy (as after a restore). False when
     /// not written.
     bool save(const DeletionReport& report);
+    /// Stores `report` unless a report with its id is stored already. False when not written.
+    bool saveIfAbsent(const DeletionReport& report);
     /// The `limit` reports with the latest start times, newest first. A stored report that no
     /// longer decodes is left out; the others keep their order.
     [[nodiscard]] std::vector<DeletionReport> operations(int64_t limit);
@@ -139,6 +141,11 @@ public:
     /// documents stay. False when not written.
     bool eraseAll();
 
+    /// Runs `body` as one transaction: every change it makes through this store is kept when it
+    /// returns true and the commit succeeds, none otherwise. Other threads' statements wait until
+    /// it ends. True when committed.
+    bool transaction(const std::function<bool()>& body);
+
 private:
     /// A parameter of a statement; `Blob` binds bytes (an empty one as a zero-length blob,
     /// never as NULL), a string_view binds text.
@@ -158,13 +165,15 @@ private:
     bool step(std::string_view sql, std::initializer_list<Value> values, const RowReader& row);
     /// Runs an SQL text of one or more statements under the lock; throws StoreError.
     void exec(const char* sql);
+    /// Runs `insert` (id, start, JSON) for `report`.
+    bool storeReport(std::string_view insert, const DeletionReport& report);
     /// Why this connection cannot write, or nothing.
     [[nodiscard]] std::optional<std::string> findWriteRefusal();
 
     sqlite3* db_ = nullptr;
     int busyMilliseconds_ = busyTimeoutMilliseconds;
     std::optional<std::string> writeRefusal_;
-    std::mutex lock_;
+    std::recursive_mutex lock_; ///< recursive so that a transaction's body can run statements
 };
 
 } // namespace pelx

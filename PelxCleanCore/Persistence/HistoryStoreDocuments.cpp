@@ -10,13 +10,29 @@
 
 namespace pelx {
 
-bool HistoryStore::save(const DeletionReport& report) {
-    const std::string json = report.json();
-    // Reading gives ids in upper case; keying the row the same way lets a re-save replace it.
+namespace {
+
+// Reading gives ids in upper case; keying the row the same way lets a re-save replace it.
+std::string keyOf(const DeletionReport& report) {
     std::string id = report.id;
     for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return run(HistoryInserts::operation,
-               {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
+    return id;
+}
+
+} // namespace
+
+bool HistoryStore::save(const DeletionReport& report) {
+    return storeReport(HistoryInserts::operation, report);
+}
+
+bool HistoryStore::saveIfAbsent(const DeletionReport& report) {
+    return storeReport("INSERT OR IGNORE INTO operations(id, ts, json) VALUES(?,?,?)", report);
+}
+
+bool HistoryStore::storeReport(std::string_view insert, const DeletionReport& report) {
+    const std::string json = report.json();
+    const std::string id = keyOf(report);
+    return run(insert, {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
 }
 
 std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
@@ -61,6 +77,14 @@ bool HistoryStore::eraseAll() {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+bool HistoryStore::transaction(const std::function<bool()>& body) {
+    const std::lock_guard guard(lock_);
+    if (!run("BEGIN IMMEDIATE", {})) return false;
+    if (body() && run("COMMIT", {})) return true;
+    run("ROLLBACK", {});
+    return false;
 }
 
 } // namespace pelx

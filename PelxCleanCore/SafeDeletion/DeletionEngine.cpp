@@ -89,6 +89,7 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     }
     for (const CleanupItem& item : items) {
         report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs));
+        if (observer_) observer_(report);
         status_.update([](int64_t& done) { ++done; });
     }
 

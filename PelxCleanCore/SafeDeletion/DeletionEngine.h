@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,6 +41,13 @@ public:
     /// every item has its record. `runningBundleIDs`: identifiers of the applications running now.
     [[nodiscard]] DeletionReport execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
                                          DeletionMode mode, const std::set<std::string>& runningBundleIDs);
+
+    /// Called on the thread of `execute` as soon as an item's record is made, with the report so
+    /// far (its last record the new one), before the next item starts: a caller keeps its own
+    /// record of the run as it goes.
+    using Observer = std::function<void(const DeletionReport& sofar)>;
+    /// Sets the observer of the coming run; call before `execute`.
+    void observe(Observer observer) { observer_ = std::move(observer); }
 
     /// Asks the run to stop before its next item. Any thread, any time.
     void cancel();
@@ -81,6 +89,7 @@ private:
     std::shared_ptr<Trasher> trasher_;
     const DeletionEnvironment environment_;
     WorkerStatus<int64_t> status_; ///< progress: the items processed
+    Observer observer_;
 };
 
 } // namespace pelx

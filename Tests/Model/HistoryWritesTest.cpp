@@ -1,5 +1,8 @@
 // What the model does when the history file cannot take a write: refused for good (the file is
 // read-only or made by another version) or for a while (a lock held by another process).
+#include <filesystem>
+#include <fstream>
+
 #include <QTest>
 
 #include "Actions/WorkflowStep.h"
@@ -7,6 +10,7 @@
 #include "Model/ModelTestSuite.h"
 #include "Persistence/RawDatabase.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Measure.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -31,6 +35,32 @@ bool isUnsavedMessage(const OptionalText& message) {
                               int64_t(1));
     const size_t count = one.find('1');
     return message && message->starts_with(one.substr(0, count)) && message->ends_with(one.substr(count + 1));
+}
+
+std::vector<std::string> idsOf(const ReportList& reports) {
+    std::vector<std::string> ids;
+    for (const DeletionReport& listed : reports) ids.push_back(listed.id);
+    return ids;
+}
+
+CleanupItem measuredItem(const std::string& path) {
+    CleanupItem item;
+    item.path = path;
+    item.measurement = Measure::item(path).value_or(Measurement());
+    return item;
+}
+
+/// The journals left in `folder`.
+int journalsIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().string().ends_with(HistoryJournal::nameSuffix);
+    return count;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 } // namespace
@@ -113,6 +143,130 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.store() && model.store()->documentJson(Workflow::documentKind).empty(),
                                  waitMs);
         QCOMPARE(model.errorMessage(), OptionalText("Something else."));
+    }
+
+    // Writes still waiting for another process's lock when the model ends land at the next
+    // start, in order, once each.
+    void writesWaitingAtTheEndLandAtTheNextStartOnce() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        const std::string watchedFolder = folder.makeDir("watched");
+        folder.writeFile("watched/file", "data");
+        const LaunchOptions launch{.storePath = path};
+        std::vector<DeletionReport> cleaned{report(), report(), report()};
+        DeletionReport restored = cleaned[0];
+        restored.records.push_back(DeletionRecord{.path = "/gone", .restored = true});
+        RawDatabase other(path);
+        {
+            AppModel model(launch);
+            other.exec("BEGIN IMMEDIATE");
+            for (const DeletionReport& made : cleaned) model.absorb(made);
+            model.absorb(restored); // a later copy of the first (as after a put-back) replaces it
+            model.save(action("mine"));
+            model.watch(watchedFolder);
+            QTRY_VERIFY_WITH_TIMEOUT(model.folderSamples().contains(watchedFolder) &&
+                                         model.folderSamples().at(watchedFolder).size() == 1,
+                                     waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(isUnsavedMessage(model.errorMessage()), waitMs);
+        }
+        QCOMPARE(journalsIn(folder.path()), 1);
+        other.exec("COMMIT");
+
+        for (int start = 0; start < 2; ++start) {
+            AppModel next(launch);
+            QCOMPARE(next.errorMessage(), OptionalText());
+            QCOMPARE(idsOf(next.operations()),
+                     (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
+            QCOMPARE(next.operations().back().records, restored.records);
+            QCOMPARE(next.workflows().back().id, std::string("mine"));
+            QCOMPARE(next.watched(), TextList{watchedFolder});
+            QCOMPARE(next.store()->folderSamples(watchedFolder).size(), size_t{1});
+        }
+        QCOMPARE(journalsIn(folder.path()), 0);
+    }
+
+    // An erase says when the history refuses it and changes nothing then; a write that waited
+    // lands before an erase, never after it.
+    void eraseSaysARefusalAndNoOlderWriteLandsAfterIt() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        AppModel model(LaunchOptions{.storePath = path});
+        model.absorb(report());
+        RawDatabase other(path);
+        other.exec("BEGIN IMMEDIATE");
+        model.absorb(report());
+        QTRY_VERIFY_WITH_TIMEOUT(isUnsavedMessage(model.errorMessage()), waitMs);
+
+        model.eraseHistory();
+        QCOMPARE(model.errorMessage(),
+                 OptionalText(L("The history was not erased: the file is in use or the disk "
+                                "is full. Try again in a moment.")));
+        QCOMPARE(model.operations().size(), size_t{2});
+
+        other.exec("COMMIT");
+        model.setErrorMessage(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(other.value("SELECT COUNT(*) FROM operations"), std::string("2"), waitMs);
+        model.eraseHistory();
+        QCOMPARE(model.errorMessage(), OptionalText());
+        QVERIFY(model.operations().empty());
+        QCOMPARE(other.value("SELECT COUNT(*) FROM operations"), std::string("0"));
+    }
+
+    // What the journal held before an erase (a cleanup's records) never lands after it.
+    void eraseDropsWhatTheJournalHeldBeforeIt() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        const LaunchOptions launch{.storePath = path};
+        const std::string item = folder.writeFile("old.bin", "old");
+        RawDatabase other(path);
+        const DeletionReport later = report();
+        {
+            AppModel model(launch);
+            model.toggle(measuredItem(item));
+            model.reviewBasket();
+            model.confirm(*model.preview(), model.preview()->plan, false);
+            QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+            model.eraseHistory();
+            QVERIFY(model.operations().empty());
+            other.exec("BEGIN IMMEDIATE");
+            model.absorb(later);
+        }
+        other.exec("COMMIT");
+        AppModel next(launch);
+        QCOMPARE(idsOf(next.operations()), std::vector<std::string>{later.id});
+    }
+
+    // A session that ended without its normal end (killed) left its cleanup's journal: the next
+    // start lists the run's report, from which Put Back brings its items back.
+    void aKilledSessionsCleanupIsListedAtStartAndPutBack() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        const std::string home = folder.makeDir("home");
+        const std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
+                                             folder.writeFile("home/b.bin", "bb")};
+        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
+        {
+            HistoryJournal journal(path); // ends without being removed, as a killed session's
+            DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
+            engine.observe([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
+            (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+        }
+        QVERIFY(!std::filesystem::exists(items[0]));
+
+        AppModel model(LaunchOptions{.storePath = path});
+        QCOMPARE(model.operations().size(), size_t{1});
+        const DeletionReport listed = model.operations().front();
+        QVERIFY(listed.cancelled);
+        QCOMPARE(listed.records.size(), size_t{2});
+        QCOMPARE(journalsIn(folder.path()), 0);
+        for (const DeletionRecord& record : listed.restorable()) {
+            model.restore(record, listed);
+            QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
+        }
+        QCOMPARE(model.errorMessage(), OptionalText());
+        QCOMPARE(contents(items[0]), std::string("aaa"));
+        QCOMPARE(contents(items[1]), std::string("bb"));
+        QVERIFY(model.operations().front().restorable().empty());
     }
 };
 

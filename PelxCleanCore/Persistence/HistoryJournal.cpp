@@ -1,0 +1,214 @@
+#include "Persistence/HistoryJournal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "StorageAccounting/Localizer.h"
+
+namespace pelx {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view cleanupKey = "cleanup";
+
+/// Writes all of `bytes` to `fd`; false with errno set when the system refused.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+/// Makes a file's new name survive a power loss.
+void syncFolder(const std::string& path) {
+    const int folder =
+        ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+std::string failureText(int error) {
+    return L("The record of this session cannot be kept: %@.", std::string(std::strerror(error)));
+}
+
+/// The run of a cleanup line, or nothing when the line is not one.
+std::optional<DeletionReport> cleanupOf(const Json& line) {
+    const auto run = line.find(cleanupKey);
+    if (run == line.end()) return std::nullopt;
+    std::optional<DeletionReport> report = DeletionReport::fromJson(run->dump());
+    if (report && report->records.size() != 1) return std::nullopt;
+    return report;
+}
+
+HistoryJournal::Options withSystemSync(HistoryJournal::Options options) {
+    if (!options.sync) options.sync = [](int fd) { return ::fdatasync(fd); };
+    return options;
+}
+
+} // namespace
+
+HistoryJournal::HistoryJournal(std::string historyPath) : HistoryJournal(std::move(historyPath), Options()) {}
+
+HistoryJournal::HistoryJournal(std::string historyPath, Options options)
+    : historyPath_(std::move(historyPath)), options_(withSystemSync(std::move(options))) {}
+
+HistoryJournal::~HistoryJournal() {
+    {
+        const std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (flusher_.joinable()) flusher_.join();
+    if (fd_ < 0) return;
+    if (dirty_) options_.sync(fd_);
+    ::close(fd_);
+}
+
+std::string HistoryJournal::namePrefix(const std::string& historyPath) { return historyPath + "."; }
+
+void HistoryJournal::recordCleanup(const DeletionReport& sofar) {
+    if (sofar.records.empty()) return;
+    DeletionReport last;
+    last.id = sofar.id;
+    last.started = sofar.started;
+    last.finished = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    last.mode = sofar.mode;
+    last.records = {sofar.records.back()};
+    last.cancelled = true;
+    last.freeBefore = sofar.freeBefore;
+    append("{\"" + std::string(cleanupKey) + "\":" + last.json() + "}");
+}
+
+void HistoryJournal::write(const HistoryWrite& write) { append(write.json()); }
+
+void HistoryJournal::append(const std::string& line) {
+    const std::lock_guard guard(lock_);
+    if (fd_ < 0 && !open()) return;
+    if (!writeAll(fd_, line + "\n")) {
+        failure_ = failureText(errno);
+        return;
+    }
+    failure_.reset();
+    dirty_ = true;
+    wake_.notify_all();
+}
+
+bool HistoryJournal::open() {
+    // Made under a name no reader takes for a journal, locked, then named: a starting instance
+    // never finds it unlocked.
+    const std::string name = namePrefix(historyPath_) + DeletionReport::newId() + std::string(nameSuffix);
+    const std::string making = name + "-new";
+    const int fd = ::open(making.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        failure_ = failureText(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), name.c_str()) != 0) {
+        failure_ = failureText(errno);
+        ::unlink(making.c_str());
+        ::close(fd);
+        return false;
+    }
+    syncFolder(name);
+    fd_ = fd;
+    path_ = name;
+    if (!flusher_.joinable()) flusher_ = std::thread([this] { flushLoop(); });
+    return true;
+}
+
+void HistoryJournal::flushLoop() {
+    std::unique_lock guard(lock_);
+    while (true) {
+        wake_.wait(guard, [this] { return stopping_ || dirty_; });
+        if (stopping_) return; // the destructor flushes the rest
+        // Under the lock: `remove` may not close the file meanwhile. An append waits for one
+        // flush a second at most.
+        if (fd_ >= 0) options_.sync(fd_);
+        dirty_ = false;
+        wake_.wait_for(guard, options_.syncInterval, [this] { return stopping_; });
+    }
+}
+
+void HistoryJournal::discard() {
+    const std::lock_guard guard(lock_);
+    if (fd_ < 0) return;
+    if (::ftruncate(fd_, 0) != 0) {
+        failure_ = failureText(errno);
+        return;
+    }
+    dirty_ = true;
+    wake_.notify_all();
+}
+
+void HistoryJournal::remove() {
+    const std::lock_guard guard(lock_);
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    dirty_ = false;
+}
+
+std::optional<std::string> HistoryJournal::failure() const {
+    const std::lock_guard guard(lock_);
+    return failure_;
+}
+
+std::string HistoryJournal::path() const {
+    const std::lock_guard guard(lock_);
+    return path_;
+}
+
+HistoryJournal::Contents HistoryJournal::read(std::string_view text) {
+    Contents contents;
+    std::map<std::string, size_t> runs; // a run's id -> its report's place in `writes`
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        // A line without its end was cut short as it was written.
+        if (end == std::string_view::npos) break;
+        const Json line = Json::parse(text.substr(0, end), nullptr, false);
+        std::optional<HistoryWrite> write;
+        if (!line.is_discarded() && line.is_object() && line.contains(cleanupKey)) {
+            std::optional<DeletionReport> record = cleanupOf(line);
+            if (!record) break;
+            const auto [run, first] = runs.try_emplace(record->id, contents.writes.size());
+            if (first) {
+                contents.writes.push_back({HistoryWrite::Report{std::move(*record), true}});
+            } else {
+                DeletionReport& report =
+                    std::get<HistoryWrite::Report>(contents.writes[run->second].change).report;
+                report.records.push_back(std::move(record->records.front()));
+                report.finished = record->finished;
+            }
+        } else if ((write = HistoryWrite::fromJson(text.substr(0, end)))) {
+            contents.writes.push_back(std::move(*write));
+        } else {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    // What is left, whole lines or not, was not read.
+    while (!text.empty()) {
+        ++contents.unreadLines;
+        const size_t end = text.find('\n');
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return contents;
+}
+
+} // namespace pelx

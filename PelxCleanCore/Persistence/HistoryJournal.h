@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Persistence/HistoryWrite.h"
+#include "SafeDeletion/DeletionReport.h"
+
+namespace pelx {
+
+/// One session's record of what the history has not taken yet, in a file of its own beside the
+/// history file, so that a session ending without its normal end (a kill, a logout that closes
+/// the display, a power loss) loses nothing: the records of a cleanup as its items are done, and
+/// at the end of the session the history writes still waiting for the file.
+///
+/// The file ("<history file>.<UUID>.journal") is made at the first append and locked (flock)
+/// for as long as it is open, so another instance never takes a live session's journal for an
+/// abandoned one (`JournalRecovery`). Each entry is one line of JSON. An append reaches the file
+/// at once (a killed process loses nothing) and the disk within `syncInterval` (a power loss loses
+/// at most that much); the disk is flushed at most once per interval.
+///
+/// Errors: an append that cannot be written is dropped and `failure` says why; nothing throws.
+/// Threading: every member is callable from any thread; a thread of its own flushes the disk.
+class HistoryJournal {
+public:
+    struct Options {
+        std::chrono::milliseconds syncInterval = std::chrono::seconds(1);
+        /// Flushes a file's data to the disk; `fdatasync` but in tests.
+        std::function<int(int fd)> sync;
+    };
+
+    /// A journal for the history file at `historyPath`; makes nothing until the first append.
+    explicit HistoryJournal(std::string historyPath);
+    HistoryJournal(std::string historyPath, Options options);
+    /// Flushes what was appended and closes the file, which stays for the next start to recover
+    /// unless `remove` came first.
+    ~HistoryJournal();
+    HistoryJournal(const HistoryJournal&) = delete;
+    HistoryJournal& operator=(const HistoryJournal&) = delete;
+
+    /// Appends the newest record of a cleanup in progress: `sofar` is the run's report as far as
+    /// it goes, its last record the one just done.
+    void recordCleanup(const DeletionReport& sofar);
+    /// Appends a history write to land at the next start.
+    void write(const HistoryWrite& write);
+    /// Forgets everything appended so far (what the history now holds, or what was erased).
+    void discard();
+    /// Removes the file: everything it held is in the history. A later append makes a new one.
+    void remove();
+
+    /// Why the last append could not be written, or nothing. Localised.
+    [[nodiscard]] std::optional<std::string> failure() const;
+    /// The file's path; empty while there is none.
+    [[nodiscard]] std::string path() const;
+
+    /// What a journal's text holds, in order, as history writes: the records of each cleanup
+    /// run gathered into one report (cancelled, without free space after, stored only where its
+    /// id is not stored yet), placed where the run began. Reading stops at the first line that
+    /// is not a whole, known entry (a line cut short by a power loss, garbage); `unreadLines`
+    /// counts that line and those after it.
+    struct Contents {
+        std::vector<HistoryWrite> writes;
+        int64_t unreadLines = 0;
+    };
+    [[nodiscard]] static Contents read(std::string_view text);
+
+    /// "<history file>." and ".journal": what every journal's name begins and ends with.
+    [[nodiscard]] static std::string namePrefix(const std::string& historyPath);
+    static constexpr std::string_view nameSuffix = ".journal";
+
+private:
+    void append(const std::string& line);
+    bool open(); ///< under lock_
+    void flushLoop();
+
+    const std::string historyPath_;
+    const Options options_;
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    int fd_ = -1;
+    std::string path_;
+    bool dirty_ = false; ///< appended since the last flush
+    bool stopping_ = false;
+    std::optional<std::string> failure_;
+    std::thread flusher_; ///< started with the file
+};
+
+} // namespace pelx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "Base/Date.h"
+#include "SafeDeletion/DeletionReport.h"
+#include "StorageAccounting/Measurement.h"
+#include "StorageAccounting/VolumeInfo.h"
+
+namespace pelx {
+
+class HistoryStore;
+
+/// One change to the history store as a plain value, so a change the store has not taken yet
+/// can wait in memory, be written to the journal at the end of a session and land at the next
+/// start exactly as it would have landed then. A plain value; any thread.
+struct HistoryWrite {
+    /// Stores a report under its id, replacing an earlier copy; with `onlyIfAbsent`, leaves a
+    /// stored copy alone (a report rebuilt from a journal is never newer than one stored).
+    struct Report {
+        DeletionReport report;
+        bool onlyIfAbsent = false;
+    };
+    struct Document {
+        std::string kind;
+        std::string id;
+        std::string json;
+    };
+    struct DeleteDocument {
+        std::string kind;
+        std::string id;
+    };
+    struct Watch {
+        std::string path;
+        bool watched = true; ///< false: stop watching
+    };
+    struct FolderSample {
+        std::string path;
+        Measurement measurement;
+        Date at;
+    };
+    /// A volume sample, throttled by `minimumInterval` as `HistoryStore::record` says, so a
+    /// sample written twice is stored once.
+    struct VolumeSample {
+        VolumeInfo volume;
+        Date at;
+        double minimumInterval = 0;
+    };
+    using Change = std::variant<Report, Document, DeleteDocument, Watch, FolderSample, VolumeSample>;
+
+    Change change;
+
+    /// Applies the change to `store`; true when the store took it.
+    bool apply(HistoryStore& store) const;
+
+    /// The change as one line of JSON (no line break inside): {"<case>": {...}}. Paths that are
+    /// not UTF-8 keep their bytes (as the report's JSON form does). Never fails.
+    [[nodiscard]] std::string json() const;
+    /// The change `json()` wrote; nothing for any other text. Never throws.
+    [[nodiscard]] static std::optional<HistoryWrite> fromJson(std::string_view text);
+};
+
+} // namespace pelx
