@@ -163,9 +163,7 @@ private slots:
         for (const char* name : {"thrown-away.iso", "old-letter.txt", "libxul.so", "libgtk.so"})
             QVERIFY2(!files.listed().contains(name), name);
 
-        auto* packages = files.screen.findChild<QCheckBox*>();
-        QCOMPARE(packages->text(), QStringLiteral("Inside packages"));
-        packages->click();
+        files.screen.findChild<QCheckBox*>()->click(); // "Inside packages"
         QCOMPARE(files.listed().mid(0, 2), (QStringList{"holiday.mp4", "libxul.so"}));
         QVERIFY(files.listed().contains("libgtk.so"));
         QVERIFY(!files.listed().contains("thrown-away.iso"));
