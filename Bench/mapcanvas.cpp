@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         query.minimumMB = 0;
         query.name = typed.substr(0, run % typed.size() + 1);
         std::vector<int32_t> nodes;
-        for (const FileHit& hit : query.hits(*tree, std::chrono::system_clock::now()))
+        for (const FileHit& hit : query.hits(*tree, std::chrono::system_clock::now(), LeftOutPlaces{}))
             nodes.push_back(hit.node);
         rows.setNodes(tree, std::move(nodes));
     });
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         LargeFilesQuery query;
         query.mode = LargeFilesQuery::Mode::folders;
         query.minimumMB = 0;
-        (void)query.hits(*tree, std::chrono::system_clock::now());
+        (void)query.hits(*tree, std::chrono::system_clock::now(), LeftOutPlaces{});
     });
 
     const std::shared_ptr<ScanTree> flat = flatTree();

@@ -60,6 +60,7 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);
     refreshEnvironment();
+    loadApplicationInsides();
     loadStoredHistory();
 
     auto* sampler = new QTimer(this);

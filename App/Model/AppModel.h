@@ -48,6 +48,7 @@
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/CategoryTotal.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 #include "StorageAccounting/Measurement.h"
 #include "StorageAccounting/VolumeInfo.h"
 
@@ -191,6 +192,11 @@ public:
     [[nodiscard]] const std::string& home() const { return home_; }
     /// True when the launch options moved the home folder.
     [[nodiscard]] bool homeOverridden() const { return homeOverridden_; }
+    /// Where the searches of the scanned tree (large files, duplicates, similar images) leave
+    /// files out: the home's Trash and thumbnail caches, and the insides of installed applications
+    /// as package contents. Those insides are the folders as the sources name them from the start,
+    /// then also those read from the installations (`applicationInsidesChanged`).
+    [[nodiscard]] LeftOutPlaces leftOutPlaces() const;
     /// The history store; null when it failed to open (history stays empty and silent). Reports,
     /// saved actions and watched folders are written off the main thread: this waits for those
     /// still being written, so the store holds everything the model lists, unless a write was
@@ -500,6 +506,7 @@ private:
 signals:
     void sectionChanged();
     void volumesChanged();
+    void applicationInsidesChanged();
     void fullDiskAccessChanged();
     void scanPhaseChanged();
     void scanProgressChanged();
@@ -610,6 +617,9 @@ private:
     void setLeftovers(LeftoverList value);
     /// Where applications are looked for: the machine's sources, or only the home chosen at launch.
     [[nodiscard]] ApplicationSources applicationSources() const;
+    /// Takes the insides of applications as written now, and those read from the installations
+    /// in the background.
+    void loadApplicationInsides();
     void setLeftoversPhase(TaskPhase value);
     void setPreview(OptionalPreview value);
     void setCleaning(bool value);
@@ -716,6 +726,7 @@ private:
     const std::string realHome_;
     bool homeOverridden_ = false;
     std::string home_;
+    std::vector<std::string> applicationInsides_; ///< refused by the safety policy, left out of searches
     std::unique_ptr<HistoryStore> store_;
     ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
     /// Beside the history file (null for an in-memory one): the records of the runs in progress,

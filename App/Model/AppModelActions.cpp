@@ -74,7 +74,8 @@ void AppModel::run(const Workflow& workflow) {
     setRunningWorkflow(workflow.id);
     setWorkflowEvents({});
     auto runner = std::make_shared<WorkflowRunner>(
-        SafetyPolicy(home_), std::make_shared<SystemTrasher>(SystemTrasher::forHome(home_, volumes_)), home_);
+        SafetyPolicy(home_, applicationInsides_),
+        std::make_shared<SystemTrasher>(SystemTrasher::forHome(home_, volumes_)), home_);
     runner->observeMoves(std::move(journal));
     actionRunner_ = runner;
 

@@ -51,8 +51,9 @@ bool pruneRemoved(OptionalSimilar& result, const RemovedPaths& removed) {
 
 void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode) {
     // Under a moved home only its own Trash is used, as the Trash listing shows only that one.
-    auto engine = std::make_shared<DeletionEngine>(
-        SafetyPolicy(home_), services_.trasher(home_, homeOverridden_ ? VolumeList{} : volumes_));
+    auto engine =
+        std::make_shared<DeletionEngine>(SafetyPolicy(home_, applicationInsides_),
+                                         services_.trasher(home_, homeOverridden_ ? VolumeList{} : volumes_));
     engine->observe(journalRun());
     setEngine(engine);
     setCleaning(true);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Applications/AppInventory.h"
+#include "Applications/ApplicationInsides.h"
 #include "Applications/ApplicationRegistry.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
@@ -145,6 +146,20 @@ ApplicationSources AppModel::applicationSources() const {
     return homeOverridden_ ? ApplicationSources::homeOnly(home_)
                            : ApplicationSources::machine(home_, AppInventory::defaultDirectories());
 }
+
+void AppModel::loadApplicationInsides() {
+    const ApplicationSources sources = applicationSources();
+    applicationInsides_ = ApplicationInsides::written(sources);
+    // Declared installations and links are read off this thread: one may lie on a network mount.
+    background([sources] { return ApplicationInsides::folders(sources); },
+               [this](std::vector<std::string> folders) {
+                   if (folders == applicationInsides_) return;
+                   applicationInsides_ = std::move(folders);
+                   emit applicationInsidesChanged();
+               });
+}
+
+LeftOutPlaces AppModel::leftOutPlaces() const { return LeftOutPlaces::of(home_, applicationInsides_); }
 
 void AppModel::loadApps(bool force) {
     load(

@@ -9,7 +9,6 @@
 #include "Model/GroupPruning.h"
 #include "Model/RemovedPaths.h"
 #include "Platform/Files/PathComponents.h"
-#include "Platform/Images/ThumbnailCaches.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -177,7 +176,7 @@ void AppModel::dismissScanFailure() {
 template <typename Search, typename MakeFinder, typename Options>
 void AppModel::runSearch(const Search& search, MakeFinder makeFinder, Options options) {
     if (!scan_ || (this->*search.phase).isRunning()) return;
-    options.excludedFolders = platform::thumbnailCaches(home_);
+    options.places = leftOutPlaces();
     const std::shared_ptr<ScanTree> tree = scan_->tree;
     const auto finder = makeFinder();
     (this->*search.setFinder)(finder);

@@ -10,10 +10,10 @@
 #include "CleanupPlanner/DownloadsAnalyzer.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
-#include "Platform/Images/ThumbnailCaches.h"
 #include "Platform/Process/UserFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 #include "StorageAccounting/PluralText.h"
@@ -72,7 +72,7 @@ void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunStat
     DuplicateOptions options;
     options.minimumSize = bytesOfMegabytes(step.number());
     options.includePackageContents = false;
-    options.excludedFolders = platform::thumbnailCaches(home_);
+    options.places = LeftOutPlaces::of(home_, policy_.applicationInsides());
     options.under = ScanTree::root;
     options.workers = 0;
     DuplicateFinder finder;

@@ -183,7 +183,7 @@ DuplicateFinder::groupBySize(const ScanTree& tree, const DuplicateOptions& optio
     // An index kept from another tree must not walk outside this one.
     if (options.under < 0 || options.under >= tree.count()) return {};
     const std::vector<bool> leftOut =
-        TreeQuery::leftOut(tree, options.includePackageContents, options.excludedFolders);
+        TreeQuery::leftOut(tree, options.includePackageContents, options.places);
     const int64_t minimumSize = std::max<int64_t>(options.minimumSize, 1);
 
     std::unordered_map<int64_t, std::vector<int32_t>> bySize;

@@ -59,7 +59,7 @@ SimilarResult SimilarImageFinder::run(const ScanTree& tree, const SimilarImageOp
 
 void SimilarImageFinder::chooseCandidates(Run& run) const {
     const ScanTree& tree = run.tree;
-    const std::vector<bool> leftOut = TreeQuery::leftOut(tree, false, run.options.excludedFolders);
+    const std::vector<bool> leftOut = TreeQuery::leftOut(tree, false, run.options.places);
     const auto& extensions = SimilarImageOptions::extensions();
     constexpr NodeFlags excluded{NodeFlags::hardLinkDuplicate, NodeFlags::dataless};
     tree.forEachFile(run.options.under, [&](int32_t i, const ScanNode& node) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Base/EnumNames.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 
 namespace pelx {
 
@@ -33,9 +34,10 @@ struct SimilarImageOptions {
     int64_t thoroughLimit = 3000;
     /// Scan-tree node whose subtree is searched; 0 searches the whole tree.
     int32_t under = 0;
-    /// Folders whose pictures are never candidates: the desktop's thumbnail caches, which hold
-    /// small copies of the very pictures searched.
-    std::vector<std::string> excludedFolders;
+    /// Folders whose pictures are never candidates (`TreeQuery::leftOut`, package contents
+    /// included): the desktop's thumbnail caches, which hold small copies of the very pictures
+    /// searched, the Trash, the insides of applications. Packages are never searched either.
+    LeftOutPlaces places;
 
     /// The lower-case extensions of candidate files. Built once on first use (thread-safe),
     /// never changed.

@@ -19,11 +19,6 @@ namespace pelx {
 
 namespace {
 
-bool isDecimal(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string expandedTilde(const std::string& path) {
     if (!path.starts_with("~")) return path;
     const size_t slash = path.find('/');
@@ -71,12 +66,15 @@ const std::set<std::string>& SafetyPolicy::librariesWithPrivateStructure() {
     return extensions;
 }
 
-SafetyPolicy::SafetyPolicy(const std::string& home)
+SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides)
     : home_(normalize(home)), homeTrash_(normalize(TrashFolder::homeTrashPath(home))),
       systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
-                     normalize(platform::dataHomeOf(home) + "/keyrings")} {
+                     normalize(platform::dataHomeOf(home) + "/keyrings")},
+      applicationInsides_(std::move(applicationInsides)) {
     for (const std::string& folder : platform::UserFolders::of(home).all())
         userFolders_.insert(normalize(folder));
+    for (const std::string& folder : applicationInsides_)
+        if (folder.starts_with("/")) protectedInsides_.push_back(normalize(folder));
 }
 
 std::string SafetyPolicy::normalize(const std::string& path) {
@@ -100,11 +98,8 @@ std::vector<std::string> SafetyPolicy::trashesAround(const std::string& n) const
     std::string prefix;
     for (size_t i = 0; i < pieces.size(); ++i) {
         prefix += "/" + pieces[i];
-        const std::string& piece = pieces[i];
-        if (piece.starts_with(".Trash-") && isDecimal(std::string_view(piece).substr(7)))
+        if (TrashFolder::isVolumeTrashName(i > 0 ? pieces[i - 1] : std::string(), pieces[i]))
             trashes.push_back(prefix);
-        if (piece == ".Trash" && i + 1 < pieces.size() && isDecimal(pieces[i + 1]))
-            trashes.push_back(prefix + "/" + pieces[i + 1]);
     }
     std::erase_if(trashes, [&](const std::string& trash) { return !isAtOrUnder(n, trash); });
     return trashes;
@@ -203,6 +198,11 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
     if (std::any_of(systemManaged_.begin(), systemManaged_.end(),
                     [&](const std::string& area) { return isAtOrUnder(area, n); }))
         return Verdict::denied(L("Part of macOS or of a system-managed area."));
+    // Only the package tool removes what it installed; a folder holding it would take it along.
+    if (std::any_of(protectedInsides_.begin(), protectedInsides_.end(), [&](const std::string& inside) {
+            return isAtOrUnder(n, inside) || isAtOrUnder(inside, n);
+        }))
+        return Verdict::denied(L("Part of an installed application. Use its removal command instead."));
 
     if (count == 3 && first == "Volumes" &&
         (third() == ".Trashes" || third() == ".Spotlight-V100" || third() == ".fseventsd"))

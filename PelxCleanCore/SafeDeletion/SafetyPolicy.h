@@ -14,7 +14,10 @@ namespace pelx {
 /// folders themselves, the login keyrings (in the data folder the home's Trash follows too) and
 /// every trash directory with its files/ and info/ folders (items strictly inside a files/ folder
 /// stay allowed). A folder that holds a credential folder or a keyring is refused with that
-/// place's own reason. A plain value: copy it freely; `evaluate` may run on any thread.
+/// place's own reason. The insides of installed applications it is given (Flatpak installation
+/// folders, Snap images) are refused too, with everything in them and every folder holding one:
+/// their package tool removes them. A plain value: copy it freely; `evaluate` may run on any
+/// thread.
 class SafetyPolicy {
 public:
     struct Verdict {
@@ -28,10 +31,13 @@ public:
         friend bool operator==(const Verdict&, const Verdict&) = default;
     };
 
-    /// Protects `home` (stored normalised). Reads the home's user-dirs.dirs, once, here.
-    explicit SafetyPolicy(const std::string& home);
+    /// Protects `home` (stored normalised) and `applicationInsides` (absolute folders, as
+    /// `ApplicationInsides::folders` gives them). Reads the home's user-dirs.dirs, once, here.
+    explicit SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides = {});
 
     [[nodiscard]] const std::string& home() const { return home_; }
+    /// The insides of applications as given.
+    [[nodiscard]] const std::vector<std::string>& applicationInsides() const { return applicationInsides_; }
 
     /// The first rule that refuses `path`, or allowed. Paths compare byte for byte.
     [[nodiscard]] Verdict evaluate(const std::string& path) const;
@@ -59,6 +65,8 @@ private:
     std::string homeTrash_;
     std::vector<std::string> systemManaged_; ///< keychains and login keyrings of the home
     std::set<std::string> userFolders_;      ///< the XDG user folders of the home
+    std::vector<std::string> applicationInsides_;
+    std::vector<std::string> protectedInsides_; ///< `applicationInsides_` normalised
 };
 
 } // namespace pelx

@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "Base/Utf8.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/MinHeap.h"
 
 namespace pelx::TreeQuery {
@@ -48,25 +50,45 @@ std::vector<bool> packageMembership(const ScanTree& tree) {
     return inside;
 }
 
-std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents,
-                          const std::vector<std::string>& folders) {
+std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents, const LeftOutPlaces& places) {
     const std::span<const ScanNode> nodes = tree.nodes();
-    std::vector<bool> excluded(nodes.size(), false);
-    for (const std::string& folder : folders)
-        if (const std::optional<int32_t> index = tree.index(folder))
-            excluded[static_cast<size_t>(*index)] = true;
-    std::vector<bool> inside(nodes.size(), false);
+    std::vector<bool> out(nodes.size(), false);
+    if (nodes.empty()) return out;
+    const std::vector<std::string> none;
+    const std::vector<std::string>& packageFolders = includePackageContents ? none : places.packageFolders;
+    for (const std::vector<std::string>* folders : {&places.excludedFolders, &packageFolders})
+        for (const std::string& folder : *folders)
+            if (const std::optional<int32_t> index = tree.index(folder))
+                out[static_cast<size_t>(*index)] = true;
+
+    // The root may itself lie in a place: every node then does.
+    const std::string& rootPath = tree.rootPath();
+    const auto holdsRoot = [&](const std::string& folder) { return isAtOrUnder(rootPath, folder); };
+    const std::vector<std::string> rootPieces = pathComponents(rootPath);
+    bool rootInTrash = false;
+    for (size_t i = 0; i < rootPieces.size(); ++i)
+        rootInTrash = rootInTrash || TrashFolder::isVolumeTrashName(i > 0 ? rootPieces[i - 1] : std::string(),
+                                                                    rootPieces[i]);
+    out[0] = out[0] || rootInTrash || std::ranges::any_of(places.excludedFolders, holdsRoot) ||
+             std::ranges::any_of(packageFolders, holdsRoot);
+
+    const std::string rootName = rootPieces.empty() ? std::string() : rootPieces.back();
     for (size_t i = 1; i < nodes.size(); ++i) {
-        const auto parent = static_cast<size_t>(nodes[i].parent);
-        inside[i] = inside[parent] || excluded[parent] ||
-                    (!includePackageContents && nodes[parent].flags.contains(NodeFlags::package));
+        const int32_t parent = nodes[i].parent;
+        if (out[static_cast<size_t>(parent)] ||
+            (!includePackageContents && nodes[parent].flags.contains(NodeFlags::package))) {
+            out[i] = true;
+        } else if (nodes[i].flags.contains(NodeFlags::directory)) {
+            const std::string_view parentName = parent == ScanTree::root ? rootName : tree.nameBytes(parent);
+            out[i] =
+                out[i] || TrashFolder::isVolumeTrashName(parentName, tree.nameBytes(static_cast<int32_t>(i)));
+        }
     }
-    return inside;
+    return out;
 }
 
 std::vector<FileHit> largestFiles(const ScanTree& tree, const FileFilter& filter, int limit) {
-    const std::vector<bool> insidePackage =
-        filter.includePackageContents ? std::vector<bool>() : packageMembership(tree);
+    const std::vector<bool> left = leftOut(tree, filter.includePackageContents, filter.places);
     const std::optional<int64_t> before =
         filter.modifiedBefore ? std::optional(wholeSeconds(*filter.modifiedBefore)) : std::nullopt;
     const std::optional<int64_t> after =
@@ -82,7 +104,7 @@ std::vector<FileHit> largestFiles(const ScanTree& tree, const FileFilter& filter
         if (heap.isFull() && heap.smallest() >= size) return;
         if (before && n.modified >= *before) return;
         if (after && n.modified < *after) return;
-        if (!filter.includePackageContents && insidePackage[i]) return;
+        if (left[i]) return;
         if (testsExtension) {
             const std::string extension = tree.fileExtension(i);
             if (!filter.extensions.empty() && !filter.extensions.contains(extension)) return;
@@ -94,15 +116,18 @@ std::vector<FileHit> largestFiles(const ScanTree& tree, const FileFilter& filter
     return heap.sortedDescending();
 }
 
-std::vector<FileHit> largestFolders(const ScanTree& tree, int32_t under, int64_t minimumSize, int limit) {
+std::vector<FileHit> largestFolders(const ScanTree& tree, int32_t under, int64_t minimumSize, int limit,
+                                    const LeftOutPlaces& places) {
     const std::span<const ScanNode> nodes = tree.nodes();
+    const std::vector<bool> left = leftOut(tree, false, places);
     MinHeap heap(static_cast<size_t>(std::max(limit, 1)));
     std::vector<int32_t> stack{under};
     while (!stack.empty()) {
         const int32_t i = stack.back();
         stack.pop_back();
         const ScanNode& n = nodes[i];
-        if (!n.flags.contains(NodeFlags::directory) || n.flags.contains(NodeFlags::removed)) continue;
+        if (!n.flags.contains(NodeFlags::directory) || n.flags.contains(NodeFlags::removed) || left[i])
+            continue;
         if (i != under && n.allocatedSize >= minimumSize) heap.insert({i, n.allocatedSize});
         if (n.flags.contains(NodeFlags::package)) continue;
         for (int32_t child : tree.children(i)) {

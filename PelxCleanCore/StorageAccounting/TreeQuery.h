@@ -8,6 +8,7 @@
 #include "StorageAccounting/CategoryTotal.h"
 #include "StorageAccounting/FileFilter.h"
 #include "StorageAccounting/FileHit.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 
 /// Read-only queries over a finished scan tree, fast enough for the main thread on trees of
 /// millions of nodes: a bounded heap keeps only the best candidates and the cheap integer tests
@@ -21,16 +22,18 @@ namespace pelx::TreeQuery {
 
 /// The largest files under `filter.under` that pass the filter, at most max(limit, 1), by size
 /// descending and equal sizes by node ascending; among equal sizes at the cut-off the first
-/// visited are kept. Each hard link is a file of its own. Package insides are left out unless
-/// `includePackageContents`; a package folder itself is never a file. Empty when nothing matches.
+/// visited are kept. Each hard link is a file of its own. What `leftOut` leaves out is left out:
+/// package insides (unless `includePackageContents`), Trash folders and `filter.places`; a
+/// package folder itself is never a file. Empty when nothing matches.
 [[nodiscard]] std::vector<FileHit> largestFiles(const ScanTree& tree, const FileFilter& filter, int limit);
 
 /// The largest folders strictly below `under` with an allocated size of at least `minimumSize`,
 /// at most max(limit, 1), carrying their allocated size, in the same order as `largestFiles`.
 /// Packages can be results but are not descended into (so under a package: nothing); removed
-/// folders are passed over with everything below them.
+/// folders, Trash folders and the folders of `places` (package folders included) are passed over
+/// with everything below them.
 [[nodiscard]] std::vector<FileHit> largestFolders(const ScanTree& tree, int32_t under, int64_t minimumSize,
-                                                  int limit);
+                                                  int limit, const LeftOutPlaces& places = {});
 
 /// One total per category having at least one file under `under`, by allocated size descending
 /// (equal totals in category declaration order). A file counts once however many links it has.
@@ -54,10 +57,13 @@ inline constexpr int8_t notCounted = -1;
 /// One entry per node: true when some strict ancestor is flagged `package`. Empty for an empty tree.
 [[nodiscard]] std::vector<bool> packageMembership(const ScanTree& tree);
 
-/// One entry per node: true when the node lies inside a package (unless `includePackageContents`)
-/// or strictly below one of `folders` (absolute paths; those not in the tree count for nothing).
+/// One entry per node: true when the node lies inside a package or is or lies inside one of
+/// `places.packageFolders` (both unless `includePackageContents`), one of `places.excludedFolders`
+/// or a Trash folder. Places are absolute paths: the tree's root counts as inside one when its
+/// path lies in it, and those elsewhere count for nothing. Trash folders are judged by name,
+/// as the safety policy judges them: a volume's ".Trash-<uid>", or "<uid>" in ".Trash".
 /// Empty for an empty tree.
 [[nodiscard]] std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents,
-                                        const std::vector<std::string>& folders);
+                                        const LeftOutPlaces& places);
 
 } // namespace pelx::TreeQuery

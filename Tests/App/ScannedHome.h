@@ -60,7 +60,6 @@ public:
         return model.scan()->tree->index(path(relative)).value();
     }
 
-private:
     /// A file of `bytes` real bytes, modified `ageSeconds` ago.
     void write(const std::string& relative, qint64 bytes, qint64 ageSeconds = 3'600) const {
         const QString file = root_.filePath(QString::fromStdString(relative));
@@ -73,6 +72,8 @@ private:
         const utimbuf times{when, when};
         utime(file.toLocal8Bit().constData(), &times);
     }
+
+private:
     /// An item in the home Trash, with its information file.
     void trashItem(const std::string& name, qint64 bytes) const {
         write(".local/share/Trash/files/" + name, bytes);

@@ -265,12 +265,46 @@ TEST_F(DuplicateFinderTest, ThumbnailCachesAreLeftOutEvenWithPackageContents) {
     dir.writeFile(".cache/thumbnails/normal/0f3a.png", picture);
     dir.writeFile(".thumbnails/large/77b1.png", picture);
     const auto tree = handTree(dir.path());
-    const DuplicateResult result =
-        DuplicateFinder().run(*tree, {.minimumSize = 0,
-                                      .includePackageContents = true,
-                                      .excludedFolders = {dir / ".cache/thumbnails", dir / ".thumbnails"}});
+    const DuplicateResult result = DuplicateFinder().run(
+        *tree, {.minimumSize = 0,
+                .includePackageContents = true,
+                .places = {.excludedFolders = {dir / ".cache/thumbnails", dir / ".thumbnails"}}});
     ASSERT_EQ(result.groups.size(), 1u);
     EXPECT_EQ(pathsOf(result.groups[0]), (std::vector<std::string>{copy, photo}));
+}
+
+// Keeping the copy in the Trash and trashing the other loses both once the Trash is emptied; a
+// file of an installed application is removed by its package tool, never as a copy.
+TEST_F(DuplicateFinderTest, TrashCopiesNeverAndApplicationInsidesOnlyWithPackageContents) {
+    const std::string library = randomBytes(1'500, 24);
+    const std::string movie = randomBytes(2'500, 25);
+    const std::string clip = randomBytes(3'500, 26);
+    const std::vector<std::string> insides{
+        dir.writeFile(".local/share/flatpak/app/org.mozilla.firefox/x86_64/stable/active/files/libxul.so",
+                      library),
+        dir.writeFile(".local/share/flatpak/runtime/org.gnome.Platform/x86_64/active/files/libxul.so",
+                      library)};
+    dir.writeFile("Videos/movie.mkv", movie);
+    dir.writeFile(".local/share/Trash/files/movie.mkv", movie);
+    dir.writeFile("usb/clip.mp4", clip);
+    dir.writeFile("usb/.Trash-1000/files/clip.mp4", clip);
+    dir.writeFile("usb/.Trash/1000/files/clip.mp4", clip);
+    const std::vector<std::string> copies{dir.writeFile("Documents/a.pdf", library),
+                                          dir.writeFile("Documents/b.pdf", library)};
+    const auto tree = handTree(dir.path());
+    const std::string flatpak = dir / ".local/share/flatpak/";
+    const LeftOutPlaces places{{flatpak + "app", flatpak + "runtime", flatpak + "repo", flatpak + "exports"},
+                               {dir / ".local/share/Trash"}};
+
+    const DuplicateResult plain = DuplicateFinder().run(*tree, {.minimumSize = 0, .places = places});
+    ASSERT_EQ(plain.groups.size(), 1u);
+    EXPECT_EQ(pathsOf(plain.groups[0]), copies);
+
+    const DuplicateResult all =
+        DuplicateFinder().run(*tree, {.minimumSize = 0, .includePackageContents = true, .places = places});
+    ASSERT_EQ(all.groups.size(), 1u);
+    EXPECT_EQ(pathsOf(all.groups[0]),
+              (std::vector<std::string>{insides[0], insides[1], copies[0], copies[1]}));
 }
 
 TEST_F(DuplicateFinderTest, MinimumSizeAndDatalessFiles) {

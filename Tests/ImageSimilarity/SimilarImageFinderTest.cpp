@@ -118,13 +118,38 @@ TEST(SimilarImageFinder, ThumbnailCachesAreNeverASourceOfPictures) {
                              ".cache/thumbnails/normal/0f3a.png", ".thumbnails/normal/77b1.png"})
         fake.prints[at(name)] = print(0x1);
     SimilarImageOptions options;
-    options.excludedFolders = {at(".cache/thumbnails"), at(".thumbnails"), "/elsewhere/not/in/the/tree"};
+    options.places.excludedFolders = {at(".cache/thumbnails"), at(".thumbnails"),
+                                      "/elsewhere/not/in/the/tree"};
     SimilarImageFinder finder(fake.fingerprinter());
     const SimilarResult result = finder.run(*tree, options);
     EXPECT_EQ(result.imagesExamined, 2);
     EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("photo.png"), at("retake.png")}));
     SimilarImageFinder unfiltered(fake.fingerprinter());
     EXPECT_EQ(unfiltered.run(*tree, SimilarImageOptions{}).imagesExamined, 5);
+}
+
+// A picture kept in a Trash is lost when the Trash is emptied, and an application's icons are
+// its own: neither is ever offered as the similar image to remove.
+TEST(SimilarImageFinder, TrashesAndApplicationInsidesAreNeverASourceOfPictures) {
+    const auto tree = buildTree(
+        root,
+        {file("photo.png", 9000), file("retake.png", 9000),
+         folder(".local",
+                {folder("share", {folder("Trash", {folder("files", {file("photo.png", 9000)})}),
+                                  folder("flatpak", {folder("exports", {file("icon.png", 9000)})})})}),
+         folder("usb", {folder(".Trash-1000", {folder("files", {file("shot.png", 9000)})}),
+                        folder(".Trash", {folder("1000", {folder("files", {file("shot.png", 9000)})})})})});
+    FakePrints fake;
+    for (const char* name : {"photo.png", "retake.png", ".local/share/Trash/files/photo.png",
+                             ".local/share/flatpak/exports/icon.png", "usb/.Trash-1000/files/shot.png",
+                             "usb/.Trash/1000/files/shot.png"})
+        fake.prints[at(name)] = print(0x1);
+    SimilarImageOptions options;
+    options.places = {{at(".local/share/flatpak/exports")}, {at(".local/share/Trash")}};
+    SimilarImageFinder finder(fake.fingerprinter());
+    const SimilarResult result = finder.run(*tree, options);
+    EXPECT_EQ(result.imagesExamined, 2);
+    EXPECT_EQ(pathsOf(result), (std::vector<std::string>{at("photo.png"), at("retake.png")}));
 }
 
 TEST(SimilarImageFinder, ThoroughFallsBackToFastAboveTheLimit) {

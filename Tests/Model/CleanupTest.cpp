@@ -256,6 +256,35 @@ private slots:
         QCOMPARE(contents(data), std::string(40'000, 'm'));
     }
 
+    /// An installed application is removed by its package tool: its installation folders and
+    /// the files in them are refused, also when selected by hand, and stay where they are.
+    void theInsidesOfAnInstalledApplicationAreRefused() {
+        const TempDir dir;
+        const FakeLinuxApps machine(dir);
+        const std::string app = machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
+        const std::string library =
+            machine.write(machine.userFlatpak() + "/runtime/org.example.Platform/x86_64/lib.so", "lib");
+        const std::string own = machine.write(machine.home() + "/Documents/own.txt", "mine");
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = machine.home();
+        AppModel model(launch);
+
+        model.select({measuredItem(app), measuredItem(library), measuredItem(own)});
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        const std::string refused =
+            L("Protected: %@", L("Part of an installed application. Use its removal command instead."));
+        for (const std::string& path : {app, library}) {
+            QCOMPARE(recordOf(report, path).status, DeletionStatus::skipped);
+            QCOMPARE(recordOf(report, path).detail, refused);
+            QVERIFY(std::filesystem::exists(path));
+        }
+        QCOMPARE(recordOf(report, own).status, DeletionStatus::movedToTrash);
+    }
+
     /// Putting back one item works on the report as it is now, so an item put back earlier
     /// from the same report keeps its mark, also when the sheet still shows the older copy.
     void restoreKeepsEarlierPutBacks() {

@@ -270,6 +270,42 @@ private slots:
         QVERIFY(!model.duplicateFinder());
     }
 
+    // Keeping the copy in the Trash and trashing the other loses both once the Trash is emptied,
+    // and files of an installed application are its own: neither is ever a duplicate to remove,
+    // nor a large file.
+    void theTrashAndApplicationInsidesAreNeverOffered() {
+        const TempDir folder;
+        const std::string home = folder.makeDir("home");
+        const std::string same(70'000, 's');
+        const std::string flatpak = ".local/share/flatpak/";
+        folder.writeFile("home/" + flatpak + "app/org.example.Notes/x86_64/stable/active/files/lib.so", same);
+        folder.writeFile("home/" + flatpak + "runtime/org.example.Platform/x86_64/stable/active/files/lib.so",
+                         same);
+        folder.writeFile("home/Videos/movie.bin", std::string(80'000, 'm'));
+        folder.writeFile("home/.local/share/Trash/files/movie.bin", std::string(80'000, 'm'));
+        const std::vector<std::string> copies{folder.writeFile("home/Documents/a.bin", same),
+                                              folder.writeFile("home/Documents/b.bin", same)};
+        LaunchOptions launch = memoryStore();
+        launch.home = home;
+        AppModel model(launch);
+        scanAndWait(model, home);
+        model.setDuplicateMinimumMB(0);
+        model.findDuplicates();
+        QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.duplicates()->groups.size(), size_t{1});
+        std::vector<std::string> paths;
+        for (const DuplicateFile& file : model.duplicates()->groups[0].files) paths.push_back(file.path);
+        QCOMPARE(paths, copies);
+
+        FileFilter filter;
+        filter.places = model.leftOutPlaces();
+        const ScanTree& tree = *model.scan()->tree;
+        std::vector<std::string> large;
+        for (const FileHit& hit : TreeQuery::largestFiles(tree, filter, 10))
+            large.push_back(tree.path(hit.node));
+        QCOMPARE(large, (std::vector<std::string>{home + "/Videos/movie.bin", copies[0], copies[1]}));
+    }
+
     void searchesAfterAnAutomaticScan() {
         const TempDir folder;
         LaunchOptions launch = memoryStore();

@@ -255,6 +255,35 @@ TEST(SafetyPolicyTest, RepositoryStoresGoWholeButNeverPieceByPiece) {
                    });
 }
 
+// Installed applications go through their package tool: neither an installation folder, nor
+// anything in it, nor a folder holding one is ever moved to the Trash.
+TEST(SafetyPolicyTest, TheInsidesOfInstalledApplicationsAreRefused) {
+    const std::string reason = L("Part of an installed application. Use its removal command instead.");
+    const std::string user = "/home/me/.local/share/flatpak";
+    const SafetyPolicy policy("/home/me",
+                              {user + "/app", user + "/runtime", user + "/repo", user + "/exports",
+                               "/data/flatpak/app", "/var/lib/snapd/snaps", "relative/ignored"});
+    expectVerdicts(policy,
+                   {
+                       {user + "/app", reason},
+                       {user + "/app/org.mozilla.firefox/x86_64/stable/active/files/lib/libxul.so", reason},
+                       {user + "/runtime/org.gnome.Platform", reason},
+                       {user + "/repo/objects/ab/cdef.file", reason},
+                       {user + "/exports/share/applications/org.mozilla.firefox.desktop", reason},
+                       {user, reason},
+                       {"/data/flatpak/app/org.gimp.GIMP", reason},
+                       {"/data/flatpak", reason},
+                       {"/var/lib/snapd/snaps/firefox_4536.snap", systemArea},
+                       // What lies beside the installation folders stays the user's.
+                       {user + "/db", allowed},
+                       {user + "/appstream-cache", allowed},
+                       {"/home/me/.local/share/flatpak-builder/cache", allowed},
+                       {"/home/me/.var/app/org.mozilla.firefox/cache", allowed},
+                       {"/data/flatpak-old", allowed},
+                   });
+    EXPECT_EQ(SafetyPolicy("/home/me").evaluate(user + "/app/org.x.Y/current").reason, "");
+}
+
 TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {
     test::TempDir dir;
     const std::string home = dir.makeDir("home");

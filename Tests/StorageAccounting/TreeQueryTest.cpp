@@ -328,6 +328,114 @@ TEST_F(TreeQueryTest, PackageMembershipMarksOnlyWhatLiesBelowAPackage) {
     for (const Case& c : cases) EXPECT_EQ(inside[node(c.path)], c.inside) << c.path;
 }
 
+// A home with a user Flatpak installation, its Trash, a volume with both kinds of volume trash and
+// snapd's images: the insides of applications are package contents, and no Trash is ever searched.
+class LeftOutPlacesTest : public ::testing::Test {
+protected:
+    LeftOutPlacesTest() {
+        const auto chain = [](std::vector<std::string> names, TreeShape leaf) {
+            for (auto name = names.rbegin(); name != names.rend(); ++name) leaf = folder(*name, {leaf});
+            return leaf;
+        };
+        tree = build(folder(
+            "",
+            {folder(
+                 ".local",
+                 {folder("share",
+                         {folder("flatpak",
+                                 {chain({"app", "org.mozilla.firefox", "x86_64", "stable", "active", "files"},
+                                        file("libxul.so", 900)),
+                                  chain({"runtime", "org.gnome.Platform", "x86_64"}, file("libgtk.so", 800)),
+                                  chain({"repo", "objects", "ab"}, file("cdef.file", 700)),
+                                  chain({"exports", "share"}, file("icon.png", 600)),
+                                  folder("db", {file("overrides", 5)})}),
+                          folder("Trash", {folder("files", {file("old-movie.mkv", 500)}),
+                                           folder("info", {file("old-movie.mkv.trashinfo", 1)})})})}),
+             folder("Videos", {file("movie.mkv", 500)}),
+             folder("usb", {folder(".Trash-1000", {folder("files", {file("clip.mp4", 400)})}),
+                            folder(".Trash", {folder("1001", {folder("files", {file("clip2.mp4", 300)})}),
+                                              folder("shared", {file("kept.mp4", 250)})}),
+                            folder(".Trash-x", {file("named.mp4", 200)}), file("keep.mp4", 100)}),
+             chain({"var", "lib", "snapd", "snaps"}, file("firefox_4536.snap", 1000))}));
+        const std::string flatpak = "/r/.local/share/flatpak/";
+        places.packageFolders = {flatpak + "app",     flatpak + "runtime",      flatpak + "repo",
+                                 flatpak + "exports", "/r/var/lib/snapd/snaps", "/elsewhere/not/in/the/tree"};
+        places.excludedFolders = {"/r/.local/share/Trash"};
+    }
+
+    std::vector<std::string> names(const std::vector<FileHit>& hits) const {
+        std::vector<std::string> out;
+        for (const FileHit& h : hits) out.push_back(tree->name(h.node));
+        return out;
+    }
+
+    std::unique_ptr<ScanTree> tree;
+    LeftOutPlaces places;
+};
+
+TEST_F(LeftOutPlacesTest, LargestFilesLeaveOutApplicationInsidesUnlessAskedAndTrashesAlways) {
+    struct Case {
+        const char* what;
+        bool includePackageContents;
+        bool withPlaces;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"insides and trashes left out",
+         false,
+         true,
+         {"movie.mkv", "kept.mp4", "named.mp4", "keep.mp4", "overrides"}},
+        {"insides asked for: trashes still left out",
+         true,
+         true,
+         {"firefox_4536.snap", "libxul.so", "libgtk.so", "cdef.file", "icon.png", "movie.mkv", "kept.mp4",
+          "named.mp4", "keep.mp4", "overrides"}},
+        {"no places given: volume trashes left out by their names",
+         false,
+         false,
+         {"firefox_4536.snap", "libxul.so", "libgtk.so", "cdef.file", "icon.png", "movie.mkv",
+          "old-movie.mkv", "kept.mp4", "named.mp4", "keep.mp4", "overrides", "old-movie.mkv.trashinfo"}},
+    };
+    for (const Case& c : cases) {
+        FileFilter filter;
+        filter.includePackageContents = c.includePackageContents;
+        if (c.withPlaces) filter.places = places;
+        EXPECT_EQ(names(TreeQuery::largestFiles(*tree, filter, 100)), c.expected) << c.what;
+    }
+}
+
+TEST_F(LeftOutPlacesTest, LargestFoldersNeitherListNorEnterThePlaces) {
+    const std::vector<std::string> found = names(TreeQuery::largestFolders(*tree, 0, 0, 100, places));
+    EXPECT_EQ(found, (std::vector<std::string>{".local", "share", "flatpak", "usb", "var", "lib", "snapd",
+                                               ".Trash", "Videos", "shared", ".Trash-x", "db"}));
+}
+
+TEST_F(LeftOutPlacesTest, ARootInsideATrashOrAnInstallationLeavesEverythingOut) {
+    struct Case {
+        std::string rootPath;
+        bool includePackageContents;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"/media/usb/.Trash-1000/files", false, true},
+        {"/media/usb/.Trash/1000/files/folder", true, true},
+        {"/r/.local/share/Trash/files", true, true},
+        {"/r/.local/share/flatpak/app/org.mozilla.firefox", false, true},
+        {"/r/.local/share/flatpak/app/org.mozilla.firefox", true, false},
+        {"/r/.local/share/flatpak", false, false},
+        {"/media/usb/.Trash", false, false},
+    };
+    for (const Case& c : cases) {
+        const auto rooted = test::buildTree(folder("", {folder("sub", {file("a.bin", 10)})}), c.rootPath);
+        const std::vector<bool> out = TreeQuery::leftOut(*rooted, c.includePackageContents, places);
+        EXPECT_EQ(out[2], c.leftOut) << c.rootPath;
+        FileFilter filter;
+        filter.includePackageContents = c.includePackageContents;
+        filter.places = places;
+        EXPECT_EQ(TreeQuery::largestFiles(*rooted, filter, 5).empty(), c.leftOut) << c.rootPath;
+    }
+}
+
 TEST(TreeQueryPackageRootTest, ARootThatIsAPackageHoldsItsContents) {
     const auto tree = build(folder("", {file("inside.mp4", 10)}, NodeFlags::package));
     EXPECT_TRUE(TreeQuery::packageMembership(*tree)[1]);

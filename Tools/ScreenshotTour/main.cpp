@@ -33,17 +33,22 @@ std::vector<pelx::AppSection> sectionsOf(const QString& list) {
 
 int main(int argc, char** argv) {
     using namespace pelx;
+    // The demo home is checked, and the environment confined to it, before the application
+    // starts its threads and reads its settings.
+    LaunchOptions launch;
+    launch.home = DemoHome::homeArgument(argc, argv);
+    std::optional<std::string> refused = DemoHome::refusal(launch, std::getenv("HOME"));
+    if (!refused) refused = DemoHome::confine(*launch.home);
+    if (refused) {
+        std::fprintf(stderr, "pelx-screenshot-tour: %s Nothing was done.\n", refused->c_str());
+        return 2;
+    }
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const QString folder = valueOf(arguments, QStringLiteral("--into"));
     if (folder.isEmpty()) {
         std::fprintf(stderr,
                      "usage: pelx-screenshot-tour --into DIR [--sections raw,raw] -PelxHome DEMO-HOME ...\n");
-        return 2;
-    }
-    if (const std::optional<std::string> refused =
-            DemoHome::refusal(LaunchOptions::fromProcess(), std::getenv("HOME"))) {
-        std::fprintf(stderr, "pelx-screenshot-tour: %s Nothing was done.\n", refused->c_str());
         return 2;
     }
     MainScene scene;

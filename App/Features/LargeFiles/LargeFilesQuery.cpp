@@ -23,9 +23,11 @@ int64_t LargeFilesQuery::minimumBytes(double minimumMB) {
     return static_cast<int64_t>(std::pow(10.0, minimumMB) * 1'000'000);
 }
 
-std::vector<FileHit> LargeFilesQuery::hits(const ScanTree& tree, Date now) const {
+std::vector<FileHit> LargeFilesQuery::hits(const ScanTree& tree, Date now,
+                                           const LeftOutPlaces& places) const {
     const int64_t threshold = minimumBytes(minimumMB);
-    if (mode == Mode::folders) return TreeQuery::largestFolders(tree, ScanTree::root, threshold, folderLimit);
+    if (mode == Mode::folders)
+        return TreeQuery::largestFolders(tree, ScanTree::root, threshold, folderLimit, places);
     FileFilter filter;
     filter.minimumSize = threshold;
     const auto days = std::chrono::seconds(int64_t{86'400} * std::abs(age));
@@ -34,6 +36,7 @@ std::vector<FileHit> LargeFilesQuery::hits(const ScanTree& tree, Date now) const
     if (category) filter.categories = {*category};
     filter.nameContains = name;
     filter.includePackageContents = includePackages;
+    filter.places = places;
     return TreeQuery::largestFiles(tree, filter, fileLimit);
 }
 

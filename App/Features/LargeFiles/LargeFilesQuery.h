@@ -9,6 +9,7 @@
 #include "FileScanner/ScanTree.h"
 #include "StorageAccounting/FileCategory.h"
 #include "StorageAccounting/FileHit.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 
 namespace pelx {
 
@@ -39,8 +40,10 @@ struct LargeFilesQuery {
     [[nodiscard]] static int64_t minimumBytes(double minimumMB);
     /// The listed nodes with their sizes, largest first: files passing every filter (at most
     /// 500), or in folders mode the largest folders of the whole tree (at most 300), which only
-    /// the size threshold applies to.
-    [[nodiscard]] std::vector<FileHit> hits(const ScanTree& tree, Date now) const;
+    /// the size threshold applies to. Nothing in `places` or a Trash folder is listed; package
+    /// folders' files only with `includePackages`, and their folders never.
+    [[nodiscard]] std::vector<FileHit> hits(const ScanTree& tree, Date now,
+                                            const LeftOutPlaces& places) const;
     /// Whether a row adds its content size: the two sizes differ by more than 1,000,000 bytes
     /// below 10,000,000 bytes on disk, else by more than a tenth of the size on disk.
     [[nodiscard]] static bool showsContentSize(int64_t allocated, int64_t logical);

@@ -101,6 +101,7 @@ LargeFilesScreen::LargeFilesScreen(const ScreenContext& context, QWidget* parent
 
     connect(&model_, &AppModel::scanChanged, this, &LargeFilesScreen::rebuild);
     connect(&model_, &AppModel::treeVersionChanged, this, &LargeFilesScreen::rebuild);
+    connect(&model_, &AppModel::applicationInsidesChanged, this, &LargeFilesScreen::rebuild);
     connect(&model_, &AppModel::basketChanged, rows_, &NodeListModel::refresh);
     connect(lastOpened_, &LastOpenedDates::found, rows_, &NodeListModel::refresh);
     connect(&StoredSettings::shared(), &StoredSettings::changed, this, [this](StoredSettings::Key key) {
@@ -242,7 +243,8 @@ void LargeFilesScreen::rebuild() {
         return;
     }
     const std::shared_ptr<const ScanTree> tree = model_.scan()->tree;
-    const std::vector<FileHit> hits = query_.hits(*tree, std::chrono::system_clock::now());
+    const std::vector<FileHit> hits =
+        query_.hits(*tree, std::chrono::system_clock::now(), model_.leftOutPlaces());
     std::vector<int32_t> nodes;
     int64_t total = 0;
     for (const FileHit& hit : hits) {

@@ -9,7 +9,7 @@ namespace pelx {
 
 namespace {
 
-bool isDecimal(const std::string& text) {
+bool isDecimal(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text)
         if (c < '0' || c > '9') return false;
@@ -48,12 +48,16 @@ bool TrashFolder::isUsable(uid_t uid) const {
     return isUsableDirectory(path, uid);
 }
 
+bool TrashFolder::isVolumeTrashName(std::string_view parentName, std::string_view name) {
+    return (name.starts_with(".Trash-") && isDecimal(name.substr(7))) ||
+           (parentName == ".Trash" && isDecimal(name));
+}
+
 TrashFolder TrashFolder::fromPath(const std::string& path) {
     const std::string name = lastPathComponent(path);
-    if (name.starts_with(".Trash-") && isDecimal(name.substr(7))) return {path, parentPath(path)};
     const std::string parent = parentPath(path);
-    if (isDecimal(name) && lastPathComponent(parent) == ".Trash") return {path, parentPath(parent)};
-    return {path, {}};
+    if (!isVolumeTrashName(lastPathComponent(parent), name)) return {path, {}};
+    return {path, name.starts_with(".Trash-") ? parent : parentPath(parent)};
 }
 
 std::string TrashFolder::pathValue(const std::string& originalPath) const {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct TrashFolder {
     /// True when this folder exists now and may be used by `uid`: a real directory (not a
     /// symbolic link) owned by `uid`, inside a real sticky "$top/.Trash" for a "$top/.Trash/$uid".
     [[nodiscard]] bool isUsable(uid_t uid) const;
+
+    /// True when a folder named `name` inside a folder named `parentName` is a volume's trash
+    /// directory by its names alone: ".Trash-<uid>", or "<uid>" inside ".Trash" (any user's).
+    [[nodiscard]] static bool isVolumeTrashName(std::string_view parentName, std::string_view name);
 
     /// The trash folder of a trash directory's path, with the top deduced from its name
     /// (".Trash-<uid>" or ".Trash/<uid>"); any other name is a home trash.

@@ -151,6 +151,31 @@ private slots:
         QVERIFY(files.screen.findChild<QWidget*>("large.ageNote")->isVisible());
     }
 
+    // Files in the Trash are never listed; an installed application's files only with "Inside
+    // packages", and its installation folders never.
+    void theTrashAndApplicationInsidesAreNeverOffered() {
+        const ScannedHome home;
+        const std::string flatpak = ".local/share/flatpak/";
+        home.write(flatpak + "app/org.mozilla.firefox/x86_64/stable/active/files/lib/libxul.so", 2'500'000);
+        home.write(flatpak + "runtime/org.gnome.Platform/x86_64/stable/active/files/libgtk.so", 2'000'000);
+        LargeFilesFixture files(home);
+        QVERIFY(files.listed().contains("holiday.mp4"));
+        for (const char* name : {"thrown-away.iso", "old-letter.txt", "libxul.so", "libgtk.so"})
+            QVERIFY2(!files.listed().contains(name), name);
+
+        files.screen.findChild<QCheckBox*>()->click(); // "Inside packages"
+        QCOMPARE(files.listed().mid(0, 2), (QStringList{"holiday.mp4", "libxul.so"}));
+        QVERIFY(files.listed().contains("libgtk.so"));
+        QVERIFY(!files.listed().contains("thrown-away.iso"));
+
+        QToolButton* folders = nullptr;
+        files.choose(folders, "Folders");
+        QTest::mouseClick(folders, Qt::LeftButton);
+        QVERIFY(files.listed().contains("flatpak"));
+        for (const char* name : {"Trash", "runtime", "org.mozilla.firefox", "org.gnome.Platform"})
+            QVERIFY2(!files.listed().contains(name), name);
+    }
+
     void aTickedFileEntersTheCleanupSelection() {
         const ScannedHome home;
         LargeFilesFixture files(home);
