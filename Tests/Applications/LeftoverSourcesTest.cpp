@@ -121,6 +121,13 @@ std::vector<Row> rows() {
              fs::create_symlink(m.at("etc/real/extra.conf"), m.conf("extra.conf"));
          },
          notesInstalled},
+        {"installations.d a link to the declarations",
+         [](const Machine& m) {
+             m.declare(m.at("etc/real.d/extra.conf"), "extra", m.notesIn("mnt/extra"));
+             fs::create_directories(m.at("etc/flatpak"));
+             fs::create_directory_symlink(m.at("etc/real.d"), m.at("etc/flatpak/installations.d"));
+         },
+         notesInstalled},
         {"a declared installation whose id has a space",
          [](const Machine& m) { m.declare(m.conf("disk.conf"), "my disk", m.notesIn("mnt/extra")); },
          notesInstalled},

@@ -138,7 +138,9 @@ FlatpakInstallation::Listing FlatpakInstallation::list(const std::string& userPa
     add("default", systemPath, false, false);
     if (configFolder.empty()) return listing;
     int error = 0;
-    const auto names = FolderListing::names(configFolder, &error);
+    // /etc/flatpak/installations.d itself may be a link (to a configuration kept elsewhere).
+    const auto names =
+        FolderListing::names(platform::resolvedPath(configFolder).value_or(configFolder), &error);
     if (!names && error != ENOENT) listing.unreadable.push_back(configFolder);
     for (const std::string& name : names.value_or(std::vector<std::string>{})) {
         if (!name.ends_with(".conf")) continue;
