@@ -1,5 +1,7 @@
 #include "Applications/ApplicationSources.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "Platform/Files/PathComponents.h"
@@ -34,6 +36,8 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.otherAppImageFolders = {joinedPath(home, "bin")};
     if (const auto downloads = platform::UserFolders::of(home).downloads)
         sources.otherAppImageFolders.push_back(*downloads);
+    sources.home = home;
+    sources.owner = ::geteuid();
     return sources;
 }
 

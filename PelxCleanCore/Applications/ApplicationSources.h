@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "Platform/Process/XdgFolders.h"
@@ -23,6 +24,8 @@ struct ApplicationSources {
     /// Other folders where AppImages are kept and started from (~/bin, the downloads folder):
     /// they are not listed as installed, but the data named after them is no leftover.
     std::vector<std::string> otherAppImageFolders;
+    std::string home; ///< where programs the user installed are looked for
+    uid_t owner = 0;  ///< the user: only what they own is taken as their program (tests give another)
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
     /// the system roots above, the home's folders, `bundleFolders`, and the Flatpak
@@ -31,7 +34,8 @@ struct ApplicationSources {
                                                     std::vector<std::string> bundleFolders);
 
     /// Only what lies in `home` itself (a home chosen at launch): its bundles, AppImages, desktop
-    /// entries and user Flatpak installation. No system root is read.
+    /// entries, programs and user Flatpak installation, owned by this process's user. No system
+    /// root is read.
     [[nodiscard]] static ApplicationSources homeOnly(const std::string& home);
 
     /// Moves the user and the system Flatpak installations where FLATPAK_USER_DIR and
