@@ -73,9 +73,8 @@ int main(int argc, char** argv) {
         write(root + "/usr/share/applications/org.vendor" + std::to_string(i) + ".Tool.desktop",
               desktopEntry("Tool " + std::to_string(i)));
     for (int i = 0; i < flatpaks; ++i)
-        flatpak(i % 2 ? sources.systemFlatpak : sources.dataHome + "/flatpak",
-                "org.flat" + std::to_string(i) + ".App");
-    for (const std::string& installation : {sources.systemFlatpak, sources.dataHome + "/flatpak"})
+        flatpak(i % 2 ? sources.systemFlatpak : sources.userFlatpak, "org.flat" + std::to_string(i) + ".App");
+    for (const std::string& installation : {sources.systemFlatpak, sources.userFlatpak})
         write(installation + "/repo/config",
               "[core]\nmode=bare-user-only\n\n[remote \"flathub\"]\n"
               "url=https://dl.flathub.org/repo/\ngpg-verify=true\nxa.title=Flathub\n");

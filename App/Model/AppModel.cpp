@@ -1,9 +1,12 @@
 #include "Model/AppModel.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 #include "Model/UnsavedReport.h"
 #include "Persistence/JournalRecovery.h"
+#include "Platform/Files/FileIdentity.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/PathDisplay.h"
 
@@ -19,6 +22,15 @@ std::optional<std::string> acceptedHome(const LaunchOptions& launch) {
     std::cerr << "Pelx Clean: PelxHome \"" << *launch.home
               << "\" is not an absolute path; the real home folder is used instead.\n";
     return std::nullopt;
+}
+
+/// True when `launchHome` is the folder `realHome` names (same device and inode), whatever the path
+/// says: a link to it or a trailing "/". Such a launch home moves nothing.
+bool isRealHome(const std::string& launchHome, const std::string& realHome) {
+    struct stat launched {};
+    struct stat real {};
+    return ::stat(launchHome.c_str(), &launched) == 0 && ::stat(realHome.c_str(), &real) == 0 &&
+           FileIdentity::of(launched) == FileIdentity::of(real);
 }
 
 /// How long one statement waits for another process's lock. Short: writes that meet one are
@@ -46,7 +58,9 @@ std::unique_ptr<HistoryStore> openStore(const std::optional<std::string>& path) 
 AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent)
     : QObject(parent), launch_(std::move(launch)), services_(std::move(services)),
       realHome_(platform::homeDirectory()) {
-    const std::optional<std::string> launchHome = acceptedHome(launch_);
+    std::optional<std::string> launchHome = acceptedHome(launch_);
+    // An override naming the real home would cut the analyses off the machine's own sources.
+    if (launchHome && isRealHome(*launchHome, realHome_)) launchHome.reset();
     homeOverridden_ = launchHome.has_value();
     home_ = launchHome.value_or(realHome_);
     PathDisplay::setHome(home_);

@@ -188,9 +188,10 @@ public:
 
     // Constants ----------------------------------------------------------------------------------
     /// The folder treated as the user's home by every analysis: the launch home when it is an
-    /// absolute path, else the real home.
+    /// absolute path naming another folder than the real home, else the real home.
     [[nodiscard]] const std::string& home() const { return home_; }
-    /// True when the launch options moved the home folder.
+    /// True when the launch options moved the home folder to another folder than the real home
+    /// (a path to the real home itself, through a link or not, moves nothing).
     [[nodiscard]] bool homeOverridden() const { return homeOverridden_; }
     /// Where the searches of the scanned tree (large files, duplicates, similar images) leave
     /// files out: the home's Trash and thumbnail caches, and the insides of installed applications

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "Platform/Files/PathComponents.h"
-#include "Platform/Process/XdgFolders.h"
+#include "Platform/Process/UserFolders.h"
 
 namespace pelx {
 
@@ -14,20 +16,38 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     sources.systemDesktopFolders = {"/usr/share/applications", "/usr/local/share/applications"};
     sources.systemFlatpak = "/var/lib/flatpak";
     sources.flatpakInstallationsConfig = "/etc/flatpak/installations.d";
-    sources.snapRoot = "/snap";
+    sources.snapMounts = {"/snap", "/var/lib/snapd/snap"};
     sources.snapFiles = "/var/lib/snapd/snaps";
+    sources.snapd = "/var/lib/snapd";
+    sources.moveFlatpakInstallations([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
     return sources;
 }
 
 ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     ApplicationSources sources;
-    sources.dataHome = platform::XdgFolders::of(home).data;
-    sources.userDesktopFolder = joinedPath(sources.dataHome, "applications");
+    const std::string dataHome = platform::XdgFolders::of(home).data;
+    sources.userDesktopFolder = joinedPath(dataHome, "applications");
+    sources.userFlatpak = joinedPath(dataHome, "flatpak");
     sources.bundleFolders = {joinedPath(home, "Applications")};
     sources.appImageFolders = {joinedPath(home, "Applications"), joinedPath(home, ".local/bin")};
+    sources.otherAppImageFolders = {joinedPath(home, "bin")};
+    if (const auto downloads = platform::UserFolders::of(home).downloads)
+        sources.otherAppImageFolders.push_back(*downloads);
     sources.home = home;
     sources.owner = ::geteuid();
     return sources;
+}
+
+void ApplicationSources::moveFlatpakInstallations(const platform::XdgFolders::Lookup& environment) {
+    const auto move = [&](const char* variable, std::string& installation) {
+        if (const auto value = environment(variable); value && !value->empty())
+            installation = withoutTrailingSlashes(*value);
+    };
+    move("FLATPAK_USER_DIR", userFlatpak);
+    move("FLATPAK_SYSTEM_DIR", systemFlatpak);
 }
 
 } // namespace pelx

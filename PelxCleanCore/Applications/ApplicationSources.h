@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "Platform/Process/XdgFolders.h"
+
 namespace pelx {
 
 /// Where installed applications are looked for. Every root is a plain path so that tests build
@@ -12,17 +14,22 @@ struct ApplicationSources {
     std::vector<std::string> bundleFolders;        ///< folders of application bundles
     std::vector<std::string> systemDesktopFolders; ///< the distribution's desktop entries
     std::string userDesktopFolder;                 ///< the user's own desktop entries
-    std::string dataHome;                          ///< its flatpak/ is the user's Flatpak installation
+    std::string userFlatpak;                       ///< the user's Flatpak installation
     std::string systemFlatpak;                     ///< "/var/lib/flatpak"
     std::string flatpakInstallationsConfig;        ///< "/etc/flatpak/installations.d"
-    std::string snapRoot;                          ///< "/snap"
+    std::vector<std::string> snapMounts;           ///< "/snap", "/var/lib/snapd/snap"
     std::string snapFiles;                         ///< "/var/lib/snapd/snaps"
+    std::string snapd;                             ///< "/var/lib/snapd"
     std::vector<std::string> appImageFolders;      ///< the user's application folders
-    std::string home;                              ///< where programs the user installed are looked for
-    uid_t owner = 0; ///< the user: only what they own is taken as their program (tests give another)
+    /// Other folders where AppImages are kept and started from (~/bin, the downloads folder):
+    /// they are not listed as installed, but the data named after them is no leftover.
+    std::vector<std::string> otherAppImageFolders;
+    std::string home; ///< where programs the user installed are looked for
+    uid_t owner = 0;  ///< the user: only what they own is taken as their program (tests give another)
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
-    /// the system roots above, the home's data folder and `bundleFolders`.
+    /// the system roots above, the home's folders, `bundleFolders`, and the Flatpak
+    /// installations moved by this process's environment (`moveFlatpakInstallations`).
     [[nodiscard]] static ApplicationSources machine(const std::string& home,
                                                     std::vector<std::string> bundleFolders);
 
@@ -30,6 +37,11 @@ struct ApplicationSources {
     /// entries, programs and user Flatpak installation, owned by this process's user. No system
     /// root is read.
     [[nodiscard]] static ApplicationSources homeOnly(const std::string& home);
+
+    /// Moves the user and the system Flatpak installations where FLATPAK_USER_DIR and
+    /// FLATPAK_SYSTEM_DIR, as `environment` gives them, say flatpak keeps them. An empty value
+    /// counts as unset; a relative one is kept as it is and reads as unreadable.
+    void moveFlatpakInstallations(const platform::XdgFolders::Lookup& environment);
 };
 
 } // namespace pelx

@@ -50,7 +50,7 @@ struct Discovery {
         if (folder.empty()) return;
         int error = 0;
         if (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR) {
-            inventory.unreadable.push_back(folder);
+            inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::desktopEntries, folder});
             inventory.desktopEntriesRead = false;
             return;
         }
@@ -74,6 +74,11 @@ struct Discovery {
         }
     }
 
+    void flatpakUnreadable(const std::string& path) {
+        inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::flatpak, path});
+        inventory.flatpaksRead = false;
+    }
+
     /// A user's copy of a package's entry (made to change its menu name or an option) is still
     /// that package's application: its provenance, size and removal stay the package's, its
     /// name the one the menu shows.
@@ -90,12 +95,13 @@ struct Discovery {
     }
 
     void addFlatpaks() {
-        for (const FlatpakInstallation& installation : FlatpakInstallation::list(
-                 sources.dataHome, sources.systemFlatpak, sources.flatpakInstallationsConfig)) {
+        const FlatpakInstallation::Listing listing = FlatpakInstallation::list(
+            sources.userFlatpak, sources.systemFlatpak, sources.flatpakInstallationsConfig);
+        for (const std::string& path : listing.unreadable) flatpakUnreadable(path);
+        for (const FlatpakInstallation& installation : listing.installations) {
             const auto apps = installation.apps();
             if (!apps) {
-                inventory.unreadable.push_back(installation.path);
-                inventory.flatpaksRead = false;
+                flatpakUnreadable(installation.path);
                 continue;
             }
             for (const std::string& id :
@@ -132,17 +138,16 @@ struct Discovery {
     }
 
     void addSnaps() {
-        if (sources.snapRoot.empty()) return;
-        const SnapInstallation installation{sources.snapRoot, sources.snapFiles};
-        const auto names = installation.names();
-        const auto snaps = installation.snaps();
-        if (!names || !snaps) {
-            inventory.unreadable.push_back(sources.snapRoot);
+        const SnapInstallation installation{sources.snapMounts, sources.snapFiles, sources.snapd};
+        const SnapInstallation::Names names = installation.names();
+        for (const std::string& path : names.unreadable)
+            inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::snap, path});
+        if (!names.read) {
             inventory.snapsRead = false;
             return;
         }
-        inventory.snapNames.insert(names->begin(), names->end());
-        for (const SnapInstallation::Snap& snap : *snaps) {
+        inventory.snapNames.insert(names.names.begin(), names.names.end());
+        for (const SnapInstallation::Snap& snap : installation.snaps()) {
             InstalledApp app;
             app.path = snap.folder;
             app.bundleID = snap.name;
@@ -159,12 +164,20 @@ struct Discovery {
         }
     }
 
+    /// The file names of the AppImages directly in `folder`.
+    std::vector<std::string> appImages(const std::string& folder) {
+        std::vector<std::string> names = FolderListing::names(folder).value_or(std::vector<std::string>{});
+        std::erase_if(
+            names, [&](const std::string& name) { return !AppImageFile::isAppImage(folder + "/" + name); });
+        inventory.appImageNames.insert(inventory.appImageNames.end(), names.begin(), names.end());
+        return names;
+    }
+
     void addAppImages() {
+        for (const std::string& folder : sources.otherAppImageFolders) appImages(folder);
         for (const std::string& folder : sources.appImageFolders) {
-            for (const std::string& name :
-                 FolderListing::names(folder).value_or(std::vector<std::string>{})) {
+            for (const std::string& name : appImages(folder)) {
                 const std::string path = folder + "/" + name;
-                if (!AppImageFile::isAppImage(path)) continue;
                 InstalledApp app;
                 app.path = path;
                 app.bundleID = repairedUtf8(name);

@@ -18,15 +18,24 @@ struct InstalledInventory {
     /// desktop does not show (`listed` false) included. Signatures hold each one's provenance;
     /// measurement and last use are absent.
     std::vector<InstalledApp> apps;
-    /// Sources that exist but could not be read, as paths: nothing they could own is a leftover.
-    std::vector<std::string> unreadable;
+    /// A source that exists but could not be read: nothing it could own is a leftover.
+    struct Unreadable {
+        enum class Kind { desktopEntries, flatpak, snap };
+        Kind kind;
+        std::string path; ///< the folder or file that could not be read
+        friend bool operator==(const Unreadable&, const Unreadable&) = default;
+    };
+    std::vector<Unreadable> unreadable;
     bool flatpaksRead = true;       ///< every Flatpak installation could be read
-    bool snapsRead = true;          ///< the Snap root could be read
+    bool snapsRead = true;          ///< the installed Snaps are known
     bool desktopEntriesRead = true; ///< every desktop entry folder could be read
     /// Every id in a Flatpak installation and every name under the Snap root, runtimes, bases
     /// and half-installed ones included: their data is never a leftover.
     std::set<std::string> flatpakIds;
     std::set<std::string> snapNames;
+    /// The file names of the AppImages of every AppImage folder, those of the other folders
+    /// (`ApplicationSources::otherAppImageFolders`) included.
+    std::vector<std::string> appImageNames;
 
     /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.
     [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources,

@@ -1,32 +1,23 @@
 #include "Applications/LeftoverFinder.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Applications/AppInventory.h"
 #include "Applications/UserDataPlace.h"
+#include "Base/IdentifierParts.h"
 #include "Base/TextOrder.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/FlatpakInstallation.h"
 #include "Platform/Applications/SnapInstallation.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkedFolder.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 
 namespace pelx::LeftoverFinder {
 namespace {
-
-std::vector<std::string_view> pieces(std::string_view text) {
-    std::vector<std::string_view> result;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t dot = text.find('.', start);
-        if (dot == std::string_view::npos) dot = text.size();
-        if (dot > start) result.push_back(text.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return result;
-}
 
 std::string joined(const std::vector<std::string_view>& parts, size_t count) {
     std::string result;
@@ -41,41 +32,58 @@ bool dotPrefixed(std::string_view text, std::string_view prefix) {
     return text.size() > prefix.size() && text.starts_with(prefix) && text[prefix.size()] == '.';
 }
 
-bool isKnown(const std::string& identifier, const std::vector<std::string>& installed,
-             const Resolver& resolver) {
-    const std::string lower = lowercased(identifier);
-    if (lower.starts_with("com.apple.")) return true;
-    for (const std::string& bundleID : installed)
-        if (lower == bundleID || dotPrefixed(lower, bundleID) || dotPrefixed(bundleID, lower)) return true;
+/// The first word of a file name, lower-cased: up to its first "-", "_" or ".".
+std::string firstWord(std::string_view fileName) {
+    return lowercased(fileName.substr(0, fileName.find_first_of("-_.")));
+}
 
-    const auto lowerPieces = pieces(lower);
-    const std::string vendor = joined(lowerPieces, std::min<size_t>(2, lowerPieces.size()));
-    for (const std::string& bundleID : installed)
-        if (dotPrefixed(bundleID, vendor)) return true;
+/// What tells an identifier's application installed.
+struct Known {
+    std::vector<std::string> installedIDs; ///< lower-cased
+    /// The first words of the AppImages' file names: data named after one is no leftover.
+    std::set<std::string> appImageWords;
+    const Resolver& resolver;
 
-    if (!resolver) return false;
-    const auto asFound = pieces(identifier);
-    for (size_t count = asFound.size(); count >= 3; --count) {
-        // The first question uses the name exactly as found, empty pieces included.
-        if (resolver(count == asFound.size() ? identifier : joined(asFound, count))) return true;
+    Known(const std::vector<std::string>& ids, const std::vector<std::string>& appImageNames,
+          const Resolver& resolver)
+        : installedIDs(ids), resolver(resolver) {
+        for (const std::string& name : appImageNames) appImageWords.insert(firstWord(name));
     }
-    return false;
-}
 
-} // namespace
+    /// True when an AppImage's file name begins with the identifier's last part: an AppImage
+    /// keeps its data under its identifier but carries no identifier outside its image. A short
+    /// or generic last part says too little to tell.
+    [[nodiscard]] bool ofAppImage(std::string_view identifier) const {
+        const auto parts = identifierParts(identifier);
+        if (parts.empty()) return false;
+        const std::string_view last = parts.back();
+        return last.size() >= 4 && !isGenericIdentifierPart(last) && appImageWords.contains(lowercased(last));
+    }
 
-bool looksLikeIdentifier(std::string_view name) {
-    const std::string lower = lowercased(name);
-    const bool prefixed = std::any_of(prefixes.begin(), prefixes.end(),
-                                      [&](std::string_view prefix) { return lower.starts_with(prefix); });
-    return prefixed && pieces(name).size() >= 3 && name.find(' ') == std::string_view::npos;
-}
+    [[nodiscard]] bool knows(const std::string& identifier) const {
+        const std::string lower = lowercased(identifier);
+        if (lower.starts_with("com.apple.")) return true;
+        for (const std::string& bundleID : installedIDs)
+            if (lower == bundleID || dotPrefixed(lower, bundleID) || dotPrefixed(bundleID, lower))
+                return true;
 
-std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std::string& home,
-                           int64_t minimumSize, const Resolver& resolver) {
-    std::vector<std::string> installedIDs;
-    for (const InstalledApp& app : installed) installedIDs.push_back(lowercased(app.bundleID));
+        const auto lowerPieces = identifierParts(lower);
+        const std::string vendor = joined(lowerPieces, std::min<size_t>(2, lowerPieces.size()));
+        for (const std::string& bundleID : installedIDs)
+            if (dotPrefixed(bundleID, vendor)) return true;
+        if (ofAppImage(identifier)) return true;
 
+        if (!resolver) return false;
+        const auto asFound = identifierParts(identifier);
+        for (size_t count = asFound.size(); count >= 3; --count) {
+            // The first question uses the name exactly as found, empty pieces included.
+            if (resolver(count == asFound.size() ? identifier : joined(asFound, count))) return true;
+        }
+        return false;
+    }
+};
+
+std::vector<Leftover> libraryLeftovers(const Known& known, const std::string& home, int64_t minimumSize) {
     std::vector<Leftover> leftovers;
     for (const LibraryLocation& row : AppInventory::locations()) {
         if (row.dir == "Library/LaunchAgents" || row.dir == "Library/Preferences/ByHost") continue;
@@ -86,7 +94,7 @@ std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std
         std::sort(names->begin(), names->end(), textLess);
         for (const std::string& name : *names) {
             const std::string stem(row.stem(name));
-            if (!looksLikeIdentifier(stem) || isKnown(stem, installedIDs, resolver)) continue;
+            if (!looksLikeIdentifier(stem) || known.knows(stem)) continue;
             std::string path = home + "/" + row.dir + "/" + name;
             const auto measurement = Measure::item(path);
             if (!measurement || measurement->allocated < minimumSize) continue;
@@ -97,6 +105,43 @@ std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std
         return a.measurement.allocated > b.measurement.allocated;
     });
     return leftovers;
+}
+
+/// The sources that could not be read, by kind: "Flatpak (/a, /b), Snap (/var/lib/snapd)".
+std::string unreadableSources(const std::vector<InstalledInventory::Unreadable>& unreadable) {
+    using Kind = InstalledInventory::Unreadable::Kind;
+    std::string text;
+    for (const Kind kind : {Kind::flatpak, Kind::snap, Kind::desktopEntries}) {
+        std::string paths;
+        for (const auto& source : unreadable)
+            if (source.kind == kind) paths += (paths.empty() ? "" : ", ") + source.path;
+        if (paths.empty()) continue;
+        const std::string name = kind == Kind::flatpak ? "Flatpak"
+                                 : kind == Kind::snap  ? "Snap"
+                                                       : L("Application menu entries");
+        text += (text.empty() ? "" : ", ") + name + " (" + paths + ")";
+    }
+    return text;
+}
+
+} // namespace
+
+bool looksLikeIdentifier(std::string_view name) {
+    const std::string lower = lowercased(name);
+    const bool prefixed = std::any_of(prefixes.begin(), prefixes.end(),
+                                      [&](std::string_view prefix) { return lower.starts_with(prefix); });
+    return prefixed && identifierParts(name).size() >= 3 && name.find(' ') == std::string_view::npos;
+}
+
+std::vector<Leftover> find(const std::vector<InstalledApp>& installed, const std::string& home,
+                           int64_t minimumSize, const Resolver& resolver) {
+    std::vector<std::string> installedIDs;
+    std::vector<std::string> appImageNames;
+    for (const InstalledApp& app : installed) {
+        installedIDs.push_back(lowercased(app.bundleID));
+        if (app.source == AppSource::appImage) appImageNames.push_back(lastPathComponent(app.path));
+    }
+    return libraryLeftovers(Known(installedIDs, appImageNames, resolver), home, minimumSize);
 }
 
 HomeSearch findInHome(const InstalledInventory& inventory, const std::string& home, int64_t minimumSize,
@@ -119,9 +164,9 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
     const bool everySourceRead =
         inventory.flatpaksRead && inventory.snapsRead && inventory.desktopEntriesRead;
     std::vector<Leftover> sandboxed = {};
-    search.leftovers = find(inventory.apps, home, minimumSize, resolver);
-    std::vector<std::string> installedIDs;
-    for (const std::string& id : inventory.identifiers()) installedIDs.push_back(id);
+    const std::set<std::string> ids = inventory.identifiers();
+    const Known known(std::vector<std::string>(ids.begin(), ids.end()), inventory.appImageNames, resolver);
+    search.leftovers = libraryLeftovers(known, home, minimumSize);
     for (const UserDataPlace& place : places) {
         using Naming = UserDataPlace::Naming;
         if (place.naming == Naming::desktopFile) continue;
@@ -134,11 +179,10 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
         if (!names) continue;
         std::sort(names->begin(), names->end(), textLess);
         for (const std::string& name : *names) {
-            const bool orphan = place.naming == Naming::flatpakId
-                                    ? isFlatpakId(name) && !inventory.flatpakIds.contains(name)
-                                : place.naming == Naming::snapName
-                                    ? isSnapName(name) && !inventory.snapNames.contains(name)
-                                    : looksLikeIdentifier(name) && !isKnown(name, installedIDs, resolver);
+            const bool orphan =
+                place.naming == Naming::flatpakId  ? isFlatpakId(name) && !inventory.flatpakIds.contains(name)
+                : place.naming == Naming::snapName ? isSnapName(name) && !inventory.snapNames.contains(name)
+                                                   : looksLikeIdentifier(name) && !known.knows(name);
             if (!orphan) continue;
             std::string path = place.folder + "/" + name;
             const auto measurement = Measure::item(path);
@@ -157,11 +201,9 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
     search.note = L("Looked in %@.", looked);
     if (!inventory.unreadable.empty()) {
         search.complete = false;
-        std::string unreadable;
-        for (const std::string& path : inventory.unreadable)
-            unreadable += (unreadable.empty() ? "" : ", ") + path;
-        search.note += " " + L("%@ could not be read, so data that its applications may own is not proposed.",
-                               unreadable);
+        search.note += " " + L("These sources could not be read: %@. Data that their applications may own is "
+                               "not proposed.",
+                               unreadableSources(inventory.unreadable));
     }
     return search;
 }

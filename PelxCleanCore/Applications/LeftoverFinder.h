@@ -33,8 +33,11 @@ inline constexpr std::array<std::string_view, 29> prefixes{
 /// The entries of `home`'s Library folders (all rows of `AppInventory::locations` except
 /// LaunchAgents and Preferences/ByHost) whose stem looks like an identifier that is not known:
 /// not "com.apple.", not related by dots to an installed bundle identifier, not of an
-/// installed application's vendor, and not claimed through `resolver` (asked about the stem as
-/// found, then with its last piece dropped while three pieces remain). Only entries of at
+/// installed application's vendor, not of an AppImage (an installed AppImage's file name,
+/// compared without case up to its first "-", "_" or ".", is the stem's last piece when that
+/// piece has at least four characters and is no generic word: `isGenericIdentifierPart`), and
+/// not claimed through `resolver` (asked about the stem as found, then with its last piece
+/// dropped while three pieces remain). Only entries of at
 /// least `minimumSize` allocated bytes are kept; largest first, equal sizes in row order, then
 /// name order. Unlistable folders, folders reached through a symbolic link below `home`, and
 /// unmeasurable entries are skipped. Blocks while it
@@ -54,12 +57,14 @@ struct HomeSearch {
 
 /// The leftovers of a home: `find` over the Library folders, then the entries of the home's
 /// data places (`UserDataPlace::of`): Flatpak data folders (~/.var/app/<id>) whose id no
-/// installation holds, Snap data folders (~/snap/<name>) whose name is not under the Snap root,
-/// and identifier-named entries of the XDG folders that no application of `inventory` nor
-/// `resolver` answers to (as `find` decides). Flatpak data comes first, then the rest; each
+/// installation holds, Snap data folders (~/snap/<name>) whose name no Snap folder holds, and
+/// identifier-named entries of the XDG folders that no application of `inventory` nor
+/// `resolver` answers to (as `find` decides, with the AppImages of every folder of
+/// `inventory.appImageNames`). Flatpak data comes first, then the rest; each
 /// part largest first. When `inventory` holds no application nothing is proposed; a source that
 /// could not be read proposes nothing it could own (its sandbox folder; for the XDG folders, any
-/// source). Entries smaller than `minimumSize` are left out. Blocks; call it off the main thread.
+/// source), and the note names each such source. Entries smaller than `minimumSize` are left out. Blocks;
+/// call it off the main thread.
 [[nodiscard]] HomeSearch findInHome(const InstalledInventory& inventory, const std::string& home,
                                     int64_t minimumSize, const Resolver& resolver);
 

@@ -1,36 +1,12 @@
 #include "CleanupPlanner/SandboxCache.h"
 
 #include <algorithm>
-#include <array>
 
+#include "Base/IdentifierParts.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx {
-
-namespace {
-
-/// Last parts of Flatpak ids that say what kind of program it is, not which one.
-constexpr std::array<std::string_view, 5> genericParts{"app", "application", "client", "desktop", "gui"};
-
-bool isGeneric(std::string_view part) {
-    std::string lower(part);
-    std::ranges::transform(lower, lower.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-    return std::ranges::find(genericParts, lower) != genericParts.end();
-}
-
-std::vector<std::string_view> dotParts(std::string_view id) {
-    std::vector<std::string_view> parts;
-    for (size_t start = 0; start <= id.size();) {
-        const size_t dot = std::min(id.find('.', start), id.size());
-        if (dot > start) parts.push_back(id.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return parts;
-}
-
-} // namespace
 
 SandboxCache SandboxCache::flatpak(const std::string& home, const std::string& id) {
     return {id, joinedPath(home, ".var/app/" + id + "/cache"), id};
@@ -51,10 +27,10 @@ std::optional<std::string> SandboxCache::applicationOf(std::string_view path) {
 }
 
 std::string SandboxCache::readableName(std::string_view application) {
-    const std::vector<std::string_view> parts = dotParts(application);
+    const std::vector<std::string_view> parts = identifierParts(application);
     if (parts.empty()) return std::string(application);
     std::string name(parts.back());
-    if (parts.size() > 1 && isGeneric(name)) name = parts[parts.size() - 2];
+    if (parts.size() > 1 && isGenericIdentifierPart(name)) name = parts[parts.size() - 2];
     std::ranges::replace(name, '_', ' ');
     if (std::ranges::none_of(name, [](char c) { return c >= 'A' && c <= 'Z'; }) && name[0] >= 'a' &&
         name[0] <= 'z')

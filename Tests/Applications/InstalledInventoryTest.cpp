@@ -258,7 +258,9 @@ TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
     machine.flatpak(machine.systemFlatpak(), "org.example.Locked", "", "");
     machine.snap("notes", "3", "name: notes\n");
     ::chmod((machine.systemFlatpak() + "/app").c_str(), 0);
+    const std::string images = machine.root() + "/var/lib/snapd/snaps";
     ::chmod(machine.snapRoot().c_str(), 0);
+    ::chmod(images.c_str(), 0);
     test::allowSearchUpTo(machine.home());
     test::giveToUnprivileged(machine.home());
     const std::string failure = test::runUnprivileged([&]() -> std::string {
@@ -266,7 +268,11 @@ TEST_F(InstalledInventoryTest, UnreadableSourcesAreReported) {
         if (!find(inventory, "org.example.Notes")) return "the readable installation is still listed";
         if (inventory.flatpaksRead || inventory.snapsRead || !inventory.desktopEntriesRead)
             return "sources read";
-        if (inventory.unreadable != std::vector<std::string>{machine.systemFlatpak(), machine.snapRoot()})
+        using Kind = InstalledInventory::Unreadable::Kind;
+        if (inventory.unreadable !=
+            std::vector<InstalledInventory::Unreadable>{{Kind::flatpak, machine.systemFlatpak()},
+                                                        {Kind::snap, machine.snapRoot()},
+                                                        {Kind::snap, images}})
             return "unreadable sources not named";
         return "";
     });

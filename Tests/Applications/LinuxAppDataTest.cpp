@@ -211,10 +211,11 @@ TEST_F(LinuxAppDataTest, NothingIsProposedForWhatCouldNotBeChecked) {
     EXPECT_NE(none.note.find("No installed application was found"), std::string::npos) << none.note;
     EXPECT_FALSE(none.complete);
 
-    // An unreadable Snap root: its data folders and the XDG folders are left alone, Flatpak data is not.
+    // Unreadable Snap folders: its data folders and the XDG folders are left alone, Flatpak data is not.
     machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
     machine.snap("notes", "3", "name: notes\n");
     ::chmod(machine.snapRoot().c_str(), 0);
+    ::chmod((machine.root() + "/var/lib/snapd/snaps").c_str(), 0);
     test::allowSearchUpTo(machine.home());
     test::giveToUnprivileged(machine.home());
     const std::string failure = test::runUnprivileged([&]() -> std::string {

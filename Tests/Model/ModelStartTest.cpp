@@ -1,4 +1,7 @@
+#include <QSettings>
 #include <QTest>
+
+#include <filesystem>
 
 #include "CleanupPlanner/Permissions.h"
 #include "Model/AppModel.h"
@@ -11,6 +14,8 @@ namespace pelx::test {
 
 class ModelStartTest : public QObject {
     Q_OBJECT
+
+    const TempDir links_;
 
 private slots:
     void memoryStoreStartsEmptyAndSamplesOnce() {
@@ -61,6 +66,37 @@ private slots:
         QCOMPARE(abbreviatingHome(folder / "x"), std::string("~/x"));
         // The read-permission probe keeps looking at the real home.
         QCOMPARE(model.fullDiskAccess(), Permissions::hasFullDiskAccess(platform::homeDirectory()));
+    }
+
+    // A launch home naming the real home, however written or wherever it comes from, is no
+    // override: the machine's own application sources stay read.
+    void realHomeIsNoOverride_data() {
+        QTest::addColumn<bool>("fromSettings");
+        QTest::addColumn<QString>("path");
+        const std::string real = platform::homeDirectory();
+        const std::string link = links_.path() + "/home-link";
+        std::filesystem::create_directory_symlink(real, link);
+        for (const bool fromSettings : {false, true}) {
+            const char* where = fromSettings ? "settings: " : "command line: ";
+            QTest::addRow("%sthe real home", where) << fromSettings << QString::fromStdString(real);
+            QTest::addRow("%swith a trailing slash", where)
+                << fromSettings << QString::fromStdString(real + "/");
+            QTest::addRow("%sa link to it", where) << fromSettings << QString::fromStdString(link);
+        }
+    }
+    void realHomeIsNoOverride() {
+        QFETCH(bool, fromSettings);
+        QFETCH(QString, path);
+        const TempDir folder;
+        QSettings settings(QString::fromStdString(folder / "options.conf"), QSettings::IniFormat);
+        QStringList arguments{"pelx-clean", "-PelxStore", "memory"};
+        if (fromSettings)
+            settings.setValue("PelxHome", path);
+        else
+            arguments << "-PelxHome" << path;
+        const AppModel model(LaunchOptions::read(arguments, settings));
+        QVERIFY(!model.homeOverridden());
+        QCOMPARE(model.home(), platform::homeDirectory());
     }
 
     void emptyOrRelativeHomeIsRefused_data() {

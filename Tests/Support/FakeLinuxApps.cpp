@@ -16,8 +16,9 @@ ApplicationSources FakeLinuxApps::sources() const {
     sources.systemDesktopFolders = {root_ + "/usr/share/applications"};
     sources.systemFlatpak = systemFlatpak();
     sources.flatpakInstallationsConfig = root_ + "/etc/flatpak/installations.d";
-    sources.snapRoot = snapRoot();
+    sources.snapMounts = {snapRoot(), root_ + "/var/lib/snapd/snap"};
     sources.snapFiles = root_ + "/var/lib/snapd/snaps";
+    sources.snapd = root_ + "/var/lib/snapd";
     return sources;
 }
 
@@ -71,12 +72,13 @@ std::string FakeLinuxApps::snap(const std::string& name, const std::string& revi
     return folder;
 }
 
-std::string FakeLinuxApps::appImage(const std::string& fileName) const {
-    return write(home() + "/Applications/" + fileName, std::string("\x7f"
-                                                                   "ELF\x02\x01\x01\x00"
-                                                                   "AI\x02",
-                                                                   11) +
-                                                           std::string(30000, 'i'));
+std::string FakeLinuxApps::appImage(const std::string& fileName, const std::string& folder) const {
+    return write((folder.empty() ? home() + "/Applications" : folder) + "/" + fileName,
+                 std::string("\x7f"
+                             "ELF\x02\x01\x01\x00"
+                             "AI\x02",
+                             11) +
+                     std::string(30000, 'i'));
 }
 
 } // namespace pelx::test

@@ -8,7 +8,8 @@
 namespace pelx::test {
 
 /// A fake machine's application roots inside a temporary folder: a home (home/), the system's
-/// desktop entries, a system Flatpak installation, a Snap root and its images. Nothing of the real
+/// desktop entries, a system Flatpak installation, the declared ones, snapd's mount folders
+/// (snap/ and var/lib/snapd/snap/) and its images. Nothing of the real
 /// machine is read through `sources()`.
 class FakeLinuxApps {
 public:
@@ -19,6 +20,7 @@ public:
     [[nodiscard]] std::string systemFlatpak() const { return root_ + "/var/lib/flatpak"; }
     [[nodiscard]] std::string userFlatpak() const { return home() + "/.local/share/flatpak"; }
     [[nodiscard]] std::string snapRoot() const { return root_ + "/snap"; }
+    [[nodiscard]] std::string root() const { return root_; }
     [[nodiscard]] ApplicationSources sources() const;
 
     /// A desktop entry file under the system's or the home's applications folder.
@@ -37,8 +39,8 @@ public:
     std::string snap(const std::string& name, const std::string& revision, const std::string& yaml,
                      size_t imageBytes = 0) const;
 
-    /// An AppImage (type 2 magic) in the home's Applications folder.
-    std::string appImage(const std::string& fileName) const;
+    /// An AppImage (type 2 magic) in `folder`, by default the home's Applications folder.
+    std::string appImage(const std::string& fileName, const std::string& folder = {}) const;
 
     /// Writes a file under the root, creating its folders.
     std::string write(const std::string& relative, const std::string& contents) const;

@@ -1,14 +1,14 @@
 #include "Platform/Applications/FlatpakInstallation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "Base/Trimmed.h"
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Files/RegularFile.h"
 
@@ -50,19 +50,35 @@ std::vector<std::pair<std::string, std::map<std::string, std::string>>> quotedGr
     return groups;
 }
 
-/// `path` with its links resolved: an installation folder may be a link to another disk. Left as
-/// it is when it cannot be resolved (it does not exist, or is unreadable: the listing says so).
-std::string resolved(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string result(real);
-    std::free(real);
-    return result;
-}
-
 bool isFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/// The number of lines of a key file that open an `[Installation ...]` group, well-formed or not.
+size_t installationHeaders(std::string_view text) {
+    size_t count = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (trimmed(text.substr(start, end - start)).starts_with("[Installation")) ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+/// The folder of an installation at `path`, links resolved; nothing when what is there cannot be
+/// read as one: a dangling link, no folder, an error other than absence. A missing folder is an
+/// empty installation unless it was `declared`.
+std::optional<std::string> installationFolder(const std::string& path, bool declared) {
+    if (!path.starts_with('/')) return std::nullopt;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT && !declared) return path;
+        return std::nullopt;
+    }
+    std::optional<std::string> folder = platform::resolvedPath(path);
+    if (!folder || !isFolder(*folder)) return std::nullopt;
+    return folder;
 }
 
 bool isRemoteName(std::string_view name) {
@@ -101,24 +117,45 @@ bool isFlatpakId(std::string_view id) {
     return pieces >= 3;
 }
 
-std::vector<FlatpakInstallation> FlatpakInstallation::list(const std::string& dataHome,
-                                                           const std::string& systemPath,
-                                                           const std::string& configFolder) {
-    std::vector<FlatpakInstallation> installations;
-    if (!dataHome.empty()) installations.push_back({"user", resolved(joinedPath(dataHome, "flatpak")), true});
-    if (!systemPath.empty()) installations.push_back({"default", resolved(systemPath), false});
-    if (configFolder.empty()) return installations;
-    for (const std::string& name : FolderListing::names(configFolder).value_or(std::vector<std::string>{})) {
+FlatpakInstallation::Listing FlatpakInstallation::list(const std::string& userPath,
+                                                       const std::string& systemPath,
+                                                       const std::string& configFolder) {
+    Listing listing;
+    const auto add = [&](std::string id, const std::string& path, bool user, bool declared) {
+        if (path.empty()) return;
+        if (const auto folder = installationFolder(path, declared))
+            listing.installations.push_back({std::move(id), *folder, user});
+        else
+            listing.unreadable.push_back(path);
+    };
+    add("user", userPath, true, false);
+    add("default", systemPath, false, false);
+    if (configFolder.empty()) return listing;
+    int error = 0;
+    // /etc/flatpak/installations.d itself may be a link (to a configuration kept elsewhere).
+    const auto names =
+        FolderListing::names(platform::resolvedPath(configFolder).value_or(configFolder), &error);
+    if (!names && error != ENOENT) listing.unreadable.push_back(configFolder);
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) {
         if (!name.ends_with(".conf")) continue;
-        const auto text = RegularFile::read(configFolder + "/" + name, maximumConfigBytes);
-        if (!text) continue;
+        const std::string file = configFolder + "/" + name;
+        // A link is followed to what it names: configuration under /etc is often linked.
+        const auto text = RegularFile::read(platform::resolvedPath(file).value_or(file), maximumConfigBytes);
+        // A file that is no key file, or a declaration that cannot be read, hides an installation.
+        if (!text || !isValidUtf8(*text) || text->find('\0') != std::string::npos ||
+            installationHeaders(*text) != quotedGroups(*text, "Installation").size()) {
+            listing.unreadable.push_back(file);
+            continue;
+        }
         for (auto& [id, keys] : quotedGroups(*text, "Installation")) {
             const auto path = keys.find("Path");
-            if (path == keys.end() || !path->second.starts_with('/') || !isRemoteName(id)) continue;
-            installations.push_back({id, resolved(withoutTrailingSlashes(path->second)), false});
+            if (path == keys.end() || !path->second.starts_with('/'))
+                listing.unreadable.push_back(file);
+            else
+                add(id, withoutTrailingSlashes(path->second), false, true);
         }
     }
-    return installations;
+    return listing;
 }
 
 std::optional<std::vector<FlatpakInstallation::App>> FlatpakInstallation::apps() const {
@@ -126,7 +163,7 @@ std::optional<std::vector<FlatpakInstallation::App>> FlatpakInstallation::apps()
     const std::string appFolder = path + "/app";
     const auto names = FolderListing::names(appFolder, &error);
     if (!names) {
-        if (error == ENOENT || error == ENOTDIR) return std::vector<App>{};
+        if (error == ENOENT) return std::vector<App>{};
         return std::nullopt;
     }
     std::vector<App> apps;
@@ -159,7 +196,7 @@ std::map<std::string, FlatpakInstallation::Remote> FlatpakInstallation::remotes(
 std::string FlatpakInstallation::commandOption() const {
     if (user) return "--user";
     if (id == "default") return "--system";
-    return "--installation=" + id;
+    return isRemoteName(id) ? "--installation=" + id : std::string();
 }
 
 bool FlatpakInstallation::isFlathub(std::string_view url) {

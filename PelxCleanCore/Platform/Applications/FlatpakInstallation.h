@@ -30,15 +30,27 @@ struct FlatpakInstallation {
     std::string path; ///< the installation folder
     bool user = false;
 
-    /// The user installation of a data folder (<dataHome>/flatpak), the system one at
-    /// `systemPath`, then each `[Installation "<id>"]` with a `Path=` of the *.conf files of
-    /// `configFolder`, in name order. A folder that cannot be listed adds nothing. Installation
-    /// folders that are links (to another disk) are given resolved.
-    [[nodiscard]] static std::vector<FlatpakInstallation>
-    list(const std::string& dataHome, const std::string& systemPath, const std::string& configFolder);
+    /// The installations of a machine, and the places that kept some of them from being known.
+    struct Listing {
+        std::vector<FlatpakInstallation> installations;
+        /// Declarations (.conf files) and installation folders that could not be read: the
+        /// Flatpaks installed there are unknown.
+        std::vector<std::string> unreadable;
+    };
+
+    /// The user installation at `userPath`, the system one at `systemPath` (either may be
+    /// missing: nothing is installed there), then each `[Installation "<id>"]` with a `Path=`
+    /// of the *.conf files of `configFolder`, in name order. Unreadable: a .conf that cannot be
+    /// read (a link is followed to a regular file; over 1 MiB; not UTF-8 text; a
+    /// declaration without an absolute Path or with a header that cannot be read), a config folder that
+    /// exists but cannot be listed, a declared folder that is missing, and any installation folder that is a
+    /// dangling link or that exists but is no folder. Folders that are links (to another disk) are given
+    /// resolved. An empty path or folder is not looked at.
+    [[nodiscard]] static Listing list(const std::string& userPath, const std::string& systemPath,
+                                      const std::string& configFolder);
 
     /// The deployed applications in id order; an empty list when the installation has no app
-    /// folder; nothing when that folder exists but cannot be read. Entries without an active
+    /// folder; nothing when listing that folder fails otherwise. Entries without an active
     /// deployment are left out. Names are never followed out of the installation: only the
     /// installation's own current/active links are.
     [[nodiscard]] std::optional<std::vector<App>> apps() const;
@@ -46,7 +58,8 @@ struct FlatpakInstallation {
     /// The remotes of repo/config by name; empty when it cannot be read.
     [[nodiscard]] std::map<std::string, Remote> remotes() const;
 
-    /// The option of `flatpak uninstall` that names this installation.
+    /// The option of `flatpak uninstall` that names this installation; empty when its id is no
+    /// plain name a command line can carry as it is.
     [[nodiscard]] std::string commandOption() const;
 
     /// True when `url` is the main public store's (flathub.org or one of its hosts), whatever

@@ -8,13 +8,14 @@
 
 namespace pelx {
 
-/// The Snaps mounted under a root folder (/snap): each <root>/<name>/current is the revision in
-/// use, its meta/snap.yaml describes it, and the compressed image it was mounted from is
+/// The Snaps of a machine. snapd mounts each one under a mount folder (/snap, or
+/// /var/lib/snapd/snap where /snap is no link to it): <mount>/<name>/current is the revision in
+/// use and its meta/snap.yaml describes it. The compressed images it mounts are
 /// <snap files>/<name>_<revision>.snap. Reading never runs snap. A plain value; any thread.
 struct SnapInstallation {
     struct Snap {
         std::string name;     ///< the folder's name, the Snap's identity
-        std::string folder;   ///< <root>/<name>
+        std::string folder;   ///< <mount>/<name>
         std::string revision; ///< where current points; "x1"... for a Snap installed from a file
         std::string file;     ///< the .snap image: what the Snap takes on disk
         SnapYaml yaml;
@@ -23,20 +24,31 @@ struct SnapInstallation {
         [[nodiscard]] bool isLocal() const { return revision.starts_with('x'); }
     };
 
-    std::string root;      ///< "/snap"
-    std::string snapFiles; ///< "/var/lib/snapd/snaps"
+    /// What the folders said: the installed names, or that Snap could not be read.
+    struct Names {
+        /// Every name mounted or with an image, in name order; bases and snapd included.
+        std::vector<std::string> names;
+        /// False when snapd's folder exists but none of the folders could be listed: the
+        /// installed Snaps are then unknown.
+        bool read = true;
+        /// The folders that exist but could not be listed (or snapd's folder, when each of them
+        /// is missing): what to name when Snap is unread.
+        std::vector<std::string> unreadable;
+    };
 
-    /// `root` with its links resolved (it may be a link to /var/lib/snapd/snap); `root` when it
-    /// cannot be resolved.
-    [[nodiscard]] std::string folder() const;
+    std::vector<std::string> mounts; ///< "/snap", "/var/lib/snapd/snap"
+    std::string snapFiles;           ///< "/var/lib/snapd/snaps"
+    std::string snapd;               ///< "/var/lib/snapd": Snap exists on the machine when it does
 
-    /// The names under `root`, in name order: an empty list when there is no such folder,
-    /// nothing when it exists but cannot be read.
-    [[nodiscard]] std::optional<std::vector<std::string>> names() const;
+    /// The installed names: those of the mount folders (links followed: /snap may be a link to
+    /// /var/lib/snapd/snap) and of the images (<name>_<revision>.snap: the name before the last
+    /// "_"; the partial/ downloads left out). Read when any of these folders can be listed; read
+    /// and empty when snapd's folder does not exist; unread otherwise.
+    [[nodiscard]] Names names() const;
 
-    /// The application Snaps (not bases, cores or snapd) with a readable current revision, in name
-    /// order; nothing when `root` exists but cannot be read.
-    [[nodiscard]] std::optional<std::vector<Snap>> snaps() const;
+    /// The application Snaps (not bases, cores or snapd) mounted with a readable current revision,
+    /// in name order, each once (the first mount folder that has it).
+    [[nodiscard]] std::vector<Snap> snaps() const;
 };
 
 /// True when `name` is a well-formed Snap name: lower-case letters, digits and "-", with a

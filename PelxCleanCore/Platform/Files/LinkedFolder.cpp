@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 namespace pelx::platform {
 
 bool passesThroughLink(const std::string& base, const std::string& folder) {
@@ -14,6 +16,14 @@ bool passesThroughLink(const std::string& base, const std::string& folder) {
         if (S_ISLNK(info.st_mode)) return true;
         if (end == std::string::npos) return false;
     }
+}
+
+std::optional<std::string> resolvedPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string result(real);
+    std::free(real);
+    return result;
 }
 
 } // namespace pelx::platform

@@ -1,0 +1,28 @@
+#include "Base/IdentifierParts.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace pelx {
+
+std::vector<std::string_view> identifierParts(std::string_view identifier) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0; start <= identifier.size();) {
+        const size_t dot = std::min(identifier.find('.', start), identifier.size());
+        if (dot > start) parts.push_back(identifier.substr(start, dot - start));
+        start = dot + 1;
+    }
+    return parts;
+}
+
+bool isGenericIdentifierPart(std::string_view part) {
+    static constexpr std::array<std::string_view, 5> generic{"app", "application", "client", "desktop",
+                                                             "gui"};
+    std::string lower(part);
+    std::ranges::transform(lower, lower.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    return std::ranges::find(generic, lower) != generic.end();
+}
+
+} // namespace pelx
