@@ -1,9 +1,11 @@
 #include "Model/AppModel.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "Model/UnsavedReport.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 
 namespace pelx {
@@ -25,15 +27,26 @@ std::optional<std::string> acceptedHome(const LaunchOptions& launch) {
 /// reads.
 constexpr int storeBusyMilliseconds = 250;
 
-/// The history store of the launch options; null when it cannot be opened.
-std::unique_ptr<HistoryStore> openStore(const LaunchOptions& launch) {
-    std::optional<std::string> path = HistoryStore::defaultPath();
-    if (launch.storePath) path = *launch.storePath == "memory" ? std::nullopt : launch.storePath;
+/// The history file of the launch options; nothing for an in-memory history.
+std::optional<std::string> storePath(const LaunchOptions& launch) {
+    if (!launch.storePath) return HistoryStore::defaultPath();
+    return *launch.storePath == "memory" ? std::nullopt : launch.storePath;
+}
+
+/// The history store at `path`; null when it cannot be opened, with why in `failure`.
+std::unique_ptr<HistoryStore> openStore(const std::optional<std::string>& path, OptionalText& failure) {
+    std::string reason;
     try {
         return std::make_unique<HistoryStore>(path, storeBusyMilliseconds);
-    } catch (const std::exception&) {
-        return nullptr;
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Its own text repeats the path.
+        reason = error.code().message();
+    } catch (const std::exception& error) {
+        reason = error.what();
     }
+    failure =
+        L("The history file %@ cannot be opened: %@.", path ? abbreviatingHome(*path) : ":memory:", reason);
+    return nullptr;
 }
 
 } // namespace
@@ -45,7 +58,8 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     homeOverridden_ = launchHome.has_value();
     home_ = launchHome.value_or(realHome_);
     PathDisplay::setHome(home_);
-    store_ = openStore(launch_);
+    storePath_ = storePath(launch_);
+    store_ = openStore(storePath_, storeFailure_);
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);
