@@ -55,17 +55,28 @@ function(pelx_qt_module_header_dirs out)
 endfunction()
 
 # Fails when a file of `files` includes a header that `includes` matches (and `allowed` does not;
-# when `root` is given, only a header found below it) or that lies in one of `headerDirs`.
+# when `root` is given, only a header found below it) or that lies in one of `headerDirs`. With a
+# `root`, a header named with ".." ("../Features/A.h") is judged by where it lands from the
+# including file's folder, as the compiler finds it, read from the root ("Features/A.h").
 function(_pelx_scan_includes files includes allowed root headerDirs reason)
   set(refusals)
   foreach(file IN LISTS files)
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    get_filename_component(folder ${file} DIRECTORY)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
+      set(name "${header}")
+      if(NOT root STREQUAL "" AND header MATCHES "(^|/)\\.\\.(/|$)")
+        cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE landed)
+        cmake_path(IS_PREFIX root "${landed}" NORMALIZE below)
+        if(below)
+          file(RELATIVE_PATH name ${root} ${landed})
+        endif()
+      endif()
       set(refused FALSE)
-      if(NOT includes STREQUAL "" AND header MATCHES "${includes}"
-          AND (allowed STREQUAL "" OR NOT header MATCHES "${allowed}")
-          AND (root STREQUAL "" OR EXISTS ${root}/${header}))
+      if(NOT includes STREQUAL "" AND name MATCHES "${includes}"
+          AND (allowed STREQUAL "" OR NOT name MATCHES "${allowed}")
+          AND (root STREQUAL "" OR EXISTS ${root}/${name}))
         set(refused TRUE)
       endif()
       foreach(dir IN LISTS headerDirs)
@@ -173,8 +184,9 @@ set(reason [==[@arg_REASON@]==])
 endfunction()
 
 # Keeps the folders of a tree in one-way layers: the build fails when a file includes a header
-# of a folder above its own. Includes are written from the root (<Folder/Header.h>); a header
-# that is not below the root (a library's folder of the same name) is not the layer's.
+# of a folder above its own. Includes are written from the root (<Folder/Header.h>); one that
+# climbs ("../Folder/Header.h") is judged by the header it reaches. A header that is not below
+# the root (a library's folder of the same name) is not the layer's.
 #
 #   pelx_forbid_back_includes(<target>
 #     ROOT <dir>              the folder include names start from

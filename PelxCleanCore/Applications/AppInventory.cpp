@@ -91,12 +91,19 @@ bool isSystemPath(const std::string& path) {
 }
 
 InventoryEnvironment InventoryEnvironment::system() {
-    return {.measure = Measure::item,
-            .signature = AppInventory::signature,
-            .lastUsed = AppInventory::lastUsed,
-            .packageOwner = [](const std::string& path) { return PackageDatabase::owner(packageRoot, path); },
-            .measurePackage =
-                [](const std::string& package) { return PackageDatabase::measure(packageRoot, package); }};
+    return {
+        .measure = Measure::item,
+        .signature = AppInventory::signature,
+        .lastUsed = AppInventory::lastUsed,
+        .packageOwner = [](const std::string& path) { return PackageDatabase::owner(packageRoot, path); },
+        .measurePackage =
+            [](const std::string& package) { return AppInventory::measurePackage(packageRoot, package); }};
+}
+
+std::optional<Measurement> measurePackage(const std::string& root, const std::string& package) {
+    const std::optional<std::vector<std::string>> files = PackageDatabase::files(root, package);
+    if (!files) return std::nullopt;
+    return Measure::regularFiles(*files);
 }
 
 InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& environment) {
@@ -109,6 +116,7 @@ InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& enviro
     } else {
         measured.measurement = environment.measure(app.sizePath.empty() ? app.path : app.sizePath);
     }
+    measured.companionMeasurement = app.companion.empty() ? std::nullopt : environment.measure(app.companion);
     if (app.source == AppSource::bundle || !app.signature)
         measured.signature = environment.signature(app.path);
     measured.lastUsed = environment.lastUsed(app.path);
@@ -127,7 +135,7 @@ std::optional<std::string> removalCommand(const InstalledApp& app) {
         if (!PackageDatabase::isPackageName(app.package)) return std::nullopt;
         return "sudo apt remove " + app.package;
     case AppSource::bundle:
-    case AppSource::desktopEntry:
+    case AppSource::desktopEntry: // a managed program's manager is named instead
     case AppSource::appImage:
         return std::nullopt;
     }

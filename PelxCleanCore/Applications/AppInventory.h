@@ -50,10 +50,15 @@ struct InventoryEnvironment {
     [[nodiscard]] static InventoryEnvironment system();
 };
 
+/// The size of the regular files the distribution package `package` installed, from its file
+/// list under `root` ("/var/lib/dpkg"); nothing when the list cannot be read.
+[[nodiscard]] std::optional<Measurement> measurePackage(const std::string& root, const std::string& package);
+
 /// `app` with measurement, signature and last use replaced by fresh values from `environment`.
 /// A bundle's signature is read; any other application keeps the provenance found when it was
-/// listed. A Snap is measured on its image (`sizePath`), a distribution's application on the
-/// files of the package that installed its desktop entry (`package` is set then).
+/// listed. A Snap is measured on its image (`sizePath`), a managed program on its folder
+/// (`sizePath`), a distribution's application on the files of the package that installed its
+/// desktop entry (`package` is set then); a companion on its own (`companionMeasurement`).
 [[nodiscard]] InstalledApp measure(const InstalledApp& app,
                                    const InventoryEnvironment& environment = InventoryEnvironment::system());
 
@@ -82,10 +87,11 @@ struct InventoryEnvironment {
 /// names claims entries that begin with it and "."; any other matches whole names only.
 [[nodiscard]] std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home);
 
-/// The cleanup candidates for uninstalling `app`: its bundle first (when it can be measured and
-/// is the user's to move: a bundle or an AppImage, never what a package manager, Flatpak or Snap
-/// installed), then one item per file of `files` in the order given. Empty for a system application.
-/// Touches the file system only to measure a bundle that has no measurement yet.
+/// The cleanup candidates for uninstalling `app`: its bundle first, then its companion (each when
+/// it can be measured and the application is the user's to move: a bundle, an AppImage, a
+/// program unpacked in the home with its entry; never what a package manager, Flatpak, Snap or
+/// another manager installed), then one item per file of `files` in the order given. Empty for a
+/// system application. Touches the file system only to measure what has no measurement yet.
 [[nodiscard]] std::vector<CleanupItem> uninstallItems(const InstalledApp& app,
                                                       const std::vector<AssociatedFile>& files);
 

@@ -69,10 +69,15 @@ std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const U
         if (app.source == AppSource::snap && name == app.bundleID)
             return AssociatedFile::Confidence::identifier;
         return std::nullopt;
-    case UserDataPlace::Naming::desktopFile:
-        if (name == app.bundleID + ".desktop" && place.folder + "/" + name != app.path)
-            return AssociatedFile::Confidence::identifier;
+    case UserDataPlace::Naming::desktopFile: {
+        const std::string path = place.folder + "/" + name;
+        // A Snap's entries are named "<snap>_<app>.desktop".
+        const bool named = name == app.bundleID + ".desktop" ||
+                           (app.source == AppSource::snap && name.starts_with(app.bundleID + "_") &&
+                            name.ends_with(".desktop"));
+        if (named && path != app.path && path != app.companion) return AssociatedFile::Confidence::identifier;
         return std::nullopt;
+    }
     case UserDataPlace::Naming::identifierOrName:
         if (name == app.bundleID || (mayPrefix(app.bundleID) && name.size() > app.bundleID.size() &&
                                      name.starts_with(app.bundleID) && name[app.bundleID.size()] == '.'))
@@ -157,22 +162,25 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
     std::vector<CleanupItem> items;
     if (app.isSystem) return items;
     // What a package manager, Flatpak or Snap installed is removed with that tool, never moved.
-    const auto bundleMeasurement = !app.isRemovableFile() ? std::nullopt
-                                   : app.measurement      ? app.measurement
-                                                          : Measure::item(app.path);
-    if (bundleMeasurement) {
+    const auto addApplicationItem = [&](const std::string& path, const std::optional<Measurement>& known) {
+        const auto measurement = !app.isRemovableFile() || path.empty() ? std::nullopt
+                                 : known                                ? known
+                                                                        : Measure::item(path);
+        if (!measurement) return;
         CleanupItem bundle;
-        bundle.path = app.path;
+        bundle.path = path;
         bundle.category = CleanupCategory::application;
         bundle.risk = Risk::review;
         bundle.reason = L("Application bundle of %@ (%@).", app.name, app.bundleID);
         bundle.consequence = L("The application is no longer installed. Your documents are not touched.");
-        bundle.measurement = *bundleMeasurement;
+        bundle.measurement = *measurement;
         bundle.owner = app.name;
         bundle.regeneration = L("Reinstall from its original source");
         bundle.closeFirst = {app.bundleID};
         items.push_back(std::move(bundle));
-    }
+    };
+    addApplicationItem(app.path, app.measurement);
+    addApplicationItem(app.companion, app.companionMeasurement);
     for (const AssociatedFile& file : files) {
         CleanupItem item;
         item.path = file.path;

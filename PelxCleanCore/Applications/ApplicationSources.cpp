@@ -1,5 +1,7 @@
 #include "Applications/ApplicationSources.h"
 
+#include <unistd.h>
+
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/XdgFolders.h"
 
@@ -23,6 +25,8 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.userDesktopFolder = joinedPath(sources.dataHome, "applications");
     sources.bundleFolders = {joinedPath(home, "Applications")};
     sources.appImageFolders = {joinedPath(home, "Applications"), joinedPath(home, ".local/bin")};
+    sources.home = home;
+    sources.owner = ::geteuid();
     return sources;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace pelx {
@@ -17,6 +18,8 @@ struct ApplicationSources {
     std::string snapRoot;                          ///< "/snap"
     std::string snapFiles;                         ///< "/var/lib/snapd/snaps"
     std::vector<std::string> appImageFolders;      ///< the user's application folders
+    std::string home;                              ///< where programs the user installed are looked for
+    uid_t owner = 0; ///< the user: only what they own is taken as their program (tests give another)
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
     /// the system roots above, the home's data folder and `bundleFolders`.
@@ -24,7 +27,8 @@ struct ApplicationSources {
                                                     std::vector<std::string> bundleFolders);
 
     /// Only what lies in `home` itself (a home chosen at launch): its bundles, AppImages, desktop
-    /// entries and user Flatpak installation. No system root is read.
+    /// entries, programs and user Flatpak installation, owned by this process's user. No system
+    /// root is read.
     [[nodiscard]] static ApplicationSources homeOnly(const std::string& home);
 };
 

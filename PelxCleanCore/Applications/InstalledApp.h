@@ -30,11 +30,27 @@ struct InstalledApp {
     std::string installation; ///< a Flatpak's installation, as `flatpak uninstall` names it
     std::string sizePath;     ///< what its size is measured on, when that is not `path`
     std::string package;      ///< the distribution package that installed it, once measured
+    /// The user's own file or folder that is part of the application beside `path` and goes with
+    /// it: the program a desktop entry of the home starts when it is unpacked in the home (its top
+    /// folder, or an AppImage), or the desktop entry an integration tool wrote for an AppImage.
+    std::string companion;
+    std::optional<Measurement> companionMeasurement; ///< absent until measured, or when it cannot be
+    /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
+    /// is measured (`sizePath`) but removed with that tool.
+    std::string manager;
 
-    /// True when the application's own files are the user's to move (a bundle or an AppImage);
-    /// the others are removed by the tool that installed them.
+    /// True when the application's own files are the user's to move (a bundle, an AppImage, or a
+    /// program unpacked in the home with its entry); the others are removed by the tool that
+    /// installed them.
     [[nodiscard]] bool isRemovableFile() const {
-        return source == AppSource::bundle || source == AppSource::appImage;
+        return source == AppSource::bundle || source == AppSource::appImage ||
+               (source == AppSource::desktopEntry && !companion.empty());
+    }
+
+    /// Allocated bytes of the application with its companion; nothing until measured.
+    [[nodiscard]] std::optional<int64_t> sizeOnDisk() const {
+        if (!measurement) return std::nullopt;
+        return measurement->allocated + (companionMeasurement ? companionMeasurement->allocated : 0);
     }
 
     [[nodiscard]] const std::string& id() const { return path; }

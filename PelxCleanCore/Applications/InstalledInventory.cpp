@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "Applications/AppInventory.h"
 #include "Applications/NameOrder.h"
+#include "Applications/UserEntryClaims.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
 #include "Platform/Applications/DesktopEntry.h"
@@ -26,8 +28,10 @@ SignatureInfo provenance(SignatureInfo::Kind kind, std::optional<std::string> te
 SignatureInfo flatpakProvenance(const std::string& origin,
                                 const std::map<std::string, FlatpakInstallation::Remote>& remotes) {
     const auto remote = remotes.find(origin);
+    // Where it came from is unknown, but not that it is a Flatpak.
     if (origin.empty() || remote == remotes.end())
-        return provenance(SignatureInfo::Kind::other, origin.empty() ? std::nullopt : std::optional(origin));
+        return provenance(SignatureInfo::Kind::other, origin.empty() ? std::nullopt : std::optional(origin),
+                          "Flatpak");
     const FlatpakInstallation::Remote& r = remote->second;
     if (!r.verified) return provenance(SignatureInfo::Kind::adHoc, origin, r.title);
     if (FlatpakInstallation::isFlathub(r.url))
@@ -39,7 +43,8 @@ struct Discovery {
     const ApplicationSources& sources;
     std::string_view locale;
     InstalledInventory inventory;
-    std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
+    std::set<std::string> desktopIds;       // seen, hidden ones included: the first folder wins
+    std::map<std::string, size_t> userRows; // the user's listed entries by id, as rows of `apps`
 
     void addDesktopEntries(const std::string& folder, AppSource source) {
         if (folder.empty()) return;
@@ -50,7 +55,10 @@ struct Discovery {
             return;
         }
         for (const auto& [id, path] : DesktopEntry::files(folder)) {
-            if (!desktopIds.insert(id).second) continue;
+            if (!desktopIds.insert(id).second) {
+                if (source == AppSource::package) adoptPackage(id, path);
+                continue;
+            }
             const auto entry = DesktopEntry::read(path, locale);
             if (!entry || !entry->isApplication()) continue;
             InstalledApp app;
@@ -61,8 +69,24 @@ struct Discovery {
             app.listed = !entry->noDisplay;
             app.signature = provenance(source == AppSource::package ? SignatureInfo::Kind::apple
                                                                     : SignatureInfo::Kind::unsigned_);
+            if (source == AppSource::desktopEntry) userRows.emplace(id, inventory.apps.size());
             inventory.apps.push_back(std::move(app));
         }
+    }
+
+    /// A user's copy of a package's entry (made to change its menu name or an option) is still
+    /// that package's application: its provenance, size and removal stay the package's, its
+    /// name the one the menu shows.
+    void adoptPackage(const std::string& id, const std::string& path) {
+        const auto row = userRows.find(id);
+        if (row == userRows.end()) return;
+        const auto entry = DesktopEntry::read(path, locale);
+        if (!entry || !entry->isApplication()) return;
+        InstalledApp& app = inventory.apps[row->second];
+        app.path = path;
+        app.source = AppSource::package;
+        app.signature = provenance(SignatureInfo::Kind::apple);
+        userRows.erase(row);
     }
 
     void addFlatpaks() {
@@ -163,6 +187,7 @@ InstalledInventory InstalledInventory::discover(const ApplicationSources& source
     discovery.addFlatpaks();
     discovery.addSnaps();
     discovery.addAppImages();
+    UserEntryClaims::apply(discovery.inventory, sources);
     std::vector<InstalledApp>& apps = discovery.inventory.apps;
     // Bundles as before; a path found by two sources is listed once.
     for (InstalledApp& bundle : AppInventory::discover(sources.bundleFolders))

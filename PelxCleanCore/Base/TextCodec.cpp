@@ -1,5 +1,8 @@
 #include "Base/TextCodec.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace pelx::TextCodec {
 
 namespace {
@@ -41,6 +44,48 @@ std::optional<std::pair<char, size_t>> escapeAt(std::string_view text, Escape fo
     // Octal escapes above \377 do not name a byte.
     if (value > 0xFF) return std::nullopt;
     return std::pair{static_cast<char>(value), prefix + digits};
+}
+
+/// The scalar value of the character reference "&#…;" whose digits (after "#") are `digits`;
+/// nothing when they are not all decimal digits, or "x" and hex digits, or name no character.
+std::optional<char32_t> characterReference(std::string_view digits) {
+    const bool hex = digits.starts_with('x') || digits.starts_with('X');
+    if (hex) digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    uint32_t code = 0;
+    for (const char c : digits) {
+        const int digit = hex ? hexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0) return std::nullopt;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+        if (code > 0x10FFFF) return std::nullopt; // also stops before the value can overflow
+    }
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    return code;
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    const int continuation = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    static constexpr unsigned char lead[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(lead[continuation] | (code >> (6 * continuation)));
+    for (int i = continuation - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((code >> (6 * i)) & 0x3F));
+}
+
+/// The text the reference "&<name>;" stands for; nothing when it is malformed.
+std::optional<std::string> xmlReference(std::string_view name) {
+    static constexpr std::pair<std::string_view, char> predefined[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [entity, character] : predefined)
+        if (name == entity) return std::string(1, character);
+    if (!name.starts_with('#')) return std::nullopt;
+    const std::optional<char32_t> code = characterReference(name.substr(1));
+    if (!code) return std::nullopt;
+    std::string out;
+    appendUtf8(out, *code);
+    return out;
 }
 
 } // namespace
@@ -96,6 +141,34 @@ std::optional<std::string> unescaped(std::string_view text, Escape escape, BadEs
             return std::nullopt;
         } else {
             out += text[i];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> xmlUnescaped(std::string_view text, BadEscape onBad) {
+    std::string out;
+    out.reserve(text.size());
+    // "&#x10FFFF;" is the longest reference but for needless leading zeros; one longer than this
+    // is read as malformed, so that each "&" looks at a few bytes only, whatever the text.
+    constexpr size_t longestReference = 16;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        const std::string_view reference = text.substr(i, longestReference);
+        const size_t semicolon = reference.find(';');
+        const std::optional<std::string> decoded = semicolon == std::string_view::npos
+                                                       ? std::nullopt
+                                                       : xmlReference(reference.substr(1, semicolon - 1));
+        if (decoded) {
+            out += *decoded;
+            i += semicolon;
+        } else if (onBad == BadEscape::refuse) {
+            return std::nullopt;
+        } else {
+            out += '&';
         }
     }
     return out;

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-/// Byte-exact text encodings shared by the file formats the core reads and writes: hex digits,
-/// "%NN" (URLs, trash info files), "\xNN" (systemd unit names, udev link names) and "\NNN" octal
-/// (the mount table). Every decoder gives back the exact bytes, whatever they are. Each format
-/// decides what a malformed escape means, so the caller names that rule in every call. Pure;
-/// any thread.
+/// Text encodings shared by the file formats the core reads and writes: hex digits, "%NN" (URLs,
+/// trash info files), "\xNN" (systemd unit names, udev link names), "\NNN" octal (the mount
+/// table), all byte-exact, and XML references (AppStream metadata, the recently used list). Each
+/// format decides what a malformed escape means, so the caller names that rule in every call.
+/// Pure; any thread.
 namespace pelx::TextCodec {
 
 /// The hex digits of each byte, two a byte.
@@ -33,5 +33,13 @@ enum class BadEscape { refuse, keepAsText };
 /// `text` with every escape of form `escape` replaced by the byte it stands for. Nothing only
 /// when `onBad` is `refuse` and an escape is malformed.
 [[nodiscard]] std::optional<std::string> unescaped(std::string_view text, Escape escape, BadEscape onBad);
+
+/// XML character data or an attribute value with its references replaced: the five predefined
+/// entities ("&amp;" "&lt;" "&gt;" "&quot;" "&apos;") and character references ("&#233;",
+/// "&#xE9;") to a Unicode scalar value other than U+0000, written as UTF-8. Any other reference
+/// is malformed: a declared entity is never expanded, and a reference to 0, a surrogate or a
+/// value past U+10FFFF names no character. Nothing only when `onBad` is `refuse` and a
+/// reference is malformed.
+[[nodiscard]] std::optional<std::string> xmlUnescaped(std::string_view text, BadEscape onBad);
 
 } // namespace pelx::TextCodec

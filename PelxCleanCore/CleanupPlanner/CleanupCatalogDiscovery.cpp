@@ -21,7 +21,7 @@ using PathSet = std::unordered_set<std::string>;
 // True when the temporary folder is the home or lies above it: its "old items" would then be the
 // user's own documents (or the whole system, for "/").
 bool holdsHome(const std::string& temporary, const std::string& home) {
-    return platform::isSameOrAncestor(temporary, home);
+    return isAtOrUnder(home, temporary, RootFolder::holdsEveryPath);
 }
 
 // Only regular files and folders are items (and only files are logs): a link would be measured,

@@ -1,5 +1,7 @@
 #include "StorageAccounting/Localizer.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -158,14 +160,29 @@ std::string text(std::string_view key, int64_t count) {
 
 } // namespace Localizer
 
-std::string L(std::string_view key) { return Localizer::text(key); }
+namespace {
+
+/// True when a catalog of the current locale has plural forms for `key`: a text only its count
+/// can choose. Looked up by the assertions alone.
+[[maybe_unused]] bool isCounted(std::string_view key) {
+    const std::shared_ptr<const Localizer::CatalogChain> chain = Localizer::currentChain();
+    return std::ranges::any_of(*chain, [&](const auto& catalog) { return catalog->hasPluralForms(key); });
+}
+
+} // namespace
+
+std::string L(std::string_view key) {
+    assert(!isCounted(key) && "a text with plural forms needs its count: an integer argument, or Ln");
+    return Localizer::text(key);
+}
 
 std::string L(std::string_view key, std::span<const TextArgument> arguments) {
     // A text with plural forms takes the form of its first integer argument.
     for (const TextArgument& argument : arguments) {
         if (!argument.isText()) return Ln(key, std::stoll(argument.text()), arguments);
     }
-    return formatText(L(key), arguments);
+    assert(!isCounted(key) && "a text with plural forms needs its count: an integer argument, or Ln");
+    return formatText(Localizer::text(key), arguments);
 }
 
 std::string Ln(std::string_view key, int64_t count, std::span<const TextArgument> arguments) {

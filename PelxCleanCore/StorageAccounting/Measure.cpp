@@ -76,6 +76,19 @@ std::optional<Measurement> stoppableItem(const std::string& path, std::stop_toke
     return m;
 }
 
+Measurement regularFiles(const std::vector<std::string>& paths) {
+    Measurement total;
+    total.isDirectory = true;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        total.logical += st.st_size;
+        total.allocated += static_cast<int64_t>(st.st_blocks) * 512;
+        total.files += 1;
+    }
+    return total;
+}
+
 std::optional<int64_t> privateSize(const std::string& path) {
     struct stat before {};
     if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;

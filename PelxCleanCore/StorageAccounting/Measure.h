@@ -4,6 +4,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "StorageAccounting/Measurement.h"
 
@@ -18,6 +19,11 @@ namespace pelx::Measure {
 /// `item`, where a stop requested on `stop` ends a folder's walk after the folders in hand
 /// (`incomplete`).
 [[nodiscard]] std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop);
+
+/// The regular files among `paths`, summed as the contents of one folder (`isDirectory`): links
+/// and folders are not counted, so nothing is followed out of the list, and a path that cannot
+/// be examined counts nothing. Any thread.
+[[nodiscard]] Measurement regularFiles(const std::vector<std::string>& paths);
 
 /// Bytes of the file that are shared with no clone, or nothing where the file system does
 /// not tell. Never follows a final symbolic link.

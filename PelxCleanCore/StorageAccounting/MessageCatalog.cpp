@@ -101,4 +101,9 @@ const std::string* MessageCatalog::find(std::string_view key, int64_t count) con
     return form < forms.size() && !forms[form].empty() ? &forms[form] : &forms.front();
 }
 
+bool MessageCatalog::hasPluralForms(std::string_view key) const {
+    const auto it = entries_.find(key);
+    return it != entries_.end() && it->second.size() > 1;
+}
+
 } // namespace pelx

@@ -34,6 +34,9 @@ public:
     /// of an entry without plural forms, and the first form too when the rule names a form the
     /// entry lacks or leaves empty. Nothing when the catalog has no translation of `key`.
     [[nodiscard]] const std::string* find(std::string_view key, int64_t count) const;
+    /// True when the catalog's translation of `key` has plural forms, so that only a count can
+    /// choose its text.
+    [[nodiscard]] bool hasPluralForms(std::string_view key) const;
     [[nodiscard]] size_t size() const { return entries_.size(); }
     [[nodiscard]] const PluralRule& pluralRule() const { return rule_; }
 

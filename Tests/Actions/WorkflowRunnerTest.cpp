@@ -17,6 +17,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "StorageAccounting/PluralText.h"
 #include "Support/FileChecks.h"
 #include "Support/InterferingTrasher.h"
 
@@ -264,8 +265,8 @@ TEST_F(WorkflowRunnerTest, EventsAreWrittenInStepOrderWithTheirTexts) {
     const ScanResult scanned = FileScanner(home + "/Downloads").run();
     EXPECT_EQ(
         messagesOf(outcome.events),
-        (std::vector<std::string>{L("Scanned %@: %@ files, %@.", "~/Downloads", ByteFormat::count(1),
-                                    ByteFormat::string((*scanned.tree)[0].allocatedSize)),
+        (std::vector<std::string>{Ln("Scanned %@: %@ files, %@.", 1, "~/Downloads", ByteFormat::count(1),
+                                     ByteFormat::string((*scanned.tree)[0].allocatedSize)),
                                   L("Found %d cache and log locations.", 2),
                                   L("Found %d developer data locations.", 2), L("Confirmed %d items.", 4),
                                   L("Moved %d items to the Trash; %d skipped, %d failed.", 4, 0, 0)}));

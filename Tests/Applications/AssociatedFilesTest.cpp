@@ -54,7 +54,7 @@ TEST(AssociatedFilesTest, LibraryLocationsAndTheirSuffixes) {
 TEST(AssociatedFilesTest, ConfidenceTitlesAndValues) {
     EXPECT_EQ(title(Confidence::nameMatch), "Name match only");
     EXPECT_EQ(title(Confidence::sharedGroup), "Shared by the developer's apps");
-    EXPECT_EQ(title(Confidence::identifier), "Matches the bundle identifier");
+    EXPECT_EQ(title(Confidence::identifier), "Matches the application identifier");
     for (const Confidence c : allConfidences) EXPECT_EQ(confidenceFromRawValue(static_cast<int>(c)), c);
     {
         const test::SavedLocalizer saved;

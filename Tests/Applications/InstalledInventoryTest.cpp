@@ -92,6 +92,7 @@ TEST_F(InstalledInventoryTest, FlatpaksOfEveryInstallationWithTheirProvenance) {
     machine.write("etc/flatpak/installations.d/extra.conf",
                   "[Installation \"extra\"]\nPath=" + extra + "\nDisplayName=Extra\n");
     machine.flatpak(extra, "org.example.Extra", "", "");
+    machine.flatpak(machine.userFlatpak(), "org.example.Orphan", "removed-remote", "");
     // Half installed: no active deployment.
     std::filesystem::create_directories(machine.userFlatpak() + "/app/org.example.Partial/x86_64/stable");
 
@@ -108,7 +109,9 @@ TEST_F(InstalledInventoryTest, FlatpaksOfEveryInstallationWithTheirProvenance) {
         {"com.vendor.Tool", SignatureInfo::Kind::developerID, "vendor", "Vendor Apps", "--user"},
         {"io.loose.Thing", SignatureInfo::Kind::adHoc, "loose", {}, "--user"},
         {"net.mirror.App", SignatureInfo::Kind::developerID, "flathub", {}, "--user"},
-        {"org.example.Extra", SignatureInfo::Kind::other, {}, {}, "--installation=extra"},
+        // Where it came from is unknown, not that it is a Flatpak.
+        {"org.example.Extra", SignatureInfo::Kind::other, {}, "Flatpak", "--installation=extra"},
+        {"org.example.Orphan", SignatureInfo::Kind::other, "removed-remote", "Flatpak", "--user"},
     };
     for (const Expected& e : cases) {
         const InstalledApp* app = find(inventory, e.id);
@@ -128,6 +131,69 @@ TEST_F(InstalledInventoryTest, FlatpaksOfEveryInstallationWithTheirProvenance) {
     EXPECT_FALSE(find(inventory, "org.example.Partial"));
     EXPECT_TRUE(inventory.flatpakIds.contains("org.example.Partial")) << "its data is still not a leftover";
     EXPECT_TRUE(inventory.flatpaksRead);
+}
+
+TEST_F(InstalledInventoryTest, OneRowPerApplicationWhateverEntriesTheUserKeeps) {
+    machine.flatpak(machine.userFlatpak(), "com.example.Music", "", "", "Music");
+    machine.userEntry("com.example.Music",
+                      "[Desktop Entry]\nType=Application\nName=Music\nExec=flatpak run com.example.Music\n");
+    machine.snap("tunes", "42", "name: tunes\ntitle: Tunes\n");
+    machine.userEntry("tunes_tunes", "[Desktop Entry]\nType=Application\nName=Tunes\nExec=/snap/bin/tunes\n");
+    const std::string packaged =
+        machine.systemEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\n");
+    machine.userEntry("editor",
+                      "[Desktop Entry]\nType=Application\nName=My Editor\nExec=editor --no-splash\n");
+    const std::string image = machine.appImage("Krita-5.2.1-x86_64.AppImage");
+    const std::string integration = machine.userEntry(
+        "appimagekit_0f1e-Krita",
+        "[Desktop Entry]\nType=Application\nName=Krita Studio\nExec=\"" + image + "\" %F\n");
+    // A dotfile manager's link to the user's own entry.
+    const std::string kept = machine.write(machine.home() + "/dotfiles/mine.desktop",
+                                           "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
+    const std::string linked = machine.home() + "/.local/share/applications/mine.desktop";
+    std::filesystem::create_symlink(kept, linked);
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    struct Row {
+        std::string name;
+        std::string id;
+        AppSource source;
+        std::string path;
+    };
+    std::vector<Row> rows;
+    for (const InstalledApp& app : inventory.apps)
+        rows.push_back({app.name, app.bundleID, app.source, app.path});
+    const std::vector<Row> expected{
+        {"Krita Studio", "Krita-5.2.1-x86_64.AppImage", AppSource::appImage, image},
+        {"Mine", "mine", AppSource::desktopEntry, linked},
+        {"Music", "com.example.Music", AppSource::flatpak, machine.userFlatpak() + "/app/com.example.Music"},
+        {"My Editor", "editor", AppSource::package, packaged},
+        {"Tunes", "tunes", AppSource::snap, machine.snapRoot() + "/tunes"},
+    };
+    EXPECT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < std::min(rows.size(), expected.size()); ++i) {
+        EXPECT_EQ(rows[i].name, expected[i].name) << i;
+        EXPECT_EQ(rows[i].id, expected[i].id) << i;
+        EXPECT_EQ(rows[i].source, expected[i].source) << i;
+        EXPECT_EQ(rows[i].path, expected[i].path) << i;
+    }
+    const InstalledApp* editor = find(inventory, "editor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->signature->kind, SignatureInfo::Kind::apple) << "the package's provenance";
+    EXPECT_EQ(find(inventory, "Krita-5.2.1-x86_64.AppImage")->companion, integration);
+
+    // The user's copies are the data of the application they copy.
+    const std::pair<const char*, std::string> copies[] = {
+        {"com.example.Music", machine.home() + "/.local/share/applications/com.example.Music.desktop"},
+        {"tunes", machine.home() + "/.local/share/applications/tunes_tunes.desktop"},
+        {"editor", machine.home() + "/.local/share/applications/editor.desktop"},
+    };
+    for (const auto& [id, copy] : copies) {
+        std::vector<std::string> associated;
+        for (const AssociatedFile& file : AppInventory::associatedFiles(*find(inventory, id), machine.home()))
+            associated.push_back(file.path);
+        EXPECT_EQ(associated, std::vector<std::string>{copy}) << id;
+    }
 }
 
 TEST_F(InstalledInventoryTest, SnapsAreMeasuredOnTheirImage) {
@@ -230,7 +296,7 @@ TEST_F(InstalledInventoryTest, PackagedApplicationsAreMeasuredThroughTheirPackag
         return PackageDatabase::owner(database, path);
     };
     environment.measurePackage = [&](const std::string& package) {
-        return PackageDatabase::measure(database, package);
+        return AppInventory::measurePackage(database, package);
     };
     const InstalledApp measured = AppInventory::measure(*editor, environment);
     EXPECT_EQ(measured.package, "editor-gtk:amd64");

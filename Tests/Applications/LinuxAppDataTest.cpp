@@ -119,6 +119,53 @@ TEST_F(LinuxAppDataTest, RemovalFollowsTheSource) {
     EXPECT_FALSE(AppInventory::removalCommand(hostile));
 }
 
+TEST_F(LinuxAppDataTest, AProgramUnpackedInTheHomeIsSizedAndRemovedWithItsEntry) {
+    const std::string home = machine.home();
+    data(".local/opt/Discord", 200000);
+    const std::string chat =
+        machine.userEntry("discord", "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + home +
+                                         "/.local/opt/Discord/Discord\n");
+    data(".config/discord", 30000);
+    data(".local/share/JetBrains/Toolbox/apps/intellij-idea", 100000);
+    machine.userEntry("jetbrains-idea",
+                      "[Desktop Entry]\nType=Application\nName=IDEA\nExec=\"" + home +
+                          "/.local/share/JetBrains/Toolbox/apps/intellij-idea/bin/idea.sh\" %f\n");
+    data("opt/Tool", 50000);
+    machine.userEntry("wrapped", "[Desktop Entry]\nType=Application\nName=Wrapped\nExec=env A=1 " + home +
+                                     "/opt/Tool/tool\n");
+    const InstalledInventory found = inventory();
+    const auto measured = [&](const std::string& id) { return AppInventory::measure(app(found, id)); };
+
+    struct Case {
+        const char* id;
+        std::vector<std::string> selected; ///< what "Select Application Only" puts up for removal
+        int64_t atLeast;                   ///< bytes its size on disk holds at least
+        std::string manager;
+    };
+    const Case cases[] = {
+        {"discord", {chat, home + "/.local/opt/Discord"}, 200000, ""},
+        {"jetbrains-idea", {}, 100000, "JetBrains Toolbox"},
+        {"wrapped", {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const InstalledApp application = measured(c.id);
+        std::vector<std::string> selected;
+        for (const CleanupItem& item : AppInventory::uninstallItems(application, {}))
+            selected.push_back(item.path);
+        EXPECT_EQ(selected, c.selected) << c.id;
+        EXPECT_EQ(application.isRemovableFile(), !c.selected.empty()) << c.id;
+        EXPECT_EQ(application.manager, c.manager) << c.id;
+        ASSERT_TRUE(application.sizeOnDisk()) << c.id;
+        EXPECT_GE(*application.sizeOnDisk(), c.atLeast) << c.id;
+        EXPECT_FALSE(AppInventory::removalCommand(application)) << c.id;
+    }
+    const InstalledApp chatApp = measured("discord");
+    EXPECT_EQ(*chatApp.sizeOnDisk(),
+              chatApp.measurement->allocated + chatApp.companionMeasurement->allocated);
+    EXPECT_EQ(chatApp.measurement->fileType, S_IFREG) << "the entry itself";
+    EXPECT_GE(chatApp.companionMeasurement->logical, 200000);
+}
+
 TEST_F(LinuxAppDataTest, LeftoversAreTheDataOfRemovedApplications) {
     machine.flatpak(machine.userFlatpak(), "org.example.Notes", "", "");
     machine.snap("notes", "3", "name: notes\n");

@@ -240,7 +240,7 @@ TEST(ReportBuilderTest, LimitationSentences) {
         "(clones), and snapshots can keep removed data on disk until they are deleted.";
     const std::string overstated = "This filesystem does not report shared blocks; recoverable space equals "
                                    "allocated size and may be overstated.";
-    const std::string noAccess = "Full Disk Access was not granted: folders protected by the system's access "
+    const std::string noAccess = "Full read access was not granted: folders protected by the system's access "
                                  "controls were not read and are missing from the totals.";
     EXPECT_EQ(ReportBuilder::limitations({}, true, true), std::vector<std::string>{estimate});
     EXPECT_EQ(ReportBuilder::limitations({}, false, false), (std::vector<std::string>{noAccess, overstated}));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,6 +94,11 @@ std::vector<std::string> placeholderKinds(std::string_view text) {
     return kinds;
 }
 
+/// The build's compiled catalog of `language`.
+std::optional<MessageCatalog> builtCatalog(const char* language) {
+    return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language + "/LC_MESSAGES/pelxclean.mo");
+}
+
 /// Restores both settings after each test.
 class LocalizerTest : public ::testing::Test {
 private:
@@ -178,12 +184,28 @@ TEST_F(LocalizerTest, CountsChooseThePluralFormOfTheCatalogThatHasTheText) {
         {"fr_CA", [] { return Ln("%@ items", 2, "2"); }, "2 éléments"},
         {"fr_CA", [] { return L("%d files", 1); }, "1 file"}, // only English has it: English's rule
         {"fr_CA", [] { return L("%d files", 0); }, "0 files"},
-        {"en_US", [] { return L("%@ items"); }, "%@ item"}, // without arguments: the first form, as is
     };
     for (const auto& c : cases) {
         Localizer::setLocale(c.locale);
         EXPECT_EQ(c.text(), c.expected) << c.locale;
     }
+}
+
+// A count written out as text hides the number from the plural rule, which then always takes
+// the first form ("42 file"): such a lookup stops the program wherever assertions are on.
+TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
+    test::TempDir bundle;
+    bundle.writeFile("fr_CA/LC_MESSAGES/pelxclean.mo",
+                     test::moFile({{"", "Plural-Forms: nplurals=2; plural=(n > 1);\n"},
+                                   {"%@ items\0%@ items"s, "%@ élément\0%@ éléments"s}}));
+    bundle.writeFile("en/LC_MESSAGES/pelxclean.mo", test::moFile({{"%@ of %@", "%@ of %@"}}));
+    Localizer::setBundle(bundle.path());
+    Localizer::setLocale("fr_CA");
+    EXPECT_DEBUG_DEATH((void)L("%@ items", "42"), "plural forms");
+    EXPECT_DEBUG_DEATH((void)L("%@ items"), "plural forms");
+    EXPECT_EQ(L("%@ items", 42), "42 éléments") << "the count given as an integer";
+    EXPECT_EQ(Ln("%@ items", 42, "42"), "42 éléments");
+    EXPECT_EQ(L("%@ of %@", "1", "2"), "1 of 2") << "a text without plural forms needs no count";
 }
 
 TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
@@ -192,12 +214,8 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
     for (const char* known : {"%@ to %@", "Installer package in Downloads, added %d days ago."})
         ASSERT_NE(std::ranges::find(keys, known), keys.end()) << "extraction misses " << known;
 
-    const auto read = [](const char* language) {
-        return MessageCatalog::read(std::string(PELX_LOCALE_DIR) + "/" + language +
-                                    "/LC_MESSAGES/pelxclean.mo");
-    };
-    const std::optional<MessageCatalog> catalog = read("fr_CA");
-    const std::optional<MessageCatalog> english = read("en");
+    const std::optional<MessageCatalog> catalog = builtCatalog("fr_CA");
+    const std::optional<MessageCatalog> english = builtCatalog("en");
     ASSERT_TRUE(catalog);
     ASSERT_TRUE(english);
     // Counts that reach every form of the rules both catalogs use (0 is singular in French).
@@ -217,6 +235,98 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
                 EXPECT_EQ(placeholderKinds(*wording), placeholderKinds(key)) << key << "\n -> " << *wording;
         }
     }
+}
+
+// What a user reads, in English (the Linux wording of en.po, else the key) and in Canadian
+// French, never sends them to the products, folders or settings of another desktop system.
+TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
+    const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
+    const std::optional<MessageCatalog> french = builtCatalog("fr_CA");
+    const std::optional<MessageCatalog> english = builtCatalog("en");
+    ASSERT_TRUE(french);
+    ASSERT_TRUE(english);
+
+    const char* const words[] = {
+        R"(\bmacOS\b)",
+        R"(\bMac\b)",
+        R"(\bApple\b)",
+        R"(\bFinder\b)",
+        "Spotlight",
+        "Time Machine",
+        "iCloud",
+        R"([Pp]hotos?[ -][Ll]ibrar)",
+        "photothèque",
+        "Launchpad",
+        R"(\bDock\b)",
+        R"(\bkext)",
+        R"(\bplist\b)",
+        "Developer ID",
+        "Gatekeeper",
+        R"([Nn]otari[sz])",
+        R"([Kk]eychain)",
+        "trousseau",
+        R"(\bLibrary\b)",
+        "Application Support",
+        R"(\bbundles?\b)",
+        "paquets? d’applications?",
+        R"(\.app\b)",
+        "APFS",
+        "App Store",
+        "Full Disk Access",
+        "[Aa]ccès complet au disque",
+        "System Settings",
+        "System Preferences",
+        "[Rr]églages système",
+        "[Pp]références Système",
+        "VoiceOver",
+        "⌘",
+        "Mission Control",
+    };
+    // Application bundles (.app folders) are still read in the user's application folders, so
+    // the texts about them keep the word.
+    const struct {
+        std::string_view key;
+        const char* word;
+        const char* why;
+    } allowed[] = {
+        {"Application bundle of %@ (%@).", R"(\bbundles?\b)", "the reason given for an .app bundle"},
+        {"Inside an application bundle.", R"(\bbundles?\b)", "the refusal of a file inside an .app bundle"},
+        {"Inside an application bundle.", "paquets? d’applications?", "the same refusal, in French"},
+        {"Also list files inside applications", R"(\bbundles?\b)", "the option also opens .app bundles"},
+        {"Also list files inside applications", "paquets? d’applications?", "the same option, in French"},
+        {"Open applications and other packages", R"(\bbundles?\b)", "the map opens .app bundles too"},
+        {"Open applications and other packages", "paquets? d’applications?", "the same option, in French"},
+        {"Pelx Clean lists the applications of", R"(\bbundles?\b)",
+         "the sources listed include .app bundles"},
+        {"Pelx Clean lists the applications of", "paquets? d’applications?", "the same sources, in French"},
+    };
+    std::vector<std::regex> patterns;
+    for (const char* word : words) patterns.emplace_back(word);
+    std::vector<bool> used(std::size(allowed), false);
+    for (const std::string& key : keys) {
+        const bool counted = english->hasPluralForms(key) || french->hasPluralForms(key);
+        for (const int64_t count : {1, 2}) {
+            if (count == 2 && !counted) continue;
+            const std::string* wording = english->find(key, count);
+            const std::string* translation = french->find(key, count);
+            for (const std::string& text : {wording ? *wording : key, translation ? *translation : key}) {
+                for (size_t w = 0; w < std::size(words); ++w) {
+                    const std::string_view word = words[w];
+                    if (!std::regex_search(text, patterns[w])) continue;
+                    bool excused = false;
+                    for (size_t i = 0; i < std::size(allowed); ++i) {
+                        if (key.starts_with(allowed[i].key) && allowed[i].word == word) {
+                            used[i] = excused = true;
+                        }
+                    }
+                    EXPECT_TRUE(excused) << "\"" << word << "\" in: " << text << "\n  (key: " << key << ")";
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < std::size(allowed); ++i)
+        EXPECT_TRUE(used[i]) << "no text needs the allowance for " << allowed[i].key << " (" << allowed[i].why
+                             << ") any more";
 }
 
 TEST(LocalizerNameTest, NormalisesPosixValuesAndRefusesPathCharacters) {

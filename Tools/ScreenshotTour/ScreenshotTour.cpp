@@ -75,16 +75,22 @@ void ScreenshotTour::addCleanupPictures() {
 
 void ScreenshotTour::addApplicationPictures() {
     if (std::find(sections_.begin(), sections_.end(), AppSection::applications) == sections_.end()) return;
-    steps_.push_back({[this] {
+    // The largest application the user removes by selecting it, then the largest its installer
+    // removes (its removal command beside the button).
+    const auto selectLargest = [this](bool removableFile) {
+        std::optional<InstalledApp> largest;
+        for (const InstalledApp& app : model_.apps())
+            if (app.isRemovableFile() == removableFile &&
+                (!largest || app.sizeOnDisk().value_or(0) > largest->sizeOnDisk().value_or(0)))
+                largest = app;
+        if (largest) model_.setSelectedApp(largest->path);
+    };
+    steps_.push_back({[this, selectLargest] {
                           model_.setSection(AppSection::applications);
-                          const auto largest = std::max_element(
-                              model_.apps().begin(), model_.apps().end(), [](const auto& a, const auto& b) {
-                                  return (a.measurement ? a.measurement->allocated : 0) <
-                                         (b.measurement ? b.measurement->allocated : 0);
-                              });
-                          if (largest != model_.apps().end()) model_.setSelectedApp(largest->path);
+                          selectLargest(true);
                       },
                       QStringLiteral("applications-detail")});
+    steps_.push_back({[selectLargest] { selectLargest(false); }, QStringLiteral("applications-removal")});
     steps_.push_back({[this] {
                           // The screen's own tab button, as a click would choose it.
                           if (auto* leftovers =

@@ -25,13 +25,12 @@
 #include "DesignSystem/TextStyle.h"
 #include "Features/Actions/WorkflowEditor.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 /// A new action: a fresh upper-case UUID, the default name, no steps.
 Workflow newWorkflow() {
@@ -45,12 +44,12 @@ QWidget* logRow(const WorkflowEvent& event) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* step = new TextLabel(q(L("%lld", int64_t(event.step) + 1)),
+    auto* step = new TextLabel(qt(L("%lld", int64_t(event.step) + 1)),
                                textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary);
     step->setFixedWidth(18);
     step->setAlignment(Qt::AlignRight | Qt::AlignTop);
     line->addWidget(step, 0, Qt::AlignTop);
-    auto* message = new TextLabel(q(event.message), textFont(TextStyle::callout), std::nullopt);
+    auto* message = new TextLabel(qt(event.message), textFont(TextStyle::callout), std::nullopt);
     message->setWordWrap(true);
     line->addWidget(message, 1);
     const auto ms =
@@ -79,19 +78,19 @@ ActionsScreen::ActionsScreen(AppModel& model, QWidget* parent)
     : ScreenColumn(parent), model_(model), cards_(new ContentSlot), log_(new ContentSlot) {
     auto* header = new QHBoxLayout;
     header->addWidget(
-        new SectionTitle(q(L("Pelx Clean Actions")),
-                         q(L("Reusable sequences of real operations. A step that removes files can only "
-                             "follow a review step, and the review always shows you the exact list."))),
+        new SectionTitle(qt(L("Pelx Clean Actions")),
+                         qt(L("Reusable sequences of real operations. A step that removes files can only "
+                              "follow a review step, and the review always shows you the exact list."))),
         1, Qt::AlignTop);
-    auto* create = new QPushButton(q(L("New Action…")));
+    auto* create = new QPushButton(qt(L("New Action…")));
     create->setObjectName(QStringLiteral("actions.new"));
     connect(create, &QPushButton::clicked, this, [this] { edit(newWorkflow()); });
     header->addWidget(create, 0, Qt::AlignTop);
     column()->addLayout(header);
     if (const OptionalText refusal = model_.historyWriteRefusal()) {
         create->setEnabled(false);
-        create->setToolTip(q(*refusal));
-        auto* notice = new TextLabel(q(L("Actions cannot be saved, changed or deleted. %@", *refusal)),
+        create->setToolTip(qt(*refusal));
+        auto* notice = new TextLabel(qt(L("Actions cannot be saved, changed or deleted. %@", *refusal)),
                                      textFont(TextStyle::callout), Token::textSecondary);
         notice->setObjectName(QStringLiteral("actions.readOnly"));
         notice->setWordWrap(true);
@@ -141,24 +140,24 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
 
     auto* header = new QHBoxLayout;
     header->addWidget(new SymbolView("bolt.fill", Token::accent, 16));
-    header->addWidget(new TextLabel(q(workflow.name), textFont(TextStyle::headline), std::nullopt), 1);
+    header->addWidget(new TextLabel(qt(workflow.name), textFont(TextStyle::headline), std::nullopt), 1);
     if (!workflow.builtIn) {
         auto* more = new QToolButton;
-        more->setObjectName(q("actions.more." + workflow.id));
+        more->setObjectName(qt("actions.more." + workflow.id));
         more->setAutoRaise(true);
         more->setIcon(Symbols::icon("ellipsis.circle", tokenColor(Token::textSecondary), 18));
-        more->setAccessibleName(q(L("More")));
+        more->setAccessibleName(qt(L("More")));
         more->setToolTip(more->accessibleName());
         more->setPopupMode(QToolButton::InstantPopup);
         more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
-        menu->setObjectName(q("actions.menu." + workflow.id));
+        menu->setObjectName(qt("actions.menu." + workflow.id));
         // Queued: both rebuild the card grid, which owns this menu.
         connect(
-            menu->addAction(q(L("Edit…"))), &QAction::triggered, this, [this, workflow] { edit(workflow); },
+            menu->addAction(qt(L("Edit…"))), &QAction::triggered, this, [this, workflow] { edit(workflow); },
             Qt::QueuedConnection);
         connect(
-            menu->addAction(q(L("Delete"))), &QAction::triggered, this,
+            menu->addAction(qt(L("Delete"))), &QAction::triggered, this,
             [this, workflow] { remove(workflow); }, Qt::QueuedConnection);
         more->setMenu(menu);
         more->setEnabled(!model_.historyWriteRefusal());
@@ -169,11 +168,11 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
     for (size_t i = 0; i < workflow.steps.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(new TextLabel(q(L("%lld.", int64_t(i + 1))),
+        line->addWidget(new TextLabel(qt(L("%lld.", int64_t(i + 1))),
                                       textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary));
         const WorkflowStep& step = workflow.steps[i];
         const bool review = step.kind() == WorkflowStep::Kind::review;
-        line->addWidget(new TextLabel(q(step.title()), textFont(TextStyle::callout),
+        line->addWidget(new TextLabel(qt(step.title()), textFont(TextStyle::callout),
                                       review ? std::optional(Token::accentSecondary) : std::nullopt),
                         1);
         stack->addLayout(line);
@@ -190,8 +189,8 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
         busy->setFixedSize(60, 8);
         footer->addWidget(busy);
     }
-    auto* run = new ProminentButton(q(L("Run")), Token::accent);
-    run->setObjectName(q("actions.run." + workflow.id));
+    auto* run = new ProminentButton(qt(L("Run")), Token::accent);
+    run->setObjectName(qt("actions.run." + workflow.id));
     run->setEnabled(!running);
     connect(
         run, &QPushButton::clicked, this, [this, workflow] { model_.run(workflow); }, Qt::QueuedConnection);
@@ -199,7 +198,7 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
     stack->addLayout(footer);
 
     auto* card = new Card(content, 16);
-    card->setObjectName(q("actions.card." + workflow.id));
+    card->setObjectName(qt("actions.card." + workflow.id));
     return card;
 }
 
@@ -214,7 +213,7 @@ void ActionsScreen::rebuildLog() {
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    stack->addWidget(new SectionTitle(q(L("Last run")), std::nullopt));
+    stack->addWidget(new SectionTitle(qt(L("Last run")), std::nullopt));
     for (const WorkflowEvent& event : events) stack->addWidget(logRow(event));
     auto* card = new Card(content, 16);
     card->setObjectName(QStringLiteral("actions.log"));

@@ -16,14 +16,13 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
+#include "Model/QtText.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 /// The name with blanks and tabs trimmed from both ends; line breaks count as text.
 bool isBlankName(const QString& name) {
@@ -74,7 +73,7 @@ std::optional<std::string> WorkflowEditor::validationMessage(const Workflow& wor
 WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     : QDialog(parent), workflow_(std::move(workflow)), done_(std::move(done)), name_(new QLineEdit),
       steps_(new QListWidget), error_(new QWidget), errorText_(new QLabel),
-      save_(new ProminentButton(q(L("Save")), Token::accent)) {
+      save_(new ProminentButton(qt(L("Save")), Token::accent)) {
     setObjectName(QStringLiteral("editor"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,12 +82,12 @@ WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(12);
     stack->addWidget(
-        new TextLabel(q(L("Edit action")), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt));
+        new TextLabel(qt(L("Edit action")), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt));
 
     name_->setObjectName(QStringLiteral("editor.name"));
-    name_->setPlaceholderText(q(L("Name")));
-    name_->setAccessibleName(q(L("Name")));
-    name_->setText(q(workflow_.name));
+    name_->setPlaceholderText(qt(L("Name")));
+    name_->setAccessibleName(qt(L("Name")));
+    name_->setText(qt(workflow_.name));
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
         workflow_.name = text.toStdString();
         save_->setEnabled(!isBlankName(text));
@@ -108,11 +107,11 @@ WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
 
     auto* add = new QToolButton;
     add->setObjectName(QStringLiteral("editor.addStep"));
-    add->setText(q(L("Add Step")));
+    add->setText(qt(L("Add Step")));
     add->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(add);
     for (const Template& entry : palette()) {
-        QAction* item = menu->addAction(q(L(entry.title)));
+        QAction* item = menu->addAction(qt(L(entry.title)));
         connect(item, &QAction::triggered, this, [this, step = entry.step] {
             workflow_.steps.push_back(step);
             rebuildSteps();
@@ -135,7 +134,7 @@ WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(q(L("Cancel")));
+    auto* cancel = new QPushButton(qt(L("Cancel")));
     cancel->setObjectName(QStringLiteral("editor.cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &WorkflowEditor::reject);
@@ -163,7 +162,7 @@ void WorkflowEditor::save() {
     // Return reaches the default button even while it is disabled in some styles.
     if (!save_->isEnabled()) return;
     if (const std::optional<std::string> message = validationMessage(workflow_)) {
-        errorText_->setText(q(*message));
+        errorText_->setText(qt(*message));
         error_->show();
         return;
     }
@@ -182,19 +181,19 @@ void WorkflowEditor::rebuildSteps() {
     for (size_t i = 0; i < workflow_.steps.size(); ++i) {
         auto* item = new QListWidgetItem(steps_);
         item->setData(Qt::UserRole, qulonglong(i));
-        item->setData(Qt::AccessibleTextRole, q(workflow_.steps[i].title()));
+        item->setData(Qt::AccessibleTextRole, qt(workflow_.steps[i].title()));
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 2, 6, 2);
-        line->addWidget(new TextLabel(q(L("%lld.", int64_t(i + 1))),
+        line->addWidget(new TextLabel(qt(L("%lld.", int64_t(i + 1))),
                                       textFont(TextStyle::body, std::nullopt, true), Token::textTertiary));
-        line->addWidget(new TextLabel(q(workflow_.steps[i].title()), textFont(TextStyle::body), std::nullopt),
-                        1);
+        line->addWidget(
+            new TextLabel(qt(workflow_.steps[i].title()), textFont(TextStyle::body), std::nullopt), 1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("editor.removeStep"));
         remove->setAutoRaise(true);
         remove->setIcon(Symbols::icon("minus.circle", tokenColor(Token::textSecondary), 16));
-        remove->setAccessibleName(q(L("Remove step")));
+        remove->setAccessibleName(qt(L("Remove step")));
         remove->setToolTip(remove->accessibleName());
         connect(
             remove, &QToolButton::clicked, this,

@@ -58,7 +58,9 @@ std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signatu
         base = checkedHere ? L("Mac App Store") : signature->authority.value_or(L("Mac App Store"));
         break;
     case SignatureInfo::Kind::developerID:
-        base = signature->authority.value_or("Developer ID");
+        // A provenance without a title names its remote or publisher (the team identifier).
+        base = signature->authority ? *signature->authority
+                                    : signature->teamID.value_or(L("Verified publisher"));
         break;
     case SignatureInfo::Kind::adHoc:
         base = L("Ad-hoc signature (no identity)");
@@ -92,10 +94,11 @@ std::vector<AssociatedFile> AppDetail::identifierMatched(const std::vector<Assoc
 
 std::vector<CleanupItem> AppDetail::fileItems(const InstalledApp& app,
                                               const std::vector<AssociatedFile>& files) {
-    // A stand-in measurement keeps the core from measuring the bundle on this thread; the
-    // bundle's item is dropped anyway.
+    // A stand-in measurement keeps the core from measuring the bundle on this thread, and without
+    // its companion nothing else is measured; the application's items are dropped anyway.
     InstalledApp measured = app;
     if (!measured.measurement) measured.measurement = Measurement{};
+    measured.companion.clear();
     std::vector<CleanupItem> items = AppInventory::uninstallItems(measured, files);
     items.erase(items.begin(),
                 items.end() - static_cast<std::ptrdiff_t>(std::min(items.size(), files.size())));
@@ -187,8 +190,7 @@ QWidget* AppDetail::facts(const InstalledApp& app) {
         rows->addWidget(shown, row, 1, Qt::AlignLeft);
     };
     fact("apps.version", L("Version"), versionText(app));
-    fact("apps.size", L("Size on disk"),
-         app.measurement ? ByteFormat::string(app.measurement->allocated) : "…");
+    fact("apps.size", L("Size on disk"), app.sizeOnDisk() ? ByteFormat::string(*app.sizeOnDisk()) : "…");
     fact("apps.signedBy", L("Signed by"), signatureText(app.signature, app.source == AppSource::bundle));
     fact("apps.team", L("Developer team"),
          app.signature && app.signature->teamID ? *app.signature->teamID : std::string("—"));
@@ -236,22 +238,28 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
                             const InstalledApp& app,
                             const std::optional<std::vector<AssociatedFile>>& files) {
     auto* box = new QWidget;
-    buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight, box);
-    buttonRow_->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    // How to remove what cannot be selected goes right above the button, as wide as the pane, so
+    // a long command wraps instead of widening it.
+    if (!app.isRemovableFile() && (app.source != AppSource::desktopEntry || !app.manager.empty()))
+        stack->addWidget(removalCommand(copyText, app));
+    buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    stack->addLayout(buttonRow_);
     buttonRow_->addStretch(1);
-    QWidget* appOnly = nullptr;
+    QPushButton* appOnly = nullptr;
     if (app.isRemovableFile()) {
-        auto* button = new QPushButton(qt(L("Select Application Only")));
-        button->setObjectName(QStringLiteral("apps.selectApp"));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
-        appOnly = button;
-    } else if (app.source != AppSource::desktopEntry) {
-        appOnly = removalCommand(copyText, app);
+        appOnly = new QPushButton(qt(L("Select Application Only")));
+        appOnly->setObjectName(QStringLiteral("apps.selectApp"));
+        appOnly->setAutoDefault(false);
+        connect(appOnly, &QPushButton::clicked, this, [&model, app] { model.selectUninstall(app, {}); });
+        buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
     }
-    if (appOnly) buttonRow_->addWidget(appOnly, 0, Qt::AlignRight);
+    // What its installer removes cannot be selected: the button then selects its data alone.
     auto* withFiles =
-        new ProminentButton(qt(L("Select Application and Identifier-Matched Files")), Token::accent);
+        new ProminentButton(qt(app.isRemovableFile() ? L("Select Application and Identifier-Matched Files")
+                                                     : L("Select Identifier-Matched Data Only")),
+                            Token::accent);
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
     withFiles->setEnabled(files.has_value());
     connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
@@ -267,31 +275,38 @@ QWidget* AppDetail::removalCommand(const std::function<void(const std::string&)>
                                    const InstalledApp& app) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("apps.removal"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
     const QFont font = textFont(TextStyle::callout);
     const std::optional<std::string> command = AppInventory::removalCommand(app);
     if (!command) {
-        auto* text = new TextLabel(qt(L("Remove it with your distribution's package manager.")), font,
-                                   Token::textSecondary);
+        auto* text =
+            new TextLabel(qt(app.manager.empty() ? L("Remove it with your distribution's package manager.")
+                                                 : L("Remove it with %@.", app.manager)),
+                          font, Token::textSecondary);
+        text->setObjectName(QStringLiteral("apps.removalNote"));
         text->setWordWrap(true);
-        row->addWidget(text);
+        text->setAlignment(Qt::AlignRight);
+        grid->addWidget(text, 0, 0);
         return box;
     }
     // Shown to copy, never run: removing it is the installer's job and may need the administrator.
-    row->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font.pointSizeF());
-    auto* shown = selectableLabel(qt(*command), mono, std::nullopt);
-    shown->setObjectName(QStringLiteral("apps.removalCommand"));
-    row->addWidget(shown);
+    grid->addWidget(new TextLabel(qt(L("Remove it with:")), font, Token::textSecondary), 0, 0);
     auto* copy = new QPushButton(qt(L("Copy")));
     copy->setObjectName(QStringLiteral("apps.copyRemoval"));
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, [copyText, text = *command] {
         if (copyText) copyText(text);
     });
-    row->addWidget(copy);
+    grid->addWidget(copy, 0, 1);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font.pointSizeF());
+    auto* shown = selectableLabel(qt(*command), mono, std::nullopt);
+    shown->setObjectName(QStringLiteral("apps.removalCommand"));
+    shown->setWordWrap(true);
+    grid->addWidget(shown, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
     return box;
 }
 

@@ -22,7 +22,8 @@ namespace pelx {
 /// else, for any other its associated files as candidate rows ("apps.associated") and the two
 /// buttons that put an uninstall into the cleanup selection ("apps.selectApp", and
 /// "apps.selectUninstall", disabled until the files are loaded); an application its installer
-/// removes shows that removal command instead of "apps.selectApp". Nothing is removed here. The
+/// or manager removes shows how to remove it instead of "apps.selectApp", and its
+/// "apps.selectUninstall" says that it selects the data only. Nothing is removed here. The
 /// owner builds a new pane when `app` or its files change. Main thread.
 class AppDetail : public QScrollArea {
     Q_OBJECT
@@ -56,8 +57,10 @@ private:
                              const std::optional<std::vector<AssociatedFile>>& files);
     QWidget* buttons(AppModel& model, const std::function<void(const std::string&)>& copyText,
                      const InstalledApp& app, const std::optional<std::vector<AssociatedFile>>& files);
-    /// In place of "Select Application Only" for what a package manager, Flatpak or Snap
-    /// installed: the command that removes it ("apps.removalCommand"), with a copy button.
+    /// In place of "Select Application Only" (above the buttons, as wide as the pane) for what a
+    /// package manager, Flatpak or Snap installed: the command that removes it
+    /// ("apps.removalCommand", wrapped where the pane is narrow), with a copy button; for a
+    /// program a manager keeps, that manager.
     QWidget* removalCommand(const std::function<void(const std::string&)>& copyText, const InstalledApp& app);
 
     QBoxLayout* buttonRow_ = nullptr; // absent for a system application

@@ -46,8 +46,8 @@ QVariant AppListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
         QStringList parts{QString::fromStdString(shown.name)};
         if (const QString under = caption(shown); !under.isEmpty()) parts << under;
-        parts << (shown.measurement ? QString::fromStdString(ByteFormat::string(shown.measurement->allocated))
-                                    : QStringLiteral("…"));
+        parts << (shown.sizeOnDisk() ? QString::fromStdString(ByteFormat::string(*shown.sizeOnDisk()))
+                                     : QStringLiteral("…"));
         return parts.join(QStringLiteral(", "));
     }
     default:

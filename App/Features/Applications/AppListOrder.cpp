@@ -8,7 +8,7 @@ namespace pelx::AppListOrder {
 
 namespace {
 
-int64_t sizeOnDisk(const InstalledApp& app) { return app.measurement ? app.measurement->allocated : 0; }
+int64_t sizeOnDisk(const InstalledApp& app) { return app.sizeOnDisk().value_or(0); }
 
 bool matches(const InstalledApp& app, const QString& search) {
     return QString::fromStdString(app.name).contains(search, Qt::CaseInsensitive) ||

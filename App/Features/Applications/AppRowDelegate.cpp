@@ -56,10 +56,10 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                                                         painter->device()->devicePixelRatioF()));
 
     int right = row.right();
-    if (app.measurement) {
+    if (const std::optional<int64_t> sizeOnDisk = app.sizeOnDisk()) {
         painter->setFont(textFont(TextStyle::callout, std::nullopt, true));
         painter->setPen(primary);
-        const QString size = QString::fromStdString(ByteFormat::string(app.measurement->allocated));
+        const QString size = QString::fromStdString(ByteFormat::string(*sizeOnDisk));
         const int width = painter->fontMetrics().horizontalAdvance(size);
         RowPainting::text(*painter, QRect(right - width, row.top(), width + 1, row.height()), size,
                           Qt::ElideNone, Qt::AlignRight);

@@ -11,18 +11,13 @@
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/TextStyle.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "SafeDeletion/DeletionStatus.h"
 #include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
-
 std::string cleanupSummary(const DeletionReport& report) {
     std::string summary;
     for (const DeletionStatus status : allDeletionStatuses) {
@@ -42,8 +37,8 @@ HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
     stack->addWidget(
-        new SectionTitle(q(L("Cleanup history")),
-                         q(L("Every cleanup run from Pelx Clean on this Mac, with its per-item outcome."))));
+        new SectionTitle(qt(L("Cleanup history")),
+                         qt(L("Every cleanup run from Pelx Clean on this Mac, with its per-item outcome."))));
     stack->addWidget(rows_);
     rebuild();
     connect(&model_, &AppModel::operationsChanged, this, &HistoryOperationsCard::rebuild);
@@ -52,7 +47,7 @@ HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
 void HistoryOperationsCard::rebuild() {
     const std::vector<DeletionReport>& reports = model_.operations();
     if (reports.empty()) {
-        rows_->setContent(new TextLabel(q(L("No cleanup has been run yet.")), textFont(TextStyle::callout),
+        rows_->setContent(new TextLabel(qt(L("No cleanup has been run yet.")), textFont(TextStyle::callout),
                                         Token::textSecondary));
         return;
     }
@@ -81,8 +76,8 @@ QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
     const std::string summary = cleanupSummary(report);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(new TextLabel(q(when), textFont(TextStyle::body), std::nullopt));
-    auto* detail = new TextLabel(q(summary), textFont(TextStyle::caption), Token::textSecondary);
+    texts->addWidget(new TextLabel(qt(when), textFont(TextStyle::body), std::nullopt));
+    auto* detail = new TextLabel(qt(summary), textFont(TextStyle::caption), Token::textSecondary);
     detail->setObjectName(QStringLiteral("history.operation.summary"));
     texts->addWidget(detail);
     line->addLayout(texts, 1);
@@ -92,11 +87,11 @@ QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
     auto* size = new SizeText(freed, QFont::Medium);
     size->setObjectName(QStringLiteral("history.operation.freed"));
     line->addWidget(size);
-    auto* details = new QPushButton(q(L("Details")));
+    auto* details = new QPushButton(qt(L("Details")));
     details->setObjectName(QStringLiteral("history.details"));
     connect(details, &QPushButton::clicked, this, [this, report] { openReport_(report); });
     line->addWidget(details);
-    row->setAccessibleName(q(when + ", " + summary + ", " + ByteFormat::string(freed)));
+    row->setAccessibleName(qt(when + ", " + summary + ", " + ByteFormat::string(freed)));
     return row;
 }
 

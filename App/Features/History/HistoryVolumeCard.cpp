@@ -13,18 +13,13 @@
 #include "Features/History/HistorySeries.h"
 #include "Intelligence/Trend.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/ContentSlot.h"
 #include "ScreenParts/SegmentedPicker.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
-
 HistoryVolumeCard::HistoryVolumeCard(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), title_(new ContentSlot), body_(new ContentSlot) {
     auto* stack = new QVBoxLayout(this);
@@ -33,8 +28,8 @@ HistoryVolumeCard::HistoryVolumeCard(AppModel& model, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(title_, 1, Qt::AlignTop);
     const std::vector<Segment> periods{
-        {q(L("All")), 0}, {q(L("24 hours")), 1}, {q(L("7 days")), 7}, {q(L("30 days")), 30}};
-    header->addWidget(segmentedPicker(QStringLiteral("history.range"), q(L("Range")), 300, periods, range_,
+        {qt(L("All")), 0}, {qt(L("24 hours")), 1}, {qt(L("7 days")), 7}, {qt(L("30 days")), 30}};
+    header->addWidget(segmentedPicker(QStringLiteral("history.range"), qt(L("Range")), 300, periods, range_,
                                       [this](int days) {
                                           range_ = days;
                                           rebuildBody();
@@ -60,7 +55,7 @@ void HistoryVolumeCard::rebuildTitle() {
                                            ByteFormat::dateTime(*start))
                                        : L("No sample recorded yet.");
     title_->setContent(
-        new SectionTitle(q(L("Used space on %@", volume ? volume->name : std::string())), q(subtitle)));
+        new SectionTitle(qt(L("Used space on %@", volume ? volume->name : std::string())), qt(subtitle)));
 }
 
 void HistoryVolumeCard::rebuildBody() {
@@ -71,8 +66,8 @@ void HistoryVolumeCard::rebuildBody() {
         return;
     }
     auto* note =
-        new TextLabel(q(L("A trend needs at least two samples. One is recorded every 15 minutes while Pelx "
-                          "Clean is open, and after each scan and cleanup.")),
+        new TextLabel(qt(L("A trend needs at least two samples. One is recorded every 15 minutes while Pelx "
+                           "Clean is open, and after each scan and cleanup.")),
                       textFont(TextStyle::callout), Token::textSecondary);
     note->setObjectName(QStringLiteral("history.fewSamples"));
     note->setWordWrap(true);
@@ -96,7 +91,7 @@ QWidget* HistoryVolumeCard::chartAndTiles(const std::vector<VolumeSample>& sampl
     tiles->setSpacing(16);
     const auto tile = [&](const char* name, const std::string& title, const std::string& value,
                           const std::optional<std::string>& detail) {
-        auto* made = new StatTile(q(title), q(value), detail ? std::optional(q(*detail)) : std::nullopt);
+        auto* made = new StatTile(qt(title), qt(value), detail ? std::optional(qt(*detail)) : std::nullopt);
         made->setObjectName(QStringLiteral("history.tile.") + name);
         tiles->addWidget(made, 1, Qt::AlignTop);
     };

@@ -18,37 +18,33 @@
 #include "Features/History/HistorySeries.h"
 #include "Features/History/Sparkline.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 
 namespace pelx {
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
-
 HistoryWatchedCard::HistoryWatchedCard(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), rows_(new ContentSlot), measure_(new QPushButton(q(L("Measure Now")))) {
+    : QWidget(parent), model_(model), rows_(new ContentSlot),
+      measure_(new QPushButton(qt(L("Measure Now")))) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(
-        new SectionTitle(q(L("Watched folders")),
-                         q(L("Folders measured on demand so you can compare their size over time."))),
+        new SectionTitle(qt(L("Watched folders")),
+                         qt(L("Folders measured on demand so you can compare their size over time."))),
         1, Qt::AlignTop);
     measure_->setObjectName(QStringLiteral("history.measureNow"));
     connect(measure_, &QPushButton::clicked, &model_, &AppModel::measureWatched);
     header->addWidget(measure_, 0, Qt::AlignTop);
-    auto* add = new QPushButton(q(L("Add Folder…")));
+    auto* add = new QPushButton(qt(L("Add Folder…")));
     add->setObjectName(QStringLiteral("history.addFolder"));
     connect(add, &QPushButton::clicked, this, &HistoryWatchedCard::chooseFolder);
     if (const OptionalText refusal = model_.historyWriteRefusal()) {
         add->setEnabled(false);
-        add->setToolTip(q(*refusal));
+        add->setToolTip(qt(*refusal));
     }
     header->addWidget(add, 0, Qt::AlignTop);
     stack->addLayout(header);
@@ -61,8 +57,8 @@ HistoryWatchedCard::HistoryWatchedCard(AppModel& model, QWidget* parent)
 void HistoryWatchedCard::rebuild() {
     measure_->setEnabled(!model_.watched().empty());
     if (model_.watched().empty()) {
-        rows_->setContent(
-            new TextLabel(q(L("No folder is watched.")), textFont(TextStyle::callout), Token::textSecondary));
+        rows_->setContent(new TextLabel(qt(L("No folder is watched.")), textFont(TextStyle::callout),
+                                        Token::textSecondary));
         return;
     }
     auto* list = new QWidget;
@@ -79,7 +75,7 @@ QWidget* HistoryWatchedCard::row(const std::string& path) const {
         entry == model_.folderSamples().end() ? std::vector<FolderSample>{} : entry->second;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("history.watched"));
-    row->setAccessibleName(q(path));
+    row->setAccessibleName(qt(path));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
@@ -87,19 +83,19 @@ QWidget* HistoryWatchedCard::row(const std::string& path) const {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* shown = new TextLine(q(abbreviatingHome(path)));
+    auto* shown = new TextLine(qt(abbreviatingHome(path)));
     shown->setElide(Qt::ElideMiddle);
     shown->setTextFont(textFont(TextStyle::body));
     texts->addWidget(shown);
     std::string count = L("%d measurements", int64_t(samples.size()));
     if (!samples.empty()) count += " · " + L("since %@", ByteFormat::date(samples.front().date));
-    texts->addWidget(new TextLabel(q(count), textFont(TextStyle::caption), Token::textSecondary));
+    texts->addWidget(new TextLabel(qt(count), textFont(TextStyle::caption), Token::textSecondary));
     line->addLayout(texts, 1);
 
     if (samples.size() >= 2) {
         line->addWidget(new Sparkline(samples));
         auto* change =
-            new TextLabel(q(HistorySeries::signedSize(samples.back().allocated - samples.front().allocated)),
+            new TextLabel(qt(HistorySeries::signedSize(samples.back().allocated - samples.front().allocated)),
                           textFont(TextStyle::caption, std::nullopt, true), Token::textSecondary);
         change->setObjectName(QStringLiteral("history.watched.change"));
         line->addWidget(change);
@@ -113,7 +109,7 @@ QWidget* HistoryWatchedCard::row(const std::string& path) const {
     remove->setObjectName(QStringLiteral("history.unwatch"));
     remove->setAutoRaise(true);
     remove->setIcon(Symbols::icon("minus.circle", tokenColor(Token::textSecondary), 16));
-    remove->setAccessibleName(q(L("Stop watching %@", path)));
+    remove->setAccessibleName(qt(L("Stop watching %@", path)));
     remove->setToolTip(remove->accessibleName());
     // Queued: the click must not delete its own button while it is still being handled.
     connect(

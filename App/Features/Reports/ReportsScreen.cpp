@@ -23,14 +23,13 @@
 #include "DesignSystem/TextStyle.h"
 #include "Features/Reports/ReportKinds.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/ContentSlot.h"
 #include "ScreenParts/SegmentedPicker.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QWidget* kindRow(const ReportKind& kind) {
     auto* row = new QWidget;
@@ -42,10 +41,10 @@ QWidget* kindRow(const ReportKind& kind) {
     line->addWidget(symbol);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(new TextLabel(q(kind.title), textFont(TextStyle::body),
+    texts->addWidget(new TextLabel(qt(kind.title), textFont(TextStyle::body),
                                    kind.available ? std::nullopt : std::optional(Token::textTertiary)));
     if (!kind.available)
-        texts->addWidget(new TextLabel(q(kind.needs), textFont(TextStyle::caption), Token::textTertiary));
+        texts->addWidget(new TextLabel(qt(kind.needs), textFont(TextStyle::caption), Token::textTertiary));
     line->addLayout(texts, 1);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
@@ -109,9 +108,9 @@ void ReportsScreen::refreshKinds() {
     kinds_->clear();
     for (const ReportKind& kind : ReportKinds::all(model_)) {
         auto* item = new QListWidgetItem(kinds_);
-        item->setData(Qt::UserRole, q(kind.id));
+        item->setData(Qt::UserRole, qt(kind.id));
         item->setData(Qt::AccessibleTextRole,
-                      q(kind.available ? kind.title : kind.title + ", " + kind.needs));
+                      qt(kind.available ? kind.title : kind.title + ", " + kind.needs));
         QWidget* row = kindRow(kind);
         item->setSizeHint(row->sizeHint());
         kinds_->setItemWidget(item, row);
@@ -144,7 +143,7 @@ void ReportsScreen::showReport(const std::optional<Report>& report) {
         std::string needs;
         for (const ReportKind& kind : ReportKinds::all(model_))
             if (kind.id == selected_) needs = kind.needs;
-        auto* empty = new EmptyState("doc.richtext", q(L("Nothing to report yet")), q(needs));
+        auto* empty = new EmptyState("doc.richtext", qt(L("Nothing to report yet")), qt(needs));
         empty->setObjectName(QStringLiteral("reports.empty"));
         detail_->setContent(empty);
         return;
@@ -167,7 +166,7 @@ void ReportsScreen::showReport(const std::optional<Report>& report) {
     QPalette colours = preview->palette();
     colours.setColor(QPalette::Base, tokenColor(Token::surface));
     preview->setPalette(colours);
-    preview->setPlainText(q(ReportKinds::previewText(report->markdown())));
+    preview->setPlainText(qt(ReportKinds::previewText(report->markdown())));
     stack->addWidget(preview, 1);
     detail_->setContent(page);
 }
@@ -178,22 +177,22 @@ QWidget* ReportsScreen::header() {
     row->setContentsMargins(12, 12, 12, 12);
     std::vector<Segment> formats;
     for (const ReportFormat format : allReportFormats)
-        formats.push_back({q(std::string(title(format))), int(format)});
-    row->addWidget(segmentedPicker(QStringLiteral("reports.format"), q(L("Format")), 330, formats,
+        formats.push_back({qt(std::string(title(format))), int(format)});
+    row->addWidget(segmentedPicker(QStringLiteral("reports.format"), qt(L("Format")), 330, formats,
                                    int(format_), [this](int format) { format_ = ReportFormat(format); }));
     row->addStretch(1);
     if (const OptionalText& exported = model_.lastExport()) {
         const std::string name = std::filesystem::path(*exported).filename().string();
-        auto* show = new QPushButton(q(L("Show %@", name)));
+        auto* show = new QPushButton(qt(L("Show %@", name)));
         show->setObjectName(QStringLiteral("reports.showExport"));
         show->setFlat(true);
-        show->setToolTip(q(L("Reveal in Finder")));
+        show->setToolTip(qt(L("Reveal in Finder")));
         connect(show, &QPushButton::clicked, this, [this, path = *exported] {
             if (files_.reveal) files_.reveal(path);
         });
         row->addWidget(show);
     }
-    auto* exportButton = new ProminentButton(q(L("Export…")), Token::accent);
+    auto* exportButton = new ProminentButton(qt(L("Export…")), Token::accent);
     exportButton->setObjectName(QStringLiteral("reports.export"));
     connect(exportButton, &QPushButton::clicked, this, [this] {
         // Built again now: every kind but the overview and cleanup reports is dated at the export.

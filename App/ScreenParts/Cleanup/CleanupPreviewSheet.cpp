@@ -220,10 +220,10 @@ void CleanupPreviewSheet::showHeaderFigures() {
     row->setSpacing(16);
     const RecoverableEstimate recoverable = plan().recoverable();
     const bool exact = recoverable.minimum == recoverable.maximum;
-    row->addWidget(new StatTile(qt(L("Items")),
-                                qt(ByteFormat::count(static_cast<int64_t>(plan().items().size()))),
-                                qt(L("%@ files", ByteFormat::count(plan().fileCount())))),
-                   1, Qt::AlignTop);
+    row->addWidget(
+        new StatTile(qt(L("Items")), qt(ByteFormat::count(static_cast<int64_t>(plan().items().size()))),
+                     qt(Ln("%@ files", plan().fileCount(), ByteFormat::count(plan().fileCount())))),
+        1, Qt::AlignTop);
     row->addWidget(new StatTile(qt(L("Content size")), qt(ByteFormat::string(plan().logicalSize())),
                                 qt(L("Sum of file lengths"))),
                    1, Qt::AlignTop);

@@ -1,5 +1,6 @@
 #include "Platform/Applications/DesktopEntry.h"
 
+#include "Base/Trimmed.h"
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/RegularFile.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr uint64_t maximumEntryBytes = 512u << 10;
 // No key of interest needs more; a longer line is skipped rather than kept.
 constexpr size_t maximumLineBytes = 16u << 10;
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 /// The value with the format's escapes (\s \n \t \r \\) undone; nothing when it is no valid UTF-8.
 std::optional<std::string> unescaped(std::string_view value) {
@@ -130,6 +124,51 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     return entry;
 }
 
+std::optional<std::vector<std::string>> DesktopEntry::command() const {
+    if (!exec) return std::nullopt;
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool inArgument = false;
+    bool quoted = false;
+    const auto finish = [&] {
+        // An argument that is only a field code stands for files the launcher would pass.
+        const bool fieldCode = argument.size() == 2 && argument[0] == '%' && argument[1] != '%';
+        if (inArgument && !fieldCode) arguments.push_back(argument);
+        argument.clear();
+        inArgument = false;
+    };
+    const std::string& text = *exec;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\' && i + 1 < text.size() &&
+                       std::string_view("\"`$\\").find(text[i + 1]) != std::string_view::npos) {
+                argument += text[++i];
+            } else {
+                argument += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            finish();
+        } else if (c == '"') {
+            quoted = true;
+            inArgument = true;
+        } else if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+            argument += '%';
+            inArgument = true;
+            ++i;
+        } else {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    finish();
+    if (arguments.empty()) return std::nullopt;
+    return arguments;
+}
+
 std::vector<std::pair<std::string, std::string>> DesktopEntry::files(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> files;
     addFiles(folder, "", 0, files);
@@ -137,7 +176,8 @@ std::vector<std::pair<std::string, std::string>> DesktopEntry::files(const std::
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const std::string& path, std::string_view locale) {
-    const std::optional<std::string> text = RegularFile::read(path, maximumEntryBytes);
+    const std::optional<std::string> text =
+        RegularFile::read(path, maximumEntryBytes, RegularFile::FinalLink::follow);
     if (!text) return std::nullopt;
     return parse(*text, locale);
 }

@@ -9,8 +9,9 @@
 namespace pelx {
 
 /// The keys of a desktop entry file's "[Desktop Entry]" group that the application list uses. A
-/// plain value. The file is outside input: nothing it holds is ever run (`exec` is kept as text
-/// only to be shown), and a value that is not well-formed UTF-8 is dropped as if absent.
+/// plain value. The file is outside input: nothing it holds is ever run (`exec` is kept as text,
+/// split only to see which program it names), and a value that is not well-formed UTF-8 is
+/// dropped as if absent.
 struct DesktopEntry {
     std::string type;                ///< "Application", "Link", "Directory"...; empty when absent
     std::optional<std::string> name; ///< `Name`, localized for the locale asked for when it can be
@@ -24,14 +25,21 @@ struct DesktopEntry {
     /// needs are skipped whole. Pure; any thread.
     [[nodiscard]] static std::optional<DesktopEntry> parse(std::string_view text, std::string_view locale);
 
-    /// The entry in the file at `path` (a regular file, its final link not followed, of at most a
-    /// few hundred KiB); nothing when it cannot be read or parsed. Any thread.
+    /// The entry in the file at `path`, of at most a few hundred KiB; a symbolic link (dotfile
+    /// managers link entries) is read when it ends at a regular file. Nothing when it cannot be
+    /// read or parsed; a FIFO or device never blocks. Any thread.
     [[nodiscard]] static std::optional<DesktopEntry> read(const std::string& path, std::string_view locale);
 
     /// The desktop entry files under `folder` and its subfolders (a few levels deep, final links
     /// of folders not followed) with their desktop file ids: "kde/tool.desktop" has the id
     /// "kde-tool". In name order; a folder that cannot be listed adds nothing. Any thread.
     [[nodiscard]] static std::vector<std::pair<std::string, std::string>> files(const std::string& folder);
+
+    /// `exec` split into the program and its arguments by the format's quoting rules: blanks
+    /// separate, double quotes group, and inside them a backslash keeps the next `"`, `` ` ``, `$`
+    /// or `\`. Field codes ("%U", "%f"...) are left out and "%%" is "%". Nothing when there is
+    /// no `exec`, it is empty, or a quote is left open. Pure; nothing is run.
+    [[nodiscard]] std::optional<std::vector<std::string>> command() const;
 
     /// True for an entry the desktop lists as an application: type "Application" and not hidden.
     [[nodiscard]] bool isApplication() const { return type == "Application" && !hidden; }

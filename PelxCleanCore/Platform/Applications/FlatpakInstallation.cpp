@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Base/Trimmed.h"
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr uint64_t maximumConfigBytes = 1u << 20;
 constexpr uint64_t maximumDeployBytes = 1u << 20;
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 /// Each `[<kind> "<name>"]` group of a key file with its keys, in file order.
 std::vector<std::pair<std::string, std::map<std::string, std::string>>> quotedGroups(std::string_view text,

@@ -1,5 +1,6 @@
 #include "Platform/Applications/MetaInfo.h"
 
+#include "Base/TextCodec.h"
 #include "Base/Utf8.h"
 #include "Platform/Files/RegularFile.h"
 
@@ -9,33 +10,14 @@ namespace {
 constexpr uint64_t maximumMetaInfoBytes = 4u << 20;
 constexpr size_t maximumFieldBytes = 4096;
 
-/// Text content with the five predefined entities decoded; nothing when it holds any other
-/// reference (never expanded), markup, is too long or is not UTF-8.
+/// Text content with its references decoded; nothing when it holds a reference other than the
+/// predefined entities and characters (declared entities are never expanded), markup, is too
+/// long or is not UTF-8.
 std::optional<std::string> plainText(std::string_view text) {
     if (text.size() > maximumFieldBytes || !isValidUtf8(text)) return std::nullopt;
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out += text[i];
-            continue;
-        }
-        const size_t semicolon = text.find(';', i);
-        if (semicolon == std::string_view::npos) return std::nullopt;
-        const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
-        if (entity == "amp")
-            out += '&';
-        else if (entity == "lt")
-            out += '<';
-        else if (entity == "gt")
-            out += '>';
-        else if (entity == "quot")
-            out += '"';
-        else if (entity == "apos")
-            out += '\'';
-        else
-            return std::nullopt;
-        i = semicolon;
-    }
+    const std::optional<std::string> decoded = TextCodec::xmlUnescaped(text, TextCodec::BadEscape::refuse);
+    if (!decoded) return std::nullopt;
+    const std::string& out = *decoded;
     // Markup is laid out on several lines; what the name is has no newline in it.
     size_t first = out.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return std::nullopt;

@@ -80,20 +80,15 @@ std::optional<std::string> owner(const std::string& root, const std::string& pat
     return found->second;
 }
 
-std::optional<Measurement> measure(const std::string& root, const std::string& package) {
+std::optional<std::vector<std::string>> files(const std::string& root, const std::string& package) {
     if (!isPackageName(package)) return std::nullopt;
     const auto text = RegularFile::read(root + "/info/" + package + ".list", maximumListBytes);
     if (!text) return std::nullopt;
-    Measurement total;
+    std::vector<std::string> paths;
     forEachLine(*text, [&](std::string_view line) {
-        struct stat st {};
-        if (line.empty() || ::lstat(std::string(line).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-        total.logical += st.st_size;
-        total.allocated += static_cast<int64_t>(st.st_blocks) * 512;
-        total.files += 1;
+        if (!line.empty()) paths.emplace_back(line);
     });
-    total.isDirectory = true;
-    return total;
+    return paths;
 }
 
 } // namespace pelx::PackageDatabase

@@ -2,8 +2,8 @@
 
 #include <optional>
 #include <string>
-
-#include "StorageAccounting/Measurement.h"
+#include <string_view>
+#include <vector>
 
 /// The distribution's package database as dpkg keeps it on disk (<root>/info/<package>.list:
 /// the paths each package installed), read as files: no package tool is ever run.
@@ -14,9 +14,11 @@ namespace pelx::PackageDatabase {
 /// read once per root and read again when their folder changes; any thread.
 [[nodiscard]] std::optional<std::string> owner(const std::string& root, const std::string& path);
 
-/// The size of the regular files `package`'s list names (links and folders are not counted, so
-/// nothing is followed out of the package); nothing when the list cannot be read. Any thread.
-[[nodiscard]] std::optional<Measurement> measure(const std::string& root, const std::string& package);
+/// The paths `package`'s list under `root` names, in its order: its files, and the folders and
+/// links it made on the way; nothing when `package` is no package name or the list cannot be read.
+/// Any thread.
+[[nodiscard]] std::optional<std::vector<std::string>> files(const std::string& root,
+                                                            const std::string& package);
 
 /// True when `name` is a well-formed package name (with an optional ":<architecture>"): safe to
 /// show inside a command line.

@@ -1,5 +1,6 @@
 #include "Platform/Applications/SnapYaml.h"
 
+#include "Base/Trimmed.h"
 #include "Base/Utf8.h"
 #include "Platform/Files/RegularFile.h"
 
@@ -8,13 +9,6 @@ namespace {
 
 constexpr uint64_t maximumYamlBytes = 4u << 20;
 constexpr size_t maximumValueBytes = 4096;
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 /// A one-line scalar: quoted ('' doubles a single quote, \" and \\ inside double quotes) or plain
 /// (a " #" starts a comment). Nothing for block scalars, flow collections and bad text.

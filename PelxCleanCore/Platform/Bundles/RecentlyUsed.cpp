@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -25,63 +22,6 @@ struct Tag {
     size_t end = std::string_view::npos; ///< index just past '>'
     bool selfClosing = false;
 };
-
-std::string decodedEntities(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out += text[i];
-            continue;
-        }
-        const size_t semicolon = text.find(';', i);
-        if (semicolon == std::string_view::npos) {
-            out += text.substr(i);
-            break;
-        }
-        const std::string_view name = text.substr(i + 1, semicolon - i - 1);
-        if (name == "amp")
-            out += '&';
-        else if (name == "lt")
-            out += '<';
-        else if (name == "gt")
-            out += '>';
-        else if (name == "quot")
-            out += '"';
-        else if (name == "apos")
-            out += '\'';
-        else if (name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x' || name[1] == 'X';
-            const std::string digits(name.substr(hex ? 2 : 1));
-            // strtoul alone would also take signs and leading spaces.
-            const bool wellFormed =
-                !digits.empty() && digits.size() <= 8 &&
-                std::all_of(digits.begin(), digits.end(), [hex](char c) {
-                    return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9';
-                });
-            const unsigned long code = wellFormed ? std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10) : 0;
-            if (code == 0 || code > 0x10ffff)
-                out += text.substr(i, semicolon - i + 1);
-            else if (code < 0x80)
-                out += static_cast<char>(code);
-            else if (code < 0x800) {
-                out += static_cast<char>(0xc0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3f));
-            } else if (code < 0x10000) {
-                out += static_cast<char>(0xe0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-                out += static_cast<char>(0x80 | (code & 0x3f));
-            } else {
-                out += static_cast<char>(0xf0 | (code >> 18));
-                out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-                out += static_cast<char>(0x80 | (code & 0x3f));
-            }
-        } else
-            out += text.substr(i, semicolon - i + 1);
-        i = semicolon;
-    }
-    return out;
-}
 
 Tag readTag(std::string_view xml, size_t at) {
     Tag tag;
@@ -115,7 +55,8 @@ Tag readTag(std::string_view xml, size_t at) {
         const size_t close = xml.find(quote, i);
         if (close == std::string_view::npos || xml.substr(i, close - i).find('<') != std::string_view::npos)
             return tag;
-        tag.attributes[name] = decodedEntities(xml.substr(i, close - i));
+        tag.attributes[name] =
+            *TextCodec::xmlUnescaped(xml.substr(i, close - i), TextCodec::BadEscape::keepAsText);
         i = close + 1;
     }
     return tag;

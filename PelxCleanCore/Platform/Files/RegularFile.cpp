@@ -6,9 +6,12 @@
 
 namespace pelx::RegularFile {
 
-OwnedDescriptor openAt(int folder, const std::string& name, struct stat* status, int extraFlags) {
-    OwnedDescriptor file(::openat(folder, name.c_str(),
-                                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | extraFlags));
+namespace {
+
+/// Opens for reading with `flags` added, keeping the descriptor only for a regular file.
+OwnedDescriptor openRegular(int folder, const std::string& name, struct stat* status, int flags) {
+    OwnedDescriptor file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags));
     if (!file.valid()) return file;
     struct stat own {};
     struct stat& examined = status ? *status : own;
@@ -18,6 +21,12 @@ OwnedDescriptor openAt(int folder, const std::string& name, struct stat* status,
         errno = EINVAL;
     }
     return file;
+}
+
+} // namespace
+
+OwnedDescriptor openAt(int folder, const std::string& name, struct stat* status, int extraFlags) {
+    return openRegular(folder, name, status, O_NOFOLLOW | extraFlags);
 }
 
 std::optional<std::string> readToEnd(int fd, size_t limit, Overflow overflow) {
@@ -39,9 +48,10 @@ std::optional<std::string> readToEnd(int fd, size_t limit, Overflow overflow) {
     return contents;
 }
 
-std::optional<std::string> read(const std::string& path, uint64_t maximumBytes) {
+std::optional<std::string> read(const std::string& path, uint64_t maximumBytes, FinalLink link) {
     struct stat status {};
-    const OwnedDescriptor file = openAt(AT_FDCWD, path, &status);
+    const OwnedDescriptor file =
+        openRegular(AT_FDCWD, path, &status, link == FinalLink::refuse ? O_NOFOLLOW : 0);
     if (!file.valid() || static_cast<uint64_t>(status.st_size) > maximumBytes) return std::nullopt;
     // Limited to the size fstat reported, so a file that grew meanwhile is refused, not cut.
     return readToEnd(file.get(), static_cast<size_t>(status.st_size), Overflow::refuse);

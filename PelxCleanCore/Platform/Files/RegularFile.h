@@ -29,9 +29,17 @@ enum class Overflow {
 /// fails; more than `limit` bytes as `overflow` says. With `cut`, reading stops at the limit.
 [[nodiscard]] std::optional<std::string> readToEnd(int fd, size_t limit, Overflow overflow);
 
-/// The whole contents of the regular file at `path`, opened as `openAt` does. Nothing when the
-/// path is no regular file, cannot be read, holds more than `maximumBytes`, or grew past the
+/// Whether a read takes a final symbolic link to the file it names.
+enum class FinalLink {
+    refuse, ///< a link is no regular file (ELOOP)
+    follow, ///< the file at the end of the links counts, still only when it is a regular file
+};
+
+/// The whole contents of the regular file at `path`, opened as `openAt` does (with `follow`,
+/// without O_NOFOLLOW: still non-blocking, and checked with fstat after the links). Nothing when
+/// the path is no regular file, cannot be read, holds more than `maximumBytes`, or grew past the
 /// size fstat reported while it was read (refused, never cut). Any thread.
-[[nodiscard]] std::optional<std::string> read(const std::string& path, uint64_t maximumBytes);
+[[nodiscard]] std::optional<std::string> read(const std::string& path, uint64_t maximumBytes,
+                                              FinalLink link = FinalLink::refuse);
 
 } // namespace pelx::RegularFile

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "Base/Trimmed.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Files/SmallFile.h"
 
@@ -53,11 +54,8 @@ std::map<std::string, std::string, std::less<>> lines(const std::string& text, c
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = std::string_view(text).substr(start, end - start);
+        const std::string_view line = trimmed(std::string_view(text).substr(start, end - start));
         start = end + 1;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-            line.remove_suffix(1);
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, equals);
@@ -107,10 +105,11 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
             continue;
         }
         const bool clashes =
-            isSameOrAncestor(path, standardHome) || sharedWithAnother(folder.key, path) ||
-            isSameOrAncestor(xdg.cache, path) ||
-            std::ranges::any_of(std::array{xdg.data, xdg.config, xdg.cache, xdg.state},
-                                [&](const std::string& base) { return isSameOrAncestor(path, base); });
+            isAtOrUnder(standardHome, path, RootFolder::holdsEveryPath) ||
+            sharedWithAnother(folder.key, path) || isAtOrUnder(path, xdg.cache, RootFolder::holdsEveryPath) ||
+            std::ranges::any_of(
+                std::array{xdg.data, xdg.config, xdg.cache, xdg.state},
+                [&](const std::string& base) { return isAtOrUnder(base, path, RootFolder::holdsEveryPath); });
         if (!clashes) result = path;
     }
     return folders;

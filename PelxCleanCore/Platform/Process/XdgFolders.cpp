@@ -34,10 +34,6 @@ std::optional<std::string> absoluteValue(const XdgFolders::Lookup& lookup, const
 
 } // namespace
 
-bool isSameOrAncestor(const std::string& folder, const std::string& path) {
-    return folder == "/" || folder == path || path.starts_with(folder + "/");
-}
-
 XdgFolders XdgFolders::resolve(const std::string& home, const Lookup& lookup,
                                const std::vector<std::string>& userFolders) {
     const std::string standardHome = standardizedPath(home);
@@ -50,8 +46,10 @@ XdgFolders XdgFolders::resolve(const std::string& home, const Lookup& lookup,
     XdgFolders folders;
     for (size_t i = 0; i < baseFolders.size(); ++i) {
         std::optional<std::string>& value = values[i];
-        const auto covers = [&](const std::string& other) { return isSameOrAncestor(*value, other); };
-        bool accepted = value && !isSameOrAncestor(*value, standardHome) &&
+        const auto covers = [&](const std::string& other) {
+            return isAtOrUnder(other, *value, RootFolder::holdsEveryPath);
+        };
+        bool accepted = value && !isAtOrUnder(standardHome, *value, RootFolder::holdsEveryPath) &&
                         std::ranges::none_of(userFolders, [&](const std::string& folder) {
                             return covers(standardizedPath(folder));
                         });

@@ -39,7 +39,4 @@ struct XdgFolders {
     friend bool operator==(const XdgFolders&, const XdgFolders&) = default;
 };
 
-/// True when `folder` is `path` or one of its ancestors (both standardized absolute paths).
-[[nodiscard]] bool isSameOrAncestor(const std::string& folder, const std::string& path);
-
 } // namespace pelx::platform

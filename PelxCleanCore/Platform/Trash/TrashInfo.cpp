@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Base/TextCodec.h"
+#include "Base/Trimmed.h"
 
 namespace pelx::TrashInfo {
 
@@ -12,13 +13,6 @@ namespace {
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.' || c == '~' || c == '/';
-}
-
-std::string_view trimmedLine(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    return line;
 }
 
 } // namespace
@@ -41,7 +35,7 @@ std::optional<std::string_view> valueOf(std::string_view text, std::string_view 
     bool inGroup = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = trimmedLine(text.substr(0, end));
+        const std::string_view line = trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
@@ -49,8 +43,8 @@ std::optional<std::string_view> valueOf(std::string_view text, std::string_view 
             continue;
         }
         const size_t equals = line.find('=');
-        if (inGroup && equals != std::string_view::npos && trimmedLine(line.substr(0, equals)) == key)
-            return trimmedLine(line.substr(equals + 1));
+        if (inGroup && equals != std::string_view::npos && trimmed(line.substr(0, equals)) == key)
+            return trimmed(line.substr(equals + 1));
     }
     return std::nullopt;
 }

@@ -36,6 +36,26 @@ void write(const QString& home, const QString& relative, int bytes, char fill = 
     out.write(QByteArray(bytes, fill));
 }
 
+/// A Flatpak of the home's own installation with a long identifier, so its removal command is
+/// long; returns its folder.
+QString userFlatpak(const QString& home, const QString& id) {
+    const QString app = home + "/.local/share/flatpak/app/" + id;
+    const QString deploy = app + "/x86_64/stable/c0ffee";
+    write(home, deploy.mid(home.size() + 1) + "/files/bin/tool", 50'000);
+    QFile origin(deploy + "/deploy");
+    if (!origin.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(origin.fileName()));
+    origin.write(QByteArray("flathub\0\0", 9));
+    origin.close();
+    QDir().mkpath(deploy + "/export/share/applications");
+    QFile entry(deploy + "/export/share/applications/" + id + ".desktop");
+    if (!entry.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(entry.fileName()));
+    entry.write("[Desktop Entry]\nType=Application\nName=Painter Studio\n");
+    entry.close();
+    QFile::link("c0ffee", app + "/x86_64/stable/active");
+    QFile::link("x86_64/stable", app + "/current");
+    return app;
+}
+
 /// Where a widget sits, for the failure message.
 QString nameOf(const QWidget* widget) {
     QStringList chain;
@@ -83,6 +103,7 @@ class WindowFitTest : public QObject {
     QTemporaryDir root_{QDir::tempPath() + "/pelx-fit-XXXXXX"};
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<RootWindow> window_;
+    QString flatpak_; // shown in the applications section: its removal command is long
 
 private slots:
     void initTestCase() {
@@ -97,6 +118,8 @@ private slots:
         }
         write(home, ".var/app/org.example.Painter/cache/tiles", 80'000);
         write(home, "snap/sketcher/common/.cache/tiles", 80'000);
+        flatpak_ = userFlatpak(home, "org.example.PainterStudioProfessional");
+        write(home, ".var/app/org.example.PainterStudioProfessional/config/settings", 30'000);
         for (const char* tool : {".cache/pip/http/data", ".cache/yarn/v6/data", ".cache/go-build/00/data"})
             write(home, tool, 90'000);
         QDir().mkpath(home + "/Pictures");
@@ -154,6 +177,10 @@ private slots:
                     window_->findChild<QWidget*>(screen) != nullptr &&
                     window_->findChild<QWidget*>(screen)->isVisible());
         QTRY_VERIFY(!busy(*model_));
+        if (section == AppSection::applications) {
+            model_->setSelectedApp(flatpak_.toStdString());
+            QTRY_VERIFY(model_->associated().contains(flatpak_.toStdString()));
+        }
         QCOMPARE(window_->size(), size);
         // Lists lay their rows out after a turn of the event loop: the settled screen is judged.
         QStringList found;

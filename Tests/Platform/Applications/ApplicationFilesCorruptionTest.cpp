@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view desktopEntry =
     "[Desktop Entry]\nType=Application\nName=Notes\nName[fr_CA]=Notes\\s"
-    "fr\nIcon=notes\nExec=notes %U\nNoDisplay=false\n[Desktop Action x]\n";
+    "fr\nIcon=notes\nExec=\"/opt/My Notes/notes\" --x=100%% %U\nNoDisplay=false\n[Desktop Action x]\n";
 constexpr std::string_view metaInfo =
     "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><component><!-- c --><name>Notes &amp; "
     "co</name><releases><release version=\"1.2\"/></releases></component>";
@@ -53,6 +53,9 @@ TEST(ApplicationFilesCorruptionTest, ParsersSurviveCorruptInput) {
     for (int round = 0; round < 3000; ++round) {
         if (const auto entry = DesktopEntry::parse(corrupted(desktopEntry, random), "fr_CA")) {
             EXPECT_TRUE(cleanText(entry->name) && cleanText(entry->icon) && cleanText(entry->exec));
+            if (const auto command = entry->command()) {
+                EXPECT_FALSE(command->empty());
+            }
         }
         const MetaInfo meta = MetaInfo::parse(corrupted(metaInfo, random));
         EXPECT_TRUE(cleanText(meta.name) && cleanText(meta.version));

@@ -25,7 +25,7 @@ TEST(DesktopEntryTest, ReadsTheApplicationKeysOfTheMainGroup) {
     EXPECT_EQ(entry->type, "Application");
     EXPECT_EQ(entry->name, "Notes Plus");
     EXPECT_EQ(entry->icon, "org.example.Notes");
-    // Kept as text to show, never split or run.
+    // Kept as text, never run.
     EXPECT_EQ(entry->exec, "sh -c 'rm -rf ~; echo $(id)' %U");
     EXPECT_FALSE(entry->noDisplay) << "keys of a later group belong to that group";
     EXPECT_TRUE(entry->isApplication());
@@ -109,14 +109,60 @@ TEST(DesktopEntryTest, FilesCarryTheirDesktopFileIds) {
     EXPECT_TRUE(DesktopEntry::files(dir / "missing").empty());
 }
 
-TEST(DesktopEntryTest, ReadRefusesWhatIsNoRegularFile) {
+TEST(DesktopEntryTest, ReadFollowsLinksToRegularFilesOnly) {
+    // Dotfile managers link the entries of ~/.local/share/applications to their own copies.
     test::TempDir dir;
-    const std::string real = dir.writeFile("real.desktop", "[Desktop Entry]\nType=Application\nName=Real\n");
-    ASSERT_EQ(::symlink(real.c_str(), (dir / "link.desktop").c_str()), 0);
+    const std::string real =
+        dir.writeFile("dotfiles/real.desktop", "[Desktop Entry]\nType=Application\nName=Real\n");
+    dir.writeFile("dotfiles/huge.desktop", "[Desktop Entry]\nName=" + std::string(600u << 10, 'x') + "\n");
+    dir.makeDir("dotfiles/folder.desktop");
+    ASSERT_EQ(::mkfifo((dir / "dotfiles/fifo.desktop").c_str(), 0600), 0);
+    const std::pair<const char*, const char*> links[] = {
+        {"link.desktop", "dotfiles/real.desktop"},      {"chain.desktop", "link.desktop"},
+        {"huge-link.desktop", "dotfiles/huge.desktop"}, {"folder-link.desktop", "dotfiles/folder.desktop"},
+        {"fifo-link.desktop", "dotfiles/fifo.desktop"}, {"dangling.desktop", "dotfiles/gone.desktop"},
+    };
+    for (const auto& [name, target] : links)
+        ASSERT_EQ(::symlink((dir / target).c_str(), (dir / name).c_str()), 0);
     ASSERT_EQ(::mkfifo((dir / "fifo.desktop").c_str(), 0600), 0);
-    EXPECT_TRUE(DesktopEntry::read(real, ""));
-    EXPECT_FALSE(DesktopEntry::read(dir / "link.desktop", ""));
-    EXPECT_FALSE(DesktopEntry::read(dir / "fifo.desktop", "")) << "and does not block";
+
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {real, "Real"},
+        {dir / "link.desktop", "Real"},
+        {dir / "chain.desktop", "Real"},
+        {dir / "huge-link.desktop", std::nullopt},
+        {dir / "folder-link.desktop", std::nullopt},
+        {dir / "fifo-link.desktop", std::nullopt}, // and does not block
+        {dir / "fifo.desktop", std::nullopt},
+        {dir / "dangling.desktop", std::nullopt},
+    };
+    for (const auto& [path, name] : cases) {
+        const auto entry = DesktopEntry::read(path, "");
+        EXPECT_EQ(entry ? entry->name : std::nullopt, name) << path;
+    }
+}
+
+TEST(DesktopEntryTest, CommandSplitsExecByTheQuotingRules) {
+    using Words = std::vector<std::string>;
+    // Written as in the file: the key file's own escapes come first, then Exec's quoting.
+    const std::pair<const char*, std::optional<Words>> cases[] = {
+        {"/opt/tool/run %U", Words{"/opt/tool/run"}},
+        {"  env  FOO=1   tool --flag  ", Words{"env", "FOO=1", "tool", "--flag"}},
+        {"\"/home/u/My Apps/Tool/tool\" --open %f", Words{"/home/u/My Apps/Tool/tool", "--open"}},
+        {"/home/u/My\\sApps/tool", Words{"/home/u/My", "Apps/tool"}}, // a blank not quoted separates
+        {"\"/a/say \\\\\"hi\\\\\" \\\\$HOME\"", Words{"/a/say \"hi\" $HOME"}},
+        {"tool --percent=100%% %i %c %k", Words{"tool", "--percent=100%"}},
+        {"\"\" tool", Words{"", "tool"}},
+        {"\"/unterminated/tool --x", std::nullopt},
+        {"%U", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [exec, words] : cases) {
+        const auto entry = DesktopEntry::parse(std::string("[Desktop Entry]\nExec=") + exec + "\n", "");
+        ASSERT_TRUE(entry) << exec;
+        EXPECT_EQ(entry->command(), words) << exec;
+    }
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nName=No Exec\n", "")->command());
 }
 
 } // namespace

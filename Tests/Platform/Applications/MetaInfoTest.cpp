@@ -55,7 +55,6 @@ TEST(MetaInfoTest, BadInputGivesOnlyWhatIsClean) {
         {"binary garbage", std::string("\0\x01<\xff>\x80<", 7), {}, {}},
         {"unterminated name", "<component><name>Notes", {}, {}},
         {"invalid UTF-8 name", "<component><name>N\xffotes</name></component>", {}, {}},
-        {"character reference dropped", "<component><name>&#x41;</name></component>", {}, {}},
         {"release without version",
          "<component><releases><release/><release version=\"1\"/></releases></component>",
          {},
@@ -75,6 +74,30 @@ TEST(MetaInfoTest, BadInputGivesOnlyWhatIsClean) {
         const MetaInfo info = MetaInfo::parse(c.xml);
         EXPECT_EQ(info.name, c.name) << c.what;
         EXPECT_EQ(info.version, c.version) << c.what;
+    }
+}
+
+TEST(MetaInfoTest, CharacterReferencesNameScalarValuesOnly) {
+    const struct {
+        const char* name;
+        std::optional<std::string> read;
+    } cases[] = {
+        {"&#x41;&#66;", "AB"},
+        {"Caf&#xE9; &amp; Co", "Caf\xc3\xa9 & Co"},
+        {"&#x1F600;", "\xf0\x9f\x98\x80"},
+        {"&#0;", std::nullopt},
+        {"&#xD800;", std::nullopt},
+        {"&#57343;", std::nullopt},
+        {"&#x110000;", std::nullopt},
+        {"&#x;", std::nullopt},
+        {"&# 65;", std::nullopt},
+        {"&#+65;", std::nullopt},
+        {"&#65", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const MetaInfo info =
+            MetaInfo::parse(std::string("<component><name>") + c.name + "</name></component>");
+        EXPECT_EQ(info.name, c.read) << c.name;
     }
 }
 

@@ -40,7 +40,7 @@ TEST(RecentlyUsedHostileTest, UnclosedTagsAreReadInLinearTime) {
     }
 }
 
-TEST(RecentlyUsedHostileTest, CharacterReferencesAreDigitsOnly) {
+TEST(RecentlyUsedHostileTest, CharacterReferencesAreDigitsNamingAScalarValue) {
     struct Case {
         const char* href;
         const char* path; // nullptr: not a local file
@@ -59,6 +59,10 @@ TEST(RecentlyUsedHostileTest, CharacterReferencesAreDigitsOnly) {
         {"file:///a%2f%2F", "/a//"},
         {"file:///a%00", nullptr},
         {"file:///a&#0;", "/a&#0;"},
+        {"file:///a&#xD800;", "/a&#xD800;"},
+        {"file:///a&#57343;", "/a&#57343;"},
+        {"file:///a&#x110000;", "/a&#x110000;"},
+        {"file:///a&#4294967361;", "/a&#4294967361;"},
     };
     for (const Case& c : cases) {
         const std::string xbel =

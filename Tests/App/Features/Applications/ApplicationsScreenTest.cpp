@@ -23,6 +23,7 @@
 #include "Model/QtText.h"
 #include "ScreenFixture.h"
 #include "ScreenParts/Candidates/CandidateList.h"
+#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 
 using namespace pelx;
@@ -227,7 +228,7 @@ private slots:
             << sig(Kind::developerID, "Developer ID Application: Maker (T1)", true)
             << "Developer ID Application: Maker (T1)" << true;
         QTest::newRow("developer without name, broken")
-            << sig(Kind::developerID, std::nullopt, false) << qt("Developer ID" + broken) << true;
+            << sig(Kind::developerID, std::nullopt, false) << qt(L("Verified publisher") + broken) << true;
         QTest::newRow("ad hoc never carries the suffix")
             << sig(Kind::adHoc, std::nullopt, false) << qt(L("Ad-hoc signature (no identity)")) << true;
         QTest::newRow("unsigned never carries the suffix")
@@ -247,6 +248,10 @@ private slots:
             << sig(Kind::other, std::nullopt, false) << qt(L("Other certificate")) << false;
         QTest::newRow("vendor remote")
             << sig(Kind::developerID, "Vendor Apps", false) << "Vendor Apps" << false;
+        QTest::newRow("vendor remote without a title names the remote")
+            << std::optional(
+                   SignatureInfo{.kind = Kind::developerID, .teamID = "vendor-apps", .authority = {}})
+            << "vendor-apps" << false;
     }
 
     void signatureTexts() {
@@ -382,10 +387,64 @@ private slots:
 
         QTRY_VERIFY(model->associated().contains(notes));
         auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
+        QCOMPARE(withFiles->text(), qt(L("Select Identifier-Matched Data Only")));
         QTRY_VERIFY(withFiles->isEnabled());
         withFiles->click();
         QCOMPARE(basketPaths(*model), std::vector<std::string>{data});
         grab(screen, "applications-flatpak");
+    }
+
+    /// A program unpacked in the home is the application its entry starts: its size is the
+    /// folder's and the entry's, and both are what "Select Application Only" selects. One that a
+    /// manager keeps is left to that manager.
+    void aProgramUnpackedInTheHomeIsTheApplication() {
+        const GeneratedHome home;
+        const std::string program = home.file(".local/opt/Discord/Discord", 400'000);
+        const std::string folder = home.path() + "/.local/opt/Discord";
+        const std::string entry = home.path() + "/.local/share/applications/discord.desktop";
+        writeText(entry, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + "\n");
+        const std::string settings = home.folder(".config/discord");
+        home.file(".config/discord/settings.json", 20'000);
+        const std::string managed =
+            home.file(".local/share/JetBrains/Toolbox/apps/idea/bin/idea.sh", 100'000);
+        const std::string ide = home.path() + "/.local/share/applications/jetbrains-idea.desktop";
+        writeText(ide, "[Desktop Entry]\nType=Application\nName=IDEA\nExec=\"" + managed + "\" %f\n");
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        QCOMPARE(names(model->apps()), (QStringList{"Discord", "IDEA"}));
+
+        model->setSelectedApp(entry);
+        const std::optional<int64_t> size = model->apps().front().sizeOnDisk();
+        QVERIFY(size && *size >= 400'000);
+        QCOMPARE(labelText(screen, "apps.size"), qt(ByteFormat::string(*size)));
+        auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
+        QVERIFY(appOnly != nullptr);
+        appOnly->click();
+        std::vector<std::string> expected{entry, folder};
+        std::ranges::sort(expected);
+        QCOMPARE(basketPaths(*model), expected);
+        QTRY_VERIFY(model->associated().contains(entry));
+        auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
+        QCOMPARE(withFiles->text(), qt(L("Select Application and Identifier-Matched Files")));
+        withFiles->click();
+        expected.push_back(settings);
+        std::ranges::sort(expected);
+        QCOMPARE(basketPaths(*model), expected);
+
+        model->setBasket({});
+        model->setSelectedApp(ide);
+        QVERIFY(screen.findChild<QPushButton*>("apps.selectApp") == nullptr);
+        QCOMPARE(labelText(screen, "apps.removalNote"), qt(L("Remove it with %@.", "JetBrains Toolbox")));
+        QVERIFY(model->apps().back().sizeOnDisk() >= 100'000);
+        QTRY_VERIFY(model->associated().contains(ide));
+        withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
+        QCOMPARE(withFiles->text(), qt(L("Select Identifier-Matched Data Only")));
+        QTRY_VERIFY(withFiles->isEnabled());
+        withFiles->click();
+        QVERIFY(model->basket().empty());
     }
 
     void theDetailFollowsTheLoadOfItsFiles() {

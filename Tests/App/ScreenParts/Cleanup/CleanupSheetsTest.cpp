@@ -274,6 +274,33 @@ private slots:
         QTRY_VERIFY(exists(item));
     }
 
+    void theItemsTileCountsTheFilesInThePluralTheirNumberTakes_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("one") << 1 << "Items, 1, 1 file";
+        QTest::newRow("three") << 3 << "Items, 3, 3 files";
+    }
+
+    void theItemsTileCountsTheFilesInThePluralTheirNumberTakes() {
+        QFETCH(int, count);
+        QFETCH(QString, spoken);
+        Files files;
+        std::vector<CleanupItem> items;
+        for (int i = 0; i < count; ++i) items.push_back(files.add(QString("file-%1.bin").arg(i)));
+        AppModel model(launch());
+        RootWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model.select(items);
+        model.reviewBasket();
+        CleanupPreviewSheet* sheet = previewSheet(window);
+        QVERIFY(sheet != nullptr);
+        QStringList tiles;
+        for (const QWidget* tile : sheet->findChild<QWidget*>("preview.tiles")->findChildren<QWidget*>())
+            tiles << tile->accessibleName();
+        QVERIFY2(tiles.contains(spoken), qPrintable(tiles.join(" | ")));
+    }
+
     void theRunningApplicationsAreReadAgainWhenTheSheetChanges() {
         Files files;
         CleanupItem cache = files.add("editor-cache", Risk::high);
