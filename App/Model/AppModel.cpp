@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "Model/UnsavedReport.h"
 #include "Persistence/JournalRecovery.h"
 #include "Platform/Files/FileIdentity.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 
 namespace pelx {
@@ -39,18 +41,25 @@ bool isRealHome(const std::string& launchHome, const std::string& realHome) {
 constexpr int storeBusyMilliseconds = 250;
 
 /// The history file of the launch options; nothing for an in-memory history.
-std::optional<std::string> historyPath(const LaunchOptions& launch) {
-    if (launch.storePath) return *launch.storePath == "memory" ? std::nullopt : launch.storePath;
-    return HistoryStore::defaultPath();
+std::optional<std::string> storePath(const LaunchOptions& launch) {
+    if (!launch.storePath) return HistoryStore::defaultPath();
+    return *launch.storePath == "memory" ? std::nullopt : launch.storePath;
 }
 
-/// The history store at `path`; null when it cannot be opened.
-std::unique_ptr<HistoryStore> openStore(const std::optional<std::string>& path) {
+/// The history store at `path`; null when it cannot be opened, with why in `failure`.
+std::unique_ptr<HistoryStore> openStore(const std::optional<std::string>& path, OptionalText& failure) {
+    std::string reason;
     try {
         return std::make_unique<HistoryStore>(path, storeBusyMilliseconds);
-    } catch (const std::exception&) {
-        return nullptr;
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Its own text repeats the path.
+        reason = error.code().message();
+    } catch (const std::exception& error) {
+        reason = error.what();
     }
+    failure =
+        L("The history file %@ cannot be opened: %@.", path ? abbreviatingHome(*path) : ":memory:", reason);
+    return nullptr;
 }
 
 } // namespace
@@ -64,12 +73,8 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     homeOverridden_ = launchHome.has_value();
     home_ = launchHome.value_or(realHome_);
     PathDisplay::setHome(home_);
-    const std::optional<std::string> history = historyPath(launch_);
-    store_ = openStore(history);
-    if (history) {
-        journal_ = std::make_shared<HistoryJournal>(*history);
-        recoverJournals(*history);
-    }
+    storePath_ = storePath(launch_);
+    store_ = openStore(storePath_, storeFailure_);
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);

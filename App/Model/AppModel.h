@@ -198,7 +198,8 @@ public:
     /// as package contents. Those insides are the folders as the sources name them from the start,
     /// then also those read from the installations (`applicationInsidesChanged`).
     [[nodiscard]] LeftOutPlaces leftOutPlaces() const;
-    /// The history store; null when it failed to open (history stays empty and silent). Reports,
+    /// The history store; null when it failed to open (history stays empty, and
+    /// `historyWriteRefusal` says why). Reports,
     /// saved actions and watched folders are written off the main thread: this waits for those
     /// still being written, so the store holds everything the model lists, unless a write was
     /// refused and is kept for the next try (see `errorMessage`).
@@ -207,12 +208,17 @@ public:
         return store_.get();
     }
     [[nodiscard]] const LaunchOptions& launch() const { return launch_; }
-    /// Why the history cannot be written (a read-only file, tables another version made): then
-    /// watching folders and saving or deleting actions are off and say so, and cleanup reports
-    /// are listed but not kept. Nothing when it can be written or there is no store. Localised.
+    /// Why the history cannot be written (a read-only file or folder, tables another version
+    /// made, a file that could not be opened at all): then watching folders and saving or
+    /// deleting actions are off and say so, and cleanup reports are listed but not kept in it.
+    /// Nothing when it can be written. Localised.
     [[nodiscard]] OptionalText historyWriteRefusal() const {
-        return store_ ? store_->writeRefusal() : std::nullopt;
+        return store_ ? store_->writeRefusal() : storeFailure_;
     }
+    /// False when no report of a cleanup can be kept on disk: the history cannot be written and
+    /// its folder takes no new file either (where a cleanup's record can be kept beside it).
+    /// Asks the file system when the history refuses writes, so call it once per preview.
+    [[nodiscard]] bool canKeepReports() const;
     /// How often the model looks again at history writes kept for another try.
     static constexpr int unsavedCheckMilliseconds = 1000;
 
@@ -320,7 +326,7 @@ public:
     void evaluateRecommendations();
     /// Erases the recorded history: the store's samples, folder samples and cleanup reports
     /// (watched folders and saved actions stay) and what the journal holds so far, then empties
-    /// `operations`, `samples` and `folderSamples` (also without a store) and refreshes the
+    /// `operations`, `samples` and `folderSamples` and refreshes the
     /// environment, which records fresh volume samples. A history that cannot be written
     /// (`historyWriteRefusal`), writes still waiting for the file (they would land after the
     /// erase) or an erase the store refuses change nothing and say why in `errorMessage`.
@@ -728,7 +734,11 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::vector<std::string> applicationInsides_; ///< refused by the safety policy, left out of searches
+    /// The history file; nothing for the in-memory history.
+    std::optional<std::string> storePath_;
     std::unique_ptr<HistoryStore> store_;
+    /// Why the history could not be opened; nothing when it was.
+    OptionalText storeFailure_;
     ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
     /// Beside the history file (null for an in-memory one): the records of the runs in progress,
     /// and at the end what the saver could not write.

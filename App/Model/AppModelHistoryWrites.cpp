@@ -6,11 +6,11 @@
 namespace pelx {
 
 bool AppModel::writeHistory(ReportSaver::Write write) {
-    if (!store_) return false;
     if (const OptionalText refusal = historyWriteRefusal()) {
         setErrorMessage(refusal);
         return false;
     }
+    if (!store_) return false;
     reportSaver_.write(*store_, std::move(write));
     if (!unsavedCheck_) {
         unsavedCheck_ = new QTimer(this);

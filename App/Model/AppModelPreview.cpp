@@ -1,6 +1,9 @@
 // The gate between a selection and a deletion run: the preview the user confirms or declines.
 #include "Model/AppModel.h"
 
+#include "Platform/Files/NewFileProbe.h"
+#include "Platform/Files/PathComponents.h"
+
 namespace pelx {
 
 namespace {
@@ -11,6 +14,11 @@ PreviewRequest newRequest(CleanupPlan plan, DeletionMode mode,
 }
 
 } // namespace
+
+bool AppModel::canKeepReports() const {
+    if (!historyWriteRefusal()) return true;
+    return storePath_ && canCreateFileIn(parentPath(*storePath_));
+}
 
 void AppModel::publishPreview(PreviewRequest request) {
     OptionalPreview replaced = std::exchange(preview_, std::nullopt);

@@ -1,5 +1,6 @@
 #include "ScreenParts/ModelSheet.h"
 
+#include <QAction>
 #include <QPushButton>
 
 namespace pelx {
@@ -19,6 +20,10 @@ void ModelSheet::present() {
         button->setAutoDefault(false);
         button->setDefault(button == default_);
     }
+    // The window's application-wide commands (Quit) would be blocked with the window.
+    if (QWidget* window = parentWidget())
+        for (QAction* action : window->actions())
+            if (action->shortcutContext() == Qt::ApplicationShortcut) addAction(action);
     open();
 }
 

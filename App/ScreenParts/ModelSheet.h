@@ -21,7 +21,8 @@ public:
 
     /// Shows the sheet with `open()`: modal to its window only, never a nested event loop.
     /// Every push button loses its auto-default first, so Return presses only the button made
-    /// default with `setDefaultButton` (none unless one is set).
+    /// default with `setDefaultButton` (none unless one is set). The window's actions with an
+    /// application-wide shortcut (Quit) are added to the sheet, so their shortcuts still work.
     void present();
     /// Closes the sheet because its state went away; `closedByUser` is not run.
     void closeForState();

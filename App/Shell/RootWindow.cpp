@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -80,6 +81,7 @@ RootWindow::RootWindow(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::scanPhaseChanged, this, &RootWindow::followScan);
     connect(&model_, &AppModel::scanChanged, this, &RootWindow::followScan);
     connect(&model_, &AppModel::treeVersionChanged, this, &RootWindow::followScan);
+    connect(&model_, &AppModel::cleaningChanged, this, &RootWindow::followCleaning);
     connect(&Appearance::shared(), &Appearance::changed, this, &RootWindow::tintToolbar);
     showSection();
     followBasket();
@@ -124,8 +126,12 @@ void RootWindow::addFileCommands() {
     quit_ = new QAction(actionText(L("Quit")), this);
     quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit_->setMenuRole(QAction::QuitRole);
+    // Application-wide, and taken up by every sheet (ModelSheet), so a sheet that blocks this
+    // window does not block Quit.
+    quit_->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit_, &QAction::triggered, this, &QWidget::close);
     file->addAction(quit_);
+    addAction(quit_);
 
     rescan_ = new QAction(actionText(L("Rescan")), this);
     rescan_->setToolTip(qt(L("Scan the same location again")));
@@ -185,12 +191,25 @@ void RootWindow::askToStopAndQuit() {
     stop->setAutoDefault(false);
     question->setDefaultButton(keep);
     question->setEscapeButton(keep);
-    connect(stop, &QPushButton::clicked, this, [this] {
-        stopAndQuit_ = true;
-        model_.stopCleanup();
-        close();
-    });
+    connect(stop, &QPushButton::clicked, this, &RootWindow::quitNow);
     question->open();
+}
+
+void RootWindow::quitNow() {
+    // Nothing is asked: the cleanup stops after the item in hand, and the model's end, which
+    // runs once the event loop is left, keeps its report.
+    stopAndQuit_ = true;
+    model_.stopCleanup();
+    close();
+    // Also ends a nested loop (a folder chooser) and closes the other windows.
+    QCoreApplication::quit();
+}
+
+void RootWindow::followCleaning() {
+    // The question is about a cleanup that has ended: the results sheet answers it now.
+    if (model_.cleaning()) return;
+    for (QMessageBox* question : findChildren<QMessageBox*>("quitQuestion"))
+        if (question->isVisible()) question->reject();
 }
 
 void RootWindow::showSettings() {

@@ -25,9 +25,10 @@ class TextLabel;
 /// each shortcut is declared once. The title is the current section's title; a window has no
 /// subtitle line here, so the subtitle (the scanned folder and its size on disk, or "No scan
 /// yet") is the toolbar's label "toolbar.subtitle". The screen is built anew whenever the section
-/// changes. Closing it ends the program (File > Quit closes it too); while a cleanup runs it
-/// first asks "Stop and quit" or "Keep cleaning" ("quitQuestion"), and stopping lets the item in
-/// hand finish while the rest is reported skipped. Main thread.
+/// changes. Closing it ends the program (File > Quit closes it too, also from any sheet); while a
+/// cleanup runs it first asks "Stop and quit" or "Keep cleaning" ("quitQuestion"), and stopping
+/// lets the item in hand finish while the rest is reported skipped. The question goes away by
+/// itself when the cleanup ends first. Main thread.
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -42,8 +43,13 @@ public:
     [[nodiscard]] QAction* clearAction() const { return clear_; }
     /// "Rescan", enabled unless a scan runs.
     [[nodiscard]] QAction* rescanAction() const { return rescan_; }
-    /// "Quit" (Ctrl+Q): closes the window.
+    /// "Quit" (Ctrl+Q): closes the window. Application-wide, so it also works from a sheet.
     [[nodiscard]] QAction* quitAction() const { return quit_; }
+
+    /// "Stop and quit" without asking, for a quit signal (a logout, `kill`): a running cleanup
+    /// stops after the item in hand, the window closes and the application quits; the report is
+    /// kept by the model's end.
+    void quitNow();
 
     /// The subtitle: "No scan yet", else the scanned folder with the home as "~" and the root's
     /// size on disk.
@@ -55,6 +61,8 @@ protected:
 private:
     void addFileCommands();
     void askToStopAndQuit();
+    /// Closes the quit question once no cleanup runs.
+    void followCleaning();
     void addSettingsCommand(QMenu& menu);
     void addGoCommands();
     void showSection();

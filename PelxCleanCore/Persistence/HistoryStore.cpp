@@ -31,6 +31,23 @@ constexpr const char* schema =
     "PRIMARY KEY(kind, id));";
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+constexpr int readOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+
+/// The URI that opens the file at `path` read-only and unchanging, which needs no file beside it.
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        // The characters a URI path gives a meaning of their own.
+        if (c == '%' || c == '?' || c == '#') {
+            constexpr char hex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            uri += {'%', hex[byte >> 4], hex[byte & 0xf]};
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
 
 // A null data pointer would bind SQL NULL, which the NOT NULL columns refuse: empty values
 // point here instead.
@@ -59,13 +76,30 @@ HistoryStore::HistoryStore(const std::optional<std::string>& path, int busyMilli
         // recorded in well under a millisecond instead of a disk flush (3.6 ms measured here).
         exec("PRAGMA synchronous=NORMAL;");
     } catch (...) {
-        // A read-only file cannot take the schema; what it holds can still be shown.
-        if (sqlite3_db_readonly(db_, "main") != 1) {
+        // A file that cannot take the schema may still show what it holds.
+        if (!path || !keepForReading(*path)) {
             sqlite3_close_v2(db_);
             throw;
         }
     }
-    writeRefusal_ = findWriteRefusal();
+    if (!writeRefusal_) writeRefusal_ = findWriteRefusal();
+}
+
+bool HistoryStore::readable() { return run("SELECT count(*) FROM sqlite_master", {}); }
+
+bool HistoryStore::keepForReading(const std::string& path) {
+    const int failure = sqlite3_extended_errcode(db_);
+    if (sqlite3_db_readonly(db_, "main") == 1 && readable()) return true;
+    // Write-ahead logging keeps two files beside the database, which a folder that cannot be
+    // written refuses, and without them even reading fails. The file is then read as it stands,
+    // without locks; this program never changes a file in a folder it cannot write.
+    if (failure != SQLITE_READONLY_DIRECTORY && (failure & 0xff) != SQLITE_CANTOPEN) return false;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (sqlite3_open_v2(immutableUri(path).c_str(), &db_, readOnlyFlags, nullptr) != SQLITE_OK || !readable())
+        return false;
+    writeRefusal_ = L("The history's folder is read-only.");
+    return true;
 }
 
 std::optional<std::string> HistoryStore::findWriteRefusal() {

@@ -25,11 +25,11 @@ namespace pelx {
 /// The application's only persistent state: one SQLite database of volume capacity samples,
 /// watched folders and their size samples, deletion reports and JSON documents (saved actions).
 ///
-/// Errors: only the constructor throws. A file that opens but cannot be written (read-only, or
-/// tables another version made that cannot take this version's rows) opens anyway, for reading,
-/// with `writeRefusal` saying why. Every write returns whether it was stored, so a caller can keep
-/// what a busy lock or a full disk refused and try again; every read that fails gives an empty
-/// list or nothing.
+/// Errors: only the constructor throws. A file that opens but cannot be written (read-only, in a
+/// folder that cannot be written, or with tables another version made that cannot take this
+/// version's rows) opens anyway, for reading, with `writeRefusal` saying why. Every write returns
+/// whether it was stored, so a caller can keep what a busy lock or a full disk refused and try
+/// again; every read that fails gives an empty list or nothing.
 ///
 /// Threading: callable from any thread. Every statement runs whole (prepare, bind, step,
 /// finalize, row reading included) under one lock, so statements of concurrent callers never
@@ -47,8 +47,9 @@ public:
     /// parents first; without a path, a private in-memory database that lives exactly as long
     /// as the store. Applies the schema at every open: a new file gets every table, an existing
     /// one keeps its tables and rows. Throws std::filesystem::filesystem_error when the folder
-    /// cannot be created, and StoreError when SQLite cannot open the file or apply the schema
-    /// (for example a file that is not a database) to a file it may write. `busyMilliseconds`:
+    /// cannot be created, and StoreError when SQLite cannot open the file, or cannot apply the
+    /// schema to it and cannot read it either (for example a file that is not a database). A
+    /// file it can read but not write opens read-only (`writeRefusal`). `busyMilliseconds`:
     /// how long a statement waits for another connection's lock.
     explicit HistoryStore(const std::optional<std::string>& path,
                           int busyMilliseconds = busyTimeoutMilliseconds);
@@ -169,6 +170,12 @@ private:
     bool storeReport(std::string_view insert, const DeletionReport& report);
     /// Why this connection cannot write, or nothing.
     [[nodiscard]] std::optional<std::string> findWriteRefusal();
+    /// True when a statement can read the file.
+    [[nodiscard]] bool readable();
+    /// After the schema failed on the file at `path`: true when what it holds can still be read,
+    /// through this connection (a read-only file) or through a read-only one that needs nothing
+    /// beside the file (a folder that cannot be written), then with `writeRefusal_` set.
+    [[nodiscard]] bool keepForReading(const std::string& path);
 
     sqlite3* db_ = nullptr;
     int busyMilliseconds_ = busyTimeoutMilliseconds;

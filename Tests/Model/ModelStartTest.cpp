@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 #include "Support/TempDir.h"
 
@@ -43,15 +44,57 @@ private slots:
         QCOMPARE(AppModel(launch).section(), AppSection::overview);
     }
 
-    void storeThatCannotOpenLeavesHistoryOff() {
+    /// A history that cannot be opened leaves history off and says why wherever a write is
+    /// asked; whether a cleanup's report can still be kept is up to the history's folder.
+    void aHistoryThatCannotBeOpenedSaysWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("reportsKept");
+        QTest::newRow("not a database") << "not-a-database"
+                                        << "file is not a database" << true;
+        QTest::newRow("folder that is a file") << "plain/history.sqlite"
+                                               << "Not a directory" << false;
+    }
+    void aHistoryThatCannotBeOpenedSaysWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QFETCH(bool, reportsKept);
         const TempDir folder;
+        folder.writeFile("not-a-database", std::string(4096, 'x'));
+        folder.writeFile("plain", "x");
         LaunchOptions launch;
-        launch.storePath = folder.writeFile("not-a-database", std::string(4096, 'x'));
-        const AppModel model(launch);
+        launch.storePath = folder / file.toStdString();
+        AppModel model(launch);
         QVERIFY(!model.store());
+        const std::string refusal = L("The history file %@ cannot be opened: %@.",
+                                      abbreviatingHome(*launch.storePath), reason.toStdString());
+        QCOMPARE(model.historyWriteRefusal(), refusal);
+        QCOMPARE(model.canKeepReports(), reportsKept);
         QCOMPARE(model.workflows(), Workflow::builtIns());
         QVERIFY(!model.monitoringStart());
         QVERIFY(model.samples().empty());
+        Workflow action = Workflow::builtIns().front();
+        action.id = "saved";
+        action.builtIn = false;
+        model.save(action);
+        QCOMPARE(model.errorMessage(), refusal);
+        QCOMPARE(model.workflows(), Workflow::builtIns());
+    }
+
+    void aWritableHistoryKeepsReports_data() {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("in memory") << "memory";
+        QTest::newRow("file") << "history.sqlite";
+    }
+    void aWritableHistoryKeepsReports() {
+        QFETCH(QString, store);
+        const TempDir folder;
+        LaunchOptions launch;
+        launch.storePath = store == "memory" ? store.toStdString() : folder / store.toStdString();
+        const AppModel model(launch);
+        QVERIFY(model.store());
+        QCOMPARE(model.historyWriteRefusal(), std::nullopt);
+        QVERIFY(model.canKeepReports());
     }
 
     void homeOverride() {
@@ -130,7 +173,8 @@ private slots:
         QVERIFY(model.folderSamples().at("/w/one").empty());
     }
 
-    void erasingTheHistoryEmptiesTheListsAlsoWithoutAStore() {
+    /// Without a store nothing can be erased: the lists stay, and the reason is said.
+    void erasingAHistoryThatCannotBeOpenedKeepsTheListsAndSaysWhy() {
         const TempDir folder;
         LaunchOptions launch;
         launch.storePath = folder.writeFile("not-a-database", std::string(4096, 'x'));
@@ -142,9 +186,10 @@ private slots:
         model.setSamples({VolumeSample{}});
         model.setFolderSamples({{"/w", {FolderSample{}}}});
         model.eraseHistory();
-        QVERIFY(model.operations().empty());
-        QVERIFY(model.samples().empty());
-        QVERIFY(model.folderSamples().empty());
+        QCOMPARE(model.errorMessage(), model.historyWriteRefusal());
+        QCOMPARE(model.operations().size(), size_t{1});
+        QCOMPARE(model.samples().size(), size_t{1});
+        QCOMPARE(model.folderSamples().size(), size_t{1});
     }
 };
 

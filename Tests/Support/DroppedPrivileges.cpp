@@ -37,7 +37,15 @@ std::string runInChild(const std::function<std::string()>& body) {
     if (child < 0) return "fork failed";
     if (child == 0) {
         ::close(channel[0]);
-        const std::string message = body();
+        std::string message;
+        // Thrown on, an exception would run the rest of the test program in this child.
+        try {
+            message = body();
+        } catch (const std::exception& error) {
+            message = std::string("threw: ") + error.what();
+        } catch (...) {
+            message = "threw";
+        }
         (void)!::write(channel[1], message.data(), message.size());
         ::_exit(0);
     }

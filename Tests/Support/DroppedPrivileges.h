@@ -20,7 +20,7 @@ void giveToUnprivileged(const std::string& path);
 
 /// Runs `body` in a forked child (so process-wide changes such as a private mount namespace end
 /// with it). Returns what `body` returned, "" meaning success, or a message when the child did
-/// not finish normally.
+/// not finish normally ("threw: " and its text when `body` threw).
 [[nodiscard]] std::string runInChild(const std::function<std::string()>& body);
 
 /// Runs `body` in a forked child whose root privileges are dropped (permission checks then

@@ -109,6 +109,18 @@ QWidget* CleanupPreviewSheet::makeFooter() {
     auto* stack = new QVBoxLayout(footer);
     stack->setContentsMargins(margin, margin, margin, margin);
     stack->setSpacing(8);
+    if (!model_.canKeepReports()) {
+        // Said before anything is confirmed: afterwards History would simply lack this cleanup.
+        auto* noReport = new InfoBanner(
+            "exclamationmark.circle",
+            qt(permanent
+                   ? L("No report of this deletion can be kept: neither the history nor its folder can be "
+                       "written.")
+                   : L("No report of this cleanup can be kept: neither the history nor its folder can be "
+                       "written. The items still go to the Trash, where you can put them back.")));
+        noReport->setObjectName("preview.noReport");
+        stack->addWidget(noReport);
+    }
     bannerSlot_ = new QVBoxLayout;
     bannerSlot_->setContentsMargins(0, 0, 0, 0);
     stack->addLayout(bannerSlot_);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AppTestMain.h"
@@ -225,6 +226,52 @@ private slots:
         QVERIFY(!acknowledge->isVisible());
         QVERIFY(confirmButton(*sheet)->isEnabled());
         QCOMPARE(confirmButton(*sheet)->text(), QStringLiteral("Move 2 Items to Trash"));
+    }
+
+    /// Before confirmation the preview says when no report of the cleanup can be kept: the
+    /// history cannot be written and no new file can be made in its folder. The items still go
+    /// to the Trash.
+    void thePreviewSaysWhenNoReportCanBeKept_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("writable history") << "history.sqlite" << false;
+        QTest::newRow("unopenable history in a writable folder") << "garbage.sqlite" << false;
+        QTest::newRow("folder that cannot be made") << "plain/history.sqlite" << true;
+    }
+
+    void thePreviewSaysWhenNoReportCanBeKept() {
+        QFETCH(QString, store);
+        QFETCH(bool, said);
+        const QTemporaryDir folder;
+        QFile garbage(folder.filePath("garbage.sqlite"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(4096, 'x')) == 4096);
+        garbage.close();
+        QFile plain(folder.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
+        plain.close();
+        Files files;
+        const CleanupItem item = files.add("reported-or-not.bin");
+        LaunchOptions options = launch();
+        options.storePath = folder.filePath(store).toStdString();
+        AppModel model(options);
+        RootWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model.select({item});
+        model.reviewBasket();
+        CleanupPreviewSheet* sheet = previewSheet(window);
+        QVERIFY(sheet != nullptr);
+        const auto* notice = sheet->findChild<QWidget*>("preview.noReport");
+        QCOMPARE(notice != nullptr && notice->isVisible(), said);
+        QVERIFY(confirmButton(*sheet)->isEnabled());
+        QTest::mouseClick(confirmButton(*sheet), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(model.lastReport().has_value(), cleanupTimeoutMs);
+        const DeletionReport report = *model.lastReport();
+        QCOMPARE(report.count(DeletionStatus::movedToTrash), 1);
+        QVERIFY(!exists(item));
+        // Put back, so the Trash holds no more than before for the cases after this one.
+        model.restore(report.records.front(), report);
+        QTRY_VERIFY(exists(item));
     }
 
     void theItemsTileCountsTheFilesInThePluralTheirNumberTakes_data() {
