@@ -75,6 +75,10 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     PathDisplay::setHome(home_);
     storePath_ = storePath(launch_);
     store_ = openStore(storePath_, storeFailure_);
+    if (storePath_) {
+        journal_ = std::make_shared<HistoryJournal>(*storePath_);
+        recoverJournals(*storePath_);
+    }
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);

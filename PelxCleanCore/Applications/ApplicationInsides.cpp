@@ -23,20 +23,19 @@ void addInstallation(std::vector<std::string>& folders, const std::string& insta
 
 std::vector<std::string> written(const ApplicationSources& sources) {
     std::vector<std::string> folders;
-    if (!sources.dataHome.empty()) addInstallation(folders, joinedPath(sources.dataHome, "flatpak"));
+    if (!sources.userFlatpak.empty()) addInstallation(folders, sources.userFlatpak);
     if (!sources.systemFlatpak.empty()) addInstallation(folders, sources.systemFlatpak);
-    if (!sources.snapRoot.empty()) addOnce(folders, sources.snapRoot);
-    if (!sources.snapFiles.empty()) {
-        addOnce(folders, joinedPath(parentPath(sources.snapFiles), "snap"));
-        addOnce(folders, sources.snapFiles);
-    }
+    for (const std::string& mount : sources.snapMounts)
+        if (!mount.empty()) addOnce(folders, mount);
+    if (!sources.snapFiles.empty()) addOnce(folders, sources.snapFiles);
     return folders;
 }
 
 std::vector<std::string> folders(const ApplicationSources& sources) {
     std::vector<std::string> folders = written(sources);
-    for (const FlatpakInstallation& installation : FlatpakInstallation::list(
-             sources.dataHome, sources.systemFlatpak, sources.flatpakInstallationsConfig))
+    for (const FlatpakInstallation& installation :
+         FlatpakInstallation::list(sources.userFlatpak, sources.systemFlatpak, sources.flatpakInstallationsConfig)
+             .installations)
         addInstallation(folders, installation.path);
     return folders;
 }

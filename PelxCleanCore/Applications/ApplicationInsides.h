@@ -8,8 +8,8 @@
 /// Where installed applications keep their insides on Linux: what their package tool put there
 /// and alone may remove. Package contents for the searches of the scanned tree, refused by the
 /// safety policy. These are the `app`, `runtime`, `repo` and `exports` folders of every Flatpak
-/// installation, and the Snap images: the mount points (`sources.snapRoot`, and snapd's own
-/// "snap" beside `sources.snapFiles`) and the image files' folder `sources.snapFiles`.
+/// installation, and the Snap images: the mount points (`sources.snapMounts`) and the image
+/// files' folder `sources.snapFiles`.
 namespace pelx::ApplicationInsides {
 
 /// The folders above as `sources` names them, without reading anything: those of the user and
