@@ -34,7 +34,8 @@ std::vector<std::string> written(const ApplicationSources& sources) {
 std::vector<std::string> folders(const ApplicationSources& sources) {
     std::vector<std::string> folders = written(sources);
     for (const FlatpakInstallation& installation :
-         FlatpakInstallation::list(sources.userFlatpak, sources.systemFlatpak, sources.flatpakInstallationsConfig)
+         FlatpakInstallation::list(sources.userFlatpak, sources.systemFlatpak,
+                                   sources.flatpakInstallationsConfig)
              .installations)
         addInstallation(folders, installation.path);
     return folders;
