@@ -6,26 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Files/WholeWrite.h"
 #include "SafeDeletion/DeletionReport.h"
 
 namespace pelx {
-
-namespace {
-
-/// Writes all of `bytes` to `fd`; 0 or the errno.
-int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
-}
-
-} // namespace
 
 int writeAtomically(const std::string& path, std::string_view bytes) {
     const size_t slash = path.rfind('/');
@@ -41,7 +25,7 @@ int writeAtomically(const std::string& path, std::string_view bytes) {
     if (::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
         ::fchmod(fd, replaced.st_mode & 0777) != 0)
         error = errno;
-    if (error == 0) error = writeAll(fd, bytes);
+    if (error == 0) error = writeWhole(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "Platform/Files/WholeWrite.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -18,19 +19,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view cleanupKey = "cleanup";
-
-/// Writes all of `bytes` to `fd`; false with errno set when the system refused.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 /// Makes a file's new name survive a power loss.
 void syncFolder(const std::string& path) {
@@ -98,8 +86,8 @@ void HistoryJournal::write(const HistoryWrite& write) { append(write.json()); }
 void HistoryJournal::append(const std::string& line) {
     const std::lock_guard guard(lock_);
     if (fd_ < 0 && !open()) return;
-    if (!writeAll(fd_, line + "\n")) {
-        failure_ = failureText(errno);
+    if (const int error = writeWhole(fd_, line + "\n"); error != 0) {
+        failure_ = failureText(error);
         return;
     }
     failure_.reset();

@@ -7,6 +7,7 @@
 #include "Platform/Files/NoReplaceRename.h"
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Files/WholeWrite.h"
 #include "Platform/Trash/Trash.h"
 #include "Platform/Trash/TrashInfo.h"
 
@@ -43,17 +44,6 @@ OwnedDescriptor openOrCreateFolder(int parent, const char* name) {
     if (!folder.valid() && errno == ENOENT && (::mkdirat(parent, name, 0700) == 0 || errno == EEXIST))
         folder.reset(::openat(parent, name, directoryFlags));
     return folder;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        written += static_cast<size_t>(count);
-    }
-    return true;
 }
 
 Trash::Move failure(TrashError::Kind kind, const char* operation, const std::string& path, int code = 0) {
@@ -114,7 +104,7 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
             if (errno == EEXIST) continue;
             return failure(TrashError::fromErrno(errno, "reserve", folder->infoPath() + "/" + infoName));
         }
-        if (!writeAll(infoFile.get(), contents) || ::close(infoFile.release()) != 0) {
+        if (writeWhole(infoFile.get(), contents) != 0 || ::close(infoFile.release()) != 0) {
             const int code = errno;
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             return failure(TrashError::fromErrno(code, "write", folder->infoPath() + "/" + infoName));
