@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "Base/TextOrder.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Volumes/BlockDevices.h"
 #include "Platform/Volumes/MountTable.h"
@@ -237,9 +236,9 @@ std::optional<VolumeInfo> info(const std::string& mountPoint, const VolumeSource
 }
 
 std::optional<VolumeInfo> containing(const std::string& path, const VolumeSources& sources) {
-    char buffer[PATH_MAX];
-    if (!::realpath(path.c_str(), buffer)) return std::nullopt;
-    const std::string real = buffer;
+    const std::optional<std::string> resolved = platform::resolvedPath(path);
+    if (!resolved) return std::nullopt;
+    const std::string& real = *resolved;
     const Mounts mounts(MountTable::read(sources.procRoot));
     const auto& entries = mounts.table.entries();
     std::optional<size_t> best;

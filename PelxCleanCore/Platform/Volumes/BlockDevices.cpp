@@ -1,22 +1,19 @@
 #include "Platform/Volumes/BlockDevices.h"
 
 #include <climits>
-#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
 #include "Base/TextCodec.h"
 #include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Files/SmallFile.h"
 
 namespace pelx {
 namespace {
 
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
+std::string resolved(const std::string& path) { return platform::resolvedPath(path).value_or(std::string()); }
 
 std::vector<std::string> folderNames(const std::string& path) {
     return FolderListing::names(path).value_or(std::vector<std::string>{});
