@@ -56,8 +56,9 @@ endfunction()
 
 # Fails when a file of `files` includes a header that `includes` matches (and `allowed` does not;
 # when `root` is given, only a header found below it) or that lies in one of `headerDirs`. With a
-# `root`, a header named with ".." ("../Features/A.h") is judged by where it lands from the
-# including file's folder, as the compiler finds it, read from the root ("Features/A.h").
+# `root`, a header named with ".." is judged by every place the compiler may find it, each read
+# from the root: from the including file's folder ("../Features/A.h") and from the root itself
+# ("Model/../Features/A.h"), so neither way of climbing reaches a folder the name does not show.
 function(_pelx_scan_includes files includes allowed root headerDirs reason)
   set(refusals)
   foreach(file IN LISTS files)
@@ -65,20 +66,26 @@ function(_pelx_scan_includes files includes allowed root headerDirs reason)
     get_filename_component(folder ${file} DIRECTORY)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
-      set(name "${header}")
+      set(names "${header}")
       if(NOT root STREQUAL "" AND header MATCHES "(^|/)\\.\\.(/|$)")
-        cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE landed)
-        cmake_path(IS_PREFIX root "${landed}" NORMALIZE below)
-        if(below)
-          file(RELATIVE_PATH name ${root} ${landed})
-        endif()
+        set(names)
+        foreach(base IN ITEMS ${folder} ${root})
+          cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${base} NORMALIZE OUTPUT_VARIABLE landed)
+          cmake_path(IS_PREFIX root "${landed}" NORMALIZE below)
+          if(below)
+            file(RELATIVE_PATH name ${root} ${landed})
+            list(APPEND names "${name}")
+          endif()
+        endforeach()
       endif()
       set(refused FALSE)
-      if(NOT includes STREQUAL "" AND name MATCHES "${includes}"
-          AND (allowed STREQUAL "" OR NOT name MATCHES "${allowed}")
-          AND (root STREQUAL "" OR EXISTS ${root}/${name}))
-        set(refused TRUE)
-      endif()
+      foreach(name IN LISTS names)
+        if(NOT includes STREQUAL "" AND name MATCHES "${includes}"
+            AND (allowed STREQUAL "" OR NOT name MATCHES "${allowed}")
+            AND (root STREQUAL "" OR EXISTS ${root}/${name}))
+          set(refused TRUE)
+        endif()
+      endforeach()
       foreach(dir IN LISTS headerDirs)
         get_filename_component(folder ${dir} NAME)
         if(header MATCHES "^${folder}/" OR (NOT header MATCHES "/" AND EXISTS ${dir}/${header}))
