@@ -190,6 +190,46 @@ set(reason [==[@arg_REASON@]==])
   endif()
 endfunction()
 
+# Stops the configuration when a folder below `root`/`folder` (the root itself when `folder` is
+# empty) holds sources but is neither one of `layers` nor a folder whose subfolders are.
+function(_pelx_check_layer_coverage root folder layers target order)
+  set(dir ${root})
+  set(lead)
+  if(NOT folder STREQUAL "")
+    set(dir ${root}/${folder})
+    set(lead ${folder}/)
+  endif()
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
+  foreach(child IN LISTS children)
+    set(path ${lead}${child})
+    if(NOT IS_DIRECTORY ${dir}/${child})
+      if(NOT folder STREQUAL "" AND child MATCHES "\\.(h|hpp|cpp)$")
+        message(FATAL_ERROR "${root}/${path}: sources of ${folder}/ go in its subfolders")
+      endif()
+      continue()
+    endif()
+    if(path IN_LIST layers)
+      continue()
+    endif()
+    set(split FALSE)
+    foreach(layer IN LISTS layers)
+      string(FIND "${layer}" "${path}/" at)
+      if(at EQUAL 0)
+        set(split TRUE)
+      endif()
+    endforeach()
+    if(split)
+      _pelx_check_layer_coverage(${root} ${path} "${layers}" ${target} "${order}")
+      continue()
+    endif()
+    file(GLOB_RECURSE sources ${root}/${path}/*.h ${root}/${path}/*.hpp ${root}/${path}/*.cpp)
+    if(sources)
+      message(FATAL_ERROR "${root}/${path} holds sources but is in no layer (${order}): "
+        "add it to the layers of ${target}")
+    endif()
+  endforeach()
+endfunction()
+
 # Keeps the folders of a tree in one-way layers: the build fails when a file includes a header
 # of a folder above its own. Includes are written from the root (<Folder/Header.h>); one that
 # climbs ("../Folder/Header.h") is judged by the header it reaches. A header that is not below
@@ -200,7 +240,10 @@ endfunction()
 #     LAYERS <folder>...)     its folders, top layer first; a file may include headers of its
 #                             own folder and of the folders after it. "<folder>/*" makes each
 #                             subfolder a layer of its own at that height: siblings do not
-#                             include each other.
+#                             include each other. "<folder>/<subfolder>" layers order the
+#                             subfolders of a folder among themselves: every subfolder of it
+#                             that holds sources must then be named, and no source may sit
+#                             directly in it.
 #
 # Every folder of ROOT that holds sources must be named (files directly in ROOT sit above every
 # layer), so a new folder cannot slip past the rules. The checks run before <target> builds.
@@ -216,14 +259,7 @@ function(pelx_forbid_back_includes target)
   endforeach()
   list(JOIN arg_LAYERS " > " order)
 
-  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${arg_ROOT} ${arg_ROOT}/*)
-  foreach(child IN LISTS children)
-    file(GLOB_RECURSE sources ${arg_ROOT}/${child}/*.h ${arg_ROOT}/${child}/*.hpp ${arg_ROOT}/${child}/*.cpp)
-    if(IS_DIRECTORY ${arg_ROOT}/${child} AND sources AND NOT child IN_LIST folders)
-      message(FATAL_ERROR "${arg_ROOT}/${child} holds sources but is in no layer (${order}): "
-        "add it to the layers of ${target}")
-    endif()
-  endforeach()
+  _pelx_check_layer_coverage(${arg_ROOT} "" "${folders}" ${target} "${order}")
 
   set(above)
   foreach(layer IN LISTS arg_LAYERS)

@@ -1,8 +1,9 @@
 # Shows that the layer rules fail the build on a back-include. Builds a small tree with the
-# application's folders (two sections under Features/) and one with the core's modules,
-# configures them with the same rule and layers as App/ and PelxCleanCore/, then adds one include
-# at a time to a file that already exists and builds: a back-include, written from the root or
-# climbing with "..", must fail the build and name the file; an include down must not.
+# application's folders (two sections under Features/) and one with the core's modules (Platform's
+# groups among them), configures them with the same rule and layers as App/ and PelxCleanCore/,
+# then adds one include at a time to a file that already exists and builds: a back-include,
+# written from the root or climbing with "..", must fail the build and name the file; an include
+# down must not.
 #
 #   cmake -DPELX_SOURCE_DIR=<repo> -DPELX_LAYERS=<application layers, comma separated>
 #         -DPELX_CORE_LAYERS=<core layers, comma separated> -DWORK_DIR=<dir>
@@ -77,9 +78,15 @@ set(cases
   "App/Features/B/Features_B.cpp|Features/B/../../Model/Model.h|no"
   "App/DesignSystem/DesignSystem.cpp|Platform/Platform.h|no"
   "App/Model/Model.cpp|Platform/Process/Folders.h|no"
-  "Core/Platform/Platform.cpp|StorageAccounting/StorageAccounting.h|yes"
-  "Core/Platform/Platform.cpp|../StorageAccounting/StorageAccounting.h|yes"
-  "Core/Base/Base.cpp|Platform/Platform.h|yes"
+  "Core/Platform/Files/Platform_Files.cpp|StorageAccounting/StorageAccounting.h|yes"
+  "Core/Platform/Files/Platform_Files.cpp|../../StorageAccounting/StorageAccounting.h|yes"
+  "Core/Platform/Files/Platform_Files.cpp|Platform/Volumes/Platform_Volumes.h|yes"
+  "Core/Platform/Files/Platform_Files.cpp|../Volumes/Platform_Volumes.h|yes"
+  "Core/Platform/Volumes/Platform_Volumes.cpp|Platform/Process/Platform_Process.h|yes"
+  "Core/Platform/Trash/Platform_Trash.cpp|Platform/Bundles/Platform_Bundles.h|yes"
+  "Core/Platform/Volumes/Platform_Volumes.cpp|Platform/Files/Platform_Files.h|no"
+  "Core/Platform/Bundles/Platform_Bundles.cpp|Platform/Process/Platform_Process.h|no"
+  "Core/Base/Base.cpp|Platform/Files/Platform_Files.h|yes"
   "Core/Base/Base.cpp|Base/../StorageAccounting/StorageAccounting.h|yes"
   "Core/FileScanner/FileScanner.cpp|CleanupPlanner/CleanupPlanner.h|yes"
   "Core/StorageAccounting/StorageAccounting.cpp|Platform/Platform.h|no"
@@ -107,15 +114,27 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 
-# A folder in no layer stops the configuration rather than going unchecked.
-file(WRITE ${tree}/App/Extra/Extra.cpp "#include \"Shell/Shell.h\"\n")
-run(configure ${CMAKE_COMMAND} -S ${tree} -B ${WORK_DIR}/build)
-# CMake wraps the message's words: compare with the white space folded.
-string(REGEX REPLACE "[ \n]+" " " said "${configure_out}")
-string(FIND "${said}" "${tree}/App/Extra holds sources but is in no layer" named)
-if(configure_code EQUAL 0 OR named EQUAL -1)
-  list(APPEND failures "a folder in no layer was accepted:\n${configure_out}")
-endif()
+# A folder in no layer, or a source beside the Platform groups, stops the configuration rather
+# than going unchecked.
+# file added (below the tree) | the refusal
+set(strays
+  "App/Extra/Extra.cpp|App/Extra holds sources but is in no layer"
+  "Core/Platform/Extra/Extra.cpp|Core/Platform/Extra holds sources but is in no layer"
+  "Core/Platform/Extra.cpp|Core/Platform/Extra.cpp: sources of Platform/ go in its subfolders")
+foreach(stray IN LISTS strays)
+  string(REPLACE "|" ";" fields "${stray}")
+  list(GET fields 0 file)
+  list(GET fields 1 refusal)
+  file(WRITE ${tree}/${file} "\n")
+  run(configure ${CMAKE_COMMAND} -S ${tree} -B ${WORK_DIR}/build)
+  file(REMOVE ${tree}/${file})
+  # CMake wraps the message's words: compare with the white space folded.
+  string(REGEX REPLACE "[ \n]+" " " said "${configure_out}")
+  string(FIND "${said}" "${tree}/${refusal}" named)
+  if(configure_code EQUAL 0 OR named EQUAL -1)
+    list(APPEND failures "${file} was accepted outside the layers:\n${configure_out}")
+  endif()
+endforeach()
 
 if(failures)
   list(JOIN failures "\n" text)

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "Platform/Files/PlaceResolver.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx::platform {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "Platform/Files/PlaceResolver.h"
+#include "Platform/Volumes/PlaceResolver.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"
 

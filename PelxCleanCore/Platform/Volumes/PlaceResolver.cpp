@@ -1,4 +1,4 @@
-#include "Platform/Files/PlaceResolver.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 #include <cerrno>
 #include <climits>
