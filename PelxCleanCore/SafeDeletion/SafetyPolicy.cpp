@@ -67,10 +67,11 @@ const std::set<std::string>& SafetyPolicy::librariesWithPrivateStructure() {
 }
 
 SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides)
-    : home_(normalize(home)), homeTrash_(normalize(TrashFolder::homeTrashPath(home))),
-      systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
-                     normalize(platform::dataHomeOf(home) + "/keyrings")},
+    : home_(normalize(home)), systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
+                                             normalize(platform::dataHomeOf(home) + "/keyrings")},
       applicationInsides_(std::move(applicationInsides)) {
+    for (const std::string& trash : TrashFolder::homeTrashPaths(home))
+        homeTrashes_.push_back(normalize(trash));
     for (const std::string& folder : platform::UserFolders::of(home).all())
         userFolders_.insert(normalize(folder));
     for (const std::string& folder : applicationInsides_)
@@ -93,7 +94,7 @@ std::string SafetyPolicy::normalize(const std::string& path) {
 
 std::vector<std::string> SafetyPolicy::trashesAround(const std::string& n) const {
     // Every trash directory: the home trash, "<top>/.Trash-<uid>" and "<top>/.Trash/<uid>".
-    std::vector<std::string> trashes{homeTrash_, home_ + "/.local/share/Trash"};
+    std::vector<std::string> trashes = homeTrashes_;
     const std::vector<std::string> pieces = pathComponents(n);
     std::string prefix;
     for (size_t i = 0; i < pieces.size(); ++i) {

@@ -62,7 +62,7 @@ private:
     [[nodiscard]] bool isTrashServiceFolder(const std::string& normalized) const;
 
     std::string home_;
-    std::string homeTrash_;
+    std::vector<std::string> homeTrashes_;   ///< the places of the home trash, normalised
     std::vector<std::string> systemManaged_; ///< keychains and login keyrings of the home
     std::set<std::string> userFolders_;      ///< the XDG user folders of the home
     std::vector<std::string> applicationInsides_;

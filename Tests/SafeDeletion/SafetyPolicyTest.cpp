@@ -230,6 +230,8 @@ TEST(SafetyPolicyTest, TheOwnHomesDataFolderIsProtectedWhereverItLives) {
                                        {(data + "/Trash/files"), volumeService},
                                        {(data + "/Trash/files/old"), allowed},
                                        {(data + "/other"), allowed},
+                                       {(home + "/.local/share/Trash/files"), volumeService},
+                                       {(home + "/.local/share/Trash/files/old"), allowed},
                                        {(home + "/.local/share/keyrings"), systemArea},
                                    });
         }

@@ -22,6 +22,13 @@ std::string TrashFolder::homeTrashPath(const std::string& home) {
     return platform::dataHomeOf(home) + "/Trash";
 }
 
+std::vector<std::string> TrashFolder::homeTrashPaths(const std::string& home) {
+    std::vector<std::string> paths{homeTrashPath(home)};
+    std::string byDefault = joinedPath(standardizedPath(home), ".local/share/Trash");
+    if (byDefault != paths.front()) paths.push_back(std::move(byDefault));
+    return paths;
+}
+
 bool TrashFolder::isUsableDirectory(const std::string& path, uid_t uid) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == uid;

@@ -24,6 +24,11 @@ struct TrashFolder {
     /// `<home>/.local/share/Trash`.
     [[nodiscard]] static std::string homeTrashPath(const std::string& home);
 
+    /// The places the home trash of `home` may be at, to be kept out of every cleanup and search:
+    /// `homeTrashPath`, then "<home>/.local/share/Trash" when that differs (where other programs
+    /// look whatever $XDG_DATA_HOME says).
+    [[nodiscard]] static std::vector<std::string> homeTrashPaths(const std::string& home);
+
     /// The names of the trash folders of user `uid` on the volume mounted at `top`, by text
     /// alone: "$top/.Trash/$uid", then "$top/.Trash-$uid".
     [[nodiscard]] static std::vector<TrashFolder> volumeFolders(const std::string& top, uid_t uid);

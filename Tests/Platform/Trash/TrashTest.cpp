@@ -14,6 +14,7 @@
 #include "Platform/Trash/TrashInfo.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -458,6 +459,34 @@ TEST(TrashFolderTest, TheHomeTrashFollowsTheDataFolderOnlyForTheOwnHome) {
     EXPECT_EQ(home.top, "");
     EXPECT_EQ(home.pathValue("/home/me/file"), "/home/me/file");
     EXPECT_EQ(home.originalPath("relative"), std::nullopt);
+}
+
+// Cleanups and searches keep away from every place of the home trash: where the Trash service
+// finds it and, when the data folder moved, where other programs still look by default.
+TEST(TrashFolderTest, TheHomeTrashHasASecondPlaceOnlyWhenTheDataFolderMoved) {
+    TempDir dir;
+    const std::string home = dir.makeDir("home");
+    const std::string data = dir.makeDir("elsewhere/data");
+    const std::string byDefault = home + "/.local/share/Trash";
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home + "/");
+    struct Case {
+        std::optional<std::string> dataFolder; ///< XDG_DATA_HOME
+        std::string home;
+        std::vector<std::string> places;
+    };
+    const Case cases[] = {
+        {data + "/", home, {data + "/Trash", byDefault}},
+        {data, home + "//", {data + "/Trash", byDefault}},
+        {home + "/.local/share", home, {byDefault}},
+        {std::nullopt, home, {byDefault}},
+        {data, "/home/other/", {"/home/other/.local/share/Trash"}},
+    };
+    for (const auto& [dataFolder, asked, places] : cases) {
+        SCOPED_TRACE("XDG_DATA_HOME=" + dataFolder.value_or("(unset)") + " home=" + asked);
+        environment.set("XDG_DATA_HOME", dataFolder);
+        EXPECT_EQ(TrashFolder::homeTrashPaths(asked), places);
+    }
 }
 
 TEST(TrashInfoTest, PathsSurviveEncodingByteForByte) {
