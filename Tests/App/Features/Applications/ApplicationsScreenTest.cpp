@@ -482,6 +482,8 @@ private slots:
         } named[] = {{alpha, "~/opt/shared-tools"}, {writer, "~/opt/suite"}, {calc, "~/opt/suite"}};
         for (const auto& [path, folder] : named) {
             const InstalledApp app = listed(path);
+            model->selectUninstall(app, {}); // as "Select Application Only" would
+            QCOMPARE(basketPaths(*model), std::vector<std::string>{});
             QVERIFY(app.sizeOnDisk() && *app.sizeOnDisk() < 200'000);
             model->setSelectedApp(path);
             QVERIFY(screen.findChild<QPushButton*>("apps.selectApp") == nullptr);
@@ -489,12 +491,11 @@ private slots:
                      qt(L("The program is in %@. Pelx Clean cannot tell that this folder holds only this "
                           "application, so nothing of it is selected.",
                           folder)));
-            model->selectUninstall(app, {});
             QTRY_VERIFY(model->associated().contains(path));
             auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
             QTRY_VERIFY(withFiles->isEnabled());
             withFiles->click();
-            QVERIFY(model->basket().empty());
+            QCOMPARE(basketPaths(*model), std::vector<std::string>{});
         }
 
         model->setSelectedApp(foo);
