@@ -174,21 +174,26 @@ bool HomePrograms::onParentsMount(const std::string& path) const {
 }
 
 bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::string& program) const {
-    const std::optional<std::string> realFolder = platform::resolvedPath(folder);
-    const std::optional<std::string> realProgram = platform::resolvedPath(program);
+    // Links are followed only in the home: a path elsewhere may be on a mount that does not answer.
+    const auto resolved = [&](const std::string& path) {
+        return isStrictlyUnder(path, home_) ? platform::resolvedPath(path) : std::nullopt;
+    };
+    const std::optional<std::string> realFolder = resolved(folder);
+    const std::optional<std::string> realProgram = resolved(program);
     const auto inFolder = [&](const std::string& path) {
         if (isAtOrUnder(path, folder)) return true;
         // Also through a link, as "~/.local/bin/beta" may start a program in it.
-        const auto real = realFolder ? platform::resolvedPath(path) : std::nullopt;
+        const auto real = realFolder ? resolved(path) : std::nullopt;
         return real && isAtOrUnder(*real, *realFolder);
-    };
-    const auto isProgram = [&](const std::string& path) {
-        return path == program || (realProgram && platform::resolvedPath(path) == realProgram);
     };
     for (const std::vector<std::string>& command : commands_) {
         const std::vector<std::string> paths = namedPaths(command);
-        // Another entry of this program, also through a wrapper, may name its own files.
-        if (std::ranges::any_of(paths, isProgram)) continue;
+        // Another entry of this program, also through a wrapper, may name the program's own files.
+        const auto started =
+            std::ranges::find_if(paths, [](const std::string& path) { return !isWrapper(path); });
+        if (started != paths.end() &&
+            (*started == program || (realProgram && resolved(*started) == realProgram)))
+            continue;
         if (std::ranges::any_of(paths, inFolder)) return true;
     }
     return false;

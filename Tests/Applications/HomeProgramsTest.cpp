@@ -145,6 +145,7 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {"opt/Office/office", "Office", "opt/Office", false},
         {"opt/Studio/studio", "Studio", "opt/Studio", false},
         {"opt/Studio/bin/studio-cli", "Studio CLI", "opt/Studio", false},
+        {"opt/Kit/kit", "Kit", "opt/Kit", false},
         {"opt/Player/player", "Player", "opt/Player", false},
         // Two entries of one program, one through a wrapper, one naming its own file.
         {"opt/Reader/reader", "Reader", "opt/Reader", true},
@@ -157,6 +158,7 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
     file("opt/Player/player-helper");
     link(home + "/opt/Player/player-helper", ".local/bin/player-helper");
     file("opt/Reader/reader.conf");
+    file("opt/Kit/kit-helper");
     const std::vector<std::vector<std::string>> started = {
         {home + "/opt/shared-tools/bin/alpha"},
         {home + "/opt/shared-tools/bin/beta", "%u"},
@@ -164,6 +166,7 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {home + "/opt/suite/calc"},
         {home + "/opt/Studio/studio"},
         {home + "/opt/Studio/bin/studio-cli", "--gui"},
+        {home + "/opt/Kit/kit-helper", "--open", home + "/opt/Kit/kit"},
         {"/usr/bin/env", "A=1", home + "/Applications/Games/baz/baz"},
         {"/usr/bin/convert", "--with=" + home + "/opt/Office/tools/convert"},
         {home + "/.local/bin/player-helper"},
