@@ -89,6 +89,16 @@ std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const U
     return std::nullopt;
 }
 
+/// What an application's own item at `path` is, with the application's name and identifier.
+std::string applicationItemReason(const InstalledApp& app, const std::string& path, bool isDirectory) {
+    if (app.source == AppSource::bundle) return L("Application bundle of %@ (%@).", app.name, app.bundleID);
+    // A desktop entry's companion is the program it starts; an AppImage's, the entry written for it.
+    const bool menuEntry = (app.source == AppSource::desktopEntry) == (path == app.path);
+    if (menuEntry) return L("Menu entry of %@ (%@).", app.name, app.bundleID);
+    if (isDirectory) return L("Program folder of %@ (%@).", app.name, app.bundleID);
+    return L("AppImage of %@ (%@).", app.name, app.bundleID);
+}
+
 } // namespace
 
 const std::vector<LibraryLocation>& locations() {
@@ -171,7 +181,7 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
         bundle.path = path;
         bundle.category = CleanupCategory::application;
         bundle.risk = Risk::review;
-        bundle.reason = L("Application bundle of %@ (%@).", app.name, app.bundleID);
+        bundle.reason = applicationItemReason(app, path, measurement->isDirectory);
         bundle.consequence = L("The application is no longer installed. Your documents are not touched.");
         bundle.measurement = *measurement;
         bundle.owner = app.name;

@@ -1,14 +1,17 @@
 #include "Applications/HomePrograms.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
+#include "Applications/ProgramFolderName.h"
 #include "Platform/Applications/AppImageFile.h"
 #include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Files/StatxMount.h"
 #include "Platform/Process/UserFolders.h"
 #include "Platform/Process/XdgFolders.h"
 
@@ -62,9 +65,25 @@ bool isVersionedInterpreter(std::string_view name) {
     return false;
 }
 
+/// The absolute paths a command names: its words, and what follows "=" in an option.
+std::vector<std::string> namedPaths(const std::vector<std::string>& command) {
+    std::vector<std::string> paths;
+    for (const std::string& word : command) {
+        const size_t equals = word.find('=');
+        for (const std::string_view path :
+             {std::string_view(word),
+              equals == std::string::npos ? std::string_view() : std::string_view(word).substr(equals + 1)})
+            if (path.starts_with('/')) paths.push_back(standardizedPath(path));
+    }
+    return paths;
+}
+
 } // namespace
 
-HomePrograms::HomePrograms(std::string home, uid_t owner) : home_(standardizedPath(home)), owner_(owner) {
+HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<std::vector<std::string>> commands,
+                           MountOf mountOf)
+    : home_(standardizedPath(home)), owner_(owner), commands_(std::move(commands)),
+      mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)) {
     const platform::XdgFolders xdg = platform::XdgFolders::of(home_);
     standardFolders_ = platform::UserFolders::of(home_).all();
     standardFolders_.insert(standardFolders_.end(), {xdg.data, xdg.config, xdg.cache, xdg.state});
@@ -75,46 +94,109 @@ bool HomePrograms::isWrapper(std::string_view program) {
     return wrappers().contains(name) || isVersionedInterpreter(name);
 }
 
-std::optional<HomePrograms::Program> HomePrograms::of(const std::vector<std::string>& command) const {
+std::optional<uint64_t> HomePrograms::mountID(const std::string& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) != 0 ||
+        !(status.stx_mask & STATX_MNT_ID))
+        return std::nullopt;
+    return statxMountID(status);
+}
+
+std::optional<HomePrograms::Program> HomePrograms::of(const std::vector<std::string>& command,
+                                                      std::string_view entryName) const {
     if (command.empty() || isWrapper(command.front())) return std::nullopt;
     const std::string& program = command.front();
     // Only the path as written: a relative name or one that climbs out names no folder here.
     if (!program.starts_with('/') || standardizedPath(program) != program) return std::nullopt;
-    for (const ManagedFolder& managed : managedFolders) {
-        const std::string folder = joinedPath(home_, managed.apps);
-        if (!isStrictlyUnder(program, folder)) continue;
-        const auto top = topEntry(program, folder, false);
-        if (!top) return std::nullopt;
-        return Program{*top, std::string(managed.manager)};
+    struct stat status {};
+    if (::lstat(program.c_str(), &status) != 0) return std::nullopt;
+    for (const ManagedFolder& folder : managedFolders) {
+        const std::string apps = joinedPath(home_, folder.apps);
+        if (isStrictlyUnder(program, apps)) return managed(program, apps, folder.manager);
     }
     for (const std::string_view name : programFolders) {
         const std::string folder = joinedPath(home_, name);
-        if (!isStrictlyUnder(program, folder)) continue;
-        const auto top = topEntry(program, folder, true);
-        if (!top) return std::nullopt;
-        return Program{*top, {}};
+        if (isStrictlyUnder(program, folder)) return unpacked(program, folder, entryName);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> HomePrograms::topEntry(const std::string& program, const std::string& folder,
-                                                  bool allowFile) const {
-    // A linked program folder would put another place up for removal.
-    if (platform::passesThroughLink(home_, folder)) return std::nullopt;
+std::optional<HomePrograms::Program>
+HomePrograms::managed(const std::string& program, const std::string& folder, std::string_view manager) const {
     const std::string rest = program.substr(folder.size() + 1);
-    const std::string first = rest.substr(0, rest.find('/'));
-    const std::string top = folder + "/" + first;
-    struct stat status {};
-    if (::lstat(top.c_str(), &status) != 0 || status.st_uid != owner_) return std::nullopt;
-    if (S_ISDIR(status.st_mode)) {
-        if (top == program || sharedNames().contains(first)) return std::nullopt;
-        const bool holdsStandardFolder = std::ranges::any_of(
-            standardFolders_, [&](const std::string& standard) { return isAtOrUnder(standard, top); });
-        if (holdsStandardFolder) return std::nullopt;
-        return top;
+    const std::string top = joinedPath(folder, rest.substr(0, rest.find('/')));
+    // Measured only, never moved: its manager keeps one program per folder there.
+    if (top == program || !isOwnFolder(top)) return std::nullopt;
+    return Program{top, std::string(manager)};
+}
+
+HomePrograms::Program HomePrograms::unpacked(const std::string& program, const std::string& folder,
+                                             std::string_view entryName) const {
+    const std::string rest = program.substr(folder.size() + 1);
+    const std::string top = joinedPath(folder, rest.substr(0, rest.find('/')));
+    if (top == program) {
+        struct stat status {};
+        const bool ownImage = !platform::passesThroughLink(home_, program) &&
+                              ::lstat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                              status.st_uid == owner_ && onParentsMount(program) &&
+                              AppImageFile::isAppImage(program);
+        return ownImage ? Program{program, {}} : Program{folder, {}, false};
     }
-    if (S_ISREG(status.st_mode) && allowFile && top == program && AppImageFile::isAppImage(top)) return top;
-    return std::nullopt;
+    // The nearest folder named after the program: "Games/foo" for "Games/foo/foo", never "Games".
+    std::string named = parentPath(program);
+    while (named != folder && !ProgramFolderName::names(lastPathComponent(named), program, entryName))
+        named = parentPath(named);
+    if (named == folder) return Program{top, {}, false};
+    // A folder of a prefix laid out there ("~/opt/share/tool") is not one program's either.
+    const bool inPrefix =
+        std::ranges::any_of(pathComponents(named.substr(folder.size())),
+                            [](const std::string& part) { return sharedNames().contains(part); });
+    const bool own = !inPrefix && isOwnFolder(named) && !holdsOtherProgram(named, program);
+    return Program{named, {}, own};
+}
+
+bool HomePrograms::isOwnFolder(const std::string& path) const {
+    // A linked folder would put another place up for removal.
+    if (platform::passesThroughLink(home_, path)) return false;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != owner_)
+        return false;
+    const bool holdsStandardFolder = std::ranges::any_of(
+        standardFolders_, [&](const std::string& standard) { return isAtOrUnder(standard, path); });
+    return !holdsStandardFolder && onParentsMount(path);
+}
+
+bool HomePrograms::onParentsMount(const std::string& path) const {
+    // A mount of its own (a disk, a bind mount of another folder) holds more than the program.
+    const auto own = mountOf_(path);
+    const auto parent = mountOf_(parentPath(path));
+    return own && parent && *own == *parent;
+}
+
+bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::string& program) const {
+    // Links are followed only in the home: a path elsewhere may be on a mount that does not answer.
+    const auto resolved = [&](const std::string& path) {
+        return isStrictlyUnder(path, home_) ? platform::resolvedPath(path) : std::nullopt;
+    };
+    const std::optional<std::string> realFolder = resolved(folder);
+    const std::optional<std::string> realProgram = resolved(program);
+    const auto inFolder = [&](const std::string& path) {
+        if (isAtOrUnder(path, folder)) return true;
+        // Also through a link, as "~/.local/bin/beta" may start a program in it.
+        const auto real = realFolder ? resolved(path) : std::nullopt;
+        return real && isAtOrUnder(*real, *realFolder);
+    };
+    for (const std::vector<std::string>& command : commands_) {
+        const std::vector<std::string> paths = namedPaths(command);
+        // Another entry of this program, also through a wrapper, may name the program's own files.
+        const auto started =
+            std::ranges::find_if(paths, [](const std::string& path) { return !isWrapper(path); });
+        if (started != paths.end() &&
+            (*started == program || (realProgram && resolved(*started) == realProgram)))
+            continue;
+        if (std::ranges::any_of(paths, inFolder)) return true;
+    }
+    return false;
 }
 
 } // namespace pelx

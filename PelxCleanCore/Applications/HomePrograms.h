@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,36 +18,61 @@ class HomePrograms {
 public:
     /// What an entry's program belongs to.
     struct Program {
-        /// The top folder holding the program directly under one of the program folders, or the
-        /// AppImage file itself there; for a managed program the folder its manager keeps it in.
+        /// The folder holding the program that is provably its own, or the AppImage file itself
+        /// directly in a program folder; for a managed program the folder its manager keeps it
+        /// in. When not `own`, the folder the program lies in, to be named and never taken.
         std::string path;
         /// The tool that installed and updates it ("JetBrains Toolbox"); empty when the user's
         /// own. A managed program is removed with its manager, never by moving its folder.
         std::string manager;
+        /// False when nothing shows that `path` holds this program alone.
+        bool own = true;
 
         friend bool operator==(const Program&, const Program&) = default;
     };
 
-    /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), keeping clear
-    /// of its standard folders; only what `owner` owns counts.
-    HomePrograms(std::string home, uid_t owner);
+    /// The mount a path is on, the path itself not followed; nothing when it cannot be told.
+    using MountOf = std::function<std::optional<uint64_t>(const std::string& path)>;
 
-    /// What the program at `command`'s first argument belongs to; nothing for a wrapper that
-    /// starts something else (`env`, a shell, an interpreter, `flatpak`, `snap`...), a program
-    /// outside the program folders, a path with "." or ".." parts or through a symbolic link, a
-    /// top entry that is a link, not owned by the user, a standard folder or a shared one such
-    /// as "bin", and a file there that is no AppImage.
-    [[nodiscard]] std::optional<Program> of(const std::vector<std::string>& command) const;
+    /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), keeping clear
+    /// of its standard folders; only what `owner` owns counts. `commands` are what every
+    /// installed application starts (an AppImage as its own path): a folder holding another
+    /// program's path is not one program's. `mountOf` reads the mount (statx's mount id when
+    /// empty).
+    HomePrograms(std::string home, uid_t owner, std::vector<std::vector<std::string>> commands,
+                 MountOf mountOf = {});
+
+    /// What the program at `command`'s first argument belongs to, for the entry named
+    /// `entryName`. The program's folder is the nearest one above it named after the program
+    /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
+    /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
+    /// holds no standard folder and no other program's path. An AppImage directly in a program
+    /// folder is its own file. Any other program in a program folder is not `own`, with the
+    /// folder named after it, else its top folder there. Nothing for a wrapper that starts
+    /// something else (`env`, a shell, an interpreter, `flatpak`, `snap`...), a program outside
+    /// the program folders or missing, and a path with "." or ".." parts.
+    [[nodiscard]] std::optional<Program> of(const std::vector<std::string>& command,
+                                            std::string_view entryName) const;
 
     /// True when `program` (a path or a name) is a launcher of other programs. Pure.
     [[nodiscard]] static bool isWrapper(std::string_view program);
 
+    /// The mount id of `path` (statx), the path itself not followed.
+    [[nodiscard]] static std::optional<uint64_t> mountID(const std::string& path);
+
 private:
-    [[nodiscard]] std::optional<std::string> topEntry(const std::string& program, const std::string& folder,
-                                                      bool allowFile) const;
+    [[nodiscard]] std::optional<Program> managed(const std::string& program, const std::string& folder,
+                                                 std::string_view manager) const;
+    [[nodiscard]] Program unpacked(const std::string& program, const std::string& folder,
+                                   std::string_view entryName) const;
+    [[nodiscard]] bool isOwnFolder(const std::string& path) const;
+    [[nodiscard]] bool onParentsMount(const std::string& path) const;
+    [[nodiscard]] bool holdsOtherProgram(const std::string& folder, const std::string& program) const;
 
     std::string home_;
     uid_t owner_;
+    std::vector<std::vector<std::string>> commands_;
+    MountOf mountOf_;
     std::vector<std::string> standardFolders_;
 };
 

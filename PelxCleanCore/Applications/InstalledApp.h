@@ -38,6 +38,9 @@ struct InstalledApp {
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;
+    /// The home folder the program of a desktop entry lies in, when nothing shows that it holds
+    /// that program alone: named to the user, never selected.
+    std::string programFolder;
 
     /// True when the application's own files are the user's to move (a bundle, an AppImage, or a
     /// program unpacked in the home with its entry); the others are removed by the tool that

@@ -15,12 +15,26 @@ bool isSnapDesktopId(const std::string& id, const std::set<std::string>& snapNam
            snapNames.contains(id.substr(0, underscore));
 }
 
+/// What each application starts, for telling whose a home folder is.
+std::vector<std::vector<std::string>> startedCommands(const std::vector<InstalledApp>& apps) {
+    std::vector<std::vector<std::string>> commands;
+    for (const InstalledApp& app : apps) {
+        if (app.source == AppSource::appImage) commands.push_back({app.path});
+        if (app.source != AppSource::desktopEntry && app.source != AppSource::package) continue;
+        const auto entry = DesktopEntry::read(app.path, "");
+        if (auto command = entry ? entry->command() : std::nullopt) commands.push_back(std::move(*command));
+    }
+    return commands;
+}
+
 } // namespace
 
 void apply(InstalledInventory& inventory, const ApplicationSources& sources) {
     std::vector<InstalledApp>& apps = inventory.apps;
     const std::optional<HomePrograms> programs =
-        sources.home.empty() ? std::nullopt : std::optional(HomePrograms(sources.home, sources.owner));
+        sources.home.empty()
+            ? std::nullopt
+            : std::optional(HomePrograms(sources.home, sources.owner, startedCommands(apps)));
     std::vector<std::string> claimed; // rows that belong to another application
     for (InstalledApp& app : apps) {
         if (app.source != AppSource::desktopEntry) continue;
@@ -43,9 +57,11 @@ void apply(InstalledInventory& inventory, const ApplicationSources& sources) {
             claimed.push_back(app.path);
             continue;
         }
-        const auto program = programs ? programs->of(*command) : std::nullopt;
+        const auto program = programs ? programs->of(*command, app.name) : std::nullopt;
         if (!program) continue;
-        if (program->manager.empty()) {
+        if (!program->own) {
+            app.programFolder = program->path;
+        } else if (program->manager.empty()) {
             app.companion = program->path;
         } else {
             app.manager = program->manager;

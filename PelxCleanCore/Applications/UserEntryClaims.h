@@ -14,7 +14,8 @@ namespace pelx::UserEntryClaims {
 /// - starting a listed AppImage: the AppImage's, whose row takes the entry as its companion and
 ///   the entry's name;
 /// - starting a program unpacked in `sources.home` (`HomePrograms`): the row stays, with the
-///   program as its companion, or with its manager and the program as what it is measured on.
+///   program as its companion, or with its manager and the program as what it is measured on;
+///   a folder not provably the program's own is only named (`programFolder`).
 /// Reads the entries and a few statuses; any thread.
 void apply(InstalledInventory& inventory, const ApplicationSources& sources);
 

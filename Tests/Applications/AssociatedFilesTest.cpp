@@ -247,6 +247,50 @@ TEST(AssociatedFilesTest, UninstallItemsForBundleAndFiles) {
     EXPECT_EQ(AppInventory::uninstallItems(tool, {})[0].measurement, known);
 }
 
+/// An application's own items say what they are here, with its name and identifier; what goes
+/// with removing them is the same for all.
+TEST(AssociatedFilesTest, EachApplicationItemSaysWhatItIs) {
+    test::TempDir dir;
+    dir.makeDir("Tool.app/Contents");
+    const std::string image = dir.writeFile("Applications/Notes.AppImage", "image");
+    const std::string entry = dir.writeFile("applications/notes.desktop", "[Desktop Entry]");
+    dir.writeFile("opt/Tool/tool", "program");
+    struct Case {
+        AppSource source;
+        std::string path;
+        std::string companion;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {AppSource::bundle, dir / "Tool.app", "", {"Application bundle of Tool (com.example.tool)."}},
+        {AppSource::appImage,
+         image,
+         entry,
+         {"AppImage of Tool (com.example.tool).", "Menu entry of Tool (com.example.tool)."}},
+        {AppSource::desktopEntry,
+         entry,
+         dir / "opt/Tool",
+         {"Menu entry of Tool (com.example.tool).", "Program folder of Tool (com.example.tool)."}},
+        {AppSource::desktopEntry,
+         entry,
+         image,
+         {"Menu entry of Tool (com.example.tool).", "AppImage of Tool (com.example.tool)."}},
+    };
+    for (const Case& c : cases) {
+        InstalledApp tool = app("Tool");
+        tool.source = c.source;
+        tool.path = c.path;
+        tool.companion = c.companion;
+        std::vector<std::string> reasons;
+        for (const CleanupItem& item : AppInventory::uninstallItems(tool, {})) {
+            reasons.push_back(item.reason);
+            EXPECT_EQ(item.consequence,
+                      "The application is no longer installed. Your documents are not touched.");
+        }
+        EXPECT_EQ(reasons, c.reasons) << c.path;
+    }
+}
+
 TEST(AssociatedFilesTest, SystemAppsAndUnmeasurableBundles) {
     const AssociatedFile file{"/h/Library/Caches/x", "Library/Caches", Confidence::identifier, {}};
     InstalledApp system = app("Tool");

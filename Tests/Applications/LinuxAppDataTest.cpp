@@ -122,11 +122,13 @@ TEST_F(LinuxAppDataTest, RemovalFollowsTheSource) {
 TEST_F(LinuxAppDataTest, AProgramUnpackedInTheHomeIsSizedAndRemovedWithItsEntry) {
     const std::string home = machine.home();
     data(".local/opt/Discord", 200000);
+    machine.write(home + "/.local/opt/Discord/Discord", "program");
     const std::string chat =
         machine.userEntry("discord", "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + home +
                                          "/.local/opt/Discord/Discord\n");
     data(".config/discord", 30000);
     data(".local/share/JetBrains/Toolbox/apps/intellij-idea", 100000);
+    machine.write(home + "/.local/share/JetBrains/Toolbox/apps/intellij-idea/bin/idea.sh", "program");
     machine.userEntry("jetbrains-idea",
                       "[Desktop Entry]\nType=Application\nName=IDEA\nExec=\"" + home +
                           "/.local/share/JetBrains/Toolbox/apps/intellij-idea/bin/idea.sh\" %f\n");

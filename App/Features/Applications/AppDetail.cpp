@@ -244,6 +244,17 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
     // a long command wraps instead of widening it.
     if (!app.isRemovableFile() && (app.source != AppSource::desktopEntry || !app.manager.empty()))
         stack->addWidget(removalCommand(copyText, app));
+    if (!app.programFolder.empty()) {
+        auto* note =
+            new TextLabel(qt(L("The program is in %@. Pelx Clean cannot tell that this folder holds only "
+                               "this application, so nothing of it is selected.",
+                               abbreviatingHome(app.programFolder))),
+                          textFont(TextStyle::callout), Token::textSecondary);
+        note->setObjectName(QStringLiteral("apps.programFolderNote"));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignRight);
+        stack->addWidget(note);
+    }
     buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
     stack->addLayout(buttonRow_);
     buttonRow_->addStretch(1);

@@ -447,6 +447,68 @@ private slots:
         QVERIFY(model->basket().empty());
     }
 
+    /// A program whose folder may hold more than it stays listed, sized as its entry alone: the
+    /// detail names the folder and nothing of it is selected, neither by "Select Application
+    /// Only" nor with the data. A program's own folder in the same place is still selected, and
+    /// every item says what it is.
+    void aFolderThatMayHoldOtherProgramsIsOnlyNamed() {
+        const GeneratedHome home;
+        const auto entry = [&](const std::string& id, const std::string& name, const std::string& program) {
+            const std::string path = home.path() + "/.local/share/applications/" + id + ".desktop";
+            writeText(path,
+                      "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + program + " %u\n");
+            return path;
+        };
+        const std::string alpha = entry("alpha", "Alpha", home.file("opt/shared-tools/bin/alpha", 200'000));
+        entry("beta", "Beta", home.file("opt/shared-tools/bin/beta", 200'000));
+        home.file("opt/shared-tools/beta-projects/work.db", 300'000);
+        const std::string foo = entry("foo", "Foo", home.file("Applications/Games/foo/foo", 200'000));
+        entry("bar", "Bar", home.file("Applications/Games/bar/bar", 200'000));
+        home.file("Applications/Games/bar/saves/slot1", 100'000);
+        const std::string writer = entry("writer", "Writer", home.file("opt/suite/writer", 200'000));
+        const std::string calc = entry("calc", "Calc", home.file("opt/suite/calc", 200'000));
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        const auto listed = [&](const std::string& path) {
+            return *std::ranges::find(model->apps(), path, &InstalledApp::path);
+        };
+
+        const struct {
+            std::string entry;
+            std::string folder;
+        } named[] = {{alpha, "~/opt/shared-tools"}, {writer, "~/opt/suite"}, {calc, "~/opt/suite"}};
+        for (const auto& [path, folder] : named) {
+            const InstalledApp app = listed(path);
+            model->selectUninstall(app, {}); // as "Select Application Only" would
+            QCOMPARE(basketPaths(*model), std::vector<std::string>{});
+            QVERIFY(app.sizeOnDisk() && *app.sizeOnDisk() < 200'000);
+            model->setSelectedApp(path);
+            QVERIFY(screen.findChild<QPushButton*>("apps.selectApp") == nullptr);
+            QCOMPARE(labelText(screen, "apps.programFolderNote"),
+                     qt(L("The program is in %@. Pelx Clean cannot tell that this folder holds only this "
+                          "application, so nothing of it is selected.",
+                          folder)));
+            QTRY_VERIFY(model->associated().contains(path));
+            auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
+            QTRY_VERIFY(withFiles->isEnabled());
+            withFiles->click();
+            QCOMPARE(basketPaths(*model), std::vector<std::string>{});
+        }
+
+        model->setSelectedApp(foo);
+        QCOMPARE(labelText(screen, "apps.programFolderNote"), QStringLiteral("<none>"));
+        auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
+        QVERIFY(appOnly != nullptr);
+        appOnly->click();
+        const std::string fooFolder = home.path() + "/Applications/Games/foo";
+        QCOMPARE(basketPaths(*model), (std::vector<std::string>{foo, fooFolder}));
+        QCOMPARE(model->basket().at(foo).reason, L("Menu entry of %@ (%@).", "Foo", "foo"));
+        QCOMPARE(model->basket().at(fooFolder).reason, L("Program folder of %@ (%@).", "Foo", "foo"));
+    }
+
     void theDetailFollowsTheLoadOfItsFiles() {
         const AppsHome fixture;
         const auto model = modelOf(fixture.home);
