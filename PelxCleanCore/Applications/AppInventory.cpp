@@ -129,7 +129,7 @@ std::optional<std::string> removalCommand(const InstalledApp& app) {
         if (!isFlatpakId(app.bundleID) || app.installation.empty()) return std::nullopt;
         return "flatpak uninstall " + app.installation + " " + app.bundleID;
     case AppSource::snap:
-        if (!isSnapName(app.bundleID)) return std::nullopt;
+        if (!isSnapName(app.bundleID) && !isSnapInstanceName(app.bundleID)) return std::nullopt;
         return "snap remove " + app.bundleID;
     case AppSource::package:
         if (!PackageDatabase::isPackageName(app.package)) return std::nullopt;

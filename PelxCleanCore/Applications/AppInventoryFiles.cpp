@@ -9,6 +9,7 @@
 #include "Applications/UserDataPlace.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkedFolder.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 
@@ -78,6 +79,11 @@ std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const U
         if (named && path != app.path && path != app.companion) return AssociatedFile::Confidence::identifier;
         return std::nullopt;
     }
+    case UserDataPlace::Naming::menuEntry:
+        // The inventory settled which of the user's entries go with which application.
+        if (std::ranges::find(app.entries, place.folder + "/" + name) != app.entries.end())
+            return AssociatedFile::Confidence::identifier;
+        return std::nullopt;
     case UserDataPlace::Naming::identifierOrName:
         if (name == app.bundleID || (mayPrefix(app.bundleID) && name.size() > app.bundleID.size() &&
                                      name.starts_with(app.bundleID) && name[app.bundleID.size()] == '.'))
@@ -148,8 +154,17 @@ std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::
     }
     const auto addPlace = [&](const UserDataPlace& place, AssociatedFile::Confidence wanted) {
         if (platform::passesThroughLink(home, place.folder)) return;
-        for (const std::string& name :
-             FolderListing::names(place.folder).value_or(std::vector<std::string>{})) {
+        // The menu's entries the application lists, in subfolders too; the entries of any other
+        // place.
+        std::vector<std::string> names;
+        if (place.naming == UserDataPlace::Naming::menuEntry) {
+            for (const std::string& entry : app.entries)
+                if (isStrictlyUnder(entry, place.folder))
+                    names.push_back(entry.substr(place.folder.size() + 1));
+        } else {
+            names = FolderListing::names(place.folder).value_or(std::vector<std::string>{});
+        }
+        for (const std::string& name : names) {
             const auto confidence = match(app, place, name);
             if (confidence != wanted) continue;
             std::string path = place.folder + "/" + name;

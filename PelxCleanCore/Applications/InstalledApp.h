@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Applications/SignatureInfo.h"
 #include "Base/Date.h"
@@ -35,6 +36,9 @@ struct InstalledApp {
     /// folder, or an AppImage), or the desktop entry an integration tool wrote for an AppImage.
     std::string companion;
     std::optional<Measurement> companionMeasurement; ///< absent until measured, or when it cannot be
+    /// The user's other menu entries that start or copy this application (not `path` nor
+    /// `companion`): they go with its data, as associated files.
+    std::vector<std::string> entries;
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;

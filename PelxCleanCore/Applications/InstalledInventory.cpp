@@ -14,6 +14,9 @@
 #include "Platform/Applications/MetaInfo.h"
 #include "Platform/Applications/SnapInstallation.h"
 #include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Files/RegularFile.h"
 
 namespace pelx {
 namespace {
@@ -43,8 +46,8 @@ struct Discovery {
     const ApplicationSources& sources;
     std::string_view locale;
     InstalledInventory inventory;
-    std::set<std::string> desktopIds;       // seen, hidden ones included: the first folder wins
-    std::map<std::string, size_t> userRows; // the user's listed entries by id, as rows of `apps`
+    std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
+    std::set<std::string> userRows;   // the ids of the user's entries that are rows of `apps`
 
     void addDesktopEntries(const std::string& folder, AppSource source) {
         if (folder.empty()) return;
@@ -55,12 +58,12 @@ struct Discovery {
             return;
         }
         for (const auto& [id, path] : DesktopEntry::files(folder)) {
-            if (!desktopIds.insert(id).second) {
-                if (source == AppSource::package) adoptPackage(id, path);
-                continue;
-            }
+            // A user's entry shadows the package's; the package's row stays (`UserEntryClaims`).
+            const bool shadowedPackage = source == AppSource::package && userRows.erase(id) > 0;
+            if (!desktopIds.insert(id).second && !shadowedPackage) continue;
             const auto entry = DesktopEntry::read(path, locale);
             if (!entry || !entry->isApplication()) continue;
+            if (source == AppSource::desktopEntry) noteAppImage(*entry);
             InstalledApp app;
             app.path = path;
             app.bundleID = id;
@@ -69,7 +72,7 @@ struct Discovery {
             app.listed = !entry->noDisplay;
             app.signature = provenance(source == AppSource::package ? SignatureInfo::Kind::apple
                                                                     : SignatureInfo::Kind::unsigned_);
-            if (source == AppSource::desktopEntry) userRows.emplace(id, inventory.apps.size());
+            if (source == AppSource::desktopEntry) userRows.insert(id);
             inventory.apps.push_back(std::move(app));
         }
     }
@@ -79,19 +82,23 @@ struct Discovery {
         inventory.flatpaksRead = false;
     }
 
-    /// A user's copy of a package's entry (made to change its menu name or an option) is still
-    /// that package's application: its provenance, size and removal stay the package's, its
-    /// name the one the menu shows.
-    void adoptPackage(const std::string& id, const std::string& path) {
-        const auto row = userRows.find(id);
-        if (row == userRows.end()) return;
-        const auto entry = DesktopEntry::read(path, locale);
-        if (!entry || !entry->isApplication()) return;
-        InstalledApp& app = inventory.apps[row->second];
-        app.path = path;
-        app.source = AppSource::package;
-        app.signature = provenance(SignatureInfo::Kind::apple);
-        userRows.erase(row);
+    /// An AppImage a user's entry starts, wherever it is kept and through links: data named after
+    /// it is no leftover.
+    void noteAppImage(const DesktopEntry& entry) {
+        const auto command = entry.command();
+        if (!command || !command->front().starts_with('/')) return;
+        noteAppImage(command->front());
+    }
+
+    /// The names of the AppImage at `path` (its final links followed): the path's own, and its
+    /// target's when it is a link. False when it is no AppImage.
+    bool noteAppImage(const std::string& path) {
+        if (!AppImageFile::isAppImage(path, RegularFile::FinalLink::follow)) return false;
+        const std::string name = lastPathComponent(path);
+        inventory.appImageNames.push_back(name);
+        if (const auto target = platform::resolvedPath(path); target && lastPathComponent(*target) != name)
+            inventory.appImageNames.push_back(lastPathComponent(*target));
+        return true;
     }
 
     void addFlatpaks() {
@@ -164,13 +171,14 @@ struct Discovery {
         }
     }
 
-    /// The file names of the AppImages directly in `folder`.
+    /// The file names of the AppImages directly in `folder`. A link to one counts among the
+    /// names its data may carry, but is no application of its own.
     std::vector<std::string> appImages(const std::string& folder) {
-        std::vector<std::string> names = FolderListing::names(folder).value_or(std::vector<std::string>{});
-        std::erase_if(
-            names, [&](const std::string& name) { return !AppImageFile::isAppImage(folder + "/" + name); });
-        inventory.appImageNames.insert(inventory.appImageNames.end(), names.begin(), names.end());
-        return names;
+        std::vector<std::string> images;
+        for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{}))
+            if (noteAppImage(folder + "/" + name) && AppImageFile::isAppImage(folder + "/" + name))
+                images.push_back(name);
+        return images;
     }
 
     void addAppImages() {
@@ -193,14 +201,14 @@ struct Discovery {
 } // namespace
 
 InstalledInventory InstalledInventory::discover(const ApplicationSources& sources, std::string_view locale) {
-    Discovery discovery{sources, locale, {}, {}};
+    Discovery discovery{sources, locale, {}, {}, {}};
     discovery.addDesktopEntries(sources.userDesktopFolder, AppSource::desktopEntry);
     for (const std::string& folder : sources.systemDesktopFolders)
         discovery.addDesktopEntries(folder, AppSource::package);
     discovery.addFlatpaks();
     discovery.addSnaps();
     discovery.addAppImages();
-    UserEntryClaims::apply(discovery.inventory, sources);
+    UserEntryClaims::apply(discovery.inventory.apps, sources);
     std::vector<InstalledApp>& apps = discovery.inventory.apps;
     // Bundles as before; a path found by two sources is listed once.
     for (InstalledApp& bundle : AppInventory::discover(sources.bundleFolders))

@@ -33,8 +33,9 @@ struct InstalledInventory {
     /// and half-installed ones included: their data is never a leftover.
     std::set<std::string> flatpakIds;
     std::set<std::string> snapNames;
-    /// The file names of the AppImages of every AppImage folder, those of the other folders
-    /// (`ApplicationSources::otherAppImageFolders`) included.
+    /// The file names of the AppImages the user keeps or runs: those of every AppImage folder
+    /// (`ApplicationSources::otherAppImageFolders` included) and those the user's desktop entries
+    /// start, wherever they lie; for a link to an AppImage, its name and its target's.
     std::vector<std::string> appImageNames;
 
     /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.

@@ -149,7 +149,7 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
     const std::vector<UserDataPlace> places = UserDataPlace::of(home);
     std::string looked;
     for (const UserDataPlace& place : places) {
-        if (place.naming == UserDataPlace::Naming::desktopFile) continue;
+        if (!place.namesData()) continue;
         looked += (looked.empty() ? "" : ", ") + place.location;
     }
     HomeSearch search;
@@ -169,7 +169,7 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
     search.leftovers = libraryLeftovers(known, home, minimumSize);
     for (const UserDataPlace& place : places) {
         using Naming = UserDataPlace::Naming;
-        if (place.naming == Naming::desktopFile) continue;
+        if (!place.namesData()) continue;
         if ((place.naming == Naming::flatpakId && !inventory.flatpaksRead) ||
             (place.naming == Naming::snapName && !inventory.snapsRead) ||
             (place.naming == Naming::identifierOrName && !everySourceRead))

@@ -27,7 +27,7 @@ std::vector<UserDataPlace> UserDataPlace::of(const std::string& home) {
     add(xdg.cache, Naming::identifierOrName);
     add(xdg.state, Naming::identifierOrName);
     add(joinedPath(xdg.config, "autostart"), Naming::desktopFile);
-    add(joinedPath(xdg.data, "applications"), Naming::desktopFile);
+    add(joinedPath(xdg.data, "applications"), Naming::menuEntry);
     return places;
 }
 

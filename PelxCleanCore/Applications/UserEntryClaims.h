@@ -1,22 +1,30 @@
 #pragma once
 
+#include <vector>
+
 #include "Applications/ApplicationSources.h"
-#include "Applications/InstalledInventory.h"
+#include "Applications/InstalledApp.h"
 
 /// Desktop entries of the user's own folder that are not applications of their own but belong to
-/// one: one row per application, however many entries start it.
+/// one: one row per application, however many entries start it, and never a row lost to an
+/// application that is not listed.
 namespace pelx::UserEntryClaims {
 
-/// Settles each desktop entry row of the user's folder in `inventory.apps` (source
-/// `desktopEntry`):
-/// - named after an installed Flatpak's id or a Snap's desktop id ("<name>_<app>"): that
-///   application's, so its row goes (the entry stays one of its associated files);
-/// - starting a listed AppImage: the AppImage's, whose row takes the entry as its companion and
-///   the entry's name;
-/// - starting a program unpacked in `sources.home` (`HomePrograms`): the row stays, with the
-///   program as its companion, or with its manager and the program as what it is measured on;
-///   a folder not provably the program's own is only named (`programFolder`).
-/// Reads the entries and a few statuses; any thread.
-void apply(InstalledInventory& inventory, const ApplicationSources& sources);
+/// Settles each row of `apps` that is a desktop entry of the user's folder (source
+/// `desktopEntry`), first rule that holds:
+/// - starting an AppImage row: the AppImage's; the first such entry becomes its companion and
+///   gives it its name, any other joins its `entries`;
+/// - starting a program unpacked in `sources.home` (`HomePrograms`), whatever the entry's name:
+///   the row stays, with the program as its companion, or with its manager and the program as
+///   what it is measured on; a folder not provably the program's own is only named
+///   (`programFolder`);
+/// - named after a Flatpak row's id, or a Snap row's desktop id ("<snap>_<file>", "<snap>+<key>_
+///   <file>" for a parallel instance) that the Snap provides (meta/gui/<file>.desktop of its
+///   revision): joins that row's `entries`;
+/// - named after a package row's desktop id (a user's copy of the package's entry): the package
+///   row takes the entry's name, whether it is listed, and the entry in its `entries`.
+/// A row that joins another goes, and the other is listed when the entry was. Anything else stays
+/// a row of its own. Reads the entries and a few statuses; any thread.
+void apply(std::vector<InstalledApp>& apps, const ApplicationSources& sources);
 
 } // namespace pelx::UserEntryClaims

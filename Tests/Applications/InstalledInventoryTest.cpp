@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
@@ -137,7 +139,8 @@ TEST_F(InstalledInventoryTest, OneRowPerApplicationWhateverEntriesTheUserKeeps) 
     machine.flatpak(machine.userFlatpak(), "com.example.Music", "", "", "Music");
     machine.userEntry("com.example.Music",
                       "[Desktop Entry]\nType=Application\nName=Music\nExec=flatpak run com.example.Music\n");
-    machine.snap("tunes", "42", "name: tunes\ntitle: Tunes\n");
+    const std::string tunes = machine.snap("tunes", "42", "name: tunes\ntitle: Tunes\n");
+    machine.write(tunes + "/42/meta/gui/tunes.desktop", "[Desktop Entry]\nType=Application\nName=Tunes\n");
     machine.userEntry("tunes_tunes", "[Desktop Entry]\nType=Application\nName=Tunes\nExec=/snap/bin/tunes\n");
     const std::string packaged =
         machine.systemEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\n");
@@ -193,6 +196,176 @@ TEST_F(InstalledInventoryTest, OneRowPerApplicationWhateverEntriesTheUserKeeps) 
         for (const AssociatedFile& file : AppInventory::associatedFiles(*find(inventory, id), machine.home()))
             associated.push_back(file.path);
         EXPECT_EQ(associated, std::vector<std::string>{copy}) << id;
+    }
+}
+
+/// What the inventory made of a machine, one line per row in text order: "<source> <id>", then
+/// the file name of its companion after "&" and of each entry it keeps after "+", and "(hidden)"
+/// when the menu does not show it.
+std::vector<std::string> settled(const InstalledInventory& inventory) {
+    constexpr const char* sources[] = {"bundle", "package", "desktopEntry", "flatpak", "snap", "appImage"};
+    std::vector<std::string> lines;
+    for (const InstalledApp& app : inventory.apps) {
+        std::string line = std::string(sources[static_cast<int>(app.source)]) + " " + app.bundleID;
+        if (!app.companion.empty()) line += " &" + std::filesystem::path(app.companion).filename().string();
+        for (const std::string& entry : app.entries)
+            line += " +" + std::filesystem::path(entry).filename().string();
+        if (!app.listed) line += " (hidden)";
+        lines.push_back(line);
+    }
+    std::ranges::sort(lines);
+    return lines;
+}
+
+/// The applications whose associated files in the user's menu folder are not the entries they
+/// keep, or "".
+std::string entriesNotAssociated(const InstalledInventory& inventory, const std::string& home) {
+    std::string failure;
+    const std::string menu = home + "/.local/share/applications/";
+    for (const InstalledApp& app : inventory.apps) {
+        std::vector<std::string> associated;
+        for (const AssociatedFile& file : AppInventory::associatedFiles(app, home))
+            if (file.path.starts_with(menu)) associated.push_back(file.path);
+        std::vector<std::string> kept = app.entries;
+        std::ranges::sort(associated);
+        std::ranges::sort(kept);
+        if (associated != kept) failure += " " + app.bundleID;
+    }
+    return failure;
+}
+
+TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
+    const auto entry = [](const std::string& exec, const std::string& name = "Tool") {
+        return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n";
+    };
+    // A Snap's entry as snapd exports it from meta/gui.
+    const auto provides = [](const test::FakeLinuxApps& m, const std::string& snap,
+                             const std::string& revision, const std::string& file) {
+        m.write(m.snapRoot() + "/" + snap + "/" + revision + "/meta/gui/" + file + ".desktop",
+                "[Desktop Entry]\nType=Application\nName=Tunes\n");
+    };
+    const auto homeFirefox = [](const test::FakeLinuxApps& m) {
+        return m.write(m.home() + "/.local/opt/firefox/firefox", "#!/bin/sh\n");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const test::FakeLinuxApps&)> setup;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // Snaps: only an entry the Snap provides is the Snap's.
+        {"a Snap's entry that it provides joins it",
+         [&](const test::FakeLinuxApps& m) {
+             m.snap("tunes", "42", "name: tunes\n");
+             provides(m, "tunes", "42", "tunes");
+             m.userEntry("tunes_tunes", entry("/snap/bin/tunes"));
+         },
+         {"snap tunes +tunes_tunes.desktop"}},
+        {"an entry named like a Snap's that it does not provide stays a row",
+         [&](const test::FakeLinuxApps& m) {
+             m.snap("tunes", "42", "name: tunes\n");
+             provides(m, "tunes", "42", "tunes");
+             m.userEntry("tunes_mixer", entry("/home/me/mixer"));
+         },
+         {"desktopEntry tunes_mixer", "snap tunes"}},
+        {"a parallel instance's entry joins the instance",
+         [&](const test::FakeLinuxApps& m) {
+             m.snap("tunes", "42", "name: tunes\n");
+             provides(m, "tunes", "42", "tunes");
+             m.snap("tunes_work", "7", "name: tunes\n");
+             provides(m, "tunes_work", "7", "tunes");
+             m.userEntry("tunes+work_tunes", entry("/snap/bin/tunes_work"));
+         },
+         {"snap tunes", "snap tunes_work +tunes+work_tunes.desktop"}},
+        {"an instance's entry never joins the Snap itself",
+         [&](const test::FakeLinuxApps& m) {
+             m.snap("tunes", "42", "name: tunes\n");
+             provides(m, "tunes", "42", "tunes");
+             m.userEntry("tunes+work_tunes", entry("/snap/bin/tunes_work"));
+         },
+         {"desktopEntry tunes+work_tunes", "snap tunes"}},
+        {"a folder or a link in meta/gui provides nothing",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string tunes = m.snap("tunes", "42", "name: tunes\n");
+             std::filesystem::create_directories(tunes + "/42/meta/gui/tunes.desktop");
+             provides(m, "tunes", "42", "real");
+             std::filesystem::create_symlink("real.desktop", tunes + "/42/meta/gui/linked.desktop");
+             m.userEntry("tunes_tunes", entry("/snap/bin/tunes"));
+             m.userEntry("tunes_linked", entry("/snap/bin/tunes"));
+         },
+         {"desktopEntry tunes_linked", "desktopEntry tunes_tunes", "snap tunes"}},
+        {"a Snap base has no row to take an entry",
+         [&](const test::FakeLinuxApps& m) {
+             m.snap("core22", "100", "name: core22\ntype: base\n");
+             provides(m, "core22", "100", "tool");
+             m.userEntry("core22_tool", entry("/home/me/tool"));
+         },
+         {"desktopEntry core22_tool"}},
+
+        // Flatpaks.
+        {"an entry named after a Flatpak joins it",
+         [&](const test::FakeLinuxApps& m) {
+             m.flatpak(m.userFlatpak(), "org.example.Music", "", "", "Music");
+             m.userEntry("org.example.Music", entry("flatpak run org.example.Music"));
+         },
+         {"flatpak org.example.Music +org.example.Music.desktop"}},
+        {"a half-installed Flatpak has no row to take an entry",
+         [&](const test::FakeLinuxApps& m) {
+             std::filesystem::create_directories(m.userFlatpak() + "/app/org.example.Partial/x86_64/stable");
+             m.userEntry("org.example.Partial", entry("/home/me/partial"));
+         },
+         {"desktopEntry org.example.Partial"}},
+        {"an entry that shows a Flatpak the menu hides shows its row",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string app = m.flatpak(m.userFlatpak(), "org.example.Music", "", "", "Music");
+             m.write(app + "/x86_64/stable/0123abcd/export/share/applications/org.example.Music.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Music\nNoDisplay=true\n");
+             m.userEntry("org.example.Music", entry("flatpak run org.example.Music"));
+         },
+         {"flatpak org.example.Music +org.example.Music.desktop"}},
+
+        // Programs unpacked in the home: the entry is the program's row whatever its name.
+        {"a user's copy of a package's entry running a home program",
+         [&](const test::FakeLinuxApps& m) {
+             m.systemEntry("firefox", entry("firefox", "Firefox"));
+             m.userEntry("firefox", entry(homeFirefox(m), "Firefox"));
+         },
+         {"desktopEntry firefox &firefox", "package firefox"}},
+        {"an entry named after a Flatpak running a home program",
+         [&](const test::FakeLinuxApps& m) {
+             m.flatpak(m.userFlatpak(), "org.mozilla.firefox", "", "", "Firefox");
+             m.userEntry("org.mozilla.firefox", entry(homeFirefox(m), "Firefox"));
+         },
+         {"desktopEntry org.mozilla.firefox &firefox", "flatpak org.mozilla.firefox"}},
+        {"a user's copy of a package's entry is the package's",
+         [&](const test::FakeLinuxApps& m) {
+             m.systemEntry("editor", entry("editor", "Editor"));
+             m.userEntry("editor", entry("editor --no-splash", "My Editor"));
+         },
+         {"package editor +editor.desktop"}},
+        {"a user's copy that hides a package's entry hides it",
+         [&](const test::FakeLinuxApps& m) {
+             m.systemEntry("editor", entry("editor", "Editor"));
+             m.userEntry("editor", entry("editor") + "NoDisplay=true\n");
+         },
+         {"package editor +editor.desktop (hidden)"}},
+
+        // AppImages: every entry that starts one is part of its row.
+        {"a second entry starting the same AppImage",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string image = m.appImage("Krita-5.2.1-x86_64.AppImage");
+             m.userEntry("a-krita", entry("\"" + image + "\" %F", "Krita"));
+             m.userEntry("b-krita", entry(image, "Krita Safe Mode"));
+         },
+         {"appImage Krita-5.2.1-x86_64.AppImage &a-krita.desktop +b-krita.desktop"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir root;
+        const test::FakeLinuxApps fake(root);
+        c.setup(fake);
+        const InstalledInventory inventory = InstalledInventory::discover(fake.sources(), "en_US");
+        EXPECT_EQ(settled(inventory), c.rows) << c.name;
+        EXPECT_EQ(entriesNotAssociated(inventory, fake.home()), "") << c.name;
     }
 }
 

@@ -232,6 +232,45 @@ std::vector<Row> rows() {
              m.apps.appImage("Zettlr-3.0.2-x86_64.AppImage", m.apps.home() + "/Téléchargements");
          },
          {player, notes, firefox, gone, chat}},
+        {"an AppImage in ~/Applications that is a link to one kept elsewhere",
+         [](const Machine& m) {
+             const std::string image =
+                 m.apps.appImage("Zettlr-3.0.2-x86_64.AppImage", m.apps.home() + "/Software");
+             fs::create_directories(m.apps.home() + "/Applications");
+             fs::create_symlink(image, m.apps.home() + "/Applications/current");
+         },
+         {player, notes, firefox, gone, chat}},
+        {"a home entry starting an AppImage from a program folder",
+         [](const Machine& m) {
+             const std::string image =
+                 m.apps.appImage("Zettlr-3.0.2-x86_64.AppImage", m.apps.home() + "/opt");
+             m.apps.userEntry("zettlr",
+                              "[Desktop Entry]\nType=Application\nName=Zettlr\nExec=" + image + " %U\n");
+         },
+         {player, notes, firefox, gone, chat}},
+        {"a home entry starting an AppImage through a link",
+         [](const Machine& m) {
+             const std::string image =
+                 m.apps.appImage("Zettlr-3.0.2-x86_64.AppImage", m.apps.home() + "/opt");
+             fs::create_directories(m.apps.home() + "/tools");
+             fs::create_symlink(image, m.apps.home() + "/tools/notes");
+             m.apps.userEntry("notes", "[Desktop Entry]\nType=Application\nName=Notes\nExec=" +
+                                           m.apps.home() + "/tools/notes\n");
+         },
+         {player, notes, firefox, gone, chat}},
+        {"links to no AppImage, and an entry starting a FIFO, claim nothing",
+         [](const Machine& m) {
+             const std::string folder = m.apps.home() + "/Applications";
+             const std::string text = m.apps.write(m.apps.home() + "/notes.txt", "zip");
+             fs::create_directories(folder);
+             fs::create_symlink(text, folder + "/Zettlr.AppImage");
+             fs::create_symlink(folder + "/missing", folder + "/Zettlr-2.AppImage");
+             fs::create_directory_symlink(m.apps.home(), folder + "/Zettlr-3.AppImage");
+             ::mkfifo((m.apps.home() + "/Zettlr.AppImage").c_str(), 0600);
+             m.apps.userEntry("zettlr", "[Desktop Entry]\nType=Application\nName=Zettlr\nExec=" +
+                                            m.apps.home() + "/Zettlr.AppImage\n");
+         },
+         {player, notes, firefox, gone, chat, zettlr}},
         {"a file named like an AppImage that is none",
          [](const Machine& m) {
              m.apps.write(m.apps.home() + "/Téléchargements/Zettlr-3.0.2-x86_64.AppImage", "zip");

@@ -81,6 +81,7 @@ TEST_F(LinuxAppDataTest, AssociatedFilesOfAFlatpakAreItsSandboxAndXdgEntries) {
 
 TEST_F(LinuxAppDataTest, RemovalFollowsTheSource) {
     machine.snap("notes", "3", "name: notes\n", 5000);
+    machine.snap("notes_work", "4", "name: notes\n", 5000); // a parallel instance
     machine.appImage("Tool-1.0.AppImage");
     machine.userEntry("mine", "[Desktop Entry]\nType=Application\nName=Mine\n");
     machine.flatpak(machine.systemFlatpak(), "org.example.Sys", "", "");
@@ -93,6 +94,7 @@ TEST_F(LinuxAppDataTest, RemovalFollowsTheSource) {
     };
     const Case cases[] = {
         {"notes", "snap remove notes", false},
+        {"notes_work", "snap remove notes_work", false},
         {"Tool-1.0.AppImage", {}, true},
         {"mine", {}, false},
         {"org.example.Sys", "flatpak uninstall --system org.example.Sys", false},

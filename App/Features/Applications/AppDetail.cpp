@@ -67,7 +67,9 @@ std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signatu
         canFail = false;
         break;
     case SignatureInfo::Kind::unsigned_:
-        base = L("Not signed");
+        // Only a bundle's signature is checked here; of anything else the user keeps in the home
+        // (an AppImage, a program, their own menu entry) nothing was checked, so say where it is.
+        base = checkedHere ? L("Not signed") : L("Installed in your home folder");
         canFail = false;
         break;
     case SignatureInfo::Kind::other:

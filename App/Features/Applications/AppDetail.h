@@ -35,7 +35,8 @@ public:
     /// Who signed the application: "…" while undetermined, else the kind's text, with
     /// " — signature does not validate" for a failed check of a kind that can carry one. A
     /// provenance that this program did not check (`checkedHere` false: every application but a
-    /// bundle) never carries the suffix, and a store names itself.
+    /// bundle) never carries the suffix, a store names itself, and what carries no provenance (the
+    /// user's AppImages, programs and menu entries) says it is installed in the home folder.
     [[nodiscard]] static std::string signatureText(const std::optional<SignatureInfo>& signature,
                                                    bool checkedHere = true);
     /// A bundle's "version (build)", parentheses kept when the build is empty; for any other

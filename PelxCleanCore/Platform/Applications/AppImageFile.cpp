@@ -1,11 +1,8 @@
 #include "Platform/Applications/AppImageFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
-
-#include "Platform/Files/RegularFile.h"
 
 namespace pelx::AppImageFile {
 
@@ -14,8 +11,8 @@ bool hasMagic(std::string_view header) {
            (header[10] == 1 || header[10] == 2);
 }
 
-bool isAppImage(const std::string& path) {
-    const OwnedDescriptor fd = RegularFile::openAt(AT_FDCWD, path);
+bool isAppImage(const std::string& path, RegularFile::FinalLink link) {
+    const OwnedDescriptor fd = RegularFile::open(path, link);
     if (!fd.valid()) return false;
     char header[11] = {};
     size_t have = 0;

@@ -37,6 +37,15 @@ bool isSnapName(std::string_view name) {
     return letter;
 }
 
+bool isSnapInstanceName(std::string_view name) {
+    const size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos) return false;
+    const std::string_view key = name.substr(underscore + 1);
+    return isSnapName(name.substr(0, underscore)) && !key.empty() && key.size() <= 10 &&
+           std::all_of(key.begin(), key.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 SnapInstallation::Names SnapInstallation::names() const {
     Names result;
     std::set<std::string> found;
@@ -55,7 +64,7 @@ SnapInstallation::Names SnapInstallation::names() const {
     for (const std::string& mount : mounts)
         if (const auto names = list(mount))
             for (const std::string& name : *names)
-                if (isSnapName(name)) found.insert(name);
+                if (isSnapName(name) || isSnapInstanceName(name)) found.insert(name);
     if (const auto files = list(snapFiles))
         for (const std::string& file : *files)
             if (const auto name = imageName(file)) found.insert(*name);
@@ -81,7 +90,7 @@ std::vector<SnapInstallation::Snap> SnapInstallation::snaps() const {
         if (mount.empty()) continue;
         const std::string base = resolved(mount);
         for (const std::string& name : FolderListing::names(base).value_or(std::vector<std::string>{})) {
-            if (!isSnapName(name) || seen.contains(name)) continue;
+            if ((!isSnapName(name) && !isSnapInstanceName(name)) || seen.contains(name)) continue;
             Snap snap;
             snap.name = name;
             snap.folder = base + "/" + name;

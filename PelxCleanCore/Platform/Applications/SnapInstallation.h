@@ -14,7 +14,7 @@ namespace pelx {
 /// <snap files>/<name>_<revision>.snap. Reading never runs snap. A plain value; any thread.
 struct SnapInstallation {
     struct Snap {
-        std::string name;     ///< the folder's name, the Snap's identity
+        std::string name;     ///< the folder's name, the Snap's identity ("<name>_<key>" for an instance)
         std::string folder;   ///< <mount>/<name>
         std::string revision; ///< where current points; "x1"... for a Snap installed from a file
         std::string file;     ///< the .snap image: what the Snap takes on disk
@@ -47,12 +47,16 @@ struct SnapInstallation {
     [[nodiscard]] Names names() const;
 
     /// The application Snaps (not bases, cores or snapd) mounted with a readable current revision,
-    /// in name order, each once (the first mount folder that has it).
+    /// parallel instances included, in name order, each once (the first mount folder that has it).
     [[nodiscard]] std::vector<Snap> snaps() const;
 };
 
 /// True when `name` is a well-formed Snap name: lower-case letters, digits and "-", with a
 /// letter, at most 40 bytes, not starting or ending with "-".
 [[nodiscard]] bool isSnapName(std::string_view name);
+
+/// True when `name` names a parallel instance of a Snap: "<snap name>_<key>", the key 1 to 10
+/// lower-case letters or digits.
+[[nodiscard]] bool isSnapInstanceName(std::string_view name);
 
 } // namespace pelx

@@ -48,10 +48,13 @@ std::optional<std::string> readToEnd(int fd, size_t limit, Overflow overflow) {
     return contents;
 }
 
+OwnedDescriptor open(const std::string& path, FinalLink link, struct stat* status) {
+    return openRegular(AT_FDCWD, path, status, link == FinalLink::refuse ? O_NOFOLLOW : 0);
+}
+
 std::optional<std::string> read(const std::string& path, uint64_t maximumBytes, FinalLink link) {
     struct stat status {};
-    const OwnedDescriptor file =
-        openRegular(AT_FDCWD, path, &status, link == FinalLink::refuse ? O_NOFOLLOW : 0);
+    const OwnedDescriptor file = open(path, link, &status);
     if (!file.valid() || static_cast<uint64_t>(status.st_size) > maximumBytes) return std::nullopt;
     // Limited to the size fstat reported, so a file that grew meanwhile is refused, not cut.
     return readToEnd(file.get(), static_cast<size_t>(status.st_size), Overflow::refuse);

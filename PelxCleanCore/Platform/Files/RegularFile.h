@@ -35,6 +35,11 @@ enum class FinalLink {
     follow, ///< the file at the end of the links counts, still only when it is a regular file
 };
 
+/// Opens the regular file at `path` as `openAt` does; with `follow` without O_NOFOLLOW, so the
+/// file at the end of its links counts (still non-blocking, checked with fstat after the links).
+/// Any thread.
+[[nodiscard]] OwnedDescriptor open(const std::string& path, FinalLink link, struct stat* status = nullptr);
+
 /// The whole contents of the regular file at `path`, opened as `openAt` does (with `follow`,
 /// without O_NOFOLLOW: still non-blocking, and checked with fstat after the links). Nothing when
 /// the path is no regular file, cannot be read, holds more than `maximumBytes`, or grew past the

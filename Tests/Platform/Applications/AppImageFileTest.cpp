@@ -48,6 +48,22 @@ TEST(AppImageFileTest, FilesAreJudgedByContentNotByNameOrExecuteBit) {
     EXPECT_FALSE(AppImageFile::isAppImage(dir / "Link.AppImage")) << "links are not followed";
     EXPECT_FALSE(AppImageFile::isAppImage(dir / "Folder.AppImage"));
     EXPECT_FALSE(AppImageFile::isAppImage(dir / "missing"));
+
+    // Followed on request, a link counts only when it ends at a regular AppImage; a FIFO never blocks.
+    constexpr auto follow = RegularFile::FinalLink::follow;
+    ASSERT_EQ(::mkfifo((dir / "Pipe.AppImage").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> links[] = {
+        {"Pipe.AppImage", "PipeLink.AppImage"},
+        {"Fake.AppImage", "ScriptLink.AppImage"},
+        {"Folder.AppImage", "FolderLink.AppImage"},
+        {"missing", "Dangling.AppImage"},
+    };
+    for (const auto& [target, link] : links) {
+        ASSERT_EQ(::symlink((dir / target).c_str(), (dir / link).c_str()), 0);
+        EXPECT_FALSE(AppImageFile::isAppImage(dir / link, follow)) << link;
+    }
+    EXPECT_TRUE(AppImageFile::isAppImage(dir / "Link.AppImage", follow));
+    EXPECT_FALSE(AppImageFile::isAppImage(dir / "Pipe.AppImage", follow));
 }
 
 TEST(AppImageFileTest, DisplayNameComesFromTheFileName) {

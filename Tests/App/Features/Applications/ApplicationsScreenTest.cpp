@@ -244,6 +244,9 @@ private slots:
             << sig(Kind::appStore, std::nullopt, false) << qt(L("Mac App Store")) << false;
         QTest::newRow("distribution package")
             << sig(Kind::apple, std::nullopt, false) << qt(L("Apple (system software)")) << false;
+        // Nothing was checked of what the user keeps in the home: no "Not signed" warning.
+        QTest::newRow("the user's own program")
+            << sig(Kind::unsigned_, std::nullopt, false) << qt(L("Installed in your home folder")) << false;
         QTest::newRow("unknown remote")
             << sig(Kind::other, std::nullopt, false) << qt(L("Other certificate")) << false;
         QTest::newRow("vendor remote")
@@ -577,6 +580,25 @@ private slots:
         // Its row says it belongs to the system instead of giving its version.
         QCOMPARE(AppListModel::caption(system), qt(L("Part of macOS")));
         QCOMPARE(AppListModel::caption(app("Tool", "com.a.t", 1)), QString());
+    }
+
+    /// Nothing was checked of what the user keeps in the home: its detail says where it is, while
+    /// a bundle whose signature was read and found missing stays "Not signed".
+    void aProgramOfTheHomeSaysWhereItIsInsteadOfNotSigned() {
+        const GeneratedHome home;
+        const auto model = modelOf(home);
+        const std::pair<AppSource, QString> cases[] = {
+            {AppSource::appImage, qt(L("Installed in your home folder"))},
+            {AppSource::desktopEntry, qt(L("Installed in your home folder"))},
+            {AppSource::bundle, qt(L("Not signed"))},
+        };
+        for (const auto& [source, expected] : cases) {
+            InstalledApp shown = app("Tool", "tool", 4096);
+            shown.source = source;
+            shown.signature = SignatureInfo{};
+            const AppDetail detail({*model, {}}, shown, std::vector<AssociatedFile>{});
+            QCOMPARE(labelText(detail, "apps.signedBy"), expected);
+        }
     }
 
     void noBundlesShowsThatNoneWasFound() {
