@@ -208,6 +208,7 @@ std::vector<std::string> settled(const InstalledInventory& inventory) {
     for (const InstalledApp& app : inventory.apps) {
         std::string line = std::string(sources[static_cast<int>(app.source)]) + " " + app.bundleID;
         if (!app.companion.empty()) line += " &" + std::filesystem::path(app.companion).filename().string();
+        if (!app.programFolder.empty()) line += " ?" + std::filesystem::path(app.programFolder).filename().string();
         for (const std::string& entry : app.entries)
             line += " +" + std::filesystem::path(entry).filename().string();
         if (!app.listed) line += " (hidden)";
@@ -349,6 +350,22 @@ TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
              m.userEntry("editor", entry("editor") + "NoDisplay=true\n");
          },
          {"package editor +editor.desktop (hidden)"}},
+        {"two entries of one home program are its one row",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string firefox = homeFirefox(m);
+             m.userEntry("a-firefox", entry(firefox, "Firefox"));
+             m.userEntry("b-firefox", entry(firefox + " --private-window", "Firefox Private"));
+         },
+         {"desktopEntry a-firefox &firefox +b-firefox.desktop"}},
+        {"two entries of one program in a shared folder are one row that takes nothing",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string alpha = m.write(m.home() + "/opt/shared-tools/bin/alpha", "#!/bin/sh\n");
+             m.write(m.home() + "/opt/shared-tools/bin/beta", "#!/bin/sh\n");
+             m.userEntry("alpha", entry(alpha, "Alpha"));
+             m.userEntry("alpha-safe", entry(alpha + " --safe", "Alpha Safe"));
+             m.userEntry("beta", entry(m.home() + "/opt/shared-tools/bin/beta", "Beta"));
+         },
+         {"desktopEntry alpha-safe ?shared-tools +alpha.desktop", "desktopEntry beta ?shared-tools"}},
 
         // AppImages: every entry that starts one is part of its row.
         {"a second entry starting the same AppImage",
