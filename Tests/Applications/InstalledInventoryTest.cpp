@@ -208,7 +208,8 @@ std::vector<std::string> settled(const InstalledInventory& inventory) {
     for (const InstalledApp& app : inventory.apps) {
         std::string line = std::string(sources[static_cast<int>(app.source)]) + " " + app.bundleID;
         if (!app.companion.empty()) line += " &" + std::filesystem::path(app.companion).filename().string();
-        if (!app.programFolder.empty()) line += " ?" + std::filesystem::path(app.programFolder).filename().string();
+        if (!app.programFolder.empty())
+            line += " ?" + std::filesystem::path(app.programFolder).filename().string();
         for (const std::string& entry : app.entries)
             line += " +" + std::filesystem::path(entry).filename().string();
         if (!app.listed) line += " (hidden)";
