@@ -55,7 +55,7 @@ void apply(std::vector<InstalledApp>& apps, const ApplicationSources& sources) {
         sources.home.empty()
             ? std::nullopt
             : std::optional(HomePrograms(sources.home, sources.owner, startedCommands(apps)));
-    std::set<std::string> claimed;                   // rows that belong to another application
+    std::set<std::string> claimed;                    // rows that belong to another application
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
     for (InstalledApp& app : apps) {
         if (app.source != AppSource::desktopEntry) continue;
