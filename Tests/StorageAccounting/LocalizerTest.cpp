@@ -192,7 +192,8 @@ TEST_F(LocalizerTest, CountsChooseThePluralFormOfTheCatalogThatHasTheText) {
 }
 
 // A count written out as text hides the number from the plural rule, which then always takes
-// the first form ("42 file"): such a lookup stops the program wherever assertions are on.
+// the first form ("42 élément"): with the switch the test programs turn on, such a lookup stops
+// the program; without it (a program a user runs) it gives that first form and goes on.
 TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
     test::TempDir bundle;
     bundle.writeFile("fr_CA/LC_MESSAGES/pelxclean.mo",
@@ -201,11 +202,20 @@ TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
     bundle.writeFile("en/LC_MESSAGES/pelxclean.mo", test::moFile({{"%@ of %@", "%@ of %@"}}));
     Localizer::setBundle(bundle.path());
     Localizer::setLocale("fr_CA");
-    EXPECT_DEBUG_DEATH((void)L("%@ items", "42"), "plural forms");
-    EXPECT_DEBUG_DEATH((void)L("%@ items"), "plural forms");
-    EXPECT_EQ(L("%@ items", 42), "42 éléments") << "the count given as an integer";
-    EXPECT_EQ(Ln("%@ items", 42, "42"), "42 éléments");
-    EXPECT_EQ(L("%@ of %@", "1", "2"), "1 of 2") << "a text without plural forms needs no count";
+    for (const bool stops : {true, false}) {
+        SCOPED_TRACE(stops ? "stopping" : "going on");
+        Localizer::setStopsOnUncountedPlurals(stops);
+        if (stops) {
+            EXPECT_DEATH((void)L("%@ items", "42"), "plural forms needs its count.*%@ items");
+            EXPECT_DEATH((void)L("%@ items"), "plural forms");
+        } else {
+            EXPECT_EQ(L("%@ items", "42"), "42 élément");
+            EXPECT_EQ(L("%@ items"), "%@ élément");
+        }
+        EXPECT_EQ(L("%@ items", 42), "42 éléments") << "the count given as an integer";
+        EXPECT_EQ(Ln("%@ items", 42, "42"), "42 éléments");
+        EXPECT_EQ(L("%@ of %@", "1", "2"), "1 of 2") << "a text without plural forms needs no count";
+    }
 }
 
 TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
