@@ -69,16 +69,19 @@ std::function<Report(const ScanTree&)> treeReport(const AppModel& model, std::st
     if (id == "overview") {
         const Date end = scan->started + std::chrono::duration_cast<Date::duration>(
                                              std::chrono::duration<double>(scan->duration));
-        return [result = *scan, limitations = limitationsOf(model), title = L("Storage overview"),
-                end](const ScanTree& tree) {
+        return [result = *scan, limitations = limitationsOf(model), title = L("Storage overview"), end,
+                places = model.leftOutPlaces()](const ScanTree& tree) {
             return Report(title, tree.rootPath(), limitations,
-                          ReportBuilder::overview(result, Volumes::containing(tree.rootPath()), 25), end,
-                          AppModel::appVersion());
+                          ReportBuilder::overview(result, Volumes::containing(tree.rootPath()), 25, places),
+                          end, AppModel::appVersion());
         };
     }
     if (id == "largest")
-        return [limitations = limitationsOf(model), title = L("Largest files"), now](const ScanTree& tree) {
-            const auto hits = TreeQuery::largestFiles(tree, FileFilter{}, 200);
+        return [limitations = limitationsOf(model), title = L("Largest files"), now,
+                places = model.leftOutPlaces()](const ScanTree& tree) {
+            FileFilter filter;
+            filter.places = places;
+            const auto hits = TreeQuery::largestFiles(tree, filter, 200);
             return Report(title, tree.rootPath(), limitations, {ReportBuilder::largestFiles(tree, hits)}, now,
                           AppModel::appVersion());
         };

@@ -18,6 +18,8 @@
 #include "Features/Reports/ReportsScreen.h"
 #include "Model/AppModel.h"
 #include "Reporting/FontconfigLeakSuppressions.h"
+#include "ScannedHome.h"
+#include "StorageAccounting/Localizer.h"
 
 using namespace pelx;
 
@@ -146,6 +148,26 @@ private slots:
         QVERIFY(show->text().endsWith(".md"));
         show->click();
         QCOMPARE(revealed, std::vector<std::string>{*model.lastExport()});
+    }
+
+    /// The largest files of the scan reports are those Large Files lists: the home Trash's are
+    /// left out.
+    void theScanReportsLeaveTheHomeTrashOut() {
+        const test::ScannedHome home;
+        const auto model = home.scannedModel();
+        QVERIFY(model->scan()->tree->index(home.path(".local/share/Trash/files/thrown-away.iso")));
+        for (const char* id : {"overview", "largest"}) {
+            const std::optional<Report> report =
+                ReportKinds::build(*model, id, std::chrono::system_clock::now());
+            QVERIFY2(report, id);
+            const ReportSection& files = report->sections.back();
+            QCOMPARE(files.title, L("Largest files"));
+            QStringList paths;
+            for (const std::vector<std::string>& row : files.rows)
+                paths << QString::fromStdString(row.front());
+            QVERIFY2(paths.contains(QString::fromStdString(home.path("Movies/holiday.mp4"))), id);
+            QVERIFY2(paths.filter("/.local/share/Trash/").isEmpty(), qPrintable(paths.join('\n')));
+        }
     }
 };
 
