@@ -218,6 +218,11 @@ TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
     }
 }
 
+// The core test programs turn the switch on, so a count missing anywhere in the core stops them.
+TEST(LocalizerSwitchTest, TheTestProgramStopsOnAPluralTextWithoutItsCount) {
+    EXPECT_TRUE(Localizer::stopsOnUncountedPlurals());
+}
+
 TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
     const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
     // One key written inside L(...), one that reaches L from a table.
