@@ -4,9 +4,11 @@
 
 #include "Applications/AppInventory.h"
 #include "Base/Utf8.h"
+#include "CleanupPlanner/CleanupCatalog.h"
 #include "Model/AppModel.h"
 #include "Reporting/ReportBuilder.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 #include "StorageAccounting/TreeQuery.h"
 #include "StorageAccounting/Volumes.h"
 
@@ -21,6 +23,14 @@ const InstalledApp* uninstallApp(const AppModel& model) {
     for (const InstalledApp& app : model.apps())
         if (app.path == *model.selectedApp()) return &app;
     return nullptr;
+}
+
+/// What the cache report covers: the places Caches & Logs reads, the home written as "~".
+std::string cacheScope(const std::string& home) {
+    std::string scope;
+    for (const std::string& place : CleanupCatalog::cachePlaces(home))
+        scope += (scope.empty() ? "" : ", ") + abbreviatingHome(place);
+    return scope;
 }
 
 std::vector<CleanupItem> joined(std::vector<CleanupItem> first, const std::vector<CleanupItem>& second) {
@@ -102,7 +112,7 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
     if (id == "similar" && scan && model.similar())
         return scanned(L("Similar images"), ReportBuilder::similar(*model.similar()), now);
     if (id == "caches" && isDone(model.cachesPhase()))
-        return Report(L("Cache analysis"), "~/Library", limitations,
+        return Report(L("Cache analysis"), cacheScope(model.home()), limitations,
                       ReportBuilder::candidates(L("Caches & Logs"), model.caches()), now, version);
     if (id == "developer" && isDone(model.developerPhase()))
         return Report(

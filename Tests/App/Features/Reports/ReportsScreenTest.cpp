@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,27 @@ private slots:
         QVERIFY(show->text().endsWith(".md"));
         show->click();
         QCOMPARE(revealed, std::vector<std::string>{*model.lastExport()});
+    }
+
+    /// The cache report covers the places Caches & Logs reads on this system, the cache folder
+    /// where the variable moves it.
+    void theCacheReportNamesThePlacesItRead() {
+        QTemporaryDir moved;
+        const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", moved.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        AppModel model(launch);
+        model.loadCaches(false);
+        QTRY_VERIFY(model.cachesPhase().kind() == TaskPhase::Kind::done);
+        const std::optional<Report> report =
+            ReportKinds::build(model, "caches", std::chrono::system_clock::now());
+        QVERIFY(report);
+        const QString scope = QString::fromStdString(report->scope);
+        QVERIFY2(scope.startsWith(moved.path() + ", ~/.var/app/*/cache, ~/snap/*/common/.cache"),
+                 qPrintable(scope));
+        QVERIFY2(!scope.contains("Library") && !scope.contains("~/.cache"), qPrintable(scope));
     }
 
     /// The largest files of the scan reports are those Large Files lists: the home Trash's are
