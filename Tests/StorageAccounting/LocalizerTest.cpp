@@ -253,9 +253,12 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
 }
 
 // What a user reads, in English (the Linux wording of en.po, else the key) and in Canadian
-// French, never sends them to the products, folders or settings of another desktop system.
+// French, and the literal texts shown as written (report titles and scopes), never sends them to
+// the products, folders or settings of another desktop system.
 TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
     const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
+    const std::vector<std::string> shown = templateKeys(PELX_SHOWN_TEXTS);
+    ASSERT_NE(std::ranges::find(shown, "~"), shown.end()) << "extraction misses the developer report's scope";
     const std::optional<MessageCatalog> french = builtCatalog("fr_CA");
     const std::optional<MessageCatalog> english = builtCatalog("en");
     ASSERT_TRUE(french);
@@ -318,27 +321,30 @@ TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
     std::vector<std::regex> patterns;
     for (const char* word : words) patterns.emplace_back(word);
     std::vector<bool> used(std::size(allowed), false);
+    const auto check = [&](const std::string& key, const std::string& text) {
+        for (size_t w = 0; w < std::size(words); ++w) {
+            const std::string_view word = words[w];
+            if (!std::regex_search(text, patterns[w])) continue;
+            bool excused = false;
+            for (size_t i = 0; i < std::size(allowed); ++i) {
+                if (key.starts_with(allowed[i].key) && allowed[i].word == word) {
+                    used[i] = excused = true;
+                }
+            }
+            EXPECT_TRUE(excused) << "\"" << word << "\" in: " << text << "\n  (key: " << key << ")";
+        }
+    };
     for (const std::string& key : keys) {
         const bool counted = english->hasPluralForms(key) || french->hasPluralForms(key);
         for (const int64_t count : {1, 2}) {
             if (count == 2 && !counted) continue;
             const std::string* wording = english->find(key, count);
             const std::string* translation = french->find(key, count);
-            for (const std::string& text : {wording ? *wording : key, translation ? *translation : key}) {
-                for (size_t w = 0; w < std::size(words); ++w) {
-                    const std::string_view word = words[w];
-                    if (!std::regex_search(text, patterns[w])) continue;
-                    bool excused = false;
-                    for (size_t i = 0; i < std::size(allowed); ++i) {
-                        if (key.starts_with(allowed[i].key) && allowed[i].word == word) {
-                            used[i] = excused = true;
-                        }
-                    }
-                    EXPECT_TRUE(excused) << "\"" << word << "\" in: " << text << "\n  (key: " << key << ")";
-                }
-            }
+            for (const std::string& text : {wording ? *wording : key, translation ? *translation : key})
+                check(key, text);
         }
     }
+    for (const std::string& text : shown) check(text, text);
     for (size_t i = 0; i < std::size(allowed); ++i)
         EXPECT_TRUE(used[i]) << "no text needs the allowance for " << allowed[i].key << " (" << allowed[i].why
                              << ") any more";
