@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     measure("side list: one keystroke of \"file12345\"", static_cast<int>(typed.size()) * 6, [&](int run) {
         const QString query = QString::fromStdString(typed.substr(0, run % typed.size() + 1));
         SideListContent content =
-            SideListContent::of(*tree, ScanTree::root, query, SizeKind::allocated, false);
+            SideListContent::of(*tree, ScanTree::root, query, SizeKind::allocated, false, {});
         rows.setNodes(tree, std::move(content.nodes));
     });
     measure("large files: one keystroke of \"file12345\"", static_cast<int>(typed.size()) * 6, [&](int run) {
@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
 
     const std::shared_ptr<ScanTree> flat = flatTree();
     measure("flat folder of 1,000,000 files: side list", 10, [&](int) {
-        SideListContent content = SideListContent::of(*flat, ScanTree::root, {}, SizeKind::allocated, false);
+        SideListContent content =
+            SideListContent::of(*flat, ScanTree::root, {}, SizeKind::allocated, false, {});
         rows.setNodes(flat, std::move(content.nodes));
     });
     measure("flat folder of 1,000,000 files: full repaint", 10, [&](int) {

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     volume.available = 121'000'000'000;
 
     write(folder, "overview",
-          Report("Storage overview", root, limits, ReportBuilder::overview(scan, volume, 25),
+          Report("Storage overview", root, limits, ReportBuilder::overview(scan, volume, 25, {}),
                  scan.started + std::chrono::milliseconds(1840), version));
     write(folder, "largest",
           Report("Largest files", root, limits,

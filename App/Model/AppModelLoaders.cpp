@@ -94,11 +94,11 @@ void AppModel::loadDeveloper(bool force) {
 void AppModel::loadDownloads(bool force) {
     load(
         downloadsPhase_, &AppModel::setDownloadsPhase, force,
-        [folder = platform::UserFolders::of(home_).downloads]() -> std::optional<DownloadList> {
+        [folders = platform::UserFolders::of(home_)]() -> std::optional<DownloadList> {
             // A user who switched the downloads folder off has none to show.
-            if (!folder) return DownloadList{};
+            if (!folders.downloads) return DownloadList{};
             try {
-                return DownloadsAnalyzer::analyze(*folder);
+                return DownloadsAnalyzer::analyze(*folders.downloads, folders.all());
             } catch (const std::system_error& error) {
                 // Many Linux homes have no Downloads folder: nothing to show, not a refusal.
                 if (error.code() == std::errc::no_such_file_or_directory) return DownloadList{};

@@ -105,8 +105,8 @@ void WorkflowRunner::collectCatalog(const WorkflowStep& step, int index, RunStat
 void WorkflowRunner::collectDownloads(const WorkflowStep& step, int index, RunState& state) {
     std::vector<DownloadEntry> entries;
     try {
-        if (const std::optional<std::string> folder = platform::UserFolders::of(home_).downloads)
-            entries = DownloadsAnalyzer::analyze(*folder);
+        const platform::UserFolders folders = platform::UserFolders::of(home_);
+        if (folders.downloads) entries = DownloadsAnalyzer::analyze(*folders.downloads, folders.all());
     } catch (const std::system_error&) {
         // An unreadable Downloads folder has nothing to collect.
     }

@@ -79,6 +79,22 @@ discover(Section section, const std::string& home, int64_t minimumSize,
          const std::function<bool()>& isCancelled = {},
          const DiscoveryEnvironment& environment = DiscoveryEnvironment::system());
 
+/// True when the temporary-items rule examines the temporary folder `temporary` for `home`:
+/// only when `home` is the process's own home folder (`environment.processHome`) and the
+/// temporary folder neither is nor holds it. Text only.
+[[nodiscard]] bool examinesTemporaryFolder(const std::string& temporary, const std::string& home,
+                                           const DiscoveryEnvironment& environment);
+
+/// The places the caches section reads for `home`, each an absolute path or a pattern with "*"
+/// for a name: the cache folder as written (left out when it is not read at all), every
+/// Flatpak's and every Snap's cache folder, the X session logs in the home, the X server's log
+/// folder in the data folder, and the temporary folder when `examinesTemporaryFolder`. The
+/// places to name where a report says what it covers. Reads the home's configuration as
+/// `cacheRules` does; any thread.
+[[nodiscard]] std::vector<std::string>
+cachePlaces(const std::string& home,
+            const DiscoveryEnvironment& environment = DiscoveryEnvironment::system());
+
 /// The build and dependency folders of a finished scan ("node_modules", ".build", "target",
 /// "DerivedData", ".gradle", "__pycache__") that stand beside their project manifest, have at
 /// least `minimumSize` allocated bytes and lie outside any "/Library/"; largest first (equal

@@ -83,6 +83,20 @@ std::vector<CatalogRoot> logRoots(const std::string& home, const std::string& da
 
 } // namespace
 
+std::vector<std::string> cachePlaces(const std::string& home, const DiscoveryEnvironment& environment) {
+    const std::string standardHome = standardizedPath(home);
+    const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);
+    std::vector<std::string> places;
+    if (xdg.cacheTarget) places.push_back(xdg.cache);
+    places.push_back(SandboxCache::flatpak(standardHome, "*").path);
+    places.push_back(SandboxCache::snap(standardHome, "*").path);
+    places.push_back(joinedPath(standardHome, ".xsession-errors*"));
+    places.push_back(joinedPath(xdg.data, "xorg"));
+    const std::string temporary = standardizedPath(platform::temporaryDirectory());
+    if (examinesTemporaryFolder(temporary, standardHome, environment)) places.push_back(temporary);
+    return places;
+}
+
 std::vector<CatalogRule> cacheRules(const std::string& home) {
     const std::string standardHome = standardizedPath(home);
     const platform::XdgFolders xdg = platform::XdgFolders::of(standardHome);

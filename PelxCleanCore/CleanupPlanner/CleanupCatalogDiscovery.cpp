@@ -18,12 +18,6 @@ namespace {
 
 using PathSet = std::unordered_set<std::string>;
 
-// True when the temporary folder is the home or lies above it: its "old items" would then be the
-// user's own documents (or the whole system, for "/").
-bool holdsHome(const std::string& temporary, const std::string& home) {
-    return isAtOrUnder(home, temporary, RootFolder::holdsEveryPath);
-}
-
 // A sandbox's cache folder is proposed whole, so an excluded name inside it holds it all back.
 bool holdsExcludedName(const std::string& folder) {
     const std::optional<std::vector<std::string>> names = FolderListing::names(folder);
@@ -143,6 +137,16 @@ const std::string* trustedBase(const std::vector<std::string>& bases, const std:
 
 } // namespace
 
+bool examinesTemporaryFolder(const std::string& temporary, const std::string& home,
+                             const DiscoveryEnvironment& environment) {
+    // With a home-folder override the real user's temporary folder is never examined; nor is one
+    // that is the home or lies above it: its "old items" would be the user's own documents (or
+    // the whole system, for "/").
+    const std::string standardHome = standardizedPath(home);
+    return standardizedPath(environment.processHome()) == standardHome &&
+           !isAtOrUnder(standardHome, temporary, RootFolder::holdsEveryPath);
+}
+
 std::vector<CleanupItem> discover(Section section, const std::string& home, int64_t minimumSize,
                                   const std::unordered_map<std::string, std::string>& appNames,
                                   const std::function<bool()>& isCancelled,
@@ -174,9 +178,7 @@ std::vector<CleanupItem> discover(Section section, const std::string& home, int6
     for (const CatalogRule& rule : table) {
         if (cancelled()) break;
         for (const CatalogRoot& root : rule.roots) {
-            // With a home-folder override the real user's temporary folder is never examined.
-            if (rule.id == "tmp-user" && (standardizedPath(environment.processHome()) != standardHome ||
-                                          holdsHome(root.path, standardHome)))
+            if (rule.id == "tmp-user" && !examinesTemporaryFolder(root.path, standardHome, environment))
                 continue;
             for (std::string& candidate : candidatesOf(rule, root, filter)) {
                 if (cancelled()) break;

@@ -10,6 +10,7 @@
 
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Measure.h"
 
@@ -63,6 +64,33 @@ std::optional<Date> arrivalDate(const std::string& path) {
                                                            std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
 }
 
+/// The user folders an entry of the downloads folder must not be nor hold, as written and where
+/// their links lead.
+class KeptFolders {
+public:
+    KeptFolders(const std::string& folder, const std::vector<std::string>& userFolders)
+        : written_(standardizedPath(folder)), resolved_(platform::resolvedPath(folder)) {
+        for (const std::string& user : userFolders) {
+            paths_.push_back(standardizedPath(user));
+            if (std::optional<std::string> place = platform::resolvedPath(user))
+                paths_.push_back(std::move(*place));
+        }
+    }
+
+    /// True when the entry `name` of the folder is or holds one of the user folders.
+    [[nodiscard]] bool holdsOne(const std::string& name) const {
+        return std::ranges::any_of(paths_, [&](const std::string& user) {
+            return isAtOrUnder(user, joinedPath(written_, name)) ||
+                   (resolved_ && isAtOrUnder(user, joinedPath(*resolved_, name)));
+        });
+    }
+
+private:
+    std::string written_;
+    std::optional<std::string> resolved_;
+    std::vector<std::string> paths_;
+};
+
 } // namespace
 
 const std::unordered_set<std::string>& partialExtensions() {
@@ -71,10 +99,11 @@ const std::unordered_set<std::string>& partialExtensions() {
     return extensions;
 }
 
-std::vector<DownloadEntry> analyze(const std::string& folder) {
+std::vector<DownloadEntry> analyze(const std::string& folder, const std::vector<std::string>& userFolders) {
     int error = 0;
     std::optional<std::vector<std::string>> listed = FolderListing::names(folder, &error);
     if (!listed) throw std::system_error(error, std::generic_category(), folder);
+    const KeptFolders kept(folder, userFolders);
 
     // Names in listing order, which is name-byte order, so lookups can bisect.
     std::vector<std::string> names;
@@ -85,6 +114,7 @@ std::vector<DownloadEntry> analyze(const std::string& folder) {
 
     std::vector<DownloadEntry> entries;
     for (const std::string& name : names) {
+        if (kept.holdsOne(name)) continue;
         std::string path = folder + "/" + name;
         std::optional<Measurement> measurement = Measure::item(path);
         if (!measurement) continue;

@@ -15,9 +15,12 @@ namespace pelx::DownloadsAnalyzer {
 /// Describes every entry at the top level of `folder` whose name does not begin with ".":
 /// its kind, category, measurement (a folder with all its contents), arrival date and, for an
 /// archive, an entry beside it that may be its extracted content. Largest allocated size first;
-/// equal sizes in name-byte order. An entry that cannot be measured is left out. Throws
+/// equal sizes in name-byte order. An entry that cannot be measured is left out, and so is one
+/// that is or holds one of `userFolders` (the home's other user folders: "Documents" kept in the
+/// downloads folder is no download), as written or with links followed. Throws
 /// std::system_error with the listing's error number when the folder cannot be listed. Blocks
 /// while it measures; call it off the main thread. Keeps nothing between calls.
-[[nodiscard]] std::vector<DownloadEntry> analyze(const std::string& folder);
+[[nodiscard]] std::vector<DownloadEntry> analyze(const std::string& folder,
+                                                 const std::vector<std::string>& userFolders);
 
 } // namespace pelx::DownloadsAnalyzer

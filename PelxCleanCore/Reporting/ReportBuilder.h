@@ -12,6 +12,7 @@
 #include "Reporting/ReportSection.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/FileHit.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 #include "StorageAccounting/VolumeInfo.h"
 
 /// Turns the results the application holds into report sections and limitation sentences.
@@ -31,9 +32,11 @@ namespace pelx::ReportBuilder {
 /// Four sections: "Storage overview" (facts; three more with a volume), "By type" (categories
 /// of the whole tree), "Largest folders" (the folders among the root's first `top` children by
 /// size on disk: files there take no row and are not replaced) and `largestFiles` of the tree's
-/// largest `top` files. `result.tree` must be set, as every scan sets it.
+/// largest `top` files outside `places` (as Large Files leaves them out). `result.tree` must be
+/// set, as every scan sets it.
 [[nodiscard]] std::vector<ReportSection> overview(const ScanResult& result,
-                                                  const std::optional<VolumeInfo>& volume, int top);
+                                                  const std::optional<VolumeInfo>& volume, int top,
+                                                  const LeftOutPlaces& places);
 
 /// The section "Largest files": one row per hit with the node's path, size on disk, content
 /// size and modification date, the sizes read from the node.

@@ -94,10 +94,12 @@ std::vector<std::string> limitations(const std::vector<ScanIssue>& issues, bool 
 }
 
 std::vector<ReportSection> overview(const ScanResult& result, const std::optional<VolumeInfo>& volume,
-                                    int top) {
+                                    int top, const LeftOutPlaces& places) {
     const ScanTree& tree = *result.tree;
+    FileFilter filter;
+    filter.places = places;
     return {summary(result, volume), byType(tree), largestFolders(tree, top),
-            largestFiles(tree, TreeQuery::largestFiles(tree, FileFilter{}, top))};
+            largestFiles(tree, TreeQuery::largestFiles(tree, filter, top))};
 }
 
 ReportSection largestFiles(const ScanTree& tree, const std::vector<FileHit>& hits) {

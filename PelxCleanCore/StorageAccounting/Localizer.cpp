@@ -1,7 +1,8 @@
 #include "StorageAccounting/Localizer.h"
 
 #include <algorithm>
-#include <cassert>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -133,6 +134,14 @@ std::string environmentLocale() {
 
 namespace {
 
+#ifdef PELX_DEBUG_BUILD
+constexpr bool stopsByDefault = true;
+#else
+constexpr bool stopsByDefault = false;
+#endif
+
+std::atomic<bool> stopsOnUncounted{stopsByDefault};
+
 std::shared_ptr<const CatalogChain> currentChain() {
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
@@ -140,6 +149,10 @@ std::shared_ptr<const CatalogChain> currentChain() {
 }
 
 } // namespace
+
+bool stopsOnUncountedPlurals() { return stopsOnUncounted.load(std::memory_order_relaxed); }
+
+void setStopsOnUncountedPlurals(bool stops) { stopsOnUncounted.store(stops, std::memory_order_relaxed); }
 
 std::string text(std::string_view key) {
     // Held here: a setting changed meanwhile may drop the state's own reference.
@@ -162,17 +175,22 @@ std::string text(std::string_view key, int64_t count) {
 
 namespace {
 
-/// True when a catalog of the current locale has plural forms for `key`: a text only its count
-/// can choose. Looked up by the assertions alone.
-[[maybe_unused]] bool isCounted(std::string_view key) {
+/// Stops the program when the switch asks for it and a catalog of the current locale has plural
+/// forms for `key`: a text only its count can choose, looked up without one.
+void checkCounted(std::string_view key) {
+    if (!Localizer::stopsOnUncountedPlurals()) return;
     const std::shared_ptr<const Localizer::CatalogChain> chain = Localizer::currentChain();
-    return std::ranges::any_of(*chain, [&](const auto& catalog) { return catalog->hasPluralForms(key); });
+    if (std::ranges::none_of(*chain, [&](const auto& catalog) { return catalog->hasPluralForms(key); }))
+        return;
+    std::fprintf(stderr, "A text with plural forms needs its count (an integer argument, or Ln): \"%.*s\"\n",
+                 static_cast<int>(key.size()), key.data());
+    std::abort();
 }
 
 } // namespace
 
 std::string L(std::string_view key) {
-    assert(!isCounted(key) && "a text with plural forms needs its count: an integer argument, or Ln");
+    checkCounted(key);
     return Localizer::text(key);
 }
 
@@ -181,7 +199,7 @@ std::string L(std::string_view key, std::span<const TextArgument> arguments) {
     for (const TextArgument& argument : arguments) {
         if (!argument.isText()) return Ln(key, std::stoll(argument.text()), arguments);
     }
-    assert(!isCounted(key) && "a text with plural forms needs its count: an integer argument, or Ln");
+    checkCounted(key);
     return formatText(Localizer::text(key), arguments);
 }
 

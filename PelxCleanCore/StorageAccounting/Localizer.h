@@ -52,6 +52,14 @@ void setLocale(std::string_view name);
 /// `localeName`; "en_US" when none is set. Reads the environment at every call.
 [[nodiscard]] std::string environmentLocale();
 
+/// Whether a text with plural forms looked up without its count (`L` with no integer argument)
+/// stops the program with a message naming the text, or takes the text's first form. A missing
+/// count is a fault of the code, which the test programs must catch, while a program a user runs
+/// shows the first form rather than end. Initially on in debug builds only; the test programs
+/// turn it on. Any thread.
+[[nodiscard]] bool stopsOnUncountedPlurals();
+void setStopsOnUncountedPlurals(bool stops);
+
 /// The catalog text of `key` for the current locale, or `key` itself when no catalog has it.
 /// Catalogs are tried from the most specific name down ("fr_CA", then "fr") and then "en",
 /// which holds the Linux wording of English keys. Each catalog is read once and cached.

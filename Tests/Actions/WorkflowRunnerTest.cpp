@@ -329,6 +329,14 @@ TEST_F(WorkflowRunnerTest, DownloadsAreCollectedByArrivalAgainstTheDayCount) {
     EXPECT_EQ(pathsOf(all.collected),
               (std::set<std::string>{home + "/Downloads/setup.pkg", home + "/Downloads/photos"}));
 
+    // A user folder kept in the downloads folder is none of its downloads.
+    test::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", home + "/.config");
+    sandbox.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Downloads/photos\"\n");
+    newRunner();
+    EXPECT_EQ(pathsOf(run({Step::collectDownloads(-1)}, declining).collected),
+              std::set<std::string>{home + "/Downloads/setup.pkg"});
+
     // No Downloads folder: nothing, and the run goes on.
     test::removeTree(home + "/Downloads");
     newRunner();

@@ -2,7 +2,8 @@
 
 // Entry point of every Qt test program. Before the application object exists it points HOME,
 // the XDG folders and TMPDIR at a private folder, the session bus at nowhere and the platform
-// at offscreen, so no test reaches the real home, settings, desktop or display.
+// at offscreen, so no test reaches the real home, settings, desktop or display. A text with
+// plural forms looked up without its count stops the test program.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <cstdlib>
+
+#include "StorageAccounting/Localizer.h"
 
 // Screens wait for the model's background work (scans, loads, searches, thumbnails), which on a
 // loaded machine can take far longer than QtTest's 5-second default. Waiting longer costs
@@ -41,6 +44,7 @@ public:
         setenv("LC_ALL", "en_US.UTF-8", 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelx-test-bus", 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        Localizer::setStopsOnUncountedPlurals(true);
     }
     [[nodiscard]] QString home() const { return root_.path() + "/home"; }
 

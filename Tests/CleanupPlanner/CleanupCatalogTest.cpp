@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 #include "CleanupPlanner/CleanupCatalog.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/MoFile.h"
@@ -164,6 +166,42 @@ TEST_F(CatalogRulesTest, RootsFollowTheXdgFoldersOfTheProcesssOwnHomeOnly) {
                   Paths{".cache"})
             << value;
     }
+}
+
+// The places named for the caches section are those its rules read: the cache folder where the
+// variable moves it, the temporary folder only where discovery examines it.
+TEST_F(CatalogRulesTest, TheCachePlacesAreTheFoldersTheRulesRead) {
+    test::TempDir elsewhere;
+    environment.set("TMPDIR", elsewhere.makeDir("tmp"));
+    const std::string temporary = standardizedPath(elsewhere / "tmp");
+    ASSERT_EQ(standardizedPath(platform::temporaryDirectory()), temporary);
+    CleanupCatalog::DiscoveryEnvironment own = CleanupCatalog::DiscoveryEnvironment::system();
+    own.processHome = [&] { return home.path(); };
+    CleanupCatalog::DiscoveryEnvironment moved = own;
+    moved.processHome = [] { return std::string("/elsewhere"); };
+    const std::string homePath = standardizedPath(home.path());
+    const Paths sandboxesAndLogs{homePath + "/.var/app/*/cache", homePath + "/snap/*/common/.cache",
+                                 homePath + "/.xsession-errors*"};
+    const auto expected = [&](std::optional<std::string> cache, std::string data, bool withTemporary) {
+        Paths places;
+        if (cache) places.push_back(*cache);
+        places.insert(places.end(), sandboxesAndLogs.begin(), sandboxesAndLogs.end());
+        places.push_back(data + "/xorg");
+        if (withTemporary) places.push_back(temporary);
+        return places;
+    };
+    EXPECT_EQ(CleanupCatalog::cachePlaces(home.path(), own),
+              expected(homePath + "/.cache", homePath + "/.local/share", true));
+    EXPECT_EQ(CleanupCatalog::cachePlaces(home.path(), moved),
+              expected(homePath + "/.cache", homePath + "/.local/share", false));
+    environment.set("XDG_CACHE_HOME", elsewhere / "cache");
+    environment.set("XDG_DATA_HOME", elsewhere / "data");
+    EXPECT_EQ(CleanupCatalog::cachePlaces(home.path(), own),
+              expected(elsewhere / "cache", elsewhere / "data", true));
+    // A cache folder that leads into the home is not read at all, so it is not named either.
+    ASSERT_EQ(::symlink(home.path().c_str(), (elsewhere / "toHome").c_str()), 0);
+    environment.set("XDG_CACHE_HOME", elsewhere / "toHome");
+    EXPECT_EQ(CleanupCatalog::cachePlaces(home.path(), own).front(), homePath + "/.cache");
 }
 
 TEST_F(CatalogRulesTest, DeveloperTableHasTwentyThreeRulesAtTheirToolsLinuxPlaces) {

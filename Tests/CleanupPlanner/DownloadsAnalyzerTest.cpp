@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 #include "CleanupPlanner/DownloadsAnalyzer.h"
 #include "Support/TempDir.h"
@@ -19,15 +21,15 @@ const DownloadEntry* find(const std::vector<DownloadEntry>& entries, const std::
 
 TEST(DownloadsAnalyzerTest, EmptyFolderGivesNothingAndAMissingOneThrows) {
     test::TempDir folder;
-    EXPECT_TRUE(DownloadsAnalyzer::analyze(folder.path()).empty());
+    EXPECT_TRUE(DownloadsAnalyzer::analyze(folder.path(), {}).empty());
     try {
-        (void)DownloadsAnalyzer::analyze(folder / "missing");
+        (void)DownloadsAnalyzer::analyze(folder / "missing", {});
         FAIL() << "no error thrown";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
     }
     const std::string file = folder.writeFile("plain");
-    EXPECT_THROW((void)DownloadsAnalyzer::analyze(file), std::system_error);
+    EXPECT_THROW((void)DownloadsAnalyzer::analyze(file, {}), std::system_error);
 }
 
 TEST(DownloadsAnalyzerTest, KindAndCategoryFollowTheLowerCasedExtension) {
@@ -37,7 +39,7 @@ TEST(DownloadsAnalyzerTest, KindAndCategoryFollowTheLowerCasedExtension) {
         folder.writeFile(name, "x");
     folder.writeFile("Photos/a.jpg", "x");
 
-    const std::vector<DownloadEntry> entries = DownloadsAnalyzer::analyze(folder.path());
+    const std::vector<DownloadEntry> entries = DownloadsAnalyzer::analyze(folder.path(), {});
     EXPECT_EQ(entries.size(), 6u);
     struct Expected {
         const char* name;
@@ -93,7 +95,7 @@ TEST(DownloadsAnalyzerTest, ArchiveSiblingIsGuessedByName) {
         test::TempDir folder;
         for (const char* name : c.files) folder.writeFile(name, "x");
         for (const char* name : c.folders) folder.makeDir(name);
-        const std::vector<DownloadEntry> entries = DownloadsAnalyzer::analyze(folder.path());
+        const std::vector<DownloadEntry> entries = DownloadsAnalyzer::analyze(folder.path(), {});
         const DownloadEntry* archive = find(entries, c.archive);
         ASSERT_NE(archive, nullptr) << c.archive;
         EXPECT_EQ(archive->kind, Kind::archive) << c.archive;
@@ -106,11 +108,43 @@ TEST(DownloadsAnalyzerTest, LargerFirstAndEqualSizesInNameOrder) {
     folder.writeFile("b.txt", "x");
     folder.writeFile("a.txt", "x");
     folder.writeFile("big.bin", std::string(100'000, 'x'));
-    const std::vector<DownloadEntry> entries = DownloadsAnalyzer::analyze(folder.path());
+    const std::vector<DownloadEntry> entries = DownloadsAnalyzer::analyze(folder.path(), {});
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name(), "big.bin");
     EXPECT_EQ(entries[1].name(), "a.txt");
     EXPECT_EQ(entries[2].name(), "b.txt");
+}
+
+// Another user folder kept in the downloads folder, or a folder holding one, is no download; a
+// link to one is only a link, and a folder merely named like one is a download.
+TEST(DownloadsAnalyzerTest, UserFoldersAndWhatHoldsThemAreNeverOffered) {
+    test::TempDir home;
+    for (const char* file : {"Downloads/setup.bin", "Downloads/Docs/letter.txt",
+                             "Downloads/Media/Music/a.mp3", "Downloads/Media/cover.jpg",
+                             "Downloads/Pictures/b.jpg", "Elsewhere/Photos/c.jpg", "Real/Videos/d.mp4"})
+        home.writeFile(file, "x");
+    ASSERT_EQ(::symlink((home / "Elsewhere").c_str(), (home / "Downloads/shortcut").c_str()), 0);
+    ASSERT_EQ(::symlink((home / "Real/Videos").c_str(), (home / "Downloads/clips").c_str()), 0);
+    ASSERT_EQ(::symlink((home / "Real").c_str(), (home / "Through").c_str()), 0);
+    home.writeFile("Real/Downloads/Vids/e.mp4", "x");
+    home.writeFile("Real/Downloads/Videos/f.mp4", "x");
+
+    const auto names = [](const std::vector<DownloadEntry>& entries) {
+        std::vector<std::string> found;
+        for (const DownloadEntry& entry : entries) found.push_back(entry.name());
+        std::ranges::sort(found);
+        return found;
+    };
+    const std::string downloads = home / "Downloads";
+    const std::vector<std::string> users{downloads, home / "Downloads/Docs/", home / "Downloads/Media/Music",
+                                         home / "Elsewhere/Photos", home / "Real/Videos"};
+    EXPECT_EQ(names(DownloadsAnalyzer::analyze(downloads, users)),
+              (std::vector<std::string>{"Pictures", "clips", "setup.bin", "shortcut"}));
+    EXPECT_EQ(names(DownloadsAnalyzer::analyze(downloads, {})),
+              (std::vector<std::string>{"Docs", "Media", "Pictures", "clips", "setup.bin", "shortcut"}));
+    // A downloads folder reached through a link, a user folder named where the link leads.
+    EXPECT_EQ(names(DownloadsAnalyzer::analyze(home / "Through/Downloads", {home / "Real/Downloads/Videos"})),
+              std::vector<std::string>{"Vids"});
 }
 
 TEST(DownloadsAnalyzerTest, KindsHaveTitlesAndRawValuesInGroupOrder) {

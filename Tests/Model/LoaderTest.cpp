@@ -62,6 +62,25 @@ private slots:
         QVERIFY(model.downloads().empty());
     }
 
+    /// A downloads folder inside the documents is read where the user keeps it, and user folders
+    /// kept inside the downloads folder are never offered as downloads.
+    void nestedUserFoldersAreReadAsWrittenAndNeverOffered() {
+        const TempDir home;
+        home.writeFile("Downloads/not-these.bin", std::string(1000, 'x'));
+        home.writeFile("Documents/Downloads/setup.bin", std::string(1000, 'x'));
+        home.writeFile("Documents/Downloads/Docs/letter.txt", std::string(1000, 'x'));
+        home.writeFile("Documents/Downloads/Media/Music/song.mp3", std::string(1000, 'x'));
+        home.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Documents/Downloads\"\n"
+                                                 "XDG_DESKTOP_DIR=\"$HOME/Documents/Downloads/Docs\"\n"
+                                                 "XDG_MUSIC_DIR=\"$HOME/Documents/Downloads/Media/Music\"\n");
+        AppModel model(onHome(home));
+        model.loadDownloads(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        std::vector<std::string> paths;
+        for (const DownloadEntry& entry : model.downloads()) paths.push_back(entry.path);
+        QCOMPARE(paths, std::vector<std::string>{home.path() + "/Documents/Downloads/setup.bin"});
+    }
+
     void downloadsFailThenReloadWhenForced() {
         const TempDir home;
         home.writeFile("Downloads", "not a folder"); // cannot be listed

@@ -19,6 +19,9 @@ class ModelStartTest : public QObject {
     const TempDir links_;
 
 private slots:
+    /// A text with plural forms looked up without its count stops the model tests.
+    void theTestProgramStopsOnAPluralTextWithoutItsCount() { QVERIFY(Localizer::stopsOnUncountedPlurals()); }
+
     void memoryStoreStartsEmptyAndSamplesOnce() {
         LaunchOptions launch;
         launch.storePath = "memory";

@@ -1,9 +1,11 @@
 // Entry point of the model tests. Before any model exists it points HOME, the XDG folders and
 // TMPDIR at a private folder, so no test reaches the real home, Trash, settings or history.
+// A text with plural forms looked up without its count stops the test program.
 #include <QCoreApplication>
 #include <QTest>
 
 #include "Model/ModelTestSuite.h"
+#include "StorageAccounting/Localizer.h"
 #include "Support/SandboxHome.h"
 #include "Support/TempDir.h"
 
@@ -25,6 +27,7 @@ extern "C" const char* __tsan_default_suppressions() {
 int main(int argc, char** argv) {
     const std::optional<std::string> root = pelx::test::enterSandboxHome();
     if (!root) return 2;
+    pelx::Localizer::setStopsOnUncountedPlurals(true);
     QCoreApplication application(argc, argv);
     int failures = 0;
     for (const auto& make :

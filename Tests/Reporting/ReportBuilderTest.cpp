@@ -153,7 +153,7 @@ TEST(ReportBuilderTest, EveryKindGivesItsSectionsFactsTablesAndNotes) {
     const ScanResult scan = scanResult();
     const Case cases[] = {
         {"overview with a volume",
-         ReportBuilder::overview(scan, dataVolume(), 3),
+         ReportBuilder::overview(scan, dataVolume(), 3, {}),
          {{"Storage overview",
            {"Files", "Folders", "Content size", "Size on disk", "Scan duration", "Volume", "Volume capacity",
             "Volume free space"},
@@ -164,7 +164,7 @@ TEST(ReportBuilderTest, EveryKindGivesItsSectionsFactsTablesAndNotes) {
           {"Largest folders", {}, {"Folder", "Size on disk", "Files"}, 1, false},
           {"Largest files", {}, {"File", "Size on disk", "Content size", "Modified"}, 3, false}}},
         {"overview without a volume",
-         ReportBuilder::overview(scan, std::nullopt, 2),
+         ReportBuilder::overview(scan, std::nullopt, 2, {}),
          {{"Storage overview",
            {"Files", "Folders", "Content size", "Size on disk", "Scan duration"},
            {},
@@ -257,7 +257,7 @@ TEST(ReportBuilderTest, OverviewValues) {
     // The scan root is the display home, yet paths stay in full.
     const std::string home = PathDisplay::home();
     PathDisplay::setHome("/home/ana");
-    const std::vector<ReportSection> sections = ReportBuilder::overview(scanResult(), dataVolume(), 3);
+    const std::vector<ReportSection> sections = ReportBuilder::overview(scanResult(), dataVolume(), 3, {});
     PathDisplay::setHome(home);
     EXPECT_EQ(fact(sections[0], "Files"), "5");
     EXPECT_EQ(fact(sections[0], "Content size"),
@@ -269,7 +269,7 @@ TEST(ReportBuilderTest, OverviewValues) {
         << "largest category first";
     // Two files come first among the root's children; of the first three only Photos is a folder.
     EXPECT_EQ(sections[2].rows, (Rows{{"/home/ana/Photos", "5 MB", "2"}}));
-    EXPECT_EQ(ReportBuilder::overview(scanResult(), std::nullopt, 2)[2].rows, Rows{})
+    EXPECT_EQ(ReportBuilder::overview(scanResult(), std::nullopt, 2, {})[2].rows, Rows{})
         << "files among the first children are not replaced by smaller folders";
     // Sizes come from the node and the path is never shortened to "~".
     EXPECT_EQ(sections[3].rows.at(2),
@@ -280,7 +280,7 @@ TEST(ReportBuilderTest, OverviewValues) {
 TEST(ReportBuilderTest, DurationKeepsThePointInFrench) {
     test::SavedLocalizer saved;
     Localizer::setLocale("fr_CA");
-    const std::vector<ReportSection> sections = ReportBuilder::overview(scanResult(), std::nullopt, 1);
+    const std::vector<ReportSection> sections = ReportBuilder::overview(scanResult(), std::nullopt, 1, {});
     EXPECT_EQ(sections[0].facts.at(4).at(1), "12.3 s");
     EXPECT_NE(sections[0].title, "Storage overview") << "titles are looked up";
 }

@@ -296,11 +296,15 @@ TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {
     dir.writeFile("config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
                                            "XDG_DESKTOP_DIR=\"$HOME\"\n"
                                            "XDG_VIDEOS_DIR=\"$HOME/Media/Clips\"\n"
+                                           "XDG_MUSIC_DIR=\"$HOME/Media/Clips/Music\"\n"
                                            "XDG_TEMPLATES_DIR=\"" +
                                                dir.path() + "/shared/Mod\\\"eles\"\n");
     expectVerdicts(SafetyPolicy(home), {
                                            {(home + "/Media/Clips"), standardFolder},
                                            {(home + "/Media/Clips/a.mp4"), allowed},
+                                           // A user folder inside another: both protected.
+                                           {(home + "/Media/Clips/Music"), standardFolder},
+                                           {(home + "/Media/Clips/Music/a.mp3"), allowed},
                                            {(dir / "shared/Mod\"eles"), standardFolder},
                                            {(home + "/Videos"), allowed},
                                            {(home + "/Templates"), allowed},

@@ -192,7 +192,8 @@ TEST_F(LocalizerTest, CountsChooseThePluralFormOfTheCatalogThatHasTheText) {
 }
 
 // A count written out as text hides the number from the plural rule, which then always takes
-// the first form ("42 file"): such a lookup stops the program wherever assertions are on.
+// the first form ("42 élément"): with the switch the test programs turn on, such a lookup stops
+// the program; without it (a program a user runs) it gives that first form and goes on.
 TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
     test::TempDir bundle;
     bundle.writeFile("fr_CA/LC_MESSAGES/pelxclean.mo",
@@ -201,11 +202,25 @@ TEST_F(LocalizerTest, ATextWithPluralFormsLookedUpWithoutItsCountFailsLoudly) {
     bundle.writeFile("en/LC_MESSAGES/pelxclean.mo", test::moFile({{"%@ of %@", "%@ of %@"}}));
     Localizer::setBundle(bundle.path());
     Localizer::setLocale("fr_CA");
-    EXPECT_DEBUG_DEATH((void)L("%@ items", "42"), "plural forms");
-    EXPECT_DEBUG_DEATH((void)L("%@ items"), "plural forms");
-    EXPECT_EQ(L("%@ items", 42), "42 éléments") << "the count given as an integer";
-    EXPECT_EQ(Ln("%@ items", 42, "42"), "42 éléments");
-    EXPECT_EQ(L("%@ of %@", "1", "2"), "1 of 2") << "a text without plural forms needs no count";
+    for (const bool stops : {true, false}) {
+        SCOPED_TRACE(stops ? "stopping" : "going on");
+        Localizer::setStopsOnUncountedPlurals(stops);
+        if (stops) {
+            EXPECT_DEATH((void)L("%@ items", "42"), "plural forms needs its count.*%@ items");
+            EXPECT_DEATH((void)L("%@ items"), "plural forms");
+        } else {
+            EXPECT_EQ(L("%@ items", "42"), "42 élément");
+            EXPECT_EQ(L("%@ items"), "%@ élément");
+        }
+        EXPECT_EQ(L("%@ items", 42), "42 éléments") << "the count given as an integer";
+        EXPECT_EQ(Ln("%@ items", 42, "42"), "42 éléments");
+        EXPECT_EQ(L("%@ of %@", "1", "2"), "1 of 2") << "a text without plural forms needs no count";
+    }
+}
+
+// The core test programs turn the switch on, so a count missing anywhere in the core stops them.
+TEST(LocalizerSwitchTest, TheTestProgramStopsOnAPluralTextWithoutItsCount) {
+    EXPECT_TRUE(Localizer::stopsOnUncountedPlurals());
 }
 
 TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlaceholders) {
@@ -238,9 +253,12 @@ TEST(LocalizerCatalogTest, EveryKeyTheCodeUsesHasACanadianFrenchEntryWithItsPlac
 }
 
 // What a user reads, in English (the Linux wording of en.po, else the key) and in Canadian
-// French, never sends them to the products, folders or settings of another desktop system.
+// French, and the literal texts shown as written (report titles and scopes), never sends them to
+// the products, folders or settings of another desktop system.
 TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
     const std::vector<std::string> keys = templateKeys(PELX_TEXT_TEMPLATE);
+    const std::vector<std::string> shown = templateKeys(PELX_SHOWN_TEXTS);
+    ASSERT_NE(std::ranges::find(shown, "~"), shown.end()) << "extraction misses the developer report's scope";
     const std::optional<MessageCatalog> french = builtCatalog("fr_CA");
     const std::optional<MessageCatalog> english = builtCatalog("en");
     ASSERT_TRUE(french);
@@ -303,27 +321,30 @@ TEST(LocalizerCatalogTest, NoTextNamesAnotherSystemsProductsOrFolders) {
     std::vector<std::regex> patterns;
     for (const char* word : words) patterns.emplace_back(word);
     std::vector<bool> used(std::size(allowed), false);
+    const auto check = [&](const std::string& key, const std::string& text) {
+        for (size_t w = 0; w < std::size(words); ++w) {
+            const std::string_view word = words[w];
+            if (!std::regex_search(text, patterns[w])) continue;
+            bool excused = false;
+            for (size_t i = 0; i < std::size(allowed); ++i) {
+                if (key.starts_with(allowed[i].key) && allowed[i].word == word) {
+                    used[i] = excused = true;
+                }
+            }
+            EXPECT_TRUE(excused) << "\"" << word << "\" in: " << text << "\n  (key: " << key << ")";
+        }
+    };
     for (const std::string& key : keys) {
         const bool counted = english->hasPluralForms(key) || french->hasPluralForms(key);
         for (const int64_t count : {1, 2}) {
             if (count == 2 && !counted) continue;
             const std::string* wording = english->find(key, count);
             const std::string* translation = french->find(key, count);
-            for (const std::string& text : {wording ? *wording : key, translation ? *translation : key}) {
-                for (size_t w = 0; w < std::size(words); ++w) {
-                    const std::string_view word = words[w];
-                    if (!std::regex_search(text, patterns[w])) continue;
-                    bool excused = false;
-                    for (size_t i = 0; i < std::size(allowed); ++i) {
-                        if (key.starts_with(allowed[i].key) && allowed[i].word == word) {
-                            used[i] = excused = true;
-                        }
-                    }
-                    EXPECT_TRUE(excused) << "\"" << word << "\" in: " << text << "\n  (key: " << key << ")";
-                }
-            }
+            for (const std::string& text : {wording ? *wording : key, translation ? *translation : key})
+                check(key, text);
         }
     }
+    for (const std::string& text : shown) check(text, text);
     for (size_t i = 0; i < std::size(allowed); ++i)
         EXPECT_TRUE(used[i]) << "no text needs the allowance for " << allowed[i].key << " (" << allowed[i].why
                              << ") any more";

@@ -1,5 +1,8 @@
 #include "Features/Applications/LeftoversTab.h"
 
+#include <QVBoxLayout>
+
+#include "DesignSystem/Components/InfoBanner.h"
 #include "Model/AppModel.h"
 #include "ScreenParts/Candidates/CandidateHeader.h"
 #include "ScreenParts/Candidates/CandidateList.h"
@@ -15,7 +18,12 @@ LeftoversTab::LeftoversTab(const ScreenContext& context, QWidget* parent)
                 "found. This is an inference from names: command-line tools, plug-ins and apps on other "
                 "volumes "
                 "can look like leftovers. Review each one.")),
-          [&model = context.model] { model.loadLeftovers(); }, QStringLiteral("leftovers.list"), parent) {
+          [&model = context.model] { model.loadLeftovers(); }, QStringLiteral("leftovers.list"), parent),
+      noteBar_(new QWidget) {
+    auto* padding = new QVBoxLayout(noteBar_);
+    padding->setContentsMargins(16, 0, 16, 8);
+    noteBar_->hide();
+    insertBar(noteBar_);
     setEmptyAction([&model = context.model] { model.loadLeftovers(); });
     connect(&model(), &AppModel::leftoversChanged, this, &LeftoversTab::scheduleRebuild);
     connect(&model(), &AppModel::leftoversPhaseChanged, this, &LeftoversTab::scheduleRebuild);
@@ -30,6 +38,9 @@ void LeftoversTab::rebuild() {
     header().setItems(items);
     header().setPhase(phase);
     list().setSections({CandidateSection{.header = {}, .items = std::move(items), .hints = {}}});
+    // Listed items of a search that could not read everything: the note says what was not read.
+    const bool partial = !nothing && phase != TaskPhase::idle() && !model().leftoversComplete();
+    showNote(partial ? model().leftoversNote() : std::string());
     if (phase == TaskPhase::idle())
         showContent(Empty{"questionmark.folder", L("Look for leftover files"),
                           L("Compares identifiers found in your Library with the installed applications.")},
@@ -38,6 +49,19 @@ void LeftoversTab::rebuild() {
         showContent(Empty{"checkmark.seal", L("No likely leftovers"), emptyMessage()});
     else
         showContent(std::nullopt);
+}
+
+void LeftoversTab::showNote(const std::string& note) {
+    if (note == shownNote_) return;
+    shownNote_ = note;
+    if (note_ != nullptr) note_->deleteLater();
+    note_ = nullptr;
+    if (!note.empty()) {
+        note_ = new InfoBanner("exclamationmark.circle", QString::fromStdString(note));
+        note_->setObjectName(QStringLiteral("leftovers.note"));
+        noteBar_->layout()->addWidget(note_);
+    }
+    noteBar_->setVisible(note_ != nullptr);
 }
 
 std::string LeftoversTab::emptyMessage() {

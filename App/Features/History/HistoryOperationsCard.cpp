@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Base/Utf8.h"
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/SizeText.h"
 #include "DesignSystem/Components/SymbolView.h"
@@ -18,13 +17,36 @@
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
+
+namespace {
+
+/// A count of items of one outcome: in English the count and the status title in lower case, in
+/// other languages the forms the count takes.
+std::string countedStatus(DeletionStatus status, int64_t count) {
+    switch (status) {
+    case DeletionStatus::movedToTrash:
+        return L("%d moved to trash", count);
+    case DeletionStatus::permanentlyDeleted:
+        return L("%d permanently deleted", count);
+    case DeletionStatus::skipped:
+        return L("%d skipped", count);
+    case DeletionStatus::failed:
+        return L("%d failed", count);
+    case DeletionStatus::requiresManualAction:
+        return L("%d requires manual action", count);
+    }
+    return L("%d failed", count);
+}
+
+} // namespace
+
 std::string cleanupSummary(const DeletionReport& report) {
     std::string summary;
     for (const DeletionStatus status : allDeletionStatuses) {
         const int64_t count = report.count(status);
         if (count <= 0) continue;
         if (!summary.empty()) summary += " · ";
-        summary += std::to_string(count) + " " + lowercased(title(status));
+        summary += countedStatus(status, count);
     }
     return summary;
 }

@@ -13,7 +13,8 @@ class AppModel;
 class ContentSlot;
 
 /// The outcome counts of a cleanup run, in status order, joined by " · ": "3 moved to trash ·
-/// 1 skipped"; empty for a run without records.
+/// 1 skipped" (in English the count and the status title in lower case; other languages write
+/// the forms the count takes); empty for a run without records.
 [[nodiscard]] std::string cleanupSummary(const DeletionReport& report);
 
 /// The third card of the history screen: the 50 newest cleanup runs, each with its date, its

@@ -4,9 +4,11 @@
 
 #include "Applications/AppInventory.h"
 #include "Base/Utf8.h"
+#include "CleanupPlanner/CleanupCatalog.h"
 #include "Model/AppModel.h"
 #include "Reporting/ReportBuilder.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 #include "StorageAccounting/TreeQuery.h"
 #include "StorageAccounting/Volumes.h"
 
@@ -21,6 +23,14 @@ const InstalledApp* uninstallApp(const AppModel& model) {
     for (const InstalledApp& app : model.apps())
         if (app.path == *model.selectedApp()) return &app;
     return nullptr;
+}
+
+/// What the cache report covers: the places Caches & Logs reads, the home written as "~".
+std::string cacheScope(const std::string& home) {
+    std::string scope;
+    for (const std::string& place : CleanupCatalog::cachePlaces(home))
+        scope += (scope.empty() ? "" : ", ") + abbreviatingHome(place);
+    return scope;
 }
 
 std::vector<CleanupItem> joined(std::vector<CleanupItem> first, const std::vector<CleanupItem>& second) {
@@ -69,16 +79,19 @@ std::function<Report(const ScanTree&)> treeReport(const AppModel& model, std::st
     if (id == "overview") {
         const Date end = scan->started + std::chrono::duration_cast<Date::duration>(
                                              std::chrono::duration<double>(scan->duration));
-        return [result = *scan, limitations = limitationsOf(model), title = L("Storage overview"),
-                end](const ScanTree& tree) {
+        return [result = *scan, limitations = limitationsOf(model), title = L("Storage overview"), end,
+                places = model.leftOutPlaces()](const ScanTree& tree) {
             return Report(title, tree.rootPath(), limitations,
-                          ReportBuilder::overview(result, Volumes::containing(tree.rootPath()), 25), end,
-                          AppModel::appVersion());
+                          ReportBuilder::overview(result, Volumes::containing(tree.rootPath()), 25, places),
+                          end, AppModel::appVersion());
         };
     }
     if (id == "largest")
-        return [limitations = limitationsOf(model), title = L("Largest files"), now](const ScanTree& tree) {
-            const auto hits = TreeQuery::largestFiles(tree, FileFilter{}, 200);
+        return [limitations = limitationsOf(model), title = L("Largest files"), now,
+                places = model.leftOutPlaces()](const ScanTree& tree) {
+            FileFilter filter;
+            filter.places = places;
+            const auto hits = TreeQuery::largestFiles(tree, filter, 200);
             return Report(title, tree.rootPath(), limitations, {ReportBuilder::largestFiles(tree, hits)}, now,
                           AppModel::appVersion());
         };
@@ -99,7 +112,7 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
     if (id == "similar" && scan && model.similar())
         return scanned(L("Similar images"), ReportBuilder::similar(*model.similar()), now);
     if (id == "caches" && isDone(model.cachesPhase()))
-        return Report(L("Cache analysis"), "~/Library", limitations,
+        return Report(L("Cache analysis"), cacheScope(model.home()), limitations,
                       ReportBuilder::candidates(L("Caches & Logs"), model.caches()), now, version);
     if (id == "developer" && isDone(model.developerPhase()))
         return Report(

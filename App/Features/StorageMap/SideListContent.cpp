@@ -7,7 +7,8 @@
 namespace pelx {
 
 SideListContent SideListContent::of(const ScanTree& tree, int32_t focus, const QString& query,
-                                    SizeKind sizeKind, bool showPackageContents) {
+                                    SizeKind sizeKind, bool showPackageContents,
+                                    const LeftOutPlaces& places) {
     SideListContent content;
     content.searching = !query.isEmpty();
     if (content.searching) {
@@ -16,6 +17,7 @@ SideListContent SideListContent::of(const ScanTree& tree, int32_t focus, const Q
         filter.under = focus;
         filter.sizeKind = sizeKind;
         filter.includePackageContents = showPackageContents;
+        filter.places = places;
         for (const FileHit& hit : TreeQuery::largestFiles(tree, filter, searchLimit))
             content.nodes.push_back(hit.node);
         content.total = content.nodes.size();

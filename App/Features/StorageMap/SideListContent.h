@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "FileScanner/ScanTree.h"
+#include "StorageAccounting/LeftOutPlaces.h"
 
 namespace pelx {
 
 /// The rows of the storage map's side list: the focus's children by size, or, while a search
-/// is typed, the largest files under the focus whose names contain it. Pure; main thread (it
-/// reads the model's tree).
+/// is typed, the largest files under the focus whose names contain it, outside the places Large
+/// Files leaves out too. Pure; main thread (it reads the model's tree).
 struct SideListContent {
     /// At most this many rows are listed, however many nodes there are.
     static constexpr size_t rowLimit = 600;
@@ -22,9 +23,12 @@ struct SideListContent {
     size_t total = 0;           ///< every node of the content, for the header
     bool searching = false;
 
-    /// `query` is the search as typed, lower-cased and not trimmed: blanks search too.
+    /// `query` is the search as typed, lower-cased and not trimmed: blanks search too. A search
+    /// never finds files in `places` (the package folders among them unless
+    /// `showPackageContents`); the children are listed wherever the focus is.
     [[nodiscard]] static SideListContent of(const ScanTree& tree, int32_t focus, const QString& query,
-                                            SizeKind sizeKind, bool showPackageContents);
+                                            SizeKind sizeKind, bool showPackageContents,
+                                            const LeftOutPlaces& places);
 };
 
 } // namespace pelx

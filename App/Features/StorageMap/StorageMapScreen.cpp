@@ -100,6 +100,8 @@ StorageMapScreen::StorageMapScreen(const ScreenContext& context, QWidget* parent
     });
     connect(&model_, &AppModel::mapSelectionChanged, this, &StorageMapScreen::showSelectionInList);
     connect(&model_, &AppModel::basketChanged, rows_, &NodeListModel::refresh);
+    // The search leaves out the installations' folders once they are read.
+    connect(&model_, &AppModel::applicationInsidesChanged, this, &StorageMapScreen::rebuildList);
     connect(&StoredSettings::shared(), &StoredSettings::changed, this, [this](StoredSettings::Key key) {
         if (key == StoredSettings::Key::sizeKind) {
             sizeKinds_->button(static_cast<int>(StoredSettings::shared().sizeKind()))->setChecked(true);
@@ -264,7 +266,7 @@ void StorageMapScreen::rebuildList() {
     const std::shared_ptr<const ScanTree> tree = model_.scan()->tree;
     const StoredSettings& settings = StoredSettings::shared();
     SideListContent content = SideListContent::of(*tree, model_.mapFocus(), query(), settings.sizeKind(),
-                                                  settings.showPackageContents());
+                                                  settings.showPackageContents(), model_.leftOutPlaces());
     const auto total = static_cast<int64_t>(content.total);
     listHeader_->setText(content.searching ? qt(Ln("%@ matches", total, ByteFormat::count(total)))
                                            : qt(Ln("%@ items in %@", total, ByteFormat::count(total),

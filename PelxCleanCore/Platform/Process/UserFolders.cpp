@@ -90,36 +90,29 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
     const ConfiguredFolder homeFolder = folderOf(home);
     const std::vector<ConfiguredFolder> bases{folderOf(xdg.data), folderOf(xdg.config), folderOf(xdg.cache),
                                               folderOf(xdg.state)};
-    const ConfiguredFolder& cache = bases[2];
+    // The cache folder's entries are cleaned: no user folder may lie there. A user folder may lie
+    // in another one ("~/Documents/Downloads"): each is then kept as itself.
+    const std::vector<ConfiguredFolder> interiors{bases[2]};
     const auto entries = userDirs ? lines(*userDirs, home) : decltype(lines("", "")){};
-    // Each name's usual folder and the folder its line names, in table order.
-    std::vector<ConfiguredFolder> usual;
+    // The folder each name's line names, in table order.
     std::vector<std::optional<ConfiguredFolder>> named;
     for (const UserFolder& folder : userFolderTable) {
-        usual.push_back(folderOf(joinedPath(standardHome, folder.defaultName)));
         const auto entry = entries.find(folder.key);
         named.push_back(entry == entries.end() ? std::nullopt : std::optional(folderOf(entry->second)));
     }
     UserFolders folders;
     for (size_t k = 0; k < userFolderTable.size(); ++k) {
         std::optional<std::string>& result = folders.*userFolderTable[k].member;
-        result = usual[k].written;
+        result = joinedPath(standardHome, userFolderTable[k].defaultName);
         if (!named[k]) continue;
         const ConfiguredFolder& line = *named[k];
         if (line.isSame(homeFolder)) {
             result = std::nullopt;
             continue;
         }
-        std::vector<ConfiguredFolder> interiors{cache};
         bool shared = false;
-        for (size_t other = 0; other < userFolderTable.size(); ++other) {
-            if (other == k) continue;
-            interiors.push_back(usual[other]);
-            // A line that switches its folder off (or names a folder above the home) holds nothing.
-            if (!named[other] || named[other]->holds(homeFolder)) continue;
-            interiors.push_back(*named[other]);
-            shared = shared || line.isSame(*named[other]);
-        }
+        for (size_t other = 0; other < userFolderTable.size(); ++other)
+            shared = shared || (other != k && named[other] && line.isSame(*named[other]));
         if (!shared && line.keepsClearOf(homeFolder, bases, interiors)) result = line.written;
     }
     return folders;

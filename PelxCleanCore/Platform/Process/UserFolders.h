@@ -14,13 +14,14 @@ namespace pelx::platform {
 /// Read from `<config>/user-dirs.dirs` (lines `XDG_<NAME>_DIR="<value>"`, "$HOME" read as the
 /// home; the last line of a name wins). They are localized ("~/Téléchargements"), so no code may
 /// assume the English names. A folder whose line is missing, relative, an ancestor of the home,
-/// is or holds one of the base folders, lies in the cache folder (whose entries are cleaned) or
-/// inside another user folder (its line's or its usual one), or names the same folder as another
-/// line gets its usual English name under the home; a line naming the home itself switches that
-/// folder off (a home full of "downloads" is no downloads folder). Each test holds as written and
-/// with links followed (a line leading to the home through a link names the home); a line whose
-/// links cannot be followed gets the usual name. The folders keep their lines as written.
-/// A plain value; any thread.
+/// is or holds one of the base folders, lies in the cache folder (whose entries are cleaned), or
+/// names the same folder as another line gets its usual English name under the home; a line
+/// naming the home itself switches that folder off (a home full of "downloads" is no downloads
+/// folder). A folder inside another user folder ("~/Documents/Downloads") is taken as written:
+/// both are the user's folders, and whoever lists one must leave the other out. Each test holds as written
+/// and with links followed (a line leading to the home through a link names the home); a line whose links
+/// cannot be followed gets the usual name. The folders keep their lines as written. A plain value; any
+/// thread.
 struct UserFolders {
     std::optional<std::string> desktop;
     std::optional<std::string> documents;

@@ -60,9 +60,13 @@ TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
          usual},
         {"the last line of a name", "XDG_DOWNLOAD_DIR=\"$HOME/A\"\nXDG_DOWNLOAD_DIR=\"$HOME/B\"",
          "/home/me/B"},
-        {"inside another user folder", "XDG_DOWNLOAD_DIR=\"$HOME/Documents/dl\"", usual},
+        // A folder inside another user folder is the user's choice: both are kept as written.
+        {"inside another user folder", "XDG_DOWNLOAD_DIR=\"$HOME/Documents/Downloads\"",
+         "/home/me/Documents/Downloads"},
         {"inside another line's folder",
-         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Bureau/dl\"", usual},
+         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Bureau/dl\"", "/home/me/Bureau/dl"},
+        {"holding another line's folder",
+         "XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff/Docs\"", "/home/me/Stuff"},
         {"beside a line switched off", "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"",
          "/home/me/dl"},
         {"garbage", std::string("\0\xff\xfe=\"\"\nXDG_DOWNLOAD_DIR=\nXDG_DOWNLOAD_DIR\n\"\"\n", 45), usual},
@@ -80,6 +84,10 @@ TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
         UserFolders::resolve("XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"", home, xdg)
             .documents,
         "/home/me/Documents");
+    // Nested folders are both kept, the outer one too.
+    const UserFolders nested = UserFolders::resolve(
+        "XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff/Docs\"", home, xdg);
+    EXPECT_EQ(nested.documents, "/home/me/Stuff/Docs");
 }
 
 // A line is checked where its links lead too: through a link to the home it names the home.
@@ -107,7 +115,7 @@ TEST(UserFoldersTest, LinesAreCheckedWhereTheirLinksLead) {
         std::optional<std::string> expected;
     } cases[] = {
         {"$HOME/toHome", std::nullopt},         {"$HOME/toHome/", std::nullopt},
-        {"$HOME/toCache", home + "/Downloads"}, {"$HOME/toDocuments", home + "/Downloads"},
+        {"$HOME/toCache", home + "/Downloads"}, {"$HOME/toDocuments", home + "/toDocuments"},
         {"$HOME/loop", home + "/Downloads"},    {"$HOME/toElsewhere", home + "/toElsewhere"},
     };
     for (const auto& c : cases) {

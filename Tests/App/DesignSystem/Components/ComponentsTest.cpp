@@ -55,6 +55,9 @@ class ComponentsTest : public QObject {
 private slots:
     void cleanup() { Localizer::setLocale("en_US"); }
 
+    /// A text with plural forms shown without its count stops every window test.
+    void theTestProgramStopsOnAPluralTextWithoutItsCount() { QVERIFY(Localizer::stopsOnUncountedPlurals()); }
+
     void proportionBarFill() {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const struct {

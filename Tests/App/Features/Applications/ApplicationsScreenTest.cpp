@@ -639,6 +639,44 @@ private slots:
         grab(screen, "applications-leftovers");
     }
 
+    /// Leftovers listed by a search that could not read a source come with the note naming it,
+    /// above the list; a search that read everything shows none.
+    void listedLeftoversOfAPartialSearchNameTheSourceNotRead() {
+        Shown shown;
+        const AppsHome& fixture = shown.fixture;
+        const auto& model = shown.model;
+        ApplicationsScreen& screen = shown.screen;
+        QTRY_VERIFY(model->appsPhase() == TaskPhase::done());
+        screen.findChild<QToolButton*>("apps.tab.1")->click();
+        const auto noteShown = [&]() -> QString {
+            const auto* note = screen.findChild<QWidget*>("leftovers.note");
+            if (note == nullptr || !note->isVisible()) return {};
+            QStringList texts;
+            for (const QLabel* label : note->findChildren<QLabel*>()) texts << label->text();
+            return texts.join(' ');
+        };
+        model->loadLeftovers();
+        QTRY_VERIFY(model->leftoversPhase() == TaskPhase::done());
+        QTRY_COMPARE(screen.findChild<CandidateList*>("leftovers.list")->rows().rowCount(), 2);
+        QVERIFY(model->leftoversComplete());
+        QCOMPARE(noteShown(), QString());
+
+        // The home's Flatpak installation cannot be read (a link that leads to itself).
+        const std::string flatpak = fixture.home.path() + "/.local/share/flatpak";
+        QDir().mkpath(qt(fixture.home.path() + "/.local/share"));
+        QVERIFY(QFile::link(qt(flatpak), qt(flatpak)));
+        model->loadLeftovers();
+        QTRY_VERIFY(!model->leftoversComplete());
+        QTRY_VERIFY(model->leftoversPhase() == TaskPhase::done());
+        auto* list = screen.findChild<CandidateList*>("leftovers.list");
+        QTRY_COMPARE(list->rows().rowCount(), 2);
+        QCOMPARE(list->rows().row(1).item.path, fixture.leftoverFolder());
+        QTRY_COMPARE(noteShown(), qt(model->leftoversNote()));
+        QVERIFY(noteShown().contains(qt(flatpak)));
+        QVERIFY(list->isVisible());
+        grab(screen, "applications-leftovers-partial");
+    }
+
     /// With no application found at all nothing can be told apart: the empty state says so
     /// instead of claiming that everything matches.
     void aSearchWithoutApplicationsSaysWhyItProposesNothing() {

@@ -13,12 +13,16 @@
 #include <fstream>
 
 #include "AppTestMain.h"
+#include "Base/Utf8.h"
 #include "DesignSystem/Components/StatTile.h"
 #include "Features/History/HistoryChart.h"
 #include "Features/History/HistoryOperationsCard.h"
 #include "Features/History/HistoryScreen.h"
 #include "Features/History/HistorySeries.h"
 #include "Model/AppModel.h"
+#include "SafeDeletion/DeletionStatus.h"
+#include "StorageAccounting/Localizer.h"
+#include "Support/SavedLocalizer.h"
 
 using namespace pelx;
 using namespace std::chrono_literals;
@@ -132,6 +136,39 @@ private slots:
         QCOMPARE(cleanupSummary(reportWith({S::skipped, S::movedToTrash, S::movedToTrash, S::movedToTrash})),
                  std::string("3 moved to trash · 1 skipped"));
         QCOMPARE(cleanupSummary(reportWith({})), std::string());
+    }
+
+    /// English joins the count and the status title in lower case, whatever the count; French
+    /// writes the forms the count takes.
+    void summariesFollowTheCountInEachLanguage() {
+        using S = DeletionStatus;
+        const auto many = [](S status, size_t count) { return std::vector<S>(count, status); };
+        const test::SavedLocalizer saved;
+        Localizer::setLocale("en_US");
+        for (const S status : allDeletionStatuses)
+            for (const size_t count : {size_t(1), size_t(2), size_t(1234)})
+                QCOMPARE(cleanupSummary(reportWith(many(status, count))),
+                         std::to_string(count) + " " + lowercased(title(status)));
+
+        Localizer::setLocale("fr_CA");
+        std::vector<S> mixed = many(S::movedToTrash, 51);
+        std::ranges::copy(many(S::skipped, 549), std::back_inserter(mixed));
+        const struct {
+            std::vector<S> statuses;
+            const char* expected;
+        } cases[] = {
+            {mixed, "51 mis à la Corbeille · 549 ignorés"},
+            {many(S::skipped, 1), "1 ignoré"},
+            {many(S::movedToTrash, 1), "1 mis à la Corbeille"},
+            {many(S::permanentlyDeleted, 1), "1 supprimé définitivement"},
+            {many(S::permanentlyDeleted, 3), "3 supprimés définitivement"},
+            {{S::failed, S::failed, S::requiresManualAction}, "2 échecs · 1 action manuelle requise"},
+            {{S::failed, S::requiresManualAction, S::requiresManualAction},
+             "1 échec · 2 actions manuelles requises"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(QString::fromStdString(cleanupSummary(reportWith(c.statuses))),
+                     QString::fromUtf8(c.expected));
     }
 
     void theChartAndFiguresFollowTheChosenPeriod() {

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include "Features/Reports/ReportsScreen.h"
 #include "Model/AppModel.h"
 #include "Reporting/FontconfigLeakSuppressions.h"
+#include "ScannedHome.h"
+#include "StorageAccounting/Localizer.h"
 
 using namespace pelx;
 
@@ -146,6 +149,47 @@ private slots:
         QVERIFY(show->text().endsWith(".md"));
         show->click();
         QCOMPARE(revealed, std::vector<std::string>{*model.lastExport()});
+    }
+
+    /// The cache report covers the places Caches & Logs reads on this system, the cache folder
+    /// where the variable moves it.
+    void theCacheReportNamesThePlacesItRead() {
+        QTemporaryDir moved;
+        const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", moved.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        AppModel model(launch);
+        model.loadCaches(false);
+        QTRY_VERIFY(model.cachesPhase().kind() == TaskPhase::Kind::done);
+        const std::optional<Report> report =
+            ReportKinds::build(model, "caches", std::chrono::system_clock::now());
+        QVERIFY(report);
+        const QString scope = QString::fromStdString(report->scope);
+        QVERIFY2(scope.startsWith(moved.path() + ", ~/.var/app/*/cache, ~/snap/*/common/.cache"),
+                 qPrintable(scope));
+        QVERIFY2(!scope.contains("Library") && !scope.contains("~/.cache"), qPrintable(scope));
+    }
+
+    /// The largest files of the scan reports are those Large Files lists: the home Trash's are
+    /// left out.
+    void theScanReportsLeaveTheHomeTrashOut() {
+        const test::ScannedHome home;
+        const auto model = home.scannedModel();
+        QVERIFY(model->scan()->tree->index(home.path(".local/share/Trash/files/thrown-away.iso")));
+        for (const char* id : {"overview", "largest"}) {
+            const std::optional<Report> report =
+                ReportKinds::build(*model, id, std::chrono::system_clock::now());
+            QVERIFY2(report, id);
+            const ReportSection& files = report->sections.back();
+            QCOMPARE(files.title, L("Largest files"));
+            QStringList paths;
+            for (const std::vector<std::string>& row : files.rows)
+                paths << QString::fromStdString(row.front());
+            QVERIFY2(paths.contains(QString::fromStdString(home.path("Movies/holiday.mp4"))), id);
+            QVERIFY2(paths.filter("/.local/share/Trash/").isEmpty(), qPrintable(paths.join('\n')));
+        }
     }
 };
 

@@ -267,6 +267,9 @@ private slots:
         search->setText("nothing-like-this");
         QCOMPARE(map.listed(), QStringList{});
         QCOMPARE(map.listHeader(), QStringLiteral("0 matches"));
+        // What the home Trash holds is left out, as Large Files leaves it out.
+        search->setText("thrown-away");
+        QCOMPARE(map.listed(), QStringList{});
         // The search stays while the focus moves; matches are those under the new focus.
         search->setText("o");
         map.model->setMapFocus(home.node(*map.model, "Music"));
@@ -337,7 +340,7 @@ private slots:
         model.markRemoved({tree.path(tree.sortedChildren(0, SizeKind::allocated).front())});
         QTRY_COMPARE(model.treeVersion(), version + 1);
         const std::vector<int32_t> sorted = tree.sortedChildren(0, SizeKind::allocated);
-        const SideListContent content = SideListContent::of(tree, 0, {}, SizeKind::allocated, false);
+        const SideListContent content = SideListContent::of(tree, 0, {}, SizeKind::allocated, false, {});
         QCOMPARE(content.total, size_t{699});
         QCOMPARE(content.nodes, std::vector<int32_t>(sorted.begin(), sorted.begin() + 600));
     }
