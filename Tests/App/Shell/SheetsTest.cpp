@@ -188,8 +188,8 @@ private slots:
         RootWindow window(model);
         QSignalSpy phases(&model, &AppModel::scanPhaseChanged);
         showAndWait(window);
-        // The scan starts behind the onboarding sheet.
-        QVERIFY(model.scanPhase().isRunning());
+        // The scan starts behind the onboarding sheet; a folder this small may be done already.
+        QVERIFY(model.scanPhase() != TaskPhase::idle());
         QVERIFY(onboarding(window) != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), 30000);
         QTest::keyClick(onboarding(window), Qt::Key_Escape);
