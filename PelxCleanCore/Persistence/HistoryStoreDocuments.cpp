@@ -88,8 +88,9 @@ std::optional<Date> HistoryStore::erasedAt() {
     Date::rep ticks = 0;
     const std::string& mark = marks.front();
     const auto [end, error] = std::from_chars(mark.data(), mark.data() + mark.size(), ticks);
-    // A mark that does not read (written by hand) erases everything written before now.
-    if (error != std::errc() || end != mark.data() + mark.size()) return std::chrono::system_clock::now();
+    // A mark that does not read (edited by hand) is none: taken for a later time, it could
+    // refuse every write to come.
+    if (error != std::errc() || end != mark.data() + mark.size()) return std::nullopt;
     return Date(Date::duration(ticks));
 }
 
