@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/JournalEntries.h"
 #include "Platform/Files/WholeWrite.h"
 #include "Support/FileChecks.h"
+#include "Support/RefusedSystemCall.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -134,33 +137,49 @@ TEST(HistoryJournalTest, DamageLosesOnlyTheLinesItHolds) {
     }
 }
 
-// A disk that fills up mid-line leaves part of an entry in the file: it is cut off again, so
-// the entries appended after it are whole and read back.
-TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesNoPartOfIt) {
-    const TempDir dir;
-    int appends = 0;
-    HistoryJournal::Options options;
-    options.write = [&](int fd, std::string_view bytes) {
-        if (++appends != 2) return writeWhole(fd, bytes);
-        (void)!::write(fd, bytes.data(), bytes.size() / 2);
-        return ENOSPC;
+// A disk that fills up mid-line leaves part of an entry in the file: it is cut off again, or,
+// when even that fails, the next entry starts a line of its own; either way the entries
+// appended after it are whole and read back.
+TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesTheNextOnesWhole) {
+    struct Case {
+        const char* name;
+        bool cutBackRefused;
+        int64_t unread; ///< the torn part left in the file
     };
-    HistoryJournal journal(dir / "history.sqlite", options);
-    const std::string run = DeletionReport::newId();
-    journal.recordCleanup(runSoFar(run, 1));
-    journal.recordCleanup(runSoFar(run, 2));
-    EXPECT_TRUE(journal.failure());
-    journal.recordCleanup(runSoFar(run, 3));
-    journal.write(folderSample("/after"));
-    EXPECT_FALSE(journal.failure());
+    const Case cases[] = {{"cut back", false, 0}, {"cut back refused", true, 1}};
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const std::string run = DeletionReport::newId();
+        std::string path;
+        // A thread of its own: a refused system call stays refused for the thread's life.
+        std::thread([&] {
+            int appends = 0;
+            HistoryJournal::Options options;
+            options.write = [&](int fd, std::string_view bytes) {
+                if (++appends != 2) return writeWhole(fd, bytes);
+                (void)!::write(fd, bytes.data(), bytes.size() / 2);
+                return ENOSPC;
+            };
+            HistoryJournal journal(dir / "history.sqlite", options);
+            journal.recordCleanup(runSoFar(run, 1));
+            if (c.cutBackRefused) ASSERT_TRUE(test::refuseOnThisThread(SYS_ftruncate, EIO));
+            journal.recordCleanup(runSoFar(run, 2));
+            EXPECT_TRUE(journal.failure()) << c.name;
+            journal.recordCleanup(runSoFar(run, 3));
+            journal.write(folderSample("/after"));
+            EXPECT_FALSE(journal.failure()) << c.name;
+            path = journal.path();
+        }).join();
 
-    const HistoryJournal::Contents contents = HistoryJournal::read(contentsOf(journal.path()));
-    EXPECT_EQ(contents.unreadLines, 0);
-    ASSERT_EQ(contents.writes.size(), size_t{2});
-    const DeletionReport& report = std::get<HistoryWrite::Report>(contents.writes[0].change).report;
-    EXPECT_EQ(report.records,
-              (std::vector<DeletionRecord>{runSoFar(run, 1).records[0], runSoFar(run, 3).records[2]}));
-    EXPECT_EQ(std::get<HistoryWrite::FolderSample>(contents.writes[1].change).path, "/after");
+        const HistoryJournal::Contents contents = HistoryJournal::read(contentsOf(path));
+        EXPECT_EQ(contents.unreadLines, c.unread) << c.name;
+        ASSERT_EQ(contents.writes.size(), size_t{2}) << c.name;
+        const DeletionReport& report = std::get<HistoryWrite::Report>(contents.writes[0].change).report;
+        EXPECT_EQ(report.records,
+                  (std::vector<DeletionRecord>{runSoFar(run, 1).records[0], runSoFar(run, 3).records[2]}))
+            << c.name;
+        EXPECT_EQ(std::get<HistoryWrite::FolderSample>(contents.writes[1].change).path, "/after") << c.name;
+    }
 }
 
 TEST(HistoryJournalTest, DiscardForgetsWhatCameBefore) {

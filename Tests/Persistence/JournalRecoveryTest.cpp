@@ -257,5 +257,25 @@ TEST(JournalRecoveryTest, ALiveJournalLostAfterAnEraseLandsWhatCameAfterIt) {
     EXPECT_EQ(store.watched(), std::vector<std::string>{"/after"});
 }
 
+// A session that knows of an erase stamps nothing as made before it, also when the clock has
+// been set back since: what it writes after the erase lands.
+TEST(JournalRecoveryTest, WhatASessionWritesAfterAnEraseItKnowsLandsWhateverTheClock) {
+    const TempDir dir;
+    const std::string history = dir / "history.sqlite";
+    HistoryStore store(history);
+    // Erased when the clock read an hour later than it does now.
+    ASSERT_TRUE(store.eraseAll(std::chrono::system_clock::now() + std::chrono::hours(1)));
+    const std::string run = DeletionReport::newId();
+    {
+        HistoryJournal journal(history);
+        journal.noteErase(*store.erasedAt());
+        journal.recordCleanup(runSoFar(run, 1));
+        journal.write({HistoryWrite::Watch{"/w", true}, HistoryWrite::madeNow(store.erasedAt())});
+    }
+    EXPECT_EQ(JournalRecovery::recover(store, history).journals, 1);
+    EXPECT_EQ(store.operations(10).size(), size_t{1});
+    EXPECT_EQ(store.watched(), std::vector<std::string>{"/w"});
+}
+
 } // namespace
 } // namespace pelx
