@@ -22,7 +22,8 @@ namespace pelx {
 ///
 /// The file ("<history file>.<UUID>.journal") is made at the first append and locked (flock)
 /// for as long as it is open, so another instance never takes a live session's journal for an
-/// abandoned one (`JournalRecovery`). Each entry is one line of JSON. An append reaches the file
+/// abandoned one (`JournalRecovery`). Each entry is one line of JSON with the time it was made,
+/// so that nothing made before an erase of the history lands after it. An append reaches the file
 /// at once (a killed process loses nothing) and the disk within `syncInterval` (a power loss loses
 /// at most that much); the disk is flushed at most once per interval.
 ///

@@ -27,14 +27,20 @@ class Abandoned {
 public:
     /// Takes the journal at `path` when it is a regular file no running instance holds.
     explicit Abandoned(std::string path) : path_(std::move(path)) {
-        // Without blocking: opening a FIFO waits for a writer that never comes.
+        struct stat opened {
+        }, named{};
+        // Anything else is never opened: opening a device may act on it. Should one take the
+        // name meanwhile, the open does not block (a FIFO waits for a writer that never comes)
+        // and the check after it turns it away.
+        if (::lstat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            notFile_ = true;
+            return;
+        }
         fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
         if (fd_ < 0) {
             notFile_ = errno == ELOOP;
             return;
         }
-        struct stat opened {
-        }, named{};
         if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             notFile_ = true;
             close();

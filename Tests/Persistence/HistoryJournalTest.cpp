@@ -121,6 +121,8 @@ TEST(HistoryJournalTest, DamageLosesOnlyTheLinesItHolds) {
         {"a cleanup entry of two records", "{\"cleanup\":" + runSoFar(run, 2).json() + "}\n" + sample, 1, 1},
         {"a JSON array", "[1,2]\n", 0, 1},
         {"NUL bytes", std::string("\0\0\0\n", 4), 0, 1},
+        {"brackets and quotes inside a path", folderSample("/x\\\"" + std::string(100, '[')).json() + "\n", 1,
+         0},
         {"a cleanup nested deep", "{\"cleanup\":" + deep + "}\n" + sample, 1, 1},
         {"a write nested deep", "{\"report\":{\"report\":" + deep + ",\"onlyIfAbsent\":true}}\n" + sample, 1,
          1},
