@@ -19,9 +19,10 @@ namespace pelx {
 /// another in the order given, so a later copy of a report (after a put-back) always replaces
 /// the earlier one; a copy given while an earlier copy waits takes its place, so one report
 /// waits once. Each write lands in a transaction of its own, so a write made before an erase
-/// never lands after it (`HistoryWrite::apply`). A write the store refuses (a lock held elsewhere, a full
-/// disk) is kept, with those given after it, and tried again every `retryAfter` until it is written; `finish`
-/// hands back what is still kept at the end, for the journal.
+/// never lands after it (`HistoryWrite::apply`). A write the store refuses (a lock held
+/// elsewhere, a full disk) is kept, with those given after it, and tried again every
+/// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the
+/// journal.
 ///
 /// Threading: `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
 /// any); the writing runs on a thread of its own and touches only the store, which is safe from
