@@ -79,6 +79,7 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
         journal_ = std::make_shared<HistoryJournal>(*storePath_);
         recoverJournals(*storePath_);
     }
+    if (store_) noteErase(store_->erasedAt());
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);
@@ -102,10 +103,12 @@ AppModel::~AppModel() {
     if (store_) {
         if (unsavedCleanup_)
             if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsavedCleanup_))
-                reportSaver_.save(*store_, std::move(*kept));
+                reportSaver_.write(*store_, {HistoryWrite::Report{std::move(*kept)},
+                                             HistoryWrite::madeNow(historyErasedAt_)});
         if (actionRunner_)
             for (DeletionReport& report : actionRunner_->reports())
-                reportSaver_.save(*store_, std::move(report));
+                reportSaver_.write(*store_, {HistoryWrite::Report{std::move(report)},
+                                             HistoryWrite::madeNow(historyErasedAt_)});
     }
     // What the history did not take lands at the next start; without a history that can be
     // written, the journal keeps the runs' records for then.
@@ -121,6 +124,11 @@ void AppModel::recoverJournals(const std::string& historyPath) {
     std::string problems;
     for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
     if (!problems.empty()) setErrorMessage(problems);
+}
+
+void AppModel::noteErase(std::optional<Date> erasedAt) {
+    historyErasedAt_ = erasedAt;
+    if (journal_ && erasedAt) journal_->noteErase(*erasedAt);
 }
 
 DeletionEngine::Observer AppModel::journalRun() {

@@ -327,9 +327,10 @@ public:
     /// Erases the recorded history: the store's samples, folder samples and cleanup reports
     /// (watched folders and saved actions stay) and what the journal holds so far, then empties
     /// `operations`, `samples` and `folderSamples` and refreshes the
-    /// environment, which records fresh volume samples. A history that cannot be written
-    /// (`historyWriteRefusal`), writes still waiting for the file (they would land after the
-    /// erase) or an erase the store refuses change nothing and say why in `errorMessage`.
+    /// environment, which records fresh volume samples. The erase is final: a change made before
+    /// it that still waits (for the file, in this instance or another, or in any journal) never
+    /// lands afterwards. A history that cannot be written (`historyWriteRefusal`) or an erase the
+    /// store refuses change nothing and say why in `errorMessage`.
     void eraseHistory();
 
     // Scans and content searches ----------------------------------------------------------------
@@ -690,6 +691,8 @@ private:
     void measureFolder(const std::string& path);
     /// Lands the journals of ended sessions, saying what could not land.
     void recoverJournals(const std::string& historyPath);
+    /// Keeps the history's erase mark, so that no later change is stamped as made before it.
+    void noteErase(std::optional<Date> erasedAt);
     /// Makes a clean start of the journal for a cleanup or an action about to run, when what it
     /// holds is all in the history; gives the observer that keeps the run's records in it.
     [[nodiscard]] DeletionEngine::Observer journalRun();
@@ -743,6 +746,8 @@ private:
     /// Beside the history file (null for an in-memory one): the records of the runs in progress,
     /// and at the end what the saver could not write.
     std::shared_ptr<HistoryJournal> journal_;
+    /// The history's erase mark as last read: the earliest time a change is stamped with.
+    std::optional<Date> historyErasedAt_;
     QTimer* unsavedCheck_ = nullptr; ///< runs while the saver holds writes
     OptionalText unsavedMessage_;    ///< the `errorMessage` it set, to clear only its own
 

@@ -11,6 +11,7 @@ bool AppModel::writeHistory(ReportSaver::Write write) {
         return false;
     }
     if (!store_) return false;
+    write.made = HistoryWrite::madeNow(historyErasedAt_);
     reportSaver_.write(*store_, std::move(write));
     if (!unsavedCheck_) {
         unsavedCheck_ = new QTimer(this);

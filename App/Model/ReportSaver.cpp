@@ -1,5 +1,7 @@
 #include "Model/ReportSaver.h"
 
+#include <algorithm>
+
 namespace pelx {
 
 ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter)
@@ -22,13 +24,21 @@ std::vector<ReportSaver::Write> ReportSaver::finish() {
     return kept;
 }
 
-void ReportSaver::save(HistoryStore& store, DeletionReport report) {
-    write(store, Write{HistoryWrite::Report{std::move(report)}});
-}
-
 void ReportSaver::write(HistoryStore& store, Write write) {
     {
         const std::lock_guard guard(lock_);
+        // A copy of a report replaces a waiting copy whole: a put-back after another while the
+        // history is locked would otherwise keep one more copy of the whole report each time.
+        if (const auto* copy = std::get_if<HistoryWrite::Report>(&write.change);
+            copy && !copy->onlyIfAbsent) {
+            const auto superseded = [&](const Pending& pending) {
+                const auto* waiting = std::get_if<HistoryWrite::Report>(&pending.write.change);
+                return pending.store == &store && waiting && waiting->report.id == copy->report.id;
+            };
+            // The first is left alone while it is being written.
+            const auto first = queue_.begin() + (writing_ ? 1 : 0);
+            queue_.erase(std::remove_if(first, queue_.end(), superseded), queue_.end());
+        }
         queue_.push_back({&store, std::move(write)});
     }
     changed_.notify_all();
@@ -63,9 +73,11 @@ void ReportSaver::work() {
         // The write runs outside the lock: it may wait for the store's own lock for seconds.
         Pending next = queue_.front();
         const bool last = stopping_;
+        writing_ = true;
         guard.unlock();
-        const bool written = next.write.apply(*next.store);
+        const bool written = next.store->transaction([&next] { return next.write.apply(*next.store); });
         guard.lock();
+        writing_ = false;
         if (written) queue_.pop_front();
         refused_ = !written;
         changed_.notify_all();

@@ -17,11 +17,14 @@ namespace pelx {
 /// thousands of records takes longer than a frame), saved actions and watched folders, so the
 /// window never waits for a lock another process holds on the file. Writes land one after
 /// another in the order given, so a later copy of a report (after a put-back) always replaces
-/// the earlier one. A write the store refuses (a lock held elsewhere, a full disk) is kept, with
-/// those given after it, and tried again every `retryAfter` until it is written; `finish` hands
-/// back what is still kept at the end, for the journal.
+/// the earlier one; a copy given while an earlier copy waits takes its place, so one report
+/// waits once. Each write lands in a transaction of its own, so a write made before an erase
+/// never lands after it (`HistoryWrite::apply`). A write the store refuses (a lock held
+/// elsewhere, a full disk) is kept, with those given after it, and tried again every
+/// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the
+/// journal.
 ///
-/// Threading: `save`, `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
+/// Threading: `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
 /// any); the writing runs on a thread of its own and touches only the store, which is safe from
 /// any thread, and what it was given. The destructor finishes when `finish` was not called.
 class ReportSaver {
@@ -33,9 +36,8 @@ public:
     ReportSaver& operator=(const ReportSaver&) = delete;
     ~ReportSaver();
 
-    /// Stores `report` in `store` after every write given before; `store` must outlive the saver.
-    void save(HistoryStore& store, DeletionReport report);
-    /// Runs `write` on `store` after every write given before, until it succeeds.
+    /// Runs `write` on `store` after every write given before, until it succeeds; `store` must
+    /// outlive the saver.
     void write(HistoryStore& store, Write write);
     /// Returns once every write given so far was written, or once one was refused and is kept
     /// for the next try (waiting then could take for ever).
@@ -60,6 +62,7 @@ private:
     mutable std::condition_variable changed_;
     std::deque<Pending> queue_;
     bool refused_ = false; ///< the first write of the queue was refused at its last try
+    bool writing_ = false; ///< the first write of the queue is being written
     bool stopping_ = false;
     std::thread worker_; ///< last: starts once everything it reads is made
 };

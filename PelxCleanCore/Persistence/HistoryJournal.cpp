@@ -7,8 +7,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "Base/JsonNesting.h"
 #include "Platform/Files/WholeWrite.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -33,17 +35,31 @@ std::string failureText(int error) {
     return L("The record of this session cannot be kept: %@.", std::string(std::strerror(error)));
 }
 
-/// The run of a cleanup line, or nothing when the line is not one.
-std::optional<DeletionReport> cleanupOf(const Json& line) {
-    const auto run = line.find(cleanupKey);
-    if (run == line.end()) return std::nullopt;
-    std::optional<DeletionReport> report = DeletionReport::fromJson(run->dump());
-    if (report && report->records.size() != 1) return std::nullopt;
-    return report;
+constexpr std::string_view madeKey = "made";
+
+/// When a line was made; the epoch for the lines of older versions, which have none.
+std::optional<Date> madeOf(const Json& line) {
+    const auto made = line.find(madeKey);
+    if (made == line.end()) return Date();
+    if (!made->is_number_integer() ||
+        (made->is_number_unsigned() && made->get<uint64_t>() > uint64_t(INT64_MAX)))
+        return std::nullopt;
+    return Date(Date::duration(made->get<int64_t>()));
 }
 
-HistoryJournal::Options withSystemSync(HistoryJournal::Options options) {
+/// The run of a cleanup line, or nothing when the line is not one.
+std::optional<HistoryWrite> cleanupOf(const Json& line) {
+    const auto run = line.find(cleanupKey);
+    const std::optional<Date> made = madeOf(line);
+    if (run == line.end() || !made || line.size() != (line.contains(madeKey) ? 2 : 1)) return std::nullopt;
+    std::optional<DeletionReport> report = DeletionReport::fromJson(run->dump());
+    if (!report || report->records.size() != 1) return std::nullopt;
+    return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
+}
+
+HistoryJournal::Options withSystemCalls(HistoryJournal::Options options) {
     if (!options.sync) options.sync = [](int fd) { return ::fdatasync(fd); };
+    if (!options.write) options.write = writeWhole;
     return options;
 }
 
@@ -52,7 +68,7 @@ HistoryJournal::Options withSystemSync(HistoryJournal::Options options) {
 HistoryJournal::HistoryJournal(std::string historyPath) : HistoryJournal(std::move(historyPath), Options()) {}
 
 HistoryJournal::HistoryJournal(std::string historyPath, Options options)
-    : historyPath_(std::move(historyPath)), options_(withSystemSync(std::move(options))) {}
+    : historyPath_(std::move(historyPath)), options_(withSystemCalls(std::move(options))) {}
 
 HistoryJournal::~HistoryJournal() {
     {
@@ -70,26 +86,48 @@ std::string HistoryJournal::namePrefix(const std::string& historyPath) { return 
 
 void HistoryJournal::recordCleanup(const DeletionReport& sofar) {
     if (sofar.records.empty()) return;
+    const Date made = HistoryWrite::madeNow(erasedAt());
     DeletionReport last;
     last.id = sofar.id;
     last.started = sofar.started;
-    last.finished = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    last.finished = std::chrono::time_point_cast<std::chrono::microseconds>(made);
     last.mode = sofar.mode;
     last.records = {sofar.records.back()};
     last.cancelled = true;
     last.freeBefore = sofar.freeBefore;
-    append("{\"" + std::string(cleanupKey) + "\":" + last.json() + "}");
+    append("{\"" + std::string(cleanupKey) + "\":" + last.json() + ",\"" + std::string(madeKey) +
+           "\":" + std::to_string(made.time_since_epoch().count()) + "}");
 }
 
 void HistoryJournal::write(const HistoryWrite& write) { append(write.json()); }
 
+void HistoryJournal::noteErase(Date erasedAt) {
+    const std::lock_guard guard(lock_);
+    erasedAt_ = erasedAt;
+}
+
+std::optional<Date> HistoryJournal::erasedAt() const {
+    const std::lock_guard guard(lock_);
+    return erasedAt_;
+}
+
 void HistoryJournal::append(const std::string& line) {
     const std::lock_guard guard(lock_);
     if (fd_ < 0 && !open()) return;
-    if (const int error = writeWhole(fd_, line + "\n"); error != 0) {
-        failure_ = failureText(error);
+    struct stat before {};
+    if (::fstat(fd_, &before) != 0) {
+        failure_ = failureText(errno);
         return;
     }
+    // After an append that could not be cut back, this one starts a line of its own.
+    if (const int error = options_.write(fd_, (torn_ ? "\n" : "") + line + "\n"); error != 0) {
+        failure_ = failureText(error);
+        // Part of the line may be written (a full disk): cut back to the whole lines, or the
+        // next entry would be glued to the torn one and lost with it.
+        if (::ftruncate(fd_, before.st_size) != 0) torn_ = true;
+        return;
+    }
+    torn_ = false;
     failure_.reset();
     dirty_ = true;
     wake_.notify_all();
@@ -138,6 +176,7 @@ void HistoryJournal::discard() {
         failure_ = failureText(errno);
         return;
     }
+    torn_ = false;
     dirty_ = true;
     wake_.notify_all();
 }
@@ -150,6 +189,7 @@ void HistoryJournal::remove() {
     fd_ = -1;
     path_.clear();
     dirty_ = false;
+    torn_ = false;
 }
 
 std::optional<std::string> HistoryJournal::failure() const {
@@ -162,39 +202,42 @@ std::string HistoryJournal::path() const {
     return path_;
 }
 
-HistoryJournal::Contents HistoryJournal::read(std::string_view text) {
+HistoryJournal::Contents HistoryJournal::read(std::string_view text, std::optional<Date> erasedAt) {
     Contents contents;
     std::map<std::string, size_t> runs; // a run's id -> its report's place in `writes`
     while (!text.empty()) {
         const size_t end = text.find('\n');
         // A line without its end was cut short as it was written.
-        if (end == std::string_view::npos) break;
-        const Json line = Json::parse(text.substr(0, end), nullptr, false);
+        const std::string_view entry = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         std::optional<HistoryWrite> write;
-        if (!line.is_discarded() && line.is_object() && line.contains(cleanupKey)) {
-            std::optional<DeletionReport> record = cleanupOf(line);
-            if (!record) break;
-            const auto [run, first] = runs.try_emplace(record->id, contents.writes.size());
-            if (first) {
-                contents.writes.push_back({HistoryWrite::Report{std::move(*record), true}});
-            } else {
-                DeletionReport& report =
-                    std::get<HistoryWrite::Report>(contents.writes[run->second].change).report;
-                report.records.push_back(std::move(record->records.front()));
-                report.finished = record->finished;
-            }
-        } else if ((write = HistoryWrite::fromJson(text.substr(0, end)))) {
+        bool cleanup = false;
+        // Deeper than anything written here: parsed, it would be copied and written again
+        // level by level, and a deep enough line overflows the stack.
+        if (end != std::string_view::npos && jsonNestingWithin(entry, HistoryWrite::nestingLimit)) {
+            const Json line = Json::parse(entry, nullptr, false);
+            cleanup = line.is_object() && line.contains(cleanupKey);
+            write = cleanup ? cleanupOf(line) : HistoryWrite::fromJson(entry);
+        }
+        if (!write) {
+            ++contents.unreadLines;
+            continue;
+        }
+        if (erasedAt && write->made < *erasedAt) continue;
+        if (!cleanup) {
+            contents.writes.push_back(std::move(*write));
+            continue;
+        }
+        const DeletionReport& record = std::get<HistoryWrite::Report>(write->change).report;
+        const auto [run, first] = runs.try_emplace(record.id, contents.writes.size());
+        if (first) {
             contents.writes.push_back(std::move(*write));
         } else {
-            break;
+            DeletionReport& report =
+                std::get<HistoryWrite::Report>(contents.writes[run->second].change).report;
+            report.records.push_back(record.records.front());
+            report.finished = record.finished;
         }
-        text.remove_prefix(end + 1);
-    }
-    // What is left, whole lines or not, was not read.
-    while (!text.empty()) {
-        ++contents.unreadLines;
-        const size_t end = text.find('\n');
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     return contents;
 }

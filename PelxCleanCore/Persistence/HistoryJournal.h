@@ -22,11 +22,13 @@ namespace pelx {
 ///
 /// The file ("<history file>.<UUID>.journal") is made at the first append and locked (flock)
 /// for as long as it is open, so another instance never takes a live session's journal for an
-/// abandoned one (`JournalRecovery`). Each entry is one line of JSON. An append reaches the file
+/// abandoned one (`JournalRecovery`). Each entry is one line of JSON with the time it was made,
+/// so that nothing made before an erase of the history lands after it. An append reaches the file
 /// at once (a killed process loses nothing) and the disk within `syncInterval` (a power loss loses
 /// at most that much); the disk is flushed at most once per interval.
 ///
-/// Errors: an append that cannot be written is dropped and `failure` says why; nothing throws.
+/// Errors: an append that cannot be written is dropped (what part of it reached the file is cut
+/// off again) and `failure` says why; nothing throws.
 /// Threading: every member is callable from any thread; a thread of its own flushes the disk.
 class HistoryJournal {
 public:
@@ -34,6 +36,9 @@ public:
         std::chrono::milliseconds syncInterval = std::chrono::seconds(1);
         /// Flushes a file's data to the disk; `fdatasync` but in tests.
         std::function<int(int fd)> sync;
+        /// Writes all of `bytes` to the file and returns 0, or the errno of a failure after
+        /// writing part of them; `writeWhole` but in tests.
+        std::function<int(int fd, std::string_view bytes)> write;
     };
 
     /// A journal for the history file at `historyPath`; makes nothing until the first append.
@@ -46,10 +51,12 @@ public:
     HistoryJournal& operator=(const HistoryJournal&) = delete;
 
     /// Appends the newest record of a cleanup in progress: `sofar` is the run's report as far as
-    /// it goes, its last record the one just done.
+    /// it goes, its last record the one just done. Stamped as made now (`HistoryWrite::madeNow`).
     void recordCleanup(const DeletionReport& sofar);
-    /// Appends a history write to land at the next start.
+    /// Appends a history write to land at the next start, with the time it was made.
     void write(const HistoryWrite& write);
+    /// The history's erase mark as this session knows it: no record is stamped earlier.
+    void noteErase(Date erasedAt);
     /// Forgets everything appended so far (what the history now holds, or what was erased).
     void discard();
     /// Removes the file: everything it held is in the history. A later append makes a new one.
@@ -62,21 +69,24 @@ public:
 
     /// What a journal's text holds, in order, as history writes: the records of each cleanup
     /// run gathered into one report (cancelled, without free space after, stored only where its
-    /// id is not stored yet), placed where the run began. Reading stops at the first line that
-    /// is not a whole, known entry (a line cut short by a power loss, garbage); `unreadLines`
-    /// counts that line and those after it.
+    /// id is not stored yet), placed where the run began. Entries made before `erasedAt` are
+    /// left out: they were erased. A line that is not a whole, known entry (cut short by a power
+    /// loss, garbage, nested deeper than `HistoryWrite::nestingLimit`) is skipped and counted in
+    /// `unreadLines`; the lines after it are read.
     struct Contents {
         std::vector<HistoryWrite> writes;
         int64_t unreadLines = 0;
     };
-    [[nodiscard]] static Contents read(std::string_view text);
+    [[nodiscard]] static Contents read(std::string_view text, std::optional<Date> erasedAt = std::nullopt);
 
     /// "<history file>." and ".journal": what every journal's name begins and ends with.
     [[nodiscard]] static std::string namePrefix(const std::string& historyPath);
     static constexpr std::string_view nameSuffix = ".journal";
 
 private:
+    /// Appends `line`; a failed append leaves no part of it before the next. Takes lock_.
     void append(const std::string& line);
+    [[nodiscard]] std::optional<Date> erasedAt() const;
     bool open(); ///< under lock_
     void flushLoop();
 
@@ -87,6 +97,8 @@ private:
     int fd_ = -1;
     std::string path_;
     bool dirty_ = false; ///< appended since the last flush
+    bool torn_ = false;  ///< the file ends in part of a line that could not be cut off
+    std::optional<Date> erasedAt_;
     bool stopping_ = false;
     std::optional<std::string> failure_;
     std::thread flusher_; ///< started with the file

@@ -139,8 +139,15 @@ public:
     bool deleteDocument(std::string_view kind, std::string_view id);
 
     /// Empties the volume samples, folder samples and deletion reports; watched folders and
-    /// documents stay. False when not written.
-    bool eraseAll();
+    /// documents stay. Notes the erase `at` (the mark `erasedAt` reads), so that no change made
+    /// before it lands afterwards, from any instance or journal (`HistoryWrite::apply`). All or
+    /// nothing; false when not written.
+    bool eraseAll(Date at = std::chrono::system_clock::now());
+    /// When the history was last erased: a moment later than `at` of every `eraseAll` so far
+    /// (a document of kind `erasedKind`). Nothing when it never was.
+    [[nodiscard]] std::optional<Date> erasedAt();
+    /// The kind of the document that holds the erase mark.
+    static constexpr std::string_view erasedKind = "historyErased";
 
     /// Runs `body` as one transaction: every change it makes through this store is kept when it
     /// returns true and the commit succeeds, none otherwise. Other threads' statements wait until

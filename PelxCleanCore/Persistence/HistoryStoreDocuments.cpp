@@ -1,11 +1,12 @@
 // Deletion reports, documents and erasing (part of HistoryStore).
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <sqlite3.h>
 
 #include "Persistence/HistoryInserts.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/StatementColumns.h"
-#include "Persistence/StoreError.h"
 #include "Persistence/UnixTime.h"
 
 namespace pelx {
@@ -70,13 +71,27 @@ bool HistoryStore::deleteDocument(std::string_view kind, std::string_view id) {
     return run("DELETE FROM documents WHERE kind=? AND id=?", {kind, id});
 }
 
-bool HistoryStore::eraseAll() {
-    try {
-        exec("DELETE FROM volume_samples; DELETE FROM folder_samples; DELETE FROM operations;");
-        return true;
-    } catch (const StoreError&) {
-        return false;
-    }
+bool HistoryStore::eraseAll(Date at) {
+    return transaction([&] {
+        // Later than every change made before it, also when the clock was set back since the
+        // last erase.
+        const Date mark = std::max(at, erasedAt().value_or(at)) + Date::duration(1);
+        const std::string ticks = std::to_string(mark.time_since_epoch().count());
+        return run("DELETE FROM volume_samples", {}) && run("DELETE FROM folder_samples", {}) &&
+               run("DELETE FROM operations", {}) && saveDocumentJson(ticks, erasedKind, "");
+    });
+}
+
+std::optional<Date> HistoryStore::erasedAt() {
+    const std::vector<std::string> marks = documentJson(erasedKind);
+    if (marks.empty()) return std::nullopt;
+    Date::rep ticks = 0;
+    const std::string& mark = marks.front();
+    const auto [end, error] = std::from_chars(mark.data(), mark.data() + mark.size(), ticks);
+    // A mark that does not read (edited by hand) is none: taken for a later time, it could
+    // refuse every write to come.
+    if (error != std::errc() || end != mark.data() + mark.size()) return std::nullopt;
+    return Date(Date::duration(ticks));
 }
 
 bool HistoryStore::transaction(const std::function<bool()>& body) {

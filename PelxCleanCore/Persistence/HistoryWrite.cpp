@@ -1,10 +1,11 @@
 #include "Persistence/HistoryWrite.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "Base/TextCodec.h"
-#include "Base/Utf8.h"
+#include "Base/JsonNesting.h"
 #include "Persistence/HistoryStore.h"
+#include "SafeDeletion/JsonBytes.h"
 
 namespace pelx {
 
@@ -12,20 +13,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A text that may be any bytes: as display text, with the exact bytes beside it when they are
-// not UTF-8.
-void writeBytes(Json& object, const char* key, const std::string& bytes) {
-    object[key] = repairedUtf8(bytes);
-    if (!isValidUtf8(bytes)) object[std::string(key) + "Bytes"] = TextCodec::hexEncoded(bytes);
-}
-
+/// A required text of any bytes; nothing when it is missing or damaged.
 std::optional<std::string> readBytes(const Json& object, const char* key) {
-    const auto text = object.find(key);
-    if (text == object.end() || !text->is_string()) return std::nullopt;
-    const auto hex = object.find(std::string(key) + "Bytes");
-    if (hex == object.end()) return text->get<std::string>();
-    if (!hex->is_string()) return std::nullopt;
-    return TextCodec::hexDecoded(hex->get<std::string>());
+    std::optional<std::string> bytes;
+    if (!JsonBytes::read(object, key, bytes)) return std::nullopt;
+    return bytes;
 }
 
 std::optional<int64_t> readInteger(const Json& object, const char* key) {
@@ -39,25 +31,27 @@ std::optional<int64_t> readInteger(const Json& object, const char* key) {
 int64_t ticks(Date date) { return date.time_since_epoch().count(); }
 Date dateOf(int64_t ticks) { return Date(Date::duration(ticks)); }
 
+constexpr const char* madeKey = "made";
+
 Json encode(const HistoryWrite::Report& write) {
     return {{"report", Json::parse(write.report.json())}, {"onlyIfAbsent", write.onlyIfAbsent}};
 }
 Json encode(const HistoryWrite::Document& write) {
     Json object = Json::object();
-    writeBytes(object, "kind", write.kind);
-    writeBytes(object, "id", write.id);
-    writeBytes(object, "json", write.json);
+    JsonBytes::write(object, "kind", write.kind);
+    JsonBytes::write(object, "id", write.id);
+    JsonBytes::write(object, "json", write.json);
     return object;
 }
 Json encode(const HistoryWrite::DeleteDocument& write) {
     Json object = Json::object();
-    writeBytes(object, "kind", write.kind);
-    writeBytes(object, "id", write.id);
+    JsonBytes::write(object, "kind", write.kind);
+    JsonBytes::write(object, "id", write.id);
     return object;
 }
 Json encode(const HistoryWrite::Watch& write) {
     Json object = {{"watched", write.watched}};
-    writeBytes(object, "path", write.path);
+    JsonBytes::write(object, "path", write.path);
     return object;
 }
 Json encode(const HistoryWrite::FolderSample& write) {
@@ -65,7 +59,7 @@ Json encode(const HistoryWrite::FolderSample& write) {
                    {"allocated", write.measurement.allocated},
                    {"files", write.measurement.files},
                    {"at", ticks(write.at)}};
-    writeBytes(object, "path", write.path);
+    JsonBytes::write(object, "path", write.path);
     return object;
 }
 Json encode(const HistoryWrite::VolumeSample& write) {
@@ -73,9 +67,9 @@ Json encode(const HistoryWrite::VolumeSample& write) {
                    {"available", write.volume.available},
                    {"at", ticks(write.at)},
                    {"minimumInterval", write.minimumInterval}};
-    writeBytes(object, "path", write.volume.path);
-    writeBytes(object, "name", write.volume.name);
-    if (write.volume.uuid) writeBytes(object, "uuid", *write.volume.uuid);
+    JsonBytes::write(object, "path", write.volume.path);
+    JsonBytes::write(object, "name", write.volume.name);
+    if (write.volume.uuid) JsonBytes::write(object, "uuid", *write.volume.uuid);
     return object;
 }
 
@@ -137,10 +131,7 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
         VolumeInfo volume;
         volume.path = std::move(*path);
         volume.name = std::move(*name);
-        if (object.contains("uuid")) {
-            volume.uuid = readBytes(object, "uuid");
-            if (!volume.uuid) return std::nullopt;
-        }
+        if (!JsonBytes::read(object, "uuid", volume.uuid)) return std::nullopt;
         volume.total = *total;
         volume.available = *available;
         return HistoryWrite::VolumeSample{std::move(volume), dateOf(*at), interval->get<double>()};
@@ -151,6 +142,8 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
 } // namespace
 
 bool HistoryWrite::apply(HistoryStore& store) const {
+    // Erased after it was made: there is nothing left to do.
+    if (const std::optional<Date> erased = store.erasedAt(); erased && made < *erased) return true;
     struct Applier {
         HistoryStore& store;
         bool operator()(const Report& write) const {
@@ -175,18 +168,30 @@ bool HistoryWrite::apply(HistoryStore& store) const {
     return std::visit(Applier{store}, change);
 }
 
+Date HistoryWrite::madeNow(std::optional<Date> erasedAt) {
+    const Date now = std::chrono::system_clock::now();
+    return erasedAt ? std::max(now, *erasedAt) : now;
+}
+
 std::string HistoryWrite::json() const {
     const Json line = {
-        {caseName(change), std::visit([](const auto& write) { return encode(write); }, change)}};
+        {caseName(change), std::visit([](const auto& write) { return encode(write); }, change)},
+        {madeKey, ticks(made)}};
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<HistoryWrite> HistoryWrite::fromJson(std::string_view text) {
+    if (!jsonNestingWithin(text, nestingLimit)) return std::nullopt;
     const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object() || root.size() != 1) return std::nullopt;
-    std::optional<Change> change = decode(root.begin().key(), root.begin().value());
+    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    // The change's case, and when it was made (missing in the lines of older versions).
+    const std::optional<int64_t> made = readInteger(root, madeKey);
+    if (root.size() != (root.contains(madeKey) ? 2 : 1) || (root.contains(madeKey) && !made))
+        return std::nullopt;
+    const auto entry = root.begin().key() == madeKey ? std::next(root.begin()) : root.begin();
+    std::optional<Change> change = decode(entry.key(), entry.value());
     if (!change) return std::nullopt;
-    return HistoryWrite{std::move(*change)};
+    return HistoryWrite{std::move(*change), made ? dateOf(*made) : Date()};
 }
 
 } // namespace pelx

@@ -52,15 +52,28 @@ struct HistoryWrite {
     using Change = std::variant<Report, Document, DeleteDocument, Watch, FolderSample, VolumeSample>;
 
     Change change;
+    /// When the change was made, by the system clock; the epoch when unknown (the journals of
+    /// older versions), which counts as made before any erase.
+    Date made{};
 
-    /// Applies the change to `store`; true when the store took it.
+    /// Applies the change to `store`; true when the store took it. A change made before the
+    /// history's last erase (`HistoryStore::erasedAt`) is dropped: the erase is final. Run it in
+    /// a `HistoryStore::transaction`, so that no erase comes between that check and the write.
     bool apply(HistoryStore& store) const;
 
-    /// The change as one line of JSON (no line break inside): {"<case>": {...}}. Paths that are
-    /// not UTF-8 keep their bytes (as the report's JSON form does). Never fails.
+    /// The change as one line of JSON (no line break inside): {"<case>": {...}, "made": n}. Paths
+    /// that are not UTF-8 keep their bytes (as the report's JSON form does). Never fails.
     [[nodiscard]] std::string json() const;
-    /// The change `json()` wrote; nothing for any other text. Never throws.
+    /// The change `json()` wrote (also without "made"); nothing for any other text, for a text
+    /// nested deeper than `nestingLimit` and for a path or name holding a NUL byte. Never throws.
     [[nodiscard]] static std::optional<HistoryWrite> fromJson(std::string_view text);
+
+    /// Now by the system clock, or `erasedAt` when the clock reads earlier (set back since that
+    /// erase): when a change made now was made, so that it lands.
+    [[nodiscard]] static Date madeNow(std::optional<Date> erasedAt);
+
+    /// How deep the JSON of a change may nest; what this version writes nests 5 levels.
+    static constexpr size_t nestingLimit = 32;
 };
 
 } // namespace pelx

@@ -1,10 +1,13 @@
 #include "Persistence/JournalRecovery.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "Persistence/HistoryJournal.h"
@@ -22,27 +25,39 @@ constexpr std::string_view landedKind = "landedJournal";
 /// An ended session's journal, locked for as long as this lives.
 class Abandoned {
 public:
-    /// Takes the journal at `path` when no running instance holds it.
+    /// Takes the journal at `path` when it is a regular file no running instance holds.
     explicit Abandoned(std::string path) : path_(std::move(path)) {
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd_ < 0) return;
         struct stat opened {
         }, named{};
-        // Locked but gone or replaced: its owner removed it between the open and the lock.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &opened) != 0 ||
-            ::lstat(path_.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
-            opened.st_dev != named.st_dev || !S_ISREG(opened.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
+        // Anything else is never opened: opening a device may act on it. Should one take the
+        // name meanwhile, the open does not block (a FIFO waits for a writer that never comes)
+        // and the check after it turns it away.
+        if (::lstat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            notFile_ = true;
+            return;
         }
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (fd_ < 0) {
+            notFile_ = errno == ELOOP;
+            return;
+        }
+        if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            notFile_ = true;
+            close();
+            return;
+        }
+        // Locked but gone or replaced: its owner removed it between the open and the lock.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::lstat(path_.c_str(), &named) != 0 ||
+            opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+            close();
     }
-    ~Abandoned() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~Abandoned() { close(); }
     Abandoned(const Abandoned&) = delete;
     Abandoned& operator=(const Abandoned&) = delete;
 
     [[nodiscard]] bool taken() const { return fd_ >= 0; }
+    /// True when what bears a journal's name is not a regular file (a FIFO, a folder, a link).
+    [[nodiscard]] bool notFile() const { return notFile_; }
 
     [[nodiscard]] std::string text() const {
         std::string text;
@@ -57,22 +72,38 @@ public:
     void remove() const { ::unlink(path_.c_str()); }
 
 private:
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
     std::string path_;
     int fd_ = -1;
+    bool notFile_ = false;
 };
 
-/// The journals beside `historyPath`, oldest name first (the order is only for steadiness).
+/// The journals beside `historyPath`, oldest first by their last change (then by name), so that
+/// of two sessions' writes of one thing the newer lands last and stays.
 std::vector<std::string> journalsBeside(const std::string& historyPath) {
     const std::string prefix = HistoryJournal::namePrefix(historyPath);
     const std::filesystem::path folder = std::filesystem::path(historyPath).parent_path();
-    std::vector<std::string> found;
+    std::vector<std::pair<std::timespec, std::string>> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string path = entry.path().string();
-        if (path.starts_with(prefix) && path.ends_with(HistoryJournal::nameSuffix)) found.push_back(path);
+        std::string path = entry.path().string();
+        struct stat status {};
+        if (!path.starts_with(prefix) || !path.ends_with(HistoryJournal::nameSuffix)) continue;
+        // One gone meanwhile sorts first and is passed over when it cannot be opened.
+        if (::lstat(path.c_str(), &status) != 0) status = {};
+        found.emplace_back(status.st_mtim, std::move(path));
     }
-    std::ranges::sort(found);
-    return found;
+    std::ranges::sort(found, [](const auto& a, const auto& b) {
+        return std::tie(a.first.tv_sec, a.first.tv_nsec, a.second) <
+               std::tie(b.first.tv_sec, b.first.tv_nsec, b.second);
+    });
+    std::vector<std::string> paths;
+    for (auto& [changed, path] : found) paths.push_back(std::move(path));
+    return paths;
 }
 
 std::string landedMark(const std::string& name) { return "\"" + name + "\""; }
@@ -84,12 +115,19 @@ Outcome recover(HistoryStore& store, const std::string& historyPath) {
     if (store.writeRefusal()) return outcome;
     for (const std::string& path : journalsBeside(historyPath)) {
         const Abandoned journal(path);
+        if (journal.notFile())
+            outcome.problems.push_back(L("%@ is named like the record of an earlier session but is not a "
+                                         "file. It was left alone.",
+                                         path));
         if (!journal.taken()) continue;
-        const HistoryJournal::Contents contents = HistoryJournal::read(journal.text());
+        const std::string text = journal.text();
         const std::string name = std::filesystem::path(path).filename().string();
+        HistoryJournal::Contents contents;
         const bool landed = store.transaction([&] {
             const std::vector<std::string> marks = store.documentJson(landedKind);
             if (std::ranges::find(marks, landedMark(name)) != marks.end()) return true;
+            // Read here, so that no erase comes between this reading and the writes.
+            contents = HistoryJournal::read(text, store.erasedAt());
             return std::ranges::all_of(contents.writes,
                                        [&](const HistoryWrite& write) { return write.apply(store); }) &&
                    store.saveDocumentJson(landedMark(name), landedKind, name);
@@ -101,10 +139,9 @@ Outcome recover(HistoryStore& store, const std::string& historyPath) {
             continue;
         }
         if (contents.unreadLines > 0)
-            outcome.problems.push_back(
-                L("The record of an earlier session (%@) ends in %lld lines that could not "
-                  "be read; everything before them was stored.",
-                  path, contents.unreadLines));
+            outcome.problems.push_back(L("Lines of the record of an earlier session (%@) that could not be "
+                                         "read: %lld. Every other line was stored.",
+                                         path, contents.unreadLines));
         journal.remove();
         store.deleteDocument(landedKind, name);
         ++outcome.journals;

@@ -5,9 +5,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "Base/TextCodec.h"
 #include "Base/Utf8.h"
 #include "SafeDeletion/DeletionReport.h"
+#include "SafeDeletion/JsonBytes.h"
 
 namespace pelx {
 
@@ -25,12 +25,6 @@ double secondsSinceReference(Date date) {
 Date dateFromReference(double seconds) {
     const auto micros = std::llround((seconds + referenceDate) * 1e6);
     return Date(std::chrono::duration_cast<Date::duration>(std::chrono::microseconds(micros)));
-}
-
-/// A byte path as display text, with its exact bytes beside it when they are not UTF-8.
-void writePath(Json& object, const char* key, const std::string& path) {
-    object[key] = repairedUtf8(path);
-    if (!isValidUtf8(path)) object[std::string(key) + "Bytes"] = TextCodec::hexEncoded(path);
 }
 
 bool isUuid(const std::string& text) {
@@ -105,26 +99,13 @@ bool read(const Json& object, const char* key, TrashedFile& out) {
            readOptional(*it, "born", out.born) && readOptional(*it, "deleted", out.deleted);
 }
 
-/// A path, taking its exact bytes when the writer kept them.
-bool readPath(const Json& object, const char* key, std::optional<std::string>& out) {
-    std::optional<std::string> hex;
-    if (!readOptional(object, key, out) || !readOptional(object, (std::string(key) + "Bytes").c_str(), hex))
-        return false;
-    if (out && hex) {
-        out = TextCodec::hexDecoded(*hex);
-        if (!out) return false;
-    }
-    // A NUL would cut the path short wherever it is handed to the system.
-    return !out || out->find('\0') == std::string::npos;
-}
-
 std::optional<DeletionRecord> recordFrom(const Json& object) {
     if (!object.is_object()) return std::nullopt;
     DeletionRecord record;
     std::optional<std::string> path;
     std::string status, category;
-    if (!readPath(object, "path", path) || !path || !read(object, "status", status) ||
-        !read(object, "detail", record.detail) || !readPath(object, "trashPath", record.trashPath) ||
+    if (!JsonBytes::read(object, "path", path) || !path || !read(object, "status", status) ||
+        !read(object, "detail", record.detail) || !JsonBytes::read(object, "trashPath", record.trashPath) ||
         !read(object, "logicalSize", record.logicalSize) ||
         !read(object, "allocatedSize", record.allocatedSize) || !read(object, "category", category) ||
         !read(object, "restored", record.restored) ||
@@ -145,10 +126,10 @@ std::string DeletionReport::json() const {
     Json records = Json::array();
     for (const DeletionRecord& record : this->records) {
         Json object = Json::object();
-        writePath(object, "path", record.path);
+        JsonBytes::write(object, "path", record.path);
         object["status"] = std::string(rawValue(record.status));
         object["detail"] = repairedUtf8(record.detail);
-        if (record.trashPath) writePath(object, "trashPath", *record.trashPath);
+        if (record.trashPath) JsonBytes::write(object, "trashPath", *record.trashPath);
         if (record.trashIdentity) {
             Json identity = {{"inode", record.trashIdentity->inode}};
             if (record.trashIdentity->born) identity["born"] = *record.trashIdentity->born;

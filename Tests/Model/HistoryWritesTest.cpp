@@ -8,6 +8,7 @@
 #include "Actions/WorkflowStep.h"
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/ReportSaver.h"
 #include "Persistence/RawDatabase.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -210,6 +211,91 @@ private slots:
         QCOMPARE(model.errorMessage(), OptionalText());
         QVERIFY(model.operations().empty());
         QCOMPARE(other.value("SELECT COUNT(*) FROM operations"), std::string("0"));
+    }
+
+    // Copies of one report given while the history is locked (a put-back after another) wait
+    // as one, the latest, in the place of the last; other writes keep their order.
+    void waitingCopiesOfOneReportReplaceEachOther() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        HistoryStore store(path, 0);
+        RawDatabase other(path);
+        other.exec("BEGIN IMMEDIATE");
+        ReportSaver saver(std::chrono::hours(1));
+        DeletionReport copy = report();
+        copy.records.resize(1000);
+        saver.write(store, {HistoryWrite::Report{copy}});
+        saver.wait(); // refused, and not tried again for an hour
+        saver.write(store, {HistoryWrite::Watch{"/w", true}});
+        const DeletionReport elsewhere = report();
+        saver.write(store, {HistoryWrite::Report{elsewhere}});
+        for (int putBack = 0; putBack < 100; ++putBack) {
+            copy.records[putBack].restored = true;
+            saver.write(store, {HistoryWrite::Report{copy}});
+        }
+        QCOMPARE(saver.unsaved(), 3);
+        const std::vector<HistoryWrite> kept = saver.finish();
+        QCOMPARE(kept.size(), size_t{3});
+        QVERIFY(std::holds_alternative<HistoryWrite::Watch>(kept[0].change));
+        QCOMPARE(std::get<HistoryWrite::Report>(kept[1].change).report, elsewhere);
+        QCOMPARE(std::get<HistoryWrite::Report>(kept[2].change).report, copy);
+    }
+
+    // A write that waits for the file when the history is erased was made before the erase:
+    // it never lands after it, while a write made after the erase does.
+    void aWriteWaitingAtAnEraseNeverLandsAfterIt() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        HistoryStore store(path, 0);
+        RawDatabase other(path);
+        other.exec("BEGIN IMMEDIATE");
+        ReportSaver saver(std::chrono::hours(1));
+        const DeletionReport before = report();
+        saver.write(store, {HistoryWrite::Report{before}, std::chrono::system_clock::now()});
+        saver.wait(); // refused, and not tried again for an hour
+        other.exec("COMMIT");
+        QVERIFY(store.eraseAll());
+        const DeletionReport after = report();
+        saver.write(store, {HistoryWrite::Report{after}, HistoryWrite::madeNow(store.erasedAt())});
+        QVERIFY(saver.finish().empty());
+        QCOMPARE(idsOf(store.operations(10)), std::vector<std::string>{after.id});
+    }
+
+    // A journal that could not land at start (another process held the history) lands nothing
+    // after an erase at the next start; what is written after the erase does.
+    void aJournalNotLandedAtStartLandsNothingAfterAnErase() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        const LaunchOptions launch{.storePath = path};
+        { const HistoryStore made(path); }
+        {
+            HistoryJournal ended(path); // a killed session's
+            ended.recordCleanup(report());
+            DeletionReport cleaned = report();
+            cleaned.records.push_back(DeletionRecord{.path = "/gone"});
+            ended.recordCleanup(cleaned);
+            ended.write({HistoryWrite::Watch{folder.path(), true}, std::chrono::system_clock::now()});
+        }
+        RawDatabase other(path);
+        const DeletionReport later = report();
+        {
+            other.exec("BEGIN IMMEDIATE");
+            AppModel model(launch);
+            QVERIFY(model.errorMessage());
+            other.exec("COMMIT");
+            QCOMPARE(journalsIn(folder.path()), 1);
+            model.setErrorMessage(std::nullopt);
+            model.eraseHistory();
+            QCOMPARE(model.errorMessage(), OptionalText());
+            other.exec("BEGIN IMMEDIATE");
+            model.absorb(later); // waits for the file until the model ends: kept in its journal
+        }
+        other.exec("COMMIT");
+        AppModel next(launch);
+        QCOMPARE(next.errorMessage(), OptionalText());
+        QCOMPARE(idsOf(next.operations()), std::vector<std::string>{later.id});
+        QVERIFY(next.watched().empty());
+        QCOMPARE(journalsIn(folder.path()), 0);
     }
 
     // What the journal held before an erase (a cleanup's records) never lands after it.

@@ -1,5 +1,5 @@
-// The journal beside the history: what it keeps, how it reads back a file cut short or of
-// garbage, and how the next start lands it once, leaving a live instance's journal alone.
+// The journal beside the history: what it keeps and how it reads back a file cut short, torn or
+// of garbage.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,54 +8,24 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 #include "Persistence/HistoryJournal.h"
-#include "Persistence/HistoryStore.h"
-#include "Persistence/JournalRecovery.h"
-#include "Persistence/RawDatabase.h"
+#include "Persistence/JournalEntries.h"
+#include "Platform/Files/WholeWrite.h"
 #include "Support/FileChecks.h"
+#include "Support/RefusedSystemCall.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
 using test::contentsOf;
-using test::RawDatabase;
+using test::folderSample;
+using test::runSoFar;
 using test::TempDir;
-
-DeletionRecord record(std::string path) {
-    DeletionRecord made;
-    made.path = std::move(path);
-    made.status = DeletionStatus::movedToTrash;
-    made.trashPath = made.path + ".trashed";
-    made.allocatedSize = 4096;
-    return made;
-}
-
-/// A run's report as the engine hands it to its observer after `done` records.
-DeletionReport runSoFar(const std::string& id, int done) {
-    DeletionReport sofar;
-    sofar.id = id;
-    sofar.started = Date(std::chrono::microseconds(1'700'000'000'000'000));
-    sofar.freeBefore = 1000;
-    for (int i = 0; i < done; ++i) sofar.records.push_back(record("/home/u/item" + std::to_string(i)));
-    return sofar;
-}
-
-HistoryWrite folderSample(std::string path) {
-    Measurement measured;
-    measured.logical = 10;
-    measured.allocated = 4096;
-    measured.files = 1;
-    return {HistoryWrite::FolderSample{std::move(path), measured, Date(std::chrono::seconds(1'700'000'000))}};
-}
-
-std::vector<std::string> journalsIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().string().ends_with(HistoryJournal::nameSuffix)) names.push_back(entry.path());
-    return names;
-}
 
 TEST(HistoryJournalTest, ARunsRecordsReadBackAsOneCancelledReportWhereTheRunBegan) {
     const TempDir dir;
@@ -120,9 +90,11 @@ TEST(HistoryJournalTest, EveryWriteReadsBackAsWritten) {
     EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[0].change).report, report);
 }
 
-// A journal cut short by a power loss, or holding garbage, keeps every whole entry before the
-// damage and counts what it could not read.
-TEST(HistoryJournalTest, DamageKeepsEveryWholeEntryBeforeIt) {
+// A journal cut short by a power loss, torn by a full disk, or holding garbage keeps every whole
+// entry, before the damage and after it, and counts the lines it could not read. A line nested
+// deeper than anything written here is damage too, however deep (parsed and written again, a
+// deep one overflowed the stack), and so is a path holding a NUL.
+TEST(HistoryJournalTest, DamageLosesOnlyTheLinesItHolds) {
     const std::string run = DeletionReport::newId();
     const std::string first = "{\"cleanup\":" + [&] {
         DeletionReport one = runSoFar(run, 1);
@@ -130,6 +102,7 @@ TEST(HistoryJournalTest, DamageKeepsEveryWholeEntryBeforeIt) {
         return one.json();
     }() + "}\n";
     const std::string sample = folderSample("/w").json() + "\n";
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     struct Case {
         const char* name;
         std::string text;
@@ -141,17 +114,73 @@ TEST(HistoryJournalTest, DamageKeepsEveryWholeEntryBeforeIt) {
         {"whole", first + sample, 2, 0},
         {"cut mid-line", first + sample.substr(0, sample.size() / 2), 1, 1},
         {"cut before its line end", first + sample.substr(0, sample.size() - 1), 1, 1},
-        {"garbage line, then whole ones", first + "\x01\xFFnot json\n" + sample + sample, 1, 3},
-        {"an unknown entry", "{\"launch\":{}}\n" + sample, 0, 2},
+        {"garbage line, then whole ones", first + "\x01\xFFnot json\n" + sample + sample, 3, 1},
+        {"a torn line, then whole ones", sample.substr(0, 20) + "\n" + first + sample, 2, 1},
+        {"an unknown entry", "{\"launch\":{}}\n" + sample, 1, 1},
         {"a known entry of the wrong shape", "{\"watch\":{\"path\":7,\"watched\":true}}\n", 0, 1},
-        {"a cleanup entry of two records", "{\"cleanup\":" + runSoFar(run, 2).json() + "}\n" + sample, 0, 2},
+        {"a cleanup entry of two records", "{\"cleanup\":" + runSoFar(run, 2).json() + "}\n" + sample, 1, 1},
         {"a JSON array", "[1,2]\n", 0, 1},
         {"NUL bytes", std::string("\0\0\0\n", 4), 0, 1},
+        {"brackets and quotes inside a path", folderSample("/x\\\"" + std::string(100, '[')).json() + "\n", 1,
+         0},
+        {"a cleanup nested deep", "{\"cleanup\":" + deep + "}\n" + sample, 1, 1},
+        {"a write nested deep", "{\"report\":{\"report\":" + deep + ",\"onlyIfAbsent\":true}}\n" + sample, 1,
+         1},
+        {"a path holding a NUL", "{\"watch\":{\"path\":\"/a\\u0000b\",\"watched\":true}}\n" + sample, 1, 1},
+        {"a path whose bytes hold a NUL",
+         "{\"watch\":{\"path\":\"/a\",\"pathBytes\":\"2f61002f62\",\"watched\":true}}\n", 0, 1},
+        {"a document kind holding a NUL",
+         "{\"deleteDocument\":{\"kind\":\"work\\u0000flow\",\"id\":\"x\"}}\n" + sample, 1, 1},
     };
     for (const Case& c : cases) {
         const HistoryJournal::Contents contents = HistoryJournal::read(c.text);
         EXPECT_EQ(contents.writes.size(), c.kept) << c.name;
         EXPECT_EQ(contents.unreadLines, c.unread) << c.name;
+    }
+}
+
+// A disk that fills up mid-line leaves part of an entry in the file: it is cut off again, or,
+// when even that fails, the next entry starts a line of its own; either way the entries
+// appended after it are whole and read back.
+TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesTheNextOnesWhole) {
+    struct Case {
+        const char* name;
+        bool cutBackRefused;
+        int64_t unread; ///< the torn part left in the file
+    };
+    const Case cases[] = {{"cut back", false, 0}, {"cut back refused", true, 1}};
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const std::string run = DeletionReport::newId();
+        std::string path;
+        // A thread of its own: a refused system call stays refused for the thread's life.
+        std::thread([&] {
+            int appends = 0;
+            HistoryJournal::Options options;
+            options.write = [&](int fd, std::string_view bytes) {
+                if (++appends != 2) return writeWhole(fd, bytes);
+                (void)!::write(fd, bytes.data(), bytes.size() / 2);
+                return ENOSPC;
+            };
+            HistoryJournal journal(dir / "history.sqlite", options);
+            journal.recordCleanup(runSoFar(run, 1));
+            if (c.cutBackRefused) ASSERT_TRUE(test::refuseOnThisThread(SYS_ftruncate, EIO));
+            journal.recordCleanup(runSoFar(run, 2));
+            EXPECT_TRUE(journal.failure()) << c.name;
+            journal.recordCleanup(runSoFar(run, 3));
+            journal.write(folderSample("/after"));
+            EXPECT_FALSE(journal.failure()) << c.name;
+            path = journal.path();
+        }).join();
+
+        const HistoryJournal::Contents contents = HistoryJournal::read(contentsOf(path));
+        EXPECT_EQ(contents.unreadLines, c.unread) << c.name;
+        ASSERT_EQ(contents.writes.size(), size_t{2}) << c.name;
+        const DeletionReport& report = std::get<HistoryWrite::Report>(contents.writes[0].change).report;
+        EXPECT_EQ(report.records,
+                  (std::vector<DeletionRecord>{runSoFar(run, 1).records[0], runSoFar(run, 3).records[2]}))
+            << c.name;
+        EXPECT_EQ(std::get<HistoryWrite::FolderSample>(contents.writes[1].change).path, "/after") << c.name;
     }
 }
 
@@ -196,101 +225,6 @@ TEST(HistoryJournalTest, FlushesAtMostOnceAnInterval) {
         EXPECT_EQ(flushes, 1); // the interval has not passed
     }
     EXPECT_EQ(flushes, 2);
-}
-
-TEST(JournalRecoveryTest, LandsAnEndedSessionOnceAndLeavesALiveOneAlone) {
-    const TempDir dir;
-    const std::string history = dir / "history.sqlite";
-    HistoryStore store(history);
-    const std::string run = DeletionReport::newId();
-    auto ended = std::make_unique<HistoryJournal>(history);
-    ended->recordCleanup(runSoFar(run, 1));
-    ended->recordCleanup(runSoFar(run, 2));
-    ended->write(folderSample("/w"));
-    ended->write({HistoryWrite::Watch{"/w", true}});
-    HistoryJournal live(history);
-    live.write(folderSample("/live"));
-
-    // Held by its (still running) session: another instance takes neither.
-    EXPECT_EQ(JournalRecovery::recover(store, history).journals, 0);
-    EXPECT_TRUE(store.operations(10).empty());
-
-    ended.reset(); // its session ends without its normal end
-    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
-    EXPECT_EQ(outcome.journals, 1);
-    EXPECT_TRUE(outcome.problems.empty());
-    const std::vector<DeletionReport> reports = store.operations(10);
-    ASSERT_EQ(reports.size(), size_t{1});
-    EXPECT_EQ(reports[0].id, run);
-    EXPECT_EQ(reports[0].records.size(), size_t{2});
-    EXPECT_EQ(store.watched(), std::vector<std::string>{"/w"});
-    EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
-    EXPECT_EQ(journalsIn(dir.path()), std::vector<std::string>{live.path()});
-    EXPECT_EQ(JournalRecovery::recover(store, history).journals, 0);
-    EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
-    EXPECT_TRUE(store.folderSamples("/live").empty());
-}
-
-// A report already stored (as at a normal end, or after a put-back) is never replaced by the
-// journal's copy, and a journal whose landing is already noted is not landed again.
-TEST(JournalRecoveryTest, NeverLandsTwice) {
-    const TempDir dir;
-    const std::string history = dir / "history.sqlite";
-    HistoryStore store(history);
-    const std::string run = DeletionReport::newId();
-    DeletionReport stored = runSoFar(run, 3);
-    stored.records[0].restored = true;
-    ASSERT_TRUE(store.save(stored));
-    std::string path;
-    {
-        HistoryJournal journal(history);
-        journal.recordCleanup(runSoFar(run, 1));
-        journal.write(folderSample("/w"));
-        path = journal.path();
-    }
-    const std::string name = std::filesystem::path(path).filename();
-    ASSERT_TRUE(store.saveDocumentJson("\"" + name + "\"", "landedJournal", name));
-    EXPECT_EQ(JournalRecovery::recover(store, history).journals, 1);
-    EXPECT_TRUE(store.folderSamples("/w").empty());
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(store.documentJson("landedJournal").empty());
-
-    {
-        HistoryJournal journal(history);
-        journal.recordCleanup(runSoFar(run, 1));
-    }
-    EXPECT_EQ(JournalRecovery::recover(store, history).journals, 1);
-    EXPECT_EQ(store.operations(10), std::vector<DeletionReport>{stored});
-}
-
-// A history another process holds keeps the journal for the next start and says so; a damaged
-// journal lands what it can and says what it could not read.
-TEST(JournalRecoveryTest, SaysWhatCouldNotLand) {
-    const TempDir dir;
-    const std::string history = dir / "history.sqlite";
-    HistoryStore store(history, 0);
-    std::string path;
-    {
-        HistoryJournal journal(history);
-        journal.write(folderSample("/w"));
-        path = journal.path();
-    }
-    {
-        RawDatabase other(history);
-        other.exec("BEGIN IMMEDIATE");
-        const JournalRecovery::Outcome held = JournalRecovery::recover(store, history);
-        EXPECT_EQ(held.journals, 0);
-        EXPECT_EQ(held.problems.size(), size_t{1});
-        EXPECT_TRUE(std::filesystem::exists(path));
-        other.exec("ROLLBACK");
-    }
-    std::ofstream(path, std::ios::app) << "{\"watch\":{\"pa";
-    const JournalRecovery::Outcome damaged = JournalRecovery::recover(store, history);
-    EXPECT_EQ(damaged.journals, 1);
-    ASSERT_EQ(damaged.problems.size(), size_t{1});
-    EXPECT_NE(damaged.problems[0].find(path), std::string::npos);
-    EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace
