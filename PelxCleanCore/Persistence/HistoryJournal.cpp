@@ -42,8 +42,13 @@ std::optional<DeletionReport> cleanupOf(const Json& line) {
     return report;
 }
 
-HistoryJournal::Options withSystemSync(HistoryJournal::Options options) {
+HistoryJournal::Options withSystemDefaults(HistoryJournal::Options options) {
     if (!options.sync) options.sync = [](int fd) { return ::fdatasync(fd); };
+    if (!options.rest)
+        options.rest = [](std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
+                          std::chrono::milliseconds interval, const std::function<bool()>& stopping) {
+            wake.wait_for(guard, interval, stopping);
+        };
     return options;
 }
 
@@ -52,7 +57,7 @@ HistoryJournal::Options withSystemSync(HistoryJournal::Options options) {
 HistoryJournal::HistoryJournal(std::string historyPath) : HistoryJournal(std::move(historyPath), Options()) {}
 
 HistoryJournal::HistoryJournal(std::string historyPath, Options options)
-    : historyPath_(std::move(historyPath)), options_(withSystemSync(std::move(options))) {}
+    : historyPath_(std::move(historyPath)), options_(withSystemDefaults(std::move(options))) {}
 
 HistoryJournal::~HistoryJournal() {
     {
@@ -127,7 +132,7 @@ void HistoryJournal::flushLoop() {
         // flush a second at most.
         if (fd_ >= 0) options_.sync(fd_);
         dirty_ = false;
-        wake_.wait_for(guard, options_.syncInterval, [this] { return stopping_; });
+        options_.rest(wake_, guard, options_.syncInterval, [this] { return stopping_; });
     }
 }
 

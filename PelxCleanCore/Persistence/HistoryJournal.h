@@ -34,6 +34,12 @@ public:
         std::chrono::milliseconds syncInterval = std::chrono::seconds(1);
         /// Flushes a file's data to the disk; `fdatasync` but in tests.
         std::function<int(int fd)> sync;
+        /// Waits out the interval after a flush: returns once `wake` was notified with `stopping()`
+        /// true, or `interval` has passed, holding `guard` again, as a condition variable's wait
+        /// does. `wake.wait_for` but in tests, where the interval can last until the end.
+        std::function<void(std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
+                           std::chrono::milliseconds interval, const std::function<bool()>& stopping)>
+            rest;
     };
 
     /// A journal for the history file at `historyPath`; makes nothing until the first append.
