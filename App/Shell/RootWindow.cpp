@@ -129,7 +129,11 @@ void RootWindow::addFileCommands() {
     // Application-wide, and taken up by every sheet (ModelSheet), so a sheet that blocks this
     // window does not block Quit.
     quit_->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quit_, &QAction::triggered, this, &QWidget::close);
+    // Ends the program, not only this window: a window of its own (the quick look) or a
+    // chooser's loop would keep it running. A running cleanup is asked about first.
+    connect(quit_, &QAction::triggered, this, [this] {
+        if (close()) QCoreApplication::quit();
+    });
     file->addAction(quit_);
     addAction(quit_);
 
