@@ -188,8 +188,9 @@ private slots:
         RootWindow window(model);
         QSignalSpy phases(&model, &AppModel::scanPhaseChanged);
         showAndWait(window);
-        // The scan starts behind the onboarding sheet.
-        QVERIFY(model.scanPhase().isRunning());
+        // The scan starts behind the onboarding sheet (a small folder may already be done).
+        QVERIFY(phases.count() >= 1);
+        QVERIFY(model.scanPhase().isRunning() || model.scanPhase() == TaskPhase::done());
         QVERIFY(onboarding(window) != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(model.scanPhase(), TaskPhase::done(), 30000);
         QTest::keyClick(onboarding(window), Qt::Key_Escape);
