@@ -7,7 +7,6 @@
 #include "Actions/WorkflowRunner.h"
 #include "FileScanner/ScanError.h"
 #include "Model/PreviewReviewer.h"
-#include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -73,9 +72,8 @@ void AppModel::run(const Workflow& workflow) {
     DeletionEngine::Observer journal = journalRun();
     setRunningWorkflow(workflow.id);
     setWorkflowEvents({});
-    auto runner = std::make_shared<WorkflowRunner>(
-        SafetyPolicy(home_, applicationInsides_),
-        std::make_shared<SystemTrasher>(SystemTrasher::forHome(home_, volumes_)), home_);
+    auto runner = std::make_shared<WorkflowRunner>(SafetyPolicy(home_, applicationInsides_),
+                                                   services_.trasher(home_, volumes_), home_);
     runner->observeMoves(std::move(journal));
     actionRunner_ = runner;
 

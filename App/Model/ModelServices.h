@@ -19,8 +19,8 @@ namespace pelx {
 
 /// What the model receives from the application at construction; tests replace single members.
 struct ModelServices {
-    /// Makes the Trash a cleanup moves items to, for a home folder and the volumes whose trash
-    /// folders may be used. Called on the main thread; the trasher is then used by one run.
+    /// Makes the Trash a cleanup or an action moves items to, for a home folder and the volumes
+    /// whose trash folders may be used. Called on the main thread; the trasher is then used by one run.
     using TrasherFactory = std::function<std::shared_ptr<Trasher>(const std::string& home,
                                                                   const std::vector<VolumeInfo>& volumes)>;
 

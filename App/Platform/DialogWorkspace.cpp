@@ -4,10 +4,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "Platform/WindowCommands.h"
+
 namespace pelx {
 
 std::optional<std::string> DialogWorkspace::run(QFileDialog& dialog) {
     dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
+    // The chooser blocks every other window while it is open: Quit must still reach the program.
+    WindowCommands::shareWith(dialog, window_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
     lastFolder_ = QFileInfo(chosen).absolutePath();

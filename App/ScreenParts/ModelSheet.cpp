@@ -1,7 +1,8 @@
 #include "ScreenParts/ModelSheet.h"
 
-#include <QAction>
 #include <QPushButton>
+
+#include "Platform/WindowCommands.h"
 
 namespace pelx {
 
@@ -21,9 +22,7 @@ void ModelSheet::present() {
         button->setDefault(button == default_);
     }
     // The window's application-wide commands (Quit) would be blocked with the window.
-    if (QWidget* window = parentWidget())
-        for (QAction* action : window->actions())
-            if (action->shortcutContext() == Qt::ApplicationShortcut) addAction(action);
+    WindowCommands::shareWith(*this, parentWidget());
     open();
 }
 

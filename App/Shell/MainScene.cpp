@@ -19,8 +19,19 @@ MainScene::Style::Style() {
 
 MainScene::MotionChoice::MotionChoice(DesktopSettings& desktop) { Motion::setAnimationsWanted(desktop); }
 
-MainScene::MainScene()
-    : model(LaunchOptions::fromProcess(), {.workspace = &workspace}),
+namespace {
+
+ModelServices choosingIn(ModelServices services, Workspace& workspace) {
+    services.workspace = &workspace;
+    return services;
+}
+
+} // namespace
+
+MainScene::MainScene() : MainScene(LaunchOptions::fromProcess(), {}) {}
+
+MainScene::MainScene(LaunchOptions launch, ModelServices services)
+    : model(std::move(launch), choosingIn(std::move(services), workspace)),
       scheme(model.launch().appearance, desktop), window(model) {
     workspace.setWindow(&window);
 }

@@ -15,6 +15,9 @@ namespace pelx {
 /// not yet shown. The program and the start-up benchmark build the same. Main thread.
 struct MainScene {
     MainScene();
+    /// The same with the model made from `launch` and `services` (tests); the folder chooser
+    /// replaces `services.workspace`.
+    MainScene(LaunchOptions launch, ModelServices services);
 
     /// Sets the application's catalogs, identity, style and display name before any widget exists.
     struct Style {

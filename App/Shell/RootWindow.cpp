@@ -126,10 +126,14 @@ void RootWindow::addFileCommands() {
     quit_ = new QAction(actionText(L("Quit")), this);
     quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit_->setMenuRole(QAction::QuitRole);
-    // Application-wide, and taken up by every sheet (ModelSheet), so a sheet that blocks this
-    // window does not block Quit.
+    // Application-wide, and taken up by every sheet and chooser modal to this window
+    // (WindowCommands), so one that blocks this window does not block Quit.
     quit_->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quit_, &QAction::triggered, this, &QWidget::close);
+    // Ends the program, not only this window: a window of its own (the quick look) or a
+    // chooser's loop would keep it running. A running cleanup is asked about first.
+    connect(quit_, &QAction::triggered, this, [this] {
+        if (close()) QCoreApplication::quit();
+    });
     file->addAction(quit_);
     addAction(quit_);
 

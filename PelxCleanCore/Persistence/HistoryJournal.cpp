@@ -57,9 +57,14 @@ std::optional<HistoryWrite> cleanupOf(const Json& line) {
     return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
 }
 
-HistoryJournal::Options withSystemCalls(HistoryJournal::Options options) {
+HistoryJournal::Options withSystemDefaults(HistoryJournal::Options options) {
     if (!options.sync) options.sync = [](int fd) { return ::fdatasync(fd); };
     if (!options.write) options.write = writeWhole;
+    if (!options.rest)
+        options.rest = [](std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
+                          std::chrono::milliseconds interval, const std::function<bool()>& stopping) {
+            wake.wait_for(guard, interval, stopping);
+        };
     return options;
 }
 
@@ -68,7 +73,7 @@ HistoryJournal::Options withSystemCalls(HistoryJournal::Options options) {
 HistoryJournal::HistoryJournal(std::string historyPath) : HistoryJournal(std::move(historyPath), Options()) {}
 
 HistoryJournal::HistoryJournal(std::string historyPath, Options options)
-    : historyPath_(std::move(historyPath)), options_(withSystemCalls(std::move(options))) {}
+    : historyPath_(std::move(historyPath)), options_(withSystemDefaults(std::move(options))) {}
 
 HistoryJournal::~HistoryJournal() {
     {
@@ -165,7 +170,7 @@ void HistoryJournal::flushLoop() {
         // flush a second at most.
         if (fd_ >= 0) options_.sync(fd_);
         dirty_ = false;
-        wake_.wait_for(guard, options_.syncInterval, [this] { return stopping_; });
+        options_.rest(wake_, guard, options_.syncInterval, [this] { return stopping_; });
     }
 }
 

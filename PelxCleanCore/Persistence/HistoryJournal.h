@@ -39,6 +39,12 @@ public:
         /// Writes all of `bytes` to the file and returns 0, or the errno of a failure after
         /// writing part of them; `writeWhole` but in tests.
         std::function<int(int fd, std::string_view bytes)> write;
+        /// Waits out the interval after a flush: returns once `wake` was notified with `stopping()`
+        /// true, or `interval` has passed, holding `guard` again, as a condition variable's wait
+        /// does. `wake.wait_for` but in tests, where the interval can last until the end.
+        std::function<void(std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
+                           std::chrono::milliseconds interval, const std::function<bool()>& stopping)>
+            rest;
     };
 
     /// A journal for the history file at `historyPath`; makes nothing until the first append.

@@ -6,6 +6,7 @@
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/Measure.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -257,6 +258,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fixture.model->preview(), waitMs);
         fixture.model.reset(); // returns: the run was declined and its work ended
         for (const std::string& path : fixture.caches) QVERIFY(exists(path));
+    }
+
+    /// The insides of an installed application are for its package tool alone: an action's
+    /// duplicate search never offers a copy there, and its move refuses one confirmed anyway.
+    /// The Flatpak installation is reached through a link, so only the list the model reads in
+    /// the background names the folder its files really lie in.
+    void anActionLeavesTheInsidesOfAnInstalledApplicationAlone() {
+        const TempDir folder;
+        const std::string home = folder.makeDir("home");
+        const std::string same(70'000, 's');
+        const std::string inside = folder.writeFile(
+            "home/disk/flatpak/app/org.example.Notes/x86_64/stable/active/files/lib.so", same);
+        folder.makeDir("home/.local/share");
+        std::filesystem::create_directory_symlink(folder / "home/disk/flatpak",
+                                                  folder / "home/.local/share/flatpak");
+        const std::string kept = folder.writeFile("home/Documents/a.bin", same);
+        const std::string copy = folder.writeFile("home/Documents/b.bin", same);
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home;
+        AppModel model(launch);
+        QSignalSpy insides(&model, &AppModel::applicationInsidesChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(insides.count(), 1, waitMs);
+
+        model.run(action(
+            "D", {Step::scanFolder(home), Step::findDuplicates(0), Step::review(), Step::moveToTrash()}));
+        QTRY_VERIFY_WITH_TIMEOUT(model.preview() && model.preview()->continuation, waitMs);
+        const PreviewRequest request = *model.preview();
+        std::vector<std::string> offered;
+        for (const CleanupItem& item : request.plan.items()) offered.push_back(item.path);
+        QCOMPARE(offered, std::vector<std::string>{copy});
+
+        // As if a sheet let an inside file through with the copy.
+        std::vector<CleanupItem> confirmed = request.plan.items();
+        CleanupItem extra;
+        extra.path = inside;
+        extra.measurement = Measure::item(inside).value();
+        confirmed.push_back(extra);
+        model.confirm(request, CleanupPlan(confirmed), false);
+        waitForTheEnd(model);
+        QVERIFY(model.lastReport());
+        const DeletionReport& report = *model.lastReport();
+        QCOMPARE(movedPaths(report), std::vector<std::string>{copy});
+        const auto refused = std::ranges::find(report.records, inside, &DeletionRecord::path);
+        QVERIFY(refused != report.records.end());
+        QCOMPARE(refused->status, DeletionStatus::skipped);
+        QCOMPARE(refused->detail,
+                 L("Protected: %@", L("Part of an installed application. Use its removal command instead.")));
+        QVERIFY(exists(inside));
+        QVERIFY(exists(kept));
     }
 };
 

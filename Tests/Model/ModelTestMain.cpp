@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
          {pelx::test::makeLaunchOptionsTest, pelx::test::makeChangeRuleTest, pelx::test::makeModelStartTest,
           pelx::test::makeScanSearchTest, pelx::test::makeLoaderTest, pelx::test::makeSelectionTest,
           pelx::test::makeCleanupTest, pelx::test::makeAbsorptionTest, pelx::test::makeWatchExportTest,
-          pelx::test::makeActionRunTest, pelx::test::makeHistoryWritesTest}) {
+          pelx::test::makeActionRunTest, pelx::test::makeHistoryWritesTest, pelx::test::makeKilledRunTest}) {
         const std::unique_ptr<QObject> test = make();
         failures += QTest::qExec(test.get(), argc, argv);
     }

@@ -19,5 +19,6 @@ std::unique_ptr<QObject> makeSelectionTest();
 std::unique_ptr<QObject> makeCleanupTest();
 std::unique_ptr<QObject> makeAbsorptionTest();
 std::unique_ptr<QObject> makeHistoryWritesTest();
+std::unique_ptr<QObject> makeKilledRunTest();
 
 } // namespace pelx::test

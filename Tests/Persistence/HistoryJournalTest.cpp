@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -200,29 +202,44 @@ TEST(HistoryJournalTest, DiscardForgetsWhatCameBefore) {
 }
 
 // The disk is flushed soon after an append, then at most once an interval; the end flushes the rest.
+// Here the interval lasts until the end, so once the flusher rests nothing else may flush,
+// however the threads are scheduled.
 TEST(HistoryJournalTest, FlushesAtMostOnceAnInterval) {
     const TempDir dir;
     std::mutex lock;
-    std::condition_variable flushed;
+    std::condition_variable changed;
     int flushes = 0;
+    std::optional<std::chrono::milliseconds> resting;
     {
         HistoryJournal::Options options;
         options.syncInterval = std::chrono::hours(1);
         options.sync = [&](int) {
             const std::lock_guard guard(lock);
             ++flushes;
-            flushed.notify_all();
+            changed.notify_all();
             return 0;
+        };
+        options.rest = [&](std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
+                           std::chrono::milliseconds interval, const std::function<bool()>& stopping) {
+            {
+                const std::lock_guard own(lock);
+                resting = interval;
+                changed.notify_all();
+            }
+            wake.wait(guard, stopping);
         };
         HistoryJournal journal(dir / "history.sqlite", options);
         journal.write(folderSample("/first"));
         {
             std::unique_lock guard(lock);
-            ASSERT_TRUE(flushed.wait_for(guard, std::chrono::minutes(1), [&] { return flushes == 1; }));
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::minutes(1), [&] {
+                return resting || flushes > 1;
+            })) << "the flusher never rested after its flush";
         }
         for (int i = 0; i < 50; ++i) journal.write(folderSample("/more"));
         const std::lock_guard guard(lock);
         EXPECT_EQ(flushes, 1); // the interval has not passed
+        EXPECT_EQ(resting, std::chrono::milliseconds(std::chrono::hours(1)));
     }
     EXPECT_EQ(flushes, 2);
 }

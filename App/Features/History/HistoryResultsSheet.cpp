@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Platform/WindowCommands.h"
 #include "ScreenParts/Cleanup/CleanupResultsSheet.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -14,6 +15,8 @@ HistoryResultsSheet::HistoryResultsSheet(AppModel& model, std::string reportID, 
     setObjectName(QStringLiteral("history.results"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window's application-wide commands (Quit) would be blocked with the window.
+    WindowCommands::shareWith(*this, parent);
     setMinimumSize(780, 520);
     resize(860, 600);
     auto* stack = new QVBoxLayout(this);

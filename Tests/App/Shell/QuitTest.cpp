@@ -1,10 +1,13 @@
 // Ending the program with nothing lost: a quit signal during a cleanup stops it after the item in
 // hand, keeps its report and ends the program without asking; the quit question goes away once
-// the cleanup it asked about has ended; Quit works whatever sheet is open. The cleanups run the
-// real deletion engine into the sandbox's own Trash, held by a gate where a case needs one.
+// the cleanup it asked about has ended; Quit ends the program from every window. Each case runs
+// the program as `main` builds it; the cleanups run the real deletion engine into the sandbox's
+// own Trash, held by a gate where a case needs one.
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,8 +19,8 @@
 #include "AppTestMain.h"
 #include "Model/AppModel.h"
 #include "Model/TestGate.h"
-#include "Platform/QuitSignals.h"
-#include "Shell/RootWindow.h"
+#include "Shell/Program.h"
+#include "Shell/QuickLookPanel.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/InterferingTrasher.h"
 
@@ -55,8 +58,9 @@ int stillInPlace(const std::vector<CleanupItem>& items) {
         items, [](const CleanupItem& item) { return QFile::exists(QString::fromStdString(item.path)); }));
 }
 
-/// A model whose cleanups move items to the sandbox Trash once `gate` lets each through, and its
-/// main window, shown. The gate opens before they go, so a failed case leaves no run waiting.
+/// The program as `main` builds it, with a model whose cleanups move items to the sandbox Trash
+/// once `gate` lets each through, and its main window, shown. The gate opens before they go, so
+/// a failed case leaves no run waiting.
 struct GatedWindow {
     explicit GatedWindow(std::optional<std::string> history = std::nullopt) {
         LaunchOptions launch;
@@ -67,8 +71,9 @@ struct GatedWindow {
             return std::make_shared<test::InterferingTrasher>(ModelServices().trasher(home, volumes),
                                                               [gate] { gate->pass(); });
         };
-        model = std::make_unique<AppModel>(launch, services);
-        window = std::make_unique<RootWindow>(*model);
+        program = std::make_unique<Program>(launch, services);
+        model = &program->scene.model;
+        window = &program->scene.window;
         window->show();
     }
     ~GatedWindow() { end(); }
@@ -76,8 +81,7 @@ struct GatedWindow {
     /// The program's end: the window, then the model, whose end waits for the cleanup.
     void end() {
         gate->open();
-        window.reset();
-        model.reset();
+        program.reset();
     }
 
     /// Confirms `items` as previewed and waits until the engine has reached the gate (a closed
@@ -95,10 +99,41 @@ struct GatedWindow {
         return nullptr;
     }
 
+    /// Runs the program until it quits: its exit code, or nothing when it still ran after
+    /// `waitMs` (then its loop is ended).
+    [[nodiscard]] std::optional<int> runUntilItQuits() const {
+        bool timedOut = false;
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        QObject::connect(&failsafe, &QTimer::timeout, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        failsafe.start(waitMs);
+        const int code = program->run();
+        return timedOut ? std::nullopt : std::optional(code);
+    }
+
     std::shared_ptr<test::TestGate> gate = std::make_shared<test::TestGate>();
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<RootWindow> window;
+    std::unique_ptr<Program> program;
+    AppModel* model = nullptr;
+    RootWindow* window = nullptr;
 };
+
+/// A stored run of one item moved to the Trash, for the history's list.
+DeletionReport storedRun(const CleanupItem& item) {
+    DeletionReport report;
+    report.id = DeletionReport::newId();
+    report.started =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    report.finished = report.started;
+    DeletionRecord record;
+    record.path = item.path;
+    record.status = DeletionStatus::movedToTrash;
+    record.allocatedSize = item.measurement.allocated;
+    report.records.push_back(record);
+    return report;
+}
 
 } // namespace
 
@@ -112,32 +147,21 @@ private slots:
         QTest::newRow("SIGHUP") << SIGHUP;
     }
 
-    /// The signal is raised in this process, through the handler the program installs, while the
-    /// engine holds its first item; the application's own loop runs until the program quits.
+    /// The signal is raised in this process, through the handler and the connection the program
+    /// makes, while the engine holds its first item; the program runs until it quits.
     void aQuitSignalDuringACleanupStopsItKeepsItsReportAndQuits() {
         QFETCH(int, signal);
         const std::vector<CleanupItem> items = threeItems(QTest::currentDataTag());
         const QTemporaryDir folder;
         const std::string history = folder.filePath("history.sqlite").toStdString();
         GatedWindow w(history);
-        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-        QuitSignals quitSignals;
-        QObject::connect(&quitSignals, &QuitSignals::arrived, w.window.get(), &RootWindow::quitNow);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
         w.startCleanup(items);
 
-        bool timedOut = false;
-        QTimer failsafe;
-        failsafe.setSingleShot(true);
-        connect(&failsafe, &QTimer::timeout, this, [&timedOut] {
-            timedOut = true;
-            QCoreApplication::exit(1);
-        });
-        failsafe.start(waitMs);
         QCOMPARE(::raise(signal), 0);
-        const int code = QApplication::exec();
-        failsafe.stop();
-        QVERIFY2(!timedOut, "the program did not quit");
-        QCOMPARE(code, 0);
+        const std::optional<int> code = w.runUntilItQuits();
+        QVERIFY2(code, "the program did not quit");
+        QCOMPARE(*code, 0);
         QVERIFY(!w.window->isVisible());
         QVERIFY2(w.window->findChildren<QMessageBox*>("quitQuestion").isEmpty(), "a quit signal asked");
         w.end();
@@ -156,7 +180,7 @@ private slots:
     void theQuitQuestionGoesWhenTheCleanupEnds() {
         const std::vector<CleanupItem> items = threeItems("asked");
         GatedWindow w;
-        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
         w.startCleanup(items);
         w.window->close();
         QVERIFY(w.question() != nullptr);
@@ -167,32 +191,79 @@ private slots:
         QCOMPARE(stillInPlace(items), 0);
     }
 
-    void quitWorksWithAnySheetOpen_data() {
-        QTest::addColumn<QString>("sheet");
-        QTest::newRow("results") << "results";
-        QTest::newRow("preview") << "preview";
-        QTest::newRow("alert") << "alert";
+    void quitEndsTheProgramFromEveryWindow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name"); ///< the window's objectName, where it has one
+        QTest::newRow("results") << "results"
+                                 << "";
+        QTest::newRow("preview") << "preview"
+                                 << "";
+        QTest::newRow("alert") << "alert"
+                               << "";
+        QTest::newRow("history details") << "history details"
+                                         << "history.results";
+        QTest::newRow("settings") << "settings"
+                                  << "settings";
+        QTest::newRow("quick look") << "quick look"
+                                    << "quickLook";
+        QTest::newRow("folder chooser") << "folder chooser"
+                                        << "";
     }
 
-    void quitWorksWithAnySheetOpen() {
-        QFETCH(QString, sheet);
-        const std::vector<CleanupItem> items = threeItems("sheet-" + sheet);
+    /// Ctrl+Q pressed in the window named, once it is the active one, ends the program: its loop
+    /// returns, whatever window stays open.
+    void quitEndsTheProgramFromEveryWindow() {
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        const std::vector<CleanupItem> items =
+            threeItems("window-" + QString(QTest::currentDataTag()).replace(' ', '-'));
         GatedWindow w;
-        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
         w.gate->open();
-        if (sheet == "results") {
+        if (window == "results") {
             w.startCleanup(items);
             QTRY_VERIFY_WITH_TIMEOUT(w.model->showResults(), waitMs);
-        } else if (sheet == "preview") {
+        } else if (window == "preview") {
             w.model->select(items);
             w.model->reviewBasket();
-        } else {
+        } else if (window == "alert") {
             w.model->setErrorMessage("Something went wrong.");
+        } else if (window == "history details") {
+            w.model->setOperations({storedRun(items.front())});
+            w.model->setSection(AppSection::history);
+            QAbstractButton* details = nullptr;
+            QTRY_VERIFY((details = w.window->findChild<QAbstractButton*>("history.details")) != nullptr &&
+                        details->isVisible());
+            details->click();
+        } else if (window == "settings") {
+            QTest::keyClick(w.window, Qt::Key_Comma, Qt::ControlModifier);
+        } else if (window == "quick look") {
+            QuickLookPanel::shared().showPaths({items.front().path});
+        } else {
+            // The chooser runs a loop of its own, so it is opened from the program's.
+            QTimer::singleShot(
+                0, w.window, [&w] { w.window->findChild<QAbstractButton*>("toolbar.scanFolder")->click(); });
         }
-        QWidget* open = nullptr;
-        QTRY_VERIFY((open = QApplication::activeModalWidget()) != nullptr && open->isVisible());
-        QTest::keyClick(open, Qt::Key_Q, Qt::ControlModifier);
-        QTRY_VERIFY(!w.window->isVisible());
+
+        QString pressedIn;
+        bool pressedInChooser = false;
+        QTimer press;
+        press.setInterval(20);
+        connect(&press, &QTimer::timeout, this, [&] {
+            QWidget* active = QApplication::activeWindow();
+            if (!active || active == w.window) return;
+            press.stop();
+            pressedIn = active->objectName();
+            pressedInChooser = qobject_cast<QFileDialog*>(active) != nullptr;
+            QTest::keyClick(active, Qt::Key_Q, Qt::ControlModifier);
+        });
+        press.start();
+        const std::optional<int> code = w.runUntilItQuits();
+        QVERIFY2(code, qPrintable("Quit in the " + window + " did not end the program"));
+        QCOMPARE(*code, 0);
+        if (!name.isEmpty()) QCOMPARE(pressedIn, name);
+        QCOMPARE(pressedInChooser, window == "folder chooser");
+        QVERIFY(!w.window->isVisible());
     }
 };
 
