@@ -1,10 +1,10 @@
 // Every section of the main window at the default size and at the smallest, and the cleanup
 // results in their two sheets, in English and in Canadian French, on a scanned home with enough
 // of everything to fill each list: nothing is wider than its view (no sideways scrolling, no row
-// wider than its list), no label or button is cut, no one-line text is shortened with "…" and a
-// candidate title only when it is longer than its whole line. A path deeper than any window is shown,
-// shortened in the middle, with its last folder. The home is the process's own, so every path reads "~/…"
-// whatever the temporary folder is called.
+// wider than its list), no label or button is cut, no one-line text is shortened with "…", and a
+// candidate title only when it is longer than its whole line. A path deeper than any window is
+// shown shortened in the middle, with its last folder. The home is the process's own, so every
+// path reads "~/…" whatever the temporary folder is called.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -28,6 +28,7 @@
 #include "Model/AppSection.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "ScreenParts/Candidates/CandidateText.h"
+#include "ScreenParts/Cleanup/CleanupResultsRules.h"
 #include "Shell/RootWindow.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -85,8 +86,8 @@ QString nameOf(const QWidget* widget) {
 /// What does not fit in `window`: views wider than their viewport, rows wider than their list,
 /// labels and buttons narrower than their smallest size or shorter than their wrapped text,
 /// one-line texts shortened with "…", candidate titles shortened while sharing their line or to
-/// fewer than `shortestTitle` letters, and candidate folders to fewer than `shortestFolder`. A text naming
-/// `deepFolder` is shortened in the middle, keeping its start and its last folder.
+/// fewer than `shortestTitle` letters, and candidate folders to fewer than `shortestFolder`. A
+/// text naming `deepFolder` is shortened in the middle, keeping its start and its last folder.
 QStringList misfits(const QWidget& window) {
     QStringList found;
     for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>())
@@ -169,10 +170,11 @@ class WindowFitTest : public QObject {
         QTRY_VERIFY(model_->preview().has_value());
         model_->confirm(*model_->preview(), model_->preview()->plan, true);
         QTRY_VERIFY(!model_->cleaning() && model_->lastReport().has_value() && model_->showResults());
+        QVERIFY(std::ranges::all_of(model_->lastReport()->records, CleanupResultsRules::canPutBack));
         cleaned_ = true;
     }
 
-    /// Waits until `sheet`'s results list scrolls and offers "Put Back", then until it fits.
+    /// Waits until `sheet`'s results list scrolls, then until it fits.
     static void judgeResults(const QWidget& sheet) {
         auto* list = sheet.findChild<QAbstractItemView*>("results.list");
         QVERIFY(list != nullptr);
