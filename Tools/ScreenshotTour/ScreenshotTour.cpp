@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -71,6 +72,21 @@ void ScreenshotTour::addCleanupPictures() {
                       },
                       QStringLiteral("sheet-results")});
     steps_.push_back({[this] { model_.setShowResults(false); }, {}});
+    if (std::find(sections_.begin(), sections_.end(), AppSection::history) == sections_.end()) return;
+    // The same results again, from the history's list of runs.
+    steps_.push_back({[this] { model_.setSection(AppSection::history); }, {}});
+    steps_.push_back({[this] {
+                          if (auto* details =
+                                  window_.findChild<QAbstractButton*>(QStringLiteral("history.details")))
+                              details->click();
+                      },
+                      QStringLiteral("history-details")});
+    steps_.push_back({[this] {
+                          for (QDialog* sheet :
+                               window_.findChildren<QDialog*>(QStringLiteral("history.results")))
+                              sheet->reject();
+                      },
+                      {}});
 }
 
 void ScreenshotTour::addApplicationPictures() {

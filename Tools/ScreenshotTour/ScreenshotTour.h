@@ -21,11 +21,11 @@ class AppModel;
 /// sections are pictured once before a scan of the home folder and once after it, then the
 /// application detail and the leftovers tab when the applications section is pictured, then the
 /// cleanup preview of the cache candidates and the results of confirming it (the demo home's
-/// caches go to its Trash). Each picture waits until the model runs no load and no cleanup (or
-/// a minute passes) and the screen has settled; sheets
-/// shown over the window are pictured too. A picture that is empty or of one colour fails the
-/// tour. Quits the application when done: exit code 0 when every picture was written, 1 when
-/// not. Main thread.
+/// caches go to its Trash), and those results opened from the history when it is pictured. Each
+/// picture waits until the model runs no load and no cleanup (or a minute passes) and the screen
+/// has settled; sheets shown over the window are pictured too. A picture that is empty or of one
+/// colour fails the tour. Quits the application when done: exit code 0 when every picture was
+/// written, 1 when not. Main thread.
 class ScreenshotTour : public QObject {
 public:
     ScreenshotTour(AppModel& model, QWidget& window, QString folder, std::vector<AppSection> sections);
@@ -43,7 +43,8 @@ private:
     /// The applications section with its largest application chosen, then its leftovers tab
     /// after a search.
     void addApplicationPictures();
-    /// The cleanup preview of the cache candidates, then the results of confirming it.
+    /// The cleanup preview of the cache candidates, then the results of confirming it, then
+    /// the same results from the history's "Details".
     void addCleanupPictures();
     void next();
     void waitUntilSettled();

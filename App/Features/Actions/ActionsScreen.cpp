@@ -21,6 +21,7 @@
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
+#include "DesignSystem/Components/TextLine.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Features/Actions/WorkflowEditor.h"
@@ -171,10 +172,16 @@ QWidget* ActionsScreen::card(const Workflow& workflow) {
         line->addWidget(new TextLabel(qt(L("%lld.", int64_t(i + 1))),
                                       textFont(TextStyle::caption, std::nullopt, true), Token::textTertiary));
         const WorkflowStep& step = workflow.steps[i];
-        const bool review = step.kind() == WorkflowStep::Kind::review;
-        line->addWidget(new TextLabel(qt(step.title()), textFont(TextStyle::callout),
-                                      review ? std::optional(Token::accentSecondary) : std::nullopt),
-                        1);
+        // One line whatever the card's width: a folder's path gives way in its middle, keeping
+        // the folder's own name, and shows whole in the tooltip.
+        auto* title = new TextLine(qt(step.title()));
+        title->setTextFont(textFont(TextStyle::callout));
+        if (step.kind() == WorkflowStep::Kind::review) title->setToken(Token::accentSecondary);
+        if (step.kind() == WorkflowStep::Kind::scanFolder) {
+            title->setElide(Qt::ElideMiddle);
+            title->setToolTip(qt(step.path()));
+        }
+        line->addWidget(title, 1);
         stack->addLayout(line);
     }
 

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <cmath>
+
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/PathText.h"
 #include "DesignSystem/Components/RiskBadge.h"
@@ -111,11 +113,13 @@ CandidateDelegate::Geometry CandidateDelegate::geometry(const QRect& rect, const
     int right = main.right() + 1;
     g.details = QRect(right - detailsSide, middle - detailsSide / 2, detailsSide, detailsSide);
     right = g.details.left() - spacing;
-    g.size = QRect(right - sizeWidth, main.top(), sizeWidth, mainHeight);
+    // In a narrow list (a detail pane at the smallest window) the date gives way to the name
+    // column, and the size column keeps only the width its texts need.
+    const bool narrow = right - sizeWidth - spacing - dateWidth - 2 * spacing - left < narrowestTitleColumn;
+    const int sizeColumn = narrow && row.kind == Kind::candidate ? sizeTextWidth(row.item) : sizeWidth;
+    g.size = QRect(right - sizeColumn, main.top(), sizeColumn, mainHeight);
     right = g.size.left() - spacing;
-    // In a narrow list (a detail pane at the smallest window) the date gives way to the title and
-    // its badge, which would otherwise be drawn over it.
-    if (row.item.measurement.modified && right - dateWidth - 2 * spacing - left >= narrowestTitleColumn) {
+    if (row.item.measurement.modified && !narrow) {
         g.date = QRect(right - dateWidth, main.top(), dateWidth, mainHeight);
         right = g.date.left() - spacing;
     }
@@ -125,12 +129,53 @@ CandidateDelegate::Geometry CandidateDelegate::geometry(const QRect& rect, const
     const int columnWidth = std::max(0, right - left);
     g.titleLine = QRect(left, columnTop, columnWidth, lineHeight(f.body));
     g.path = QRect(left, g.titleLine.bottom() + 2, columnWidth, lineHeight(f.caption));
+    if (row.kind == Kind::candidate) placeTitleLine(g, row);
     if (expanded) {
         const int explanationLeft = g.content.left() + explanationInset;
         const int width = std::max(0, g.content.right() + 1 - explanationLeft);
         g.explanation = QRect(explanationLeft, main.bottom() + 1 + 4, width, editorHeight(row, width));
     }
     return g;
+}
+
+int CandidateDelegate::sizeTextWidth(const CleanupItem& item) {
+    const Fonts& f = fonts();
+    const std::string files = CandidateText::filesLine(item.measurement);
+    const qreal size =
+        QFontMetricsF(f.sizeDigits).horizontalAdvance(qt(ByteFormat::string(item.measurement.allocated)));
+    const qreal count = files.empty() ? 0 : QFontMetricsF(f.caption2Digits).horizontalAdvance(qt(files));
+    return int(std::ceil(std::max(size, count)));
+}
+
+void CandidateDelegate::placeTitleLine(Geometry& g, const Row& row) const {
+    const Fonts& f = fonts();
+    const QString risk = qt(title(row.item.risk));
+    const int badgeWidth = 2 * badgePaddingX + labelWidth(f.captionMedium, risk);
+    const int badgeHeight = lineHeight(f.captionMedium) + 2 * badgePaddingY;
+    const int runningWidth = showsRunning(row) ? labelWidth(f.caption, qt(L("running"))) : 0;
+    // What follows the title on its line: the badge, then the running notice when it applies.
+    const int besides = titleSpacing + badgeWidth + (runningWidth == 0 ? 0 : titleSpacing + runningWidth);
+    const QString full = qt(CandidateText::title(row.item));
+    const int titleWidth = int(std::ceil(QFontMetricsF(f.body).horizontalAdvance(full)));
+    QRect line = g.titleLine;
+    int after = line.left() + titleWidth;
+    if (titleWidth + besides <= g.titleLine.width()) {
+        g.title = full;
+    } else {
+        // Too long for both: the title keeps its whole line, the badge and notice go under it,
+        // after the folder, which is shortened instead.
+        g.title = QFontMetrics(f.body).elidedText(full, Qt::ElideMiddle, g.titleLine.width());
+        g.path.setWidth(std::max(0, g.path.width() - besides));
+        const int folderWidth =
+            int(std::ceil(QFontMetricsF(f.caption).horizontalAdvance(PathText::folderText(row.item.path))));
+        line = g.path;
+        after = line.left() + std::min(folderWidth, g.path.width());
+    }
+    g.folder = QFontMetrics(f.caption).elidedText(PathText::folderText(row.item.path), Qt::ElideMiddle,
+                                                  g.path.width());
+    g.badge = QRect(after + titleSpacing, line.center().y() - badgeHeight / 2 + 1, badgeWidth, badgeHeight);
+    if (runningWidth > 0)
+        g.running = QRect(g.badge.right() + 1 + titleSpacing, line.top(), runningWidth, line.height());
 }
 
 QRect CandidateDelegate::guidanceRect(const QRect& rect) const {
@@ -239,20 +284,9 @@ void CandidateDelegate::paintGroup(QPainter& painter, const QRect& rect, const R
     painter.restore();
 }
 
-QRect CandidateDelegate::runningRect(const Geometry& g, const Row& row) const {
-    if (row.item.closeFirst.empty() || hooks_.running == nullptr) return {};
-    if (!CandidateText::showsRunning(row.item, *hooks_.running)) return {};
-    const Fonts& f = fonts();
-    const QString running = qt(L("running"));
-    const int runningWidth = labelWidth(f.caption, running);
-    const QString risk = qt(title(row.item.risk));
-    const int badgeWidth = 2 * badgePaddingX + labelWidth(f.captionMedium, risk);
-    const int titleRoom = g.titleLine.width() - badgeWidth - runningWidth - 2 * titleSpacing;
-    const int titleWidth =
-        std::clamp(QFontMetrics(f.body).horizontalAdvance(qt(CandidateText::title(row.item))), 0,
-                   std::max(0, titleRoom));
-    const int left = g.titleLine.left() + titleWidth + titleSpacing + badgeWidth + titleSpacing;
-    return {left, g.titleLine.top(), runningWidth, g.titleLine.height()};
+bool CandidateDelegate::showsRunning(const Row& row) const {
+    return !row.item.closeFirst.empty() && hooks_.running != nullptr &&
+           CandidateText::showsRunning(row.item, *hooks_.running);
 }
 
 void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, const Row& row, bool on,
@@ -268,37 +302,24 @@ void CandidateDelegate::paintCandidate(QPainter& painter, const QRect& rect, con
                        g.checkbox.center().y() - checkboxSymbol / 2, box);
     FileIcon::paint(painter, g.icon, look(item), ratio);
 
-    // Title line: the title, the risk badge, and the running notice when it applies.
-    const QRect running = runningRect(g, row);
-    const QString risk = qt(title(item.risk));
-    const int badgeWidth = 2 * badgePaddingX + labelWidth(f.captionMedium, risk);
-    const int titleRoom = g.titleLine.width() - badgeWidth - titleSpacing -
-                          (running.isEmpty() ? 0 : running.width() + titleSpacing);
-    const QFontMetrics bodyMetrics(f.body);
-    const QString titleText =
-        bodyMetrics.elidedText(qt(CandidateText::title(item)), Qt::ElideMiddle, std::max(0, titleRoom));
-    const int titleWidth = bodyMetrics.horizontalAdvance(titleText);
     painter.setFont(f.body);
     painter.setPen(primaryText());
+    const int titleWidth = QFontMetrics(f.body).horizontalAdvance(g.title);
     painter.drawText(QRect(g.titleLine.left(), g.titleLine.top(), titleWidth + 1, g.titleLine.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, titleText);
-    const int badgeHeight = lineHeight(f.captionMedium) + 2 * badgePaddingY;
-    const QRect badge(g.titleLine.left() + titleWidth + titleSpacing,
-                      g.titleLine.center().y() - badgeHeight / 2 + 1, badgeWidth, badgeHeight);
+                     Qt::AlignLeft | Qt::AlignVCenter, g.title);
     painter.setPen(Qt::NoPen);
     painter.setBrush(RiskBadge::background(item.risk));
-    painter.drawRoundedRect(QRectF(badge), badgeHeight / 2.0, badgeHeight / 2.0);
-    drawLabel(painter, badge.adjusted(badgePaddingX, 0, -badgePaddingX, 0), RiskBadge::riskSymbol(item.risk),
-              risk, f.captionMedium, tokenColor(RiskBadge::riskToken(item.risk)), ratio);
-    if (!running.isEmpty())
-        drawLabel(painter, running, "play.circle", qt(L("running")), f.caption, tokenColor(Token::review),
+    painter.drawRoundedRect(QRectF(g.badge), g.badge.height() / 2.0, g.badge.height() / 2.0);
+    drawLabel(painter, g.badge.adjusted(badgePaddingX, 0, -badgePaddingX, 0),
+              RiskBadge::riskSymbol(item.risk), qt(title(item.risk)), f.captionMedium,
+              tokenColor(RiskBadge::riskToken(item.risk)), ratio);
+    if (!g.running.isEmpty())
+        drawLabel(painter, g.running, "play.circle", qt(L("running")), f.caption, tokenColor(Token::review),
                   ratio);
 
     painter.setFont(f.caption);
     painter.setPen(tokenColor(Token::textSecondary));
-    painter.drawText(
-        g.path, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(f.caption).elidedText(PathText::folderText(item.path), Qt::ElideMiddle, g.path.width()));
+    painter.drawText(g.path, Qt::AlignLeft | Qt::AlignVCenter, g.folder);
     if (!g.date.isEmpty())
         painter.drawText(g.date, Qt::AlignRight | Qt::AlignVCenter,
                          qt(ByteFormat::date(*item.measurement.modified)));
@@ -377,7 +398,7 @@ bool CandidateDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         const Geometry g = geometry(option.rect, row, false);
         if (g.details.contains(event->pos()))
             tip = qt(L("Why it is listed and what happens if you remove it"));
-        else if (runningRect(g, row).contains(event->pos()))
+        else if (g.running.contains(event->pos()))
             tip = qt(L("The application is running. Quit it before cleaning this item."));
         else if (g.path.contains(event->pos()))
             tip = qt(row.item.path);

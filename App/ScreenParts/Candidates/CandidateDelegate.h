@@ -19,9 +19,10 @@ namespace pelx {
 /// - a section header: the header text (caption, semibold, `textSecondary`);
 /// - a candidate: checkbox, file icon (22), title with risk badge and running notice, parent
 ///   folder, date (92 wide, only when known and the row leaves the title at least 200), size
-///   (100 wide) with the file count from 2 files,
-///   details button; while open, the explanation below it, inset 56 (an editor widget, so its
-///   texts can be selected);
+///   (100 wide; in a row too narrow for a date, only as wide as its texts) with the file count
+///   from 2 files, details button; a title too long to share its line goes alone on it, its
+///   badge and notice after the folder; while open, the explanation below it, inset 56 (an
+///   editor widget, so its texts can be selected);
 /// - a reported-only location: "hand.raised", owner, the location itself, its guidance (an
 ///   editor widget, selectable) and its size; no checkbox, no details.
 /// Main thread.
@@ -44,8 +45,12 @@ public:
         QRect checkbox;
         QRect icon;
         QRect titleLine;
+        QString title; ///< the title as drawn, shortened in the middle when its room is short
+        QRect badge;
+        QRect running; ///< empty when the running notice is not shown
         QRect path;
-        QRect date; ///< empty without a date
+        QString folder; ///< the parent folder as drawn, shortened in the middle when its room is short
+        QRect date;     ///< empty without a date
         QRect size;
         QRect details;
         QRect explanation; ///< empty while closed
@@ -83,8 +88,13 @@ private:
     /// The height of an editor's widget at `width`, remembered per path and width.
     [[nodiscard]] int editorHeight(const CandidateListModel::Row& row, int width) const;
     [[nodiscard]] const FileIcon::Look& look(const CleanupItem& item) const;
-    /// The running notice's rectangle in a title line, empty when it is not shown.
-    [[nodiscard]] QRect runningRect(const Geometry& geometry, const CandidateListModel::Row& row) const;
+    /// Places the title, the risk badge and the running notice: on the title line when the whole
+    /// title fits beside them, else the title alone on its line and the others after the folder.
+    void placeTitleLine(Geometry& geometry, const CandidateListModel::Row& row) const;
+    /// The width the size column's texts need.
+    [[nodiscard]] static int sizeTextWidth(const CleanupItem& item);
+    /// Whether the running notice is shown for `row`.
+    [[nodiscard]] bool showsRunning(const CandidateListModel::Row& row) const;
 
     Hooks hooks_;
     mutable std::unordered_map<std::string, FileIcon::Look> looks_;

@@ -110,6 +110,12 @@ QRect CandidateList::detailsRect(const std::string& path) const {
     return delegate_->geometry(visualRect(index), rows_->row(index.row()), false).details;
 }
 
+CandidateDelegate::Geometry CandidateList::rowGeometry(const std::string& path) const {
+    const QModelIndex index = rows_->indexOf(path);
+    if (!index.isValid()) return {};
+    return delegate_->geometry(visualRect(index), rows_->row(index.row()), false);
+}
+
 void CandidateList::paintEvent(QPaintEvent* event) {
     // The running applications are read afresh at each repaint, only when a row can warn.
     if (rows_->namesApplications()) running_ = context_.model.runningBundleIDs();

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ScreenParts/Candidates/CandidateDelegate.h"
 #include "ScreenParts/Candidates/CandidateListModel.h"
 #include "ScreenParts/ScreenContext.h"
 
 namespace pelx {
-
-class CandidateDelegate;
 
 /// A sectioned list of cleanup candidates in the inset style (`CandidateListModel` drawn by
 /// `CandidateDelegate`). Checkboxes go through the model's cleanup selection and follow it;
@@ -31,6 +30,9 @@ public:
     /// (empty when the path is not listed).
     [[nodiscard]] QRect checkboxRect(const std::string& path) const;
     [[nodiscard]] QRect detailsRect(const std::string& path) const;
+    /// Where the parts of `path`'s row lie, in viewport coordinates, and its title and folder as
+    /// drawn (all empty when the path is not listed).
+    [[nodiscard]] CandidateDelegate::Geometry rowGeometry(const std::string& path) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

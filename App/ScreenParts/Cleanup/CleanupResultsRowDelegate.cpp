@@ -65,9 +65,11 @@ QRect CleanupResultsRowDelegate::putBackRect(const QRect& row) const {
     return {row.right() - sideMargin - width + 1, row.top() + verticalMargin, width, height};
 }
 
-QSize CleanupResultsRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize CleanupResultsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // No width asked: the list stretches rows to its viewport, and the width it offers here is
+    // its own, scroll bar included, which would push "Put Back" out of sight.
     const int text = QFontMetrics(pathFont_).height() + 1 + QFontMetrics(outcomeFont_).height();
-    return {option.rect.width(), std::max(text, putBackRect({}).height()) + 2 * verticalMargin};
+    return {0, std::max(text, putBackRect({}).height()) + 2 * verticalMargin};
 }
 
 void CleanupResultsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
