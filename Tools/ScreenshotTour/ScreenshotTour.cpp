@@ -107,6 +107,12 @@ void ScreenshotTour::addApplicationPictures() {
                       },
                       QStringLiteral("applications-detail")});
     steps_.push_back({[selectLargest] { selectLargest(false); }, QStringLiteral("applications-removal")});
+    // A program whose folder may hold other programs: named in the detail, never selected.
+    steps_.push_back({[this] {
+                          for (const InstalledApp& app : model_.apps())
+                              if (!app.programFolder.empty()) return model_.setSelectedApp(app.path);
+                      },
+                      QStringLiteral("applications-shared-folder")});
     steps_.push_back({[this] {
                           // The screen's own tab button, as a click would choose it.
                           if (auto* leftovers =
