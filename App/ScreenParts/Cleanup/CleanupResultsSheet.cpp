@@ -74,6 +74,8 @@ CleanupResultsSheet::CleanupResultsSheet(std::string reportId, AppModel& model, 
         });
     }
     export_->setMenu(formats);
+    // Return means "Done": a sheet's dialog would take its first button, this one, as default.
+    export_->setAutoDefault(false);
     export_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     footer->addWidget(export_);
     footer->addStretch(1);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -262,6 +263,9 @@ private slots:
                 if (open->isVisible()) sheet = open;
             QVERIFY(sheet != nullptr);
             QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+            // Return presses "Done", never "Export Report" (whose menu would open).
+            QVERIFY(sheet->findChild<QPushButton*>("results.done")->isDefault());
+            QVERIFY(!sheet->findChild<QPushButton*>("results.export")->isDefault());
             sheet->findChild<QAbstractButton*>(closer)->click();
             QVERIFY(!sheet || !sheet->isVisible());
         }
