@@ -254,7 +254,6 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
                           textFont(TextStyle::callout), Token::textSecondary);
         note->setObjectName(QStringLiteral("apps.programFolderNote"));
         note->setWordWrap(true);
-        note->setAlignment(Qt::AlignRight);
         stack->addWidget(note);
     }
     buttonRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
