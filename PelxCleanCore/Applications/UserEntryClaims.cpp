@@ -57,8 +57,14 @@ void apply(std::vector<InstalledApp>& apps, const ApplicationSources& sources) {
             : std::optional(HomePrograms(sources.home, sources.owner, startedCommands(apps)));
     std::set<std::string> claimed;                    // rows that belong to another application
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
-    for (InstalledApp& app : apps) {
-        if (app.source != AppSource::desktopEntry) continue;
+    // The shortest id first: of several entries of one program the plain one ("firefox", not
+    // "firefox-private") keeps the row and names it.
+    std::vector<InstalledApp*> userEntries;
+    for (InstalledApp& app : apps)
+        if (app.source == AppSource::desktopEntry) userEntries.push_back(&app);
+    std::ranges::stable_sort(userEntries, {}, [](const InstalledApp* app) { return app->bundleID.size(); });
+    for (InstalledApp* row : userEntries) {
+        InstalledApp& app = *row;
         // The row goes; its owner keeps the entry and shows when the entry did.
         const auto join = [&](InstalledApp& owner) {
             if (owner.companion != app.path) owner.entries.push_back(app.path);

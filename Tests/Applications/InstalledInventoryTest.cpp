@@ -354,10 +354,10 @@ TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
         {"two entries of one home program are its one row",
          [&](const test::FakeLinuxApps& m) {
              const std::string firefox = homeFirefox(m);
-             m.userEntry("a-firefox", entry(firefox, "Firefox"));
-             m.userEntry("b-firefox", entry(firefox + " --private-window", "Firefox Private"));
+             m.userEntry("firefox-private", entry(firefox + " --private-window", "Firefox Private"));
+             m.userEntry("firefox", entry(firefox, "Firefox"));
          },
-         {"desktopEntry a-firefox &firefox +b-firefox.desktop"}},
+         {"desktopEntry firefox &firefox +firefox-private.desktop"}},
         {"two entries of one program in a shared folder are one row that takes nothing",
          [&](const test::FakeLinuxApps& m) {
              const std::string alpha = m.write(m.home() + "/opt/shared-tools/bin/alpha", "#!/bin/sh\n");
@@ -366,7 +366,7 @@ TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
              m.userEntry("alpha-safe", entry(alpha + " --safe", "Alpha Safe"));
              m.userEntry("beta", entry(m.home() + "/opt/shared-tools/bin/beta", "Beta"));
          },
-         {"desktopEntry alpha-safe ?shared-tools +alpha.desktop", "desktopEntry beta ?shared-tools"}},
+         {"desktopEntry alpha ?shared-tools +alpha-safe.desktop", "desktopEntry beta ?shared-tools"}},
 
         // AppImages: every entry that starts one is part of its row.
         {"a second entry starting the same AppImage",
