@@ -273,7 +273,8 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
                                                      : L("Select Identifier-Matched Data Only")),
                             Token::accent);
     withFiles->setObjectName(QStringLiteral("apps.selectUninstall"));
-    withFiles->setEnabled(files.has_value());
+    // Enabled once the files are known, and only when it would select something.
+    withFiles->setEnabled(files && (app.isRemovableFile() || !identifierMatched(*files).empty()));
     connect(withFiles, &QPushButton::clicked, this, [&model, app, files] {
         if (files) model.selectUninstall(app, identifierMatched(*files));
     });

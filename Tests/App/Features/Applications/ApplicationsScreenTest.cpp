@@ -445,8 +445,7 @@ private slots:
         QTRY_VERIFY(model->associated().contains(ide));
         withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
         QCOMPARE(withFiles->text(), qt(L("Select Identifier-Matched Data Only")));
-        QTRY_VERIFY(withFiles->isEnabled());
-        withFiles->click();
+        QVERIFY(!withFiles->isEnabled()); // it has no identifier-matched data to select
         QVERIFY(model->basket().empty());
     }
 
@@ -495,8 +494,9 @@ private slots:
                           "application, so nothing of it is selected.",
                           folder)));
             QTRY_VERIFY(model->associated().contains(path));
+            // No identifier-matched data either: the data button has nothing to select.
             auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
-            QTRY_VERIFY(withFiles->isEnabled());
+            QVERIFY(!withFiles->isEnabled());
             withFiles->click();
             QCOMPARE(basketPaths(*model), std::vector<std::string>{});
         }
