@@ -414,6 +414,10 @@ TEST_F(InstalledInventoryTest, SnapsAreMeasuredOnTheirImage) {
 TEST_F(InstalledInventoryTest, AppImagesAreRecognisedByTheirMagic) {
     machine.appImage("Krita-5.2.1-x86_64.AppImage");
     machine.appImage("renamed");
+    // A link to one kept elsewhere protects its data but is no application of its own: moving it
+    // would move only the link.
+    const std::string kept = machine.appImage("Zettlr-3.0.2-x86_64.AppImage", machine.home() + "/opt");
+    std::filesystem::create_symlink(kept, machine.home() + "/Applications/Zettlr.AppImage");
     const std::string script = machine.write(machine.home() + "/Applications/Fake.AppImage", "#!/bin/sh\n");
     ::chmod(script.c_str(), 0755);
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
@@ -424,6 +428,9 @@ TEST_F(InstalledInventoryTest, AppImagesAreRecognisedByTheirMagic) {
     EXPECT_TRUE(krita->isRemovableFile());
     EXPECT_TRUE(find(inventory, "renamed"));
     EXPECT_FALSE(find(inventory, "Fake.AppImage"));
+    EXPECT_FALSE(find(inventory, "Zettlr.AppImage"));
+    EXPECT_TRUE(std::ranges::find(inventory.appImageNames, "Zettlr.AppImage") !=
+                inventory.appImageNames.end());
 }
 
 TEST_F(InstalledInventoryTest, LinkedRootsAreFollowedToTheirInstallation) {
