@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
 #include "Applications/NameOrder.h"
@@ -46,8 +47,9 @@ struct Discovery {
     const ApplicationSources& sources;
     std::string_view locale;
     InstalledInventory inventory;
-    std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
-    std::set<std::string> userRows;   // the ids of the user's entries that are rows of `apps`
+    std::set<std::string> desktopIds;   // seen, hidden ones included: the first folder wins
+    std::set<std::string> userRows;     // the ids of the user's entries that are rows of `apps`
+    UserEntryClaims::Commands commands; // what each desktop entry row starts, read once here
 
     void addDesktopEntries(const std::string& folder, AppSource source) {
         if (folder.empty()) return;
@@ -63,7 +65,10 @@ struct Discovery {
             if (!desktopIds.insert(id).second && !shadowedPackage) continue;
             const auto entry = DesktopEntry::read(path, locale);
             if (!entry || !entry->isApplication()) continue;
-            if (source == AppSource::desktopEntry) noteAppImage(*entry);
+            if (auto command = entry->command()) {
+                if (source == AppSource::desktopEntry) noteStartedAppImage(command->front());
+                commands[path] = std::move(*command);
+            }
             InstalledApp app;
             app.path = path;
             app.bundleID = id;
@@ -82,12 +87,10 @@ struct Discovery {
         inventory.flatpaksRead = false;
     }
 
-    /// An AppImage a user's entry starts, wherever it is kept and through links: data named after
-    /// it is no leftover.
-    void noteAppImage(const DesktopEntry& entry) {
-        const auto command = entry.command();
-        if (!command || !command->front().starts_with('/')) return;
-        noteAppImage(command->front());
+    /// An AppImage a user's entry starts (`program`), wherever it is kept and through links: data
+    /// named after it is no leftover.
+    void noteStartedAppImage(const std::string& program) {
+        if (program.starts_with('/')) noteAppImage(program);
     }
 
     /// The names of the AppImage at `path` (its final links followed): the path's own, and its
@@ -175,9 +178,12 @@ struct Discovery {
     /// names its data may carry, but is no application of its own.
     std::vector<std::string> appImages(const std::string& folder) {
         std::vector<std::string> images;
-        for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{}))
-            if (noteAppImage(folder + "/" + name) && AppImageFile::isAppImage(folder + "/" + name))
+        for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
+            const std::string path = folder + "/" + name;
+            struct stat status {};
+            if (noteAppImage(path) && ::lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode))
                 images.push_back(name);
+        }
         return images;
     }
 
@@ -201,14 +207,14 @@ struct Discovery {
 } // namespace
 
 InstalledInventory InstalledInventory::discover(const ApplicationSources& sources, std::string_view locale) {
-    Discovery discovery{sources, locale, {}, {}, {}};
+    Discovery discovery{sources, locale, {}, {}, {}, {}};
     discovery.addDesktopEntries(sources.userDesktopFolder, AppSource::desktopEntry);
     for (const std::string& folder : sources.systemDesktopFolders)
         discovery.addDesktopEntries(folder, AppSource::package);
     discovery.addFlatpaks();
     discovery.addSnaps();
     discovery.addAppImages();
-    UserEntryClaims::apply(discovery.inventory.apps, sources);
+    UserEntryClaims::apply(discovery.inventory.apps, discovery.commands, sources);
     std::vector<InstalledApp>& apps = discovery.inventory.apps;
     // Bundles as before; a path found by two sources is listed once.
     for (InstalledApp& bundle : AppInventory::discover(sources.bundleFolders))

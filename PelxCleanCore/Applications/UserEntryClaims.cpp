@@ -3,12 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <set>
 
 #include "Applications/HomePrograms.h"
-#include "Platform/Applications/DesktopEntry.h"
 
 namespace pelx::UserEntryClaims {
 namespace {
@@ -37,24 +35,25 @@ InstalledApp* snapProviding(std::vector<InstalledApp>& apps, const std::string& 
 }
 
 /// What each application starts, for telling whose a home folder is.
-std::vector<std::vector<std::string>> startedCommands(const std::vector<InstalledApp>& apps) {
-    std::vector<std::vector<std::string>> commands;
+std::vector<std::vector<std::string>> startedCommands(const std::vector<InstalledApp>& apps,
+                                                      const Commands& commands) {
+    std::vector<std::vector<std::string>> started;
     for (const InstalledApp& app : apps) {
-        if (app.source == AppSource::appImage) commands.push_back({app.path});
+        if (app.source == AppSource::appImage) started.push_back({app.path});
         if (app.source != AppSource::desktopEntry && app.source != AppSource::package) continue;
-        const auto entry = DesktopEntry::read(app.path, "");
-        if (auto command = entry ? entry->command() : std::nullopt) commands.push_back(std::move(*command));
+        if (const auto command = commands.find(app.path); command != commands.end())
+            started.push_back(command->second);
     }
-    return commands;
+    return started;
 }
 
 } // namespace
 
-void apply(std::vector<InstalledApp>& apps, const ApplicationSources& sources) {
+void apply(std::vector<InstalledApp>& apps, const Commands& commands, const ApplicationSources& sources) {
     const std::optional<HomePrograms> programs =
         sources.home.empty()
             ? std::nullopt
-            : std::optional(HomePrograms(sources.home, sources.owner, startedCommands(apps)));
+            : std::optional(HomePrograms(sources.home, sources.owner, startedCommands(apps, commands)));
     std::set<std::string> claimed;                    // rows that belong to another application
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
     // The shortest id first: of several entries of one program the plain one ("firefox", not
@@ -71,8 +70,8 @@ void apply(std::vector<InstalledApp>& apps, const ApplicationSources& sources) {
             owner.listed = owner.listed || app.listed;
             claimed.insert(app.path);
         };
-        const auto entry = DesktopEntry::read(app.path, "");
-        const auto command = entry ? entry->command() : std::nullopt;
+        const auto found = commands.find(app.path);
+        const std::vector<std::string>* command = found == commands.end() ? nullptr : &found->second;
         if (command && !HomePrograms::isWrapper(command->front())) {
             const auto image = std::ranges::find_if(apps, [&](const InstalledApp& other) {
                 return other.source == AppSource::appImage && other.path == command->front();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Applications/ApplicationSources.h"
@@ -9,6 +11,9 @@
 /// one: one row per application, however many entries start it, and never a row lost to an
 /// application that is not listed.
 namespace pelx::UserEntryClaims {
+
+/// What each desktop entry row starts (its Exec, split), by the entry's path.
+using Commands = std::map<std::string, std::vector<std::string>>;
 
 /// Settles each row of `apps` that is a desktop entry of the user's folder (source
 /// `desktopEntry`), first rule that holds:
@@ -25,6 +30,6 @@ namespace pelx::UserEntryClaims {
 ///   row takes the entry's name, whether it is listed, and the entry in its `entries`.
 /// A row that joins another goes, and the other is listed when the entry was. Anything else stays
 /// a row of its own. Reads the entries and a few statuses; any thread.
-void apply(std::vector<InstalledApp>& apps, const ApplicationSources& sources);
+void apply(std::vector<InstalledApp>& apps, const Commands& commands, const ApplicationSources& sources);
 
 } // namespace pelx::UserEntryClaims
