@@ -186,6 +186,29 @@ private slots:
         QCOMPARE(journalsIn(folder.path()), 0);
     }
 
+    // The history was erased "tomorrow" by this machine's clock, set back since: what a session
+    // writes after it starts is still stored, never taken for older than that erase.
+    void whatASessionWritesAfterAnEraseLandsWhateverTheClock() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        {
+            HistoryStore store(path, 0);
+            QVERIFY(store.eraseAll(std::chrono::system_clock::now() + std::chrono::hours(24)));
+        }
+        RawDatabase other(path);
+        {
+            AppModel model(LaunchOptions{.storePath = path});
+            model.absorb(report());
+            QTRY_COMPARE_WITH_TIMEOUT(other.value("SELECT COUNT(*) FROM operations"), std::string("1"),
+                                      waitMs);
+            // Erased again, later than "tomorrow": what comes next is later still.
+            model.eraseHistory();
+            QCOMPARE(model.errorMessage(), OptionalText());
+            model.absorb(report());
+        }
+        QCOMPARE(other.value("SELECT COUNT(*) FROM operations"), std::string("1"));
+    }
+
     // An erase says when the history refuses it and changes nothing then; a write that waited
     // lands before an erase, never after it.
     void eraseSaysARefusalAndNoOlderWriteLandsAfterIt() {
