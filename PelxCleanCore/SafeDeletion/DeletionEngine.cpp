@@ -12,6 +12,7 @@
 #include "Platform/Files/BirthTime.h"
 #include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 
 namespace pelx {
 
@@ -82,6 +83,7 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     const std::string firstFolder = items.empty() ? std::string() : parentPath(items.front().path);
     if (!items.empty()) report.freeBefore = environment_.freeSpace(firstFolder);
 
+    if (mode == DeletionMode::moveToTrash) mounts_.emplace(environment_.mountTable());
     PlanPaths planPaths;
     for (const CleanupItem& item : items) {
         planPaths.items.insert(item.path);
@@ -159,6 +161,13 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         if (!identicalContents(item.path, keep))
             return skipped(L("No longer identical to the copy to keep."));
     }
+
+    // Moving a folder would carry along whatever is mounted in it. Permanent removal never
+    // enters another mount.
+    if (mounts_)
+        if (const std::optional<std::string> mount = mounts_->heldMount(item.path))
+            return skipped(L("%@ holds %@, where another disk or folder is mounted. It was left alone.",
+                             abbreviatingHome(item.path), abbreviatingHome(*mount)));
 
     // The trasher acts only if the name still leads to the file examined above.
     const FileIdentity checked = FileIdentity::of(status);

@@ -14,6 +14,7 @@
 #include "SafeDeletion/DeletionEnvironment.h"
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionReport.h"
+#include "SafeDeletion/MountGuard.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "SafeDeletion/Trasher.h"
 #include "Workers/WorkerStatus.h"
@@ -23,9 +24,11 @@ namespace pelx {
 /// The only road by which the system removes anything. For every item of a confirmed plan,
 /// immediately before touching it, it checks the confirmation, the high-risk acknowledgement,
 /// the safety policy, that permanent removal stays inside a Trash, that the item on disk is the
-/// one measured, that no application to quit first is running and, for a duplicate, the copy to
-/// keep; only then does it hand the item to its trasher, which moves it only if it is still the
-/// file that was checked. Every item gets exactly one record; nothing is thrown.
+/// one measured, that no application to quit first is running, for a duplicate the copy to keep
+/// and, for a move to the Trash, that the item neither is nor holds a mount point (`MountGuard`,
+/// over the mount table read once a run); only then does it hand the item to its trasher, which
+/// moves it only if it is still the file that was checked. Every item gets exactly one record;
+/// nothing is thrown.
 ///
 /// Threads: `execute` runs on one thread; `cancel` and `completed` keep the worker contract of
 /// Workers/WorkerStatus.h (any thread, any time, never waiting for an item). The cancel test
@@ -90,6 +93,7 @@ private:
     const DeletionEnvironment environment_;
     WorkerStatus<int64_t> status_; ///< progress: the items processed
     Observer observer_;
+    std::optional<MountGuard> mounts_; ///< the run's mounts, for a move to the Trash
 };
 
 } // namespace pelx

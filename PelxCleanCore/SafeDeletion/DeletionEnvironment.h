@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/Date.h"
+#include "Platform/Volumes/MountTable.h"
 
 namespace pelx {
 
@@ -18,6 +19,10 @@ struct DeletionEnvironment {
     std::function<std::optional<int64_t>(const std::string& folder)> freeSpace;
     /// The clock that dates the report.
     std::function<Date()> now;
+    /// The mounts of this process, read once at the start of a move to the Trash. The real table
+    /// unless replaced, so an environment that names only the other members still guards
+    /// against the machine's mounts.
+    std::function<MountTable()> mountTable = [] { return MountTable::read("/proc"); };
 
     [[nodiscard]] static DeletionEnvironment system();
 };

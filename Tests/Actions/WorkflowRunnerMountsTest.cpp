@@ -1,0 +1,77 @@
+#include "Actions/WorkflowRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include "Actions/ActionFixtures.h"
+#include "Platform/Files/LinkedFolder.h"
+#include "SafeDeletion/SystemTrasher.h"
+#include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
+#include "Support/FileChecks.h"
+
+namespace pelx {
+namespace {
+
+using test::contentsOf;
+using test::exists;
+using test::noise;
+
+// A saved action's move in a private mount namespace; skipped where the machine allows none.
+class WorkflowRunnerMountsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
+        PathDisplay::setHome(home);
+    }
+    void TearDown() override {
+        PathDisplay::setHome(savedDisplayHome);
+        if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
+    }
+
+    test::SandboxHome sandbox;
+    const std::string& home = sandbox.home;
+    const std::string savedDisplayHome = PathDisplay::home();
+    std::string mounted;
+};
+
+TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStays) {
+    const std::string letter = sandbox.write("Documents/letter.odt", "letter");
+    const std::string blob = sandbox.write(".cache/com.example.editor/blob", noise(100'000, 1));
+    const std::string cache = blob.substr(0, blob.rfind('/'));
+    const std::string errors = sandbox.write(".xsession-errors", noise(80'000, 2));
+    mounted = sandbox.dir.makeDir("home/.cache/com.example.editor/shared");
+    if (::mount((home + "/Documents").c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        mounted.clear();
+        GTEST_SKIP() << "cannot mount: " << std::strerror(errno);
+    }
+
+    WorkflowRunner runner(SafetyPolicy(home),
+                          std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {})), home);
+    test::ScriptedReviewer reviewer = test::approvingReviewer();
+    const WorkflowOutcome outcome = runner.run(
+        Workflow{"T", "Test", {WorkflowStep::collectCaches(), WorkflowStep::review(), WorkflowStep::moveToTrash()},
+                 false},
+        reviewer, {});
+
+    ASSERT_EQ(outcome.reports.size(), 1u);
+    std::map<std::string, DeletionRecord> records;
+    for (const DeletionRecord& record : outcome.reports[0].records) records[record.path] = record;
+    ASSERT_TRUE(records.contains(cache));
+    EXPECT_EQ(records[cache].status, DeletionStatus::skipped);
+    EXPECT_EQ(records[cache].detail,
+              L("%@ holds %@, where another disk or folder is mounted. It was left alone.",
+                abbreviatingHome(cache), abbreviatingHome(*platform::resolvedPath(mounted))));
+    EXPECT_EQ(records[errors].status, DeletionStatus::movedToTrash) << records[errors].detail;
+    EXPECT_EQ(contentsOf(letter), "letter");
+    EXPECT_TRUE(exists(blob));
+}
+
+} // namespace
+} // namespace pelx
