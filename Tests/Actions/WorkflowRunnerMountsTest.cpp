@@ -25,7 +25,8 @@ using test::noise;
 class WorkflowRunnerMountsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+        if (::unshare(CLONE_NEWNS) != 0)
+            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
         PathDisplay::setHome(home);
@@ -56,7 +57,9 @@ TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStay
                           std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {})), home);
     test::ScriptedReviewer reviewer = test::approvingReviewer();
     const WorkflowOutcome outcome = runner.run(
-        Workflow{"T", "Test", {WorkflowStep::collectCaches(), WorkflowStep::review(), WorkflowStep::moveToTrash()},
+        Workflow{"T",
+                 "Test",
+                 {WorkflowStep::collectCaches(), WorkflowStep::review(), WorkflowStep::moveToTrash()},
                  false},
         reviewer, {});
 

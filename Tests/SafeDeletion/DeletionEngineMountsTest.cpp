@@ -49,7 +49,8 @@ const DeletionRecord& recordOf(const DeletionReport& report, const std::string& 
 
 /// A mountinfo line mounting a tmpfs at `point`, written as the kernel escapes it.
 std::string mountLine(int id, std::string point) {
-    for (size_t at = 0; (at = point.find(' ', at)) != std::string::npos; at += 4) point.replace(at, 1, "\\040");
+    for (size_t at = 0; (at = point.find(' ', at)) != std::string::npos; at += 4)
+        point.replace(at, 1, "\\040");
     return std::to_string(id) + " 1 0:" + std::to_string(id) + " / " + point +
            " rw,relatime shared:1 - tmpfs tmpfs rw\n";
 }
@@ -66,7 +67,8 @@ protected:
 
     DeletionEngine engineOver(const std::vector<std::string>& mountPoints) {
         std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
-        for (size_t i = 0; i < mountPoints.size(); ++i) text += mountLine(static_cast<int>(i) + 40, mountPoints[i]);
+        for (size_t i = 0; i < mountPoints.size(); ++i)
+            text += mountLine(static_cast<int>(i) + 40, mountPoints[i]);
         DeletionEnvironment environment = DeletionEnvironment::system();
         environment.mountTable = [this, text] {
             ++tableReads;
@@ -94,7 +96,8 @@ TEST_F(DeletionEngineMountTableTest, AnItemThatIsOrHoldsAMountStaysAndTheRestGoe
         {"a bind mount one level down", home + "/opt/foo", real + "/opt/foo/data"},
         {"a disk deep inside", home + "/opt/bar", real + "/opt/bar/deep/er/library"},
         {"the mount point itself", home + "/disk", real + "/disk"},
-        {"names with spaces, escaped in the table", home + "/opt/with space", real + "/opt/with space/in side"},
+        {"names with spaces, escaped in the table", home + "/opt/with space",
+         real + "/opt/with space/in side"},
         {"reached through a linked folder", home + "/alias/foo", real + "/opt/foo/data"},
         {"a name that only begins like a mount's folder", home + "/opt/baz", std::nullopt},
         {"a link to a folder holding a mount moves alone", home + "/to-foo", std::nullopt},
@@ -102,9 +105,9 @@ TEST_F(DeletionEngineMountTableTest, AnItemThatIsOrHoldsAMountStaysAndTheRestGoe
     };
     std::vector<CleanupItem> items;
     for (const Row& row : rows) items.push_back(itemAt(row.item));
-    DeletionEngine engine = engineOver({real + "/opt/foo/data", real + "/opt/bar/deep/er/library", real + "/disk",
-                                        real + "/opt/with space/in side", real + "/opt/baz-2/m",
-                                        real + "/opt/bazz/m"});
+    DeletionEngine engine =
+        engineOver({real + "/opt/foo/data", real + "/opt/bar/deep/er/library", real + "/disk",
+                    real + "/opt/with space/in side", real + "/opt/baz-2/m", real + "/opt/bazz/m"});
     const DeletionReport report = moveAll(engine, items);
 
     for (const Row& row : rows) {
@@ -138,7 +141,8 @@ TEST_F(DeletionEngineMountTableTest, PermanentRemovalIsLeftToItsOwnMountBoundary
 class DeletionEngineMountsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+        if (::unshare(CLONE_NEWNS) != 0)
+            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
     }
