@@ -53,6 +53,8 @@ TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStay
         GTEST_SKIP() << "cannot mount: " << std::strerror(errno);
     }
 
+    const std::string shared = *platform::resolvedPath(mounted);
+
     WorkflowRunner runner(SafetyPolicy(home),
                           std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {})), home);
     test::ScriptedReviewer reviewer = test::approvingReviewer();
@@ -70,7 +72,7 @@ TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStay
     EXPECT_EQ(records[cache].status, DeletionStatus::skipped);
     EXPECT_EQ(records[cache].detail,
               L("%@ holds %@, where another disk or folder is mounted. It was left alone.",
-                abbreviatingHome(cache), abbreviatingHome(*platform::resolvedPath(mounted))));
+                abbreviatingHome(cache), abbreviatingHome(shared)));
     EXPECT_EQ(records[errors].status, DeletionStatus::movedToTrash) << records[errors].detail;
     EXPECT_EQ(contentsOf(letter), "letter");
     EXPECT_TRUE(exists(blob));
