@@ -12,7 +12,8 @@ namespace pelx {
 /// is mounted inside it, another disk or a bind mount of the user's own folders, so an item that
 /// is a mount point, or holds one at any depth, is not to be moved. Built from the mount table
 /// read once for a run; each question also asks the item itself whether it is the root of a
-/// mount, which sees a mount made on it since the table was read. An immutable value; any thread.
+/// mount, which sees a mount made on it since the table was read (and is all that guards when
+/// the table could not be read). An immutable value; any thread.
 class MountGuard {
 public:
     explicit MountGuard(const MountTable& table);

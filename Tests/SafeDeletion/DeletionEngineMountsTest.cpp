@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -234,6 +235,21 @@ TEST_F(DeletionEngineMountsTest, AMountMadeAfterTheTableWasReadIsSeenOnTheItem) 
     EXPECT_EQ(report.records.at(0).status, DeletionStatus::skipped) << report.records.at(0).detail;
     EXPECT_EQ(report.records.at(0).detail, heldText(late, late));
     EXPECT_EQ(contentsOf(late + "/file"), "late");
+}
+
+TEST_F(DeletionEngineMountsTest, PutBackReturnsAnItemWithWhatIsMountedInIt) {
+    const std::string folder = dir.makeDir("home/opt/project/disk");
+    DeletionEngine e = engine();
+    const DeletionReport report = moveAll(e, {itemAt(home + "/opt/project")});
+    const DeletionRecord& record = report.records.at(0);
+    ASSERT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
+    mountOn("tmpfs", *record.trashPath + "/disk", "tmpfs", 0);
+    if (IsSkipped()) return;
+    mounted.push_back(folder); // where the mount is once the item is back
+    std::ofstream(*record.trashPath + "/disk/photo.jpg") << "photo";
+
+    EXPECT_EQ(DeletionEngine::restore(record).kind, DeletionEngine::RestoreOutcome::Kind::restored);
+    EXPECT_EQ(contentsOf(folder + "/photo.jpg"), "photo");
 }
 
 } // namespace
