@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include "Actions/ActionFixtures.h"
@@ -13,6 +10,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 #include "Support/FileChecks.h"
+#include "Support/PrivateMounts.h"
 
 namespace pelx {
 namespace {
@@ -25,21 +23,15 @@ using test::noise;
 class WorkflowRunnerMountsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
+        if (!mounts.unavailable().empty()) GTEST_SKIP() << mounts.unavailable();
         PathDisplay::setHome(home);
     }
-    void TearDown() override {
-        PathDisplay::setHome(savedDisplayHome);
-        if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
-    }
+    void TearDown() override { PathDisplay::setHome(savedDisplayHome); }
 
     test::SandboxHome sandbox;
     const std::string& home = sandbox.home;
     const std::string savedDisplayHome = PathDisplay::home();
-    std::string mounted;
+    test::PrivateMounts mounts;
 };
 
 TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStays) {
@@ -47,12 +39,10 @@ TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStay
     const std::string blob = sandbox.write(".cache/com.example.editor/blob", noise(100'000, 1));
     const std::string cache = blob.substr(0, blob.rfind('/'));
     const std::string errors = sandbox.write(".xsession-errors", noise(80'000, 2));
-    mounted = sandbox.dir.makeDir("home/.cache/com.example.editor/shared");
-    if (::mount((home + "/Documents").c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        mounted.clear();
-        GTEST_SKIP() << "cannot mount: " << std::strerror(errno);
-    }
-
+    const std::string mounted = sandbox.dir.makeDir("home/.cache/com.example.editor/shared");
+    if (const std::optional<std::string> failure =
+            mounts.mount((home + "/Documents").c_str(), mounted, nullptr, MS_BIND))
+        GTEST_SKIP() << *failure;
     const std::string shared = *platform::resolvedPath(mounted);
 
     WorkflowRunner runner(SafetyPolicy(home),

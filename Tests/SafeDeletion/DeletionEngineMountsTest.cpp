@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -15,6 +12,7 @@
 #include "StorageAccounting/PathDisplay.h"
 #include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -142,18 +140,11 @@ TEST_F(DeletionEngineMountTableTest, PermanentRemovalIsLeftToItsOwnMountBoundary
 class DeletionEngineMountsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
-    }
-    void TearDown() override {
-        for (auto it = mounted.rbegin(); it != mounted.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+        if (!mounts.unavailable().empty()) GTEST_SKIP() << mounts.unavailable();
     }
     void mountOn(const char* source, const std::string& target, const char* type, unsigned long flags) {
-        if (::mount(source, target.c_str(), type, flags, nullptr) != 0)
-            GTEST_SKIP() << "cannot mount: " << std::strerror(errno);
-        mounted.push_back(target);
+        if (const std::optional<std::string> failure = mounts.mount(source, target, type, flags))
+            GTEST_SKIP() << *failure;
     }
 
     DeletionEngine engine(DeletionEnvironment environment = DeletionEnvironment::system()) {
@@ -166,7 +157,7 @@ protected:
     std::string home = dir.makeDir("home");
     std::string real = *platform::resolvedPath(home);
     std::string homeTrash = home + "/.local/share/Trash";
-    std::vector<std::string> mounted;
+    test::PrivateMounts mounts;
 };
 
 TEST_F(DeletionEngineMountsTest, NoDiskOrBoundFolderIsCarriedAway) {
@@ -245,7 +236,7 @@ TEST_F(DeletionEngineMountsTest, PutBackReturnsAnItemWithWhatIsMountedInIt) {
     ASSERT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
     mountOn("tmpfs", *record.trashPath + "/disk", "tmpfs", 0);
     if (IsSkipped()) return;
-    mounted.push_back(folder); // where the mount is once the item is back
+    mounts.detachAtEnd(folder); // where the mount is once the item is back
     std::ofstream(*record.trashPath + "/disk/photo.jpg") << "photo";
 
     EXPECT_EQ(DeletionEngine::restore(record).kind, DeletionEngine::RestoreOutcome::Kind::restored);
