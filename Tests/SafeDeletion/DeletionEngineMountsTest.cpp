@@ -12,6 +12,7 @@
 #include "StorageAccounting/PathDisplay.h"
 #include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
+#include "Support/MeasuredItem.h"
 #include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
@@ -20,14 +21,7 @@ namespace {
 
 using test::contentsOf;
 using test::exists;
-
-CleanupItem itemAt(const std::string& path, CleanupCategory category = CleanupCategory::appCache) {
-    CleanupItem item;
-    item.path = path;
-    item.category = category;
-    item.measurement = test::measured(path);
-    return item;
-}
+using test::itemAt;
 
 std::string heldText(const std::string& item, const std::string& mount) {
     return L("%@ holds %@, where another disk or folder is mounted. It was left alone.",

@@ -16,21 +16,14 @@
 #include "StorageAccounting/Measure.h"
 #include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
+#include "Support/MeasuredItem.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
 
 using test::FakeTrasher;
-using test::measured;
-
-CleanupItem itemAt(const std::string& path, CleanupCategory category = CleanupCategory::appCache) {
-    CleanupItem item;
-    item.path = path;
-    item.category = category;
-    item.measurement = measured(path);
-    return item;
-}
+using test::itemAt;
 
 struct PlannedRun {
     CleanupPlan plan;
