@@ -99,8 +99,8 @@ bool HomePrograms::isWrapper(std::string_view program) {
 std::optional<uint64_t> HomePrograms::mountID(const std::string& path) {
     struct statx status {};
     // Never synced: the mount id is the kernel's own, and a FUSE mount is not asked.
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MNT_ID,
-                &status) != 0 ||
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                STATX_MNT_ID, &status) != 0 ||
         !(status.stx_mask & STATX_MNT_ID))
         return std::nullopt;
     return statxMountID(status);
@@ -164,9 +164,9 @@ HomePrograms::Program HomePrograms::elsewhere(const std::string& program, std::s
 std::optional<std::string> HomePrograms::namedFolder(const std::string& program, const std::string& folder,
                                                      std::string_view entryName) const {
     // The nearest folder named after the program: "Games/foo" for "Games/foo/foo", never "Games".
-    for (std::string named = parentPath(program); isStrictlyUnder(named, folder);
-         named = parentPath(named))
-        if (ProgramFolderName::match(lastPathComponent(named), program, entryName) != ProgramFolderName::Match::none)
+    for (std::string named = parentPath(program); isStrictlyUnder(named, folder); named = parentPath(named))
+        if (ProgramFolderName::match(lastPathComponent(named), program, entryName) !=
+            ProgramFolderName::Match::none)
             return named;
     return std::nullopt;
 }
@@ -189,7 +189,8 @@ bool HomePrograms::isProvablyOwn(const std::string& named, const std::string& fo
 
 bool HomePrograms::inVirtualEnvironment(const std::string& program) const {
     // A Python virtual environment marks its root with "pyvenv.cfg": its programs are a project's.
-    for (std::string folder = parentPath(program); isStrictlyUnder(folder, home_); folder = parentPath(folder)) {
+    for (std::string folder = parentPath(program); isStrictlyUnder(folder, home_);
+         folder = parentPath(folder)) {
         struct stat status {};
         if (::lstat(joinedPath(folder, "pyvenv.cfg").c_str(), &status) == 0) return true;
     }
@@ -207,8 +208,8 @@ bool HomePrograms::isOwnFolder(const std::string& path) const {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != owner_)
         return false;
-    return onParentsMount(path) &&
-           !ProgramFolderContents::holdsMoreThanAProgram(path, standardFolders_, {.places = {}, .mountOf = mountOf_});
+    return onParentsMount(path) && !ProgramFolderContents::holdsMoreThanAProgram(
+                                       path, standardFolders_, {.places = {}, .mountOf = mountOf_});
 }
 
 bool HomePrograms::onParentsMount(const std::string& path) const {

@@ -77,8 +77,8 @@ private:
     [[nodiscard]] Program elsewhere(const std::string& program, std::string_view entryName) const;
     [[nodiscard]] bool isProvablyOwn(const std::string& named, const std::string& folder,
                                      const std::string& program) const;
-    [[nodiscard]] std::optional<std::string> namedFolder(const std::string& program, const std::string& folder,
-                                                         std::string_view entryName) const;
+    [[nodiscard]] std::optional<std::string>
+    namedFolder(const std::string& program, const std::string& folder, std::string_view entryName) const;
     [[nodiscard]] bool inVirtualEnvironment(const std::string& program) const;
     [[nodiscard]] static std::string realFile(const std::string& program);
     [[nodiscard]] bool isOwnFolder(const std::string& path) const;

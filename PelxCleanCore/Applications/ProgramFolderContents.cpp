@@ -1,7 +1,7 @@
 #include "Applications/ProgramFolderContents.h"
 
-#include <dirent.h>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +90,7 @@ bool holdsMoreThanAProgram(const std::string& folder, const std::vector<std::str
     platform::PlaceResolver resolver(sources.places);
     const auto place = resolver.resolve(folder);
     if (!place || !place->isFolder) return true;
-    // The mount table first: the walk never looks at a mount, which may not answer.
+    // The mount table first: a mount listed there is never looked at, as it may not answer.
     return holdsKeptFolder(folder, place->path, kept, resolver) ||
            holdsMountPoint(place->path, sources.places.procRoot) || walkFindsMore(place->path, sources);
 }

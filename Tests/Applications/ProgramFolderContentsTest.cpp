@@ -27,7 +27,8 @@ TEST(ProgramFolderContents, AMountListedInsideIsFoundWithoutLookingAtIt) {
                                               escapedRoot +
                                               "/opt/Spaced/My\\040Data rw - tmpfs none rw\n"
                                               "3 1 0:51 / " +
-                                              escapedRoot + "/opt/Served/remote rw - fuse.sshfs me@host: rw\n");
+                                              escapedRoot +
+                                              "/opt/Served/remote rw - fuse.sshfs me@host: rw\n");
     const ProgramFolderContents::Sources sources{
         .places = {.procRoot = root / "proc"},
         // Every folder reads as one mount: only the table tells the mounts apart.
@@ -43,6 +44,30 @@ TEST(ProgramFolderContents, AMountListedInsideIsFoundWithoutLookingAtIt) {
         .mountOf = [](const std::string&) -> std::optional<uint64_t> { return std::nullopt; },
     };
     EXPECT_TRUE(ProgramFolderContents::holdsMoreThanAProgram(tool, {}, unknownMounts));
+}
+
+/// A user's or base folder is looked for as written and where its links lead; one whose links
+/// cannot be followed may lead anywhere, into the folder too.
+TEST(ProgramFolderContents, KeptFoldersAreComparedWhereTheyLead) {
+    test::TempDir root;
+    const std::string tool = root.makeDir("opt/Tool");
+    root.makeDir("opt/Tool/data");
+    std::filesystem::create_symlink(root / "opt/Tool/data", root / "Data");
+    std::filesystem::create_symlink(root / "Loop", root / "Loop");
+    const ProgramFolderContents::Sources sources{
+        .places = {},
+        .mountOf = [](const std::string&) -> std::optional<uint64_t> { return 1; },
+    };
+    struct Case {
+        std::string kept;
+        bool holds;
+    };
+    const Case cases[] = {
+        {root / "Documents", false}, {root / "opt/Tool/data", true}, {root / "Data", true},
+        {root / "Data/Inbox", true}, {root / "Loop", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramFolderContents::holdsMoreThanAProgram(tool, {c.kept}, sources), c.holds) << c.kept;
 }
 
 } // namespace
