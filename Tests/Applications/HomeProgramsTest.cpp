@@ -269,38 +269,34 @@ protected:
     std::vector<std::string> mounted;
 };
 
-TEST_F(HomeProgramMounts, ADiskOrABindMountIsNotAProgramFolder) {
+/// A disk or a bind mount at a folder, or anywhere inside it (the kernel writes "my documents"
+/// as "my\040documents" in its table), goes with the folder: never taken.
+TEST_F(HomeProgramMounts, AFolderAtOrHoldingADiskOrABindMountIsNotTaken) {
     file("opt/Tool/tool");
-    const std::string disk = dir.makeDir("home/opt/Disk");
-    mountOn("none", disk, "tmpfs", 0);
-    if (IsSkipped()) return;
-    file("opt/Disk/disk");
-    file("opt/Disk/Photos/summer.jpg");
+    file("opt/Photos/photos");
+    file("opt/Notes/notes");
     file("Documents/docs");
     file("Documents/letter.odt");
+    const std::string disk = dir.makeDir("home/opt/Disk");
     const std::string docs = dir.makeDir("home/opt/docs");
-    mountOn((home + "/Documents").c_str(), docs, nullptr, MS_BIND);
-    if (IsSkipped()) return;
+    const std::string library = dir.makeDir("home/opt/Photos/share/library");
+    const std::string spaced = dir.makeDir("home/opt/Notes/my documents");
+    for (const std::string& tmpfs : {disk, library}) {
+        mountOn("none", tmpfs, "tmpfs", 0);
+        if (IsSkipped()) return;
+    }
+    for (const std::string& bound : {docs, spaced}) {
+        mountOn((home + "/Documents").c_str(), bound, nullptr, MS_BIND);
+        if (IsSkipped()) return;
+    }
+    file("opt/Disk/disk");
+    file("opt/Disk/Photos/summer.jpg");
+    file("opt/Photos/share/library/summer.jpg");
 
     const HomePrograms programs(home, ::geteuid(), {});
     EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"), (Program{home + "/opt/Tool", ""}));
     EXPECT_EQ(programs.of({home + "/opt/Disk/disk"}, "Disk"), (Program{disk, "", false, disk + "/disk"}));
     EXPECT_EQ(programs.of({docs + "/docs"}, "Docs"), (Program{docs, "", false, docs + "/docs"}));
-}
-
-TEST_F(HomeProgramMounts, AProgramFolderHoldingAMountIsNotTaken) {
-    file("opt/Photos/photos");
-    const std::string library = dir.makeDir("home/opt/Photos/share/library");
-    mountOn("none", library, "tmpfs", 0);
-    if (IsSkipped()) return;
-    file("opt/Photos/share/library/summer.jpg");
-    file("opt/Notes/notes");
-    file("Documents/letter.odt");
-    const std::string spaced = dir.makeDir("home/opt/Notes/my documents");
-    mountOn((home + "/Documents").c_str(), spaced, nullptr, MS_BIND);
-    if (IsSkipped()) return;
-
-    const HomePrograms programs(home, ::geteuid(), {});
     EXPECT_EQ(programs.of({home + "/opt/Photos/photos"}, "Photos"),
               (Program{home + "/opt/Photos", "", false, home + "/opt/Photos/photos"}));
     EXPECT_EQ(programs.of({home + "/opt/Notes/notes"}, "Notes"),
