@@ -57,6 +57,7 @@ struct InventoryEnvironment {
 /// `app` with measurement, signature and last use replaced by fresh values from `environment`.
 /// A bundle's signature is read; any other application keeps the provenance found when it was
 /// listed. A Snap is measured on its image (`sizePath`), a managed program on its folder
+/// (`sizePath`), a home program whose folder is only named on its file or that folder
 /// (`sizePath`), a distribution's application on the files of the package that installed its
 /// desktop entry (`package` is set then); a companion on its own (`companionMeasurement`).
 [[nodiscard]] InstalledApp measure(const InstalledApp& app,

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <set>
 
+#include "Applications/ProgramFolderContents.h"
 #include "Applications/ProgramFolderName.h"
 #include "Platform/Applications/AppImageFile.h"
 #include "Platform/Files/LinkedFolder.h"
@@ -14,6 +15,7 @@
 #include "Platform/Files/StatxMount.h"
 #include "Platform/Process/UserFolders.h"
 #include "Platform/Process/XdgFolders.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
 namespace {
@@ -96,7 +98,9 @@ bool HomePrograms::isWrapper(std::string_view program) {
 
 std::optional<uint64_t> HomePrograms::mountID(const std::string& path) {
     struct statx status {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) != 0 ||
+    // Never synced: the mount id is the kernel's own, and a FUSE mount is not asked.
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                STATX_MNT_ID, &status) != 0 ||
         !(status.stx_mask & STATX_MNT_ID))
         return std::nullopt;
     return statxMountID(status);
@@ -118,6 +122,7 @@ std::optional<HomePrograms::Program> HomePrograms::of(const std::vector<std::str
         const std::string folder = joinedPath(home_, name);
         if (isStrictlyUnder(program, folder)) return unpacked(program, folder, entryName);
     }
+    if (isStrictlyUnder(program, home_)) return elsewhere(program, entryName);
     return std::nullopt;
 }
 
@@ -140,19 +145,61 @@ HomePrograms::Program HomePrograms::unpacked(const std::string& program, const s
                               ::lstat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                               status.st_uid == owner_ && onParentsMount(program) &&
                               AppImageFile::isAppImage(program);
-        return ownImage ? Program{program, {}} : Program{folder, {}, false};
+        return ownImage ? Program{program, {}} : Program{folder, {}, false, realFile(program)};
     }
+    const std::optional<std::string> named = namedFolder(program, folder, entryName);
+    if (!named) return Program{top, {}, false, realFile(program)};
+    if (isProvablyOwn(*named, folder, program)) return Program{*named, {}};
+    return Program{*named, {}, false, realFile(program)};
+}
+
+HomePrograms::Program HomePrograms::elsewhere(const std::string& program, std::string_view entryName) const {
+    // Only named, wherever it lies: the home holds the user's projects and folders, not programs.
+    const std::optional<std::string> named = namedFolder(program, home_, entryName);
+    if (!named) return Program{parentPath(program), {}, false, realFile(program)};
+    // Sized as that folder only when nothing but its place keeps it from being the program's own.
+    return Program{*named, {}, false, isProvablyOwn(*named, home_, program) ? *named : realFile(program)};
+}
+
+std::optional<std::string> HomePrograms::namedFolder(const std::string& program, const std::string& folder,
+                                                     std::string_view entryName) const {
     // The nearest folder named after the program: "Games/foo" for "Games/foo/foo", never "Games".
-    std::string named = parentPath(program);
-    while (named != folder && !ProgramFolderName::names(lastPathComponent(named), program, entryName))
-        named = parentPath(named);
-    if (named == folder) return Program{top, {}, false};
+    for (std::string named = parentPath(program); isStrictlyUnder(named, folder); named = parentPath(named))
+        if (ProgramFolderName::match(lastPathComponent(named), program, entryName) !=
+            ProgramFolderName::Match::none)
+            return named;
+    return std::nullopt;
+}
+
+bool HomePrograms::isProvablyOwn(const std::string& named, const std::string& folder,
+                                 const std::string& program) const {
     // A folder of a prefix laid out there ("~/opt/share/tool") is not one program's either.
     const bool inPrefix =
         std::ranges::any_of(pathComponents(named.substr(folder.size())),
                             [](const std::string& part) { return sharedNames().contains(part); });
-    const bool own = !inPrefix && isOwnFolder(named) && !holdsOtherProgram(named, program);
-    return Program{named, {}, own};
+    // Matched by the entry's name alone ("Games" running "Games/launcher/run"), the folder may be
+    // a collection's: it is the program's only when the program lies in it or in its "bin".
+    const bool byEntryNameOnly =
+        ProgramFolderName::match(lastPathComponent(named), program, "") == ProgramFolderName::Match::none;
+    const std::string holder = parentPath(program);
+    const bool holdsDirectly = holder == named || (holder == joinedPath(named, "bin"));
+    return !inPrefix && (!byEntryNameOnly || holdsDirectly) && !inVirtualEnvironment(program) &&
+           isOwnFolder(named) && !holdsOtherProgram(named, program);
+}
+
+bool HomePrograms::inVirtualEnvironment(const std::string& program) const {
+    // A Python virtual environment marks its root with "pyvenv.cfg": its programs are a project's.
+    for (std::string folder = parentPath(program); isStrictlyUnder(folder, home_);
+         folder = parentPath(folder)) {
+        struct stat status {};
+        if (::lstat(joinedPath(folder, "pyvenv.cfg").c_str(), &status) == 0) return true;
+    }
+    return false;
+}
+
+std::string HomePrograms::realFile(const std::string& program) {
+    const auto place = platform::PlaceResolver().resolve(program);
+    return place && place->exists ? place->path : std::string();
 }
 
 bool HomePrograms::isOwnFolder(const std::string& path) const {
@@ -161,9 +208,8 @@ bool HomePrograms::isOwnFolder(const std::string& path) const {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != owner_)
         return false;
-    const bool holdsStandardFolder = std::ranges::any_of(
-        standardFolders_, [&](const std::string& standard) { return isAtOrUnder(standard, path); });
-    return !holdsStandardFolder && onParentsMount(path);
+    return onParentsMount(path) && !ProgramFolderContents::holdsMoreThanAProgram(
+                                       path, standardFolders_, {.places = {}, .mountOf = mountOf_});
 }
 
 bool HomePrograms::onParentsMount(const std::string& path) const {

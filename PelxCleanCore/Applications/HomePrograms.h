@@ -27,6 +27,11 @@ public:
         std::string manager;
         /// False when nothing shows that `path` holds this program alone.
         bool own = true;
+        /// When not `own`, what the program is measured on: the folder when only its place keeps
+        /// it from being the program's own (a folder named after it directly in the home), else
+        /// the program's real file, links followed. Empty when `own` (measured as `path`) or when
+        /// the real file cannot be told.
+        std::string size{};
 
         friend bool operator==(const Program&, const Program&) = default;
     };
@@ -46,11 +51,15 @@ public:
     /// `entryName`. The program's folder is the nearest one above it named after the program
     /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
     /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
-    /// holds no standard folder and no other program's path. An AppImage directly in a program
+    /// holds no standard folder, version-control entry or mount point (`ProgramFolderContents`)
+    /// and no other program's path, is named after the program's file or holds the program
+    /// directly or in its "bin" (an entry's name may be a collection's: "Games"), and the program
+    /// lies in no virtual environment (a "pyvenv.cfg" above it). An AppImage directly in a program
     /// folder is its own file. Any other program in a program folder is not `own`, with the
-    /// folder named after it, else its top folder there. Nothing for a wrapper that starts
-    /// something else (`env`, a shell, an interpreter, `flatpak`, `snap`...), a program outside
-    /// the program folders or missing, and a path with "." or ".." parts.
+    /// folder named after it, else its top folder there; a program elsewhere in the home never
+    /// is, with the folder named after it, else the folder it lies in. Nothing for a wrapper that
+    /// starts something else (`env`, a shell, an interpreter, `flatpak`, `snap`...), a program
+    /// outside the home or missing, and a path with "." or ".." parts.
     [[nodiscard]] std::optional<Program> of(const std::vector<std::string>& command,
                                             std::string_view entryName) const;
 
@@ -65,6 +74,13 @@ private:
                                                  std::string_view manager) const;
     [[nodiscard]] Program unpacked(const std::string& program, const std::string& folder,
                                    std::string_view entryName) const;
+    [[nodiscard]] Program elsewhere(const std::string& program, std::string_view entryName) const;
+    [[nodiscard]] bool isProvablyOwn(const std::string& named, const std::string& folder,
+                                     const std::string& program) const;
+    [[nodiscard]] std::optional<std::string>
+    namedFolder(const std::string& program, const std::string& folder, std::string_view entryName) const;
+    [[nodiscard]] bool inVirtualEnvironment(const std::string& program) const;
+    [[nodiscard]] static std::string realFile(const std::string& program);
     [[nodiscard]] bool isOwnFolder(const std::string& path) const;
     [[nodiscard]] bool onParentsMount(const std::string& path) const;
     [[nodiscard]] bool holdsOtherProgram(const std::string& folder, const std::string& program) const;

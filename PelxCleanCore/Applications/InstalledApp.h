@@ -43,7 +43,8 @@ struct InstalledApp {
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;
     /// The home folder the program of a desktop entry lies in, when nothing shows that it holds
-    /// that program alone: named to the user, never selected.
+    /// that program alone (also a program outside the program folders): named to the user, never
+    /// selected. The program is then measured on its real file or that folder (`sizePath`).
     std::string programFolder;
 
     /// True when the application's own files are the user's to move (a bundle, an AppImage, or a

@@ -105,13 +105,15 @@ std::string stem(std::string_view folder) {
     return std::string(name);
 }
 
-bool names(std::string_view folder, std::string_view program, std::string_view entryName) {
+Match match(std::string_view folder, std::string_view program, std::string_view entryName) {
     const std::string left = folded(stem(folder));
-    if (left.empty()) return false;
+    if (left.empty()) return Match::none;
     const size_t slash = program.rfind('/');
     const std::string_view file = slash == std::string_view::npos ? program : program.substr(slash + 1);
-    return left == folded(withoutProgramExtension(file)) ||
-           (!entryName.empty() && (left == folded(entryName) || left == folded(initials(entryName))));
+    if (left == folded(withoutProgramExtension(file))) return Match::program;
+    if (!entryName.empty() && (left == folded(entryName) || left == folded(initials(entryName))))
+        return Match::entryName;
+    return Match::none;
 }
 
 } // namespace pelx::ProgramFolderName

@@ -14,10 +14,17 @@ namespace pelx::ProgramFolderName {
 /// three capitals ("IC", "CE"). "idea-IC-233.1" is "idea".
 [[nodiscard]] std::string stem(std::string_view folder);
 
-/// True when what `stem` leaves of `folder` equals, ignoring case and separators, `program`'s
-/// file name without ".sh", ".bin" or ".AppImage", the entry's name `entryName`, or that name
-/// with every word but the last cut to its initial ("Visual Studio Code" is "VSCode"). An empty
-/// stem matches nothing.
-[[nodiscard]] bool names(std::string_view folder, std::string_view program, std::string_view entryName);
+/// What a folder's name was found to be after.
+enum class Match {
+    none,
+    program,   ///< the program's file name
+    entryName, ///< only the entry's name, which may be a collection's ("Games")
+};
+
+/// What `stem` leaves of `folder` equals, ignoring case and separators: `program`'s file name
+/// without ".sh", ".bin" or ".AppImage" (`program`, also when the entry's name matches too), else
+/// the entry's name `entryName`, or that name with every word but the last cut to its initial
+/// ("Visual Studio Code" is "VSCode"). An empty stem matches nothing.
+[[nodiscard]] Match match(std::string_view folder, std::string_view program, std::string_view entryName);
 
 } // namespace pelx::ProgramFolderName

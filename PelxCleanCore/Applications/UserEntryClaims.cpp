@@ -95,6 +95,7 @@ void apply(std::vector<InstalledApp>& apps, const Commands& commands, const Appl
                 programRows.emplace(key, &app);
                 if (!program->own) {
                     app.programFolder = program->path;
+                    app.sizePath = program->size;
                 } else if (program->manager.empty()) {
                     app.companion = program->path;
                 } else {

@@ -22,7 +22,7 @@ using Commands = std::map<std::string, std::vector<std::string>>;
 /// - starting a program unpacked in `sources.home` (`HomePrograms`), whatever the entry's name:
 ///   the row stays, with the program as its companion, or with its manager and the program as
 ///   what it is measured on; a folder not provably the program's own is only named
-///   (`programFolder`);
+///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`);
 /// - named after a Flatpak row's id, or a Snap row's desktop id ("<snap>_<file>", "<snap>+<key>_
 ///   <file>" for a parallel instance) that the Snap provides (meta/gui/<file>.desktop of its
 ///   revision): joins that row's `entries`;

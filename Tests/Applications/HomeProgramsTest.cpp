@@ -20,7 +20,8 @@ using Program = HomePrograms::Program;
 } // namespace
 
 void PrintTo(const HomePrograms::Program& program, std::ostream* out) {
-    *out << "{" << program.path << ", " << program.manager << (program.own ? ", own}" : ", not own}");
+    *out << "{" << program.path << ", " << program.manager << (program.own ? ", own" : ", not own") << ", "
+         << program.size << "}";
 }
 
 namespace {
@@ -82,16 +83,23 @@ TEST_F(HomeProgramsTest, TheTopFolderOfAProgramUnpackedInTheHome) {
         {{"/usr/bin/python3.11", home + "/opt/Tool/bin/tool"}, std::nullopt},
         {{home + "/opt/Tool/bin/bash"}, std::nullopt},
         {{"flatpak", "run", "org.example.Notes"}, std::nullopt},
-        // Not one program's folder: only named.
-        {{home + "/opt/script.sh"}, Program{home + "/opt", "", false}},
-        {{home + "/opt/bin/shared-tool"}, Program{home + "/opt/bin", "", false}},
-        {{home + "/opt/share/tool/run"}, Program{home + "/opt/share/tool", "", false}},
-        {{home + "/opt/Documents/run"}, Program{home + "/opt/Documents", "", false}},
-        {{home + "/opt/Linked/Linked"}, Program{home + "/opt/Linked", "", false}},
-        {{home + "/opt/Given/Given"}, Program{home + "/opt/Given", "", false}},
-        // Not in a program folder, or not there.
-        {{home + "/.local/bin/tool"}, std::nullopt},
-        {{home + "/.local/share/JetBrains/Toolbox/bin/jetbrains-toolbox"}, std::nullopt},
+        // Not one program's folder: only named, the program sized as its real file.
+        {{home + "/opt/script.sh"}, Program{home + "/opt", "", false, home + "/opt/script.sh"}},
+        {{home + "/opt/bin/shared-tool"},
+         Program{home + "/opt/bin", "", false, home + "/opt/bin/shared-tool"}},
+        {{home + "/opt/share/tool/run"},
+         Program{home + "/opt/share/tool", "", false, home + "/opt/share/tool/run"}},
+        {{home + "/opt/Documents/run"},
+         Program{home + "/opt/Documents", "", false, home + "/opt/Documents/run"}},
+        {{home + "/opt/Linked/Linked"},
+         Program{home + "/opt/Linked", "", false, home + "/elsewhere/Real/Linked"}},
+        {{home + "/opt/Given/Given"}, Program{home + "/opt/Given", "", false, home + "/opt/Given/Given"}},
+        // Elsewhere in the home: named where it lies, never taken.
+        {{home + "/.local/bin/tool"}, Program{home + "/.local/bin", "", false, home + "/.local/bin/tool"}},
+        {{home + "/.local/share/JetBrains/Toolbox/bin/jetbrains-toolbox"},
+         Program{home + "/.local/share/JetBrains/Toolbox/bin", "", false,
+                 home + "/.local/share/JetBrains/Toolbox/bin/jetbrains-toolbox"}},
+        // Not in the home, or not there.
         {{home + "/opt/Missing/run"}, std::nullopt},
         {{home + "/opt/../opt/Tool/bin/tool"}, std::nullopt},
         {{home + "/opt/Tool/../../elsewhere/Real/Linked"}, std::nullopt},
@@ -107,13 +115,15 @@ TEST_F(HomeProgramsTest, AProgramFolderReachedThroughALinkIsNotTaken) {
     link(home + "/disk/opt", "opt");
     link(home + "/disk/opt", ".local/opt");
     const HomePrograms programs(home, ::geteuid(), {});
-    EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"), (Program{home + "/opt/Tool", "", false}));
+    const std::string real = home + "/disk/opt/Tool/tool";
+    EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"), (Program{home + "/opt/Tool", "", false, real}));
     EXPECT_EQ(programs.of({home + "/.local/opt/Tool/tool"}, "Tool"),
-              (Program{home + "/.local/opt/Tool", "", false}));
+              (Program{home + "/.local/opt/Tool", "", false, real}));
 }
 
-/// Only a folder named after the program, nearest to it, holding no other program's path, is
-/// taken; every other one is only named.
+/// Only a folder named after the program, nearest to it, holding no other program's path, no
+/// project's or user's folder and no mount point, is taken; every other one is only named, and
+/// the program sized as its file.
 TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
     struct Case {
         const char* program; ///< under the home
@@ -149,6 +159,24 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {"opt/Player/player", "Player", "opt/Player", false},
         // Two entries of one program, one through a wrapper, one naming its own file.
         {"opt/Reader/reader", "Reader", "opt/Reader", true},
+        // Named by the entry's name alone: the program's only when it lies in it or its "bin".
+        {"Applications/Arcade/launcher/run", "Arcade", "Applications/Arcade", false},
+        {"opt/Launcher/bin/start", "Launcher", "opt/Launcher", true},
+        {"opt/Viewer/start", "Viewer", "opt/Viewer", true},
+        // A program built in its source tree: the folder is the user's project.
+        {"opt/foo/build/foo", "Foo", "opt/foo", false},
+        {"opt/worktree/worktree", "Worktree", "opt/worktree", false},
+        {"opt/hgtool/hgtool", "Hg Tool", "opt/hgtool", false},
+        {"opt/svntool/bin/svntool", "Svn Tool", "opt/svntool", false},
+        {"opt/bzrtool/bzrtool", "Bzr Tool", "opt/bzrtool", false},
+        // In a virtual environment: a project's, wherever the marker lies above it.
+        {"opt/venvtool/bin/venvtool", "Venv Tool", "opt/venvtool", false},
+        {"opt/proj/env/bin/proj", "Proj", "opt/proj", false},
+        // Holding a user folder or a base folder that a link leads into.
+        {"opt/notes/notes", "Notes", "opt/notes", false},
+        {"opt/dots/dots", "Dots", "opt/dots", false},
+        // A link inside leads out, but moving the folder moves the link alone.
+        {"opt/Linker/linker", "Linker", "opt/Linker", true},
     };
     for (const Case& c : cases) file(c.program);
     file("opt/shared-tools/bin/beta");
@@ -159,6 +187,20 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
     link(home + "/opt/Player/player-helper", ".local/bin/player-helper");
     file("opt/Reader/reader.conf");
     file("opt/Kit/kit-helper");
+    file("opt/foo/.git/HEAD");
+    file("opt/foo/src/foo.c");
+    file("opt/worktree/sub/.git", "gitdir: /elsewhere/.git/worktrees/sub\n");
+    dir.makeDir("home/opt/hgtool/a/b/c/.hg");
+    file("opt/svntool/share/.svn/entries");
+    file("opt/bzrtool/.bzr");
+    file("opt/venvtool/pyvenv.cfg", "home = /usr/bin\n");
+    file("opt/proj/env/pyvenv.cfg", "home = /usr/bin\n");
+    file("opt/notes/docs/letter.odt");
+    link("opt/notes/docs", "Docs");
+    file("opt/dots/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    link("opt/dots/config", ".config");
+    link(home + "/Documents", "opt/Linker/documents");
+    link(".", "opt/Linker/loop");
     const std::vector<std::vector<std::string>> started = {
         {home + "/opt/shared-tools/bin/alpha"},
         {home + "/opt/shared-tools/bin/beta", "%u"},
@@ -177,7 +219,8 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
     };
     const HomePrograms programs(home, ::geteuid(), started);
     for (const Case& c : cases)
-        EXPECT_EQ(programs.of({home + "/" + c.program}, c.name), (Program{home + "/" + c.folder, "", c.own}))
+        EXPECT_EQ(programs.of({home + "/" + c.program}, c.name),
+                  (Program{home + "/" + c.folder, "", c.own, c.own ? "" : home + "/" + c.program}))
             << c.program;
 }
 
@@ -186,7 +229,9 @@ TEST_F(HomeProgramsTest, AFolderOnAMountOfItsOwnIsNotTaken) {
     file("opt/Tool/tool");
     file("opt/Disk/disk");
     file("opt/Unread/unread");
-    const std::map<std::string, uint64_t> mounts{{home + "/opt/Disk", 2}};
+    file("opt/Holder/holder");
+    file("opt/Holder/lib/data/photo.jpg");
+    const std::map<std::string, uint64_t> mounts{{home + "/opt/Disk", 2}, {home + "/opt/Holder/lib/data", 3}};
     const HomePrograms programs(home, ::geteuid(), {},
                                 [&](const std::string& path) -> std::optional<uint64_t> {
                                     if (path == home + "/opt/Unread") return std::nullopt;
@@ -194,9 +239,13 @@ TEST_F(HomeProgramsTest, AFolderOnAMountOfItsOwnIsNotTaken) {
                                     return mount == mounts.end() ? 1 : mount->second;
                                 });
     EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"), (Program{home + "/opt/Tool", ""}));
-    EXPECT_EQ(programs.of({home + "/opt/Disk/disk"}, "Disk"), (Program{home + "/opt/Disk", "", false}));
+    EXPECT_EQ(programs.of({home + "/opt/Disk/disk"}, "Disk"),
+              (Program{home + "/opt/Disk", "", false, home + "/opt/Disk/disk"}));
     EXPECT_EQ(programs.of({home + "/opt/Unread/unread"}, "Unread"),
-              (Program{home + "/opt/Unread", "", false}));
+              (Program{home + "/opt/Unread", "", false, home + "/opt/Unread/unread"}));
+    // Another mount deep inside goes with the folder.
+    EXPECT_EQ(programs.of({home + "/opt/Holder/holder"}, "Holder"),
+              (Program{home + "/opt/Holder", "", false, home + "/opt/Holder/holder"}));
 }
 
 /// Real mounts in a private mount namespace; skipped where the machine allows none.
@@ -220,23 +269,72 @@ protected:
     std::vector<std::string> mounted;
 };
 
-TEST_F(HomeProgramMounts, ADiskOrABindMountIsNotAProgramFolder) {
+/// A disk or a bind mount at a folder, or anywhere inside it (the kernel writes "my documents"
+/// as "my\040documents" in its table), goes with the folder: never taken.
+TEST_F(HomeProgramMounts, AFolderAtOrHoldingADiskOrABindMountIsNotTaken) {
     file("opt/Tool/tool");
-    const std::string disk = dir.makeDir("home/opt/Disk");
-    mountOn("none", disk, "tmpfs", 0);
-    if (IsSkipped()) return;
-    file("opt/Disk/disk");
-    file("opt/Disk/Photos/summer.jpg");
+    file("opt/Photos/photos");
+    file("opt/Notes/notes");
     file("Documents/docs");
     file("Documents/letter.odt");
+    const std::string disk = dir.makeDir("home/opt/Disk");
     const std::string docs = dir.makeDir("home/opt/docs");
-    mountOn((home + "/Documents").c_str(), docs, nullptr, MS_BIND);
-    if (IsSkipped()) return;
+    const std::string library = dir.makeDir("home/opt/Photos/share/library");
+    const std::string spaced = dir.makeDir("home/opt/Notes/my documents");
+    for (const std::string& tmpfs : {disk, library}) {
+        mountOn("none", tmpfs, "tmpfs", 0);
+        if (IsSkipped()) return;
+    }
+    for (const std::string& bound : {docs, spaced}) {
+        mountOn((home + "/Documents").c_str(), bound, nullptr, MS_BIND);
+        if (IsSkipped()) return;
+    }
+    file("opt/Disk/disk");
+    file("opt/Disk/Photos/summer.jpg");
+    file("opt/Photos/share/library/summer.jpg");
 
     const HomePrograms programs(home, ::geteuid(), {});
     EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"), (Program{home + "/opt/Tool", ""}));
-    EXPECT_EQ(programs.of({home + "/opt/Disk/disk"}, "Disk"), (Program{disk, "", false}));
-    EXPECT_EQ(programs.of({docs + "/docs"}, "Docs"), (Program{docs, "", false}));
+    EXPECT_EQ(programs.of({home + "/opt/Disk/disk"}, "Disk"), (Program{disk, "", false, disk + "/disk"}));
+    EXPECT_EQ(programs.of({docs + "/docs"}, "Docs"), (Program{docs, "", false, docs + "/docs"}));
+    EXPECT_EQ(programs.of({home + "/opt/Photos/photos"}, "Photos"),
+              (Program{home + "/opt/Photos", "", false, home + "/opt/Photos/photos"}));
+    EXPECT_EQ(programs.of({home + "/opt/Notes/notes"}, "Notes"),
+              (Program{home + "/opt/Notes", "", false, home + "/opt/Notes/notes"}));
+}
+
+/// A program elsewhere in the home is named where it lies and never taken; it is sized as its
+/// folder only when nothing but that place keeps the folder from being its own.
+TEST_F(HomeProgramsTest, AProgramElsewhereInTheHomeIsNamedAndSized) {
+    file("idea-IC-233.1/bin/idea.sh");
+    file("idea-IC-233.1/lib/app.jar", std::string(70'000, 'j'));
+    file("src/tool/.git/HEAD");
+    file("src/tool/build/tool");
+    file("Games/launcher/run");
+    file("Projects/app/.venv/pyvenv.cfg");
+    file("Projects/app/.venv/bin/app");
+    file("opt/shared-tools/bin/alpha");
+    link(home + "/opt/shared-tools/bin/alpha", ".local/bin/alpha");
+    file("scratch/helper");
+    const HomePrograms programs(home, ::geteuid(), {});
+    struct Case {
+        const char* program; ///< under the home
+        const char* name;    ///< the entry's name
+        const char* folder;  ///< named, under the home
+        const char* size;    ///< what it is measured on, under the home
+    };
+    const Case cases[] = {
+        {"idea-IC-233.1/bin/idea.sh", "IntelliJ IDEA Community Edition", "idea-IC-233.1", "idea-IC-233.1"},
+        {"src/tool/build/tool", "Tool", "src/tool", "src/tool/build/tool"},
+        {"Games/launcher/run", "Games", "Games", "Games/launcher/run"},
+        {"Projects/app/.venv/bin/app", "App", "Projects/app", "Projects/app/.venv/bin/app"},
+        {".local/bin/alpha", "Alpha", ".local/bin", "opt/shared-tools/bin/alpha"},
+        {"scratch/helper", "Helper", "scratch", "scratch/helper"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(programs.of({home + "/" + c.program}, c.name),
+                  (Program{home + "/" + c.folder, "", false, home + "/" + c.size}))
+            << c.program;
 }
 
 } // namespace

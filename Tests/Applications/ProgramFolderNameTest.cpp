@@ -32,22 +32,24 @@ TEST(ProgramFolderName, TheStemIsTheProgramOrItsName) {
         const char* folder;
         const char* program;
         const char* entryName;
-        bool names;
+        ProgramFolderName::Match match;
     };
+    using enum ProgramFolderName::Match;
     const Case cases[] = {
-        {"Discord", "/h/opt/Discord/Discord", "", true},
-        {"idea-IC-233.1", "/h/opt/idea-IC-233.1/bin/idea.sh", "", true},
-        {"Notes", "/h/opt/Notes/notes.AppImage", "", true},
-        {"VSCode-linux-x64", "/h/opt/VSCode-linux-x64/code", "Visual Studio Code", true},
-        {"Telegram", "/h/opt/Telegram/Updater", "Telegram", true},
-        {"tor-browser", "/h/opt/tor-browser/start", "Tor Browser", true},
-        {"Games", "/h/opt/Games/foo/foo", "Foo", false},
-        {"shared-tools", "/h/opt/shared-tools/bin/alpha", "Alpha", false},
-        {"1.0", "/h/opt/1.0/x", "", false},
-        {"-", "/h/opt/-/-", "", false},
+        {"Discord", "/h/opt/Discord/Discord", "", program},
+        {"Discord", "/h/opt/Discord/Discord", "Discord", program},
+        {"idea-IC-233.1", "/h/opt/idea-IC-233.1/bin/idea.sh", "", program},
+        {"Notes", "/h/opt/Notes/notes.AppImage", "", program},
+        {"VSCode-linux-x64", "/h/opt/VSCode-linux-x64/code", "Visual Studio Code", entryName},
+        {"Telegram", "/h/opt/Telegram/Updater", "Telegram", entryName},
+        {"tor-browser", "/h/opt/tor-browser/start", "Tor Browser", entryName},
+        {"Games", "/h/opt/Games/foo/foo", "Foo", none},
+        {"shared-tools", "/h/opt/shared-tools/bin/alpha", "Alpha", none},
+        {"1.0", "/h/opt/1.0/x", "", none},
+        {"-", "/h/opt/-/-", "", none},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramFolderName::names(c.folder, c.program, c.entryName), c.names) << c.folder;
+        EXPECT_EQ(ProgramFolderName::match(c.folder, c.program, c.entryName), c.match) << c.folder;
 }
 
 } // namespace

@@ -24,7 +24,8 @@ namespace pelx {
 /// "apps.selectUninstall", disabled until the files are loaded); an application its installer
 /// or manager removes shows how to remove it instead of "apps.selectApp", and its
 /// "apps.selectUninstall" says that it selects the data only; a program in a home folder that
-/// may hold more than it names that folder ("apps.programFolderNote"), never selected. Nothing
+/// may hold more, or anywhere else in the home, names that folder ("apps.programFolderNote"),
+/// never selected. Nothing
 /// is removed here. The owner builds a new pane when `app` or its files change. Main thread.
 class AppDetail : public QScrollArea {
     Q_OBJECT

@@ -449,10 +449,10 @@ private slots:
         QVERIFY(model->basket().empty());
     }
 
-    /// A program whose folder may hold more than it stays listed, sized as its entry alone: the
-    /// detail names the folder and nothing of it is selected, neither by "Select Application
-    /// Only" nor with the data. A program's own folder in the same place is still selected, and
-    /// every item says what it is.
+    /// A program whose folder may hold more (another program, a checkout), or that lies elsewhere
+    /// in the home, stays listed, sized as its program file: the detail names the folder and
+    /// nothing of it is selected, neither by "Select Application Only" nor with the data. A
+    /// program's own folder in the same place is still selected, and every item says what it is.
     void aFolderThatMayHoldOtherProgramsIsOnlyNamed() {
         const GeneratedHome home;
         const auto entry = [&](const std::string& id, const std::string& name, const std::string& program) {
@@ -469,6 +469,10 @@ private slots:
         home.file("Applications/Games/bar/saves/slot1", 100'000);
         const std::string writer = entry("writer", "Writer", home.file("opt/suite/writer", 200'000));
         const std::string calc = entry("calc", "Calc", home.file("opt/suite/calc", 200'000));
+        const std::string gadget = entry("gadget", "Gadget", home.file("opt/gadget/build/gadget", 200'000));
+        home.file("opt/gadget/.git/HEAD", 100);
+        const std::string tool = entry("tool", "Tool", home.file("src/tool/tool", 200'000));
+        home.file("src/tool/.git/HEAD", 100);
         const auto model = modelOf(home);
         ApplicationsScreen screen({*model, {}});
         screen.resize(1100, 700);
@@ -481,12 +485,16 @@ private slots:
         const struct {
             std::string entry;
             std::string folder;
-        } named[] = {{alpha, "~/opt/shared-tools"}, {writer, "~/opt/suite"}, {calc, "~/opt/suite"}};
+        } named[] = {{alpha, "~/opt/shared-tools"},
+                     {writer, "~/opt/suite"},
+                     {calc, "~/opt/suite"},
+                     {gadget, "~/opt/gadget"},
+                     {tool, "~/src/tool"}};
         for (const auto& [path, folder] : named) {
             const InstalledApp app = listed(path);
             model->selectUninstall(app, {}); // as "Select Application Only" would
             QCOMPARE(basketPaths(*model), std::vector<std::string>{});
-            QVERIFY(app.sizeOnDisk() && *app.sizeOnDisk() < 200'000);
+            QVERIFY(app.sizeOnDisk() && *app.sizeOnDisk() >= 200'000 && *app.sizeOnDisk() < 300'000);
             model->setSelectedApp(path);
             QVERIFY(screen.findChild<QPushButton*>("apps.selectApp") == nullptr);
             QCOMPARE(labelText(screen, "apps.programFolderNote"),
