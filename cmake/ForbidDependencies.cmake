@@ -8,15 +8,17 @@
 #     [INCLUDES <regex>]       refuse every #include whose header name matches
 #     [ALLOWED_INCLUDES <regex>]  accept includes that match this even when INCLUDES matches
 #     [INCLUDE_ROOT <dir>]     INCLUDES refuses only headers found below this folder (so that
-#                              a folder of the same name elsewhere on the include path passes)
+#                              a folder of the same name elsewhere on the include path passes);
+#                              a header named with ".." that lies outside it is refused
 #     [HEADER_DIRS <dir>...]   refuse every #include of a header of these folders, written as
 #                              <Folder/Header> or as <Header> (a file directly in the folder)
 #     [LINKS <regex>]          refuse every link item that matches, following the interface
 #                              links of linked targets
 #     [ALLOWED_LINKS <regex>]  accept link items that match this even when LINKS matches them
 #                              (their own links are not followed)
-#     [SOURCE_DIRS <dir>...])  folders whose .h, .hpp and .cpp files are scanned, subfolders
-#                              included (default: the calling folder)
+#     [SOURCE_DIRS <dir>...]   folders whose .h, .hpp and .cpp files are scanned, subfolders
+#                              included (default: the calling folder unless SOURCES are given)
+#     [SOURCES <file>...])     files scanned besides those of SOURCE_DIRS
 #
 # Includes are scanned when CMake configures and again at build time, before the target is
 # compiled, whenever a scanned file changed. Links are checked when the top-level CMakeLists
@@ -58,7 +60,9 @@ endfunction()
 # when `root` is given, only a header found below it) or that lies in one of `headerDirs`. With a
 # `root`, a header named with ".." is judged by every place the compiler may find it, each read
 # from the root: from the including file's folder ("../Features/A.h") and from the root itself
-# ("Model/../Features/A.h"), so neither way of climbing reaches a folder the name does not show.
+# ("Model/../Features/A.h"), so neither way of climbing reaches a folder the name does not show;
+# and one that reaches a header outside the root ("Base/../../App/Model/A.h") is refused, since
+# no rule of the root's layers can judge it.
 function(_pelx_scan_includes files includes allowed root headerDirs reason)
   set(refusals)
   foreach(file IN LISTS files)
@@ -67,6 +71,7 @@ function(_pelx_scan_includes files includes allowed root headerDirs reason)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
       set(names "${header}")
+      set(outside)
       if(NOT root STREQUAL "" AND header MATCHES "(^|/)\\.\\.(/|$)")
         set(names)
         foreach(base IN ITEMS ${folder} ${root})
@@ -75,8 +80,14 @@ function(_pelx_scan_includes files includes allowed root headerDirs reason)
           if(below)
             file(RELATIVE_PATH name ${root} ${landed})
             list(APPEND names "${name}")
+          elseif(EXISTS "${landed}" AND NOT IS_DIRECTORY "${landed}")
+            set(outside "${landed}")
           endif()
         endforeach()
+      endif()
+      if(outside)
+        list(APPEND refusals "  ${file}: #include ${header} (reaches ${outside}, outside ${root})")
+        continue()
       endif()
       set(refused FALSE)
       foreach(name IN LISTS names)
@@ -140,16 +151,16 @@ endfunction()
 
 function(pelx_forbid_dependencies target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "NAME;REASON;INCLUDES;ALLOWED_INCLUDES;INCLUDE_ROOT;LINKS;ALLOWED_LINKS" "HEADER_DIRS;SOURCE_DIRS")
+    "NAME;REASON;INCLUDES;ALLOWED_INCLUDES;INCLUDE_ROOT;LINKS;ALLOWED_LINKS" "HEADER_DIRS;SOURCE_DIRS;SOURCES")
   if(NOT arg_REASON)
     message(FATAL_ERROR "pelx_forbid_dependencies(${target}): REASON is required")
   endif()
-  if(NOT arg_SOURCE_DIRS)
+  if(NOT arg_SOURCE_DIRS AND NOT arg_SOURCES)
     set(arg_SOURCE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
 
-  if(arg_INCLUDES OR arg_HEADER_DIRS)
-    set(files)
+  if(arg_INCLUDES OR arg_HEADER_DIRS OR arg_INCLUDE_ROOT)
+    set(files ${arg_SOURCES})
     foreach(dir IN LISTS arg_SOURCE_DIRS)
       file(GLOB_RECURSE dirFiles CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.cpp)
       list(APPEND files ${dirFiles})
@@ -232,8 +243,9 @@ endfunction()
 
 # Keeps the folders of a tree in one-way layers: the build fails when a file includes a header
 # of a folder above its own. Includes are written from the root (<Folder/Header.h>); one that
-# climbs ("../Folder/Header.h") is judged by the header it reaches. A header that is not below
-# the root (a library's folder of the same name) is not the layer's.
+# climbs ("../Folder/Header.h") is judged by the header it reaches, and refused when that header
+# lies outside the root. A header found by its name elsewhere on the include path (a library's
+# folder of the same name) is not the layer's.
 #
 #   pelx_forbid_back_includes(<target>
 #     ROOT <dir>              the folder include names start from
@@ -246,7 +258,7 @@ endfunction()
 #                             directly in it.
 #
 # Every folder of ROOT that holds sources must be named (files directly in ROOT sit above every
-# layer), so a new folder cannot slip past the rules. The checks run before <target> builds.
+# layer), so a new folder cannot slip past the rules; no file of ROOT climbs out of it. The checks run before <target> builds.
 function(pelx_forbid_back_includes target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "ROOT" "LAYERS")
   if(NOT arg_ROOT OR NOT arg_LAYERS)
@@ -291,9 +303,20 @@ function(pelx_forbid_back_includes target)
         REASON "${folder} includes only itself and the layers below it (${order})"
         SOURCE_DIRS ${arg_ROOT}/${folder}
         INCLUDES "^(${refused})/" INCLUDE_ROOT ${arg_ROOT})
+    else()
+      string(MAKE_C_IDENTIFIER "layer_${folder}" name)
+      pelx_forbid_dependencies(${target} NAME ${name}
+        REASON "${folder} includes only headers below ${arg_ROOT}"
+        SOURCE_DIRS ${arg_ROOT}/${folder} INCLUDE_ROOT ${arg_ROOT})
     endif()
     list(APPEND above ${folder})
   endforeach()
+  # Files directly in the root sit above every layer, and inside the root too.
+  file(GLOB loose CONFIGURE_DEPENDS ${arg_ROOT}/*.h ${arg_ROOT}/*.hpp ${arg_ROOT}/*.cpp)
+  if(loose)
+    pelx_forbid_dependencies(${target} NAME root REASON "includes only headers below ${arg_ROOT}"
+      SOURCES ${loose} INCLUDE_ROOT ${arg_ROOT})
+  endif()
 endfunction()
 
 # Run as a script (cmake -P) by the build-time check.

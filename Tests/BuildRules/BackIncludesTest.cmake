@@ -2,8 +2,8 @@
 # application's folders (two sections under Features/) and one with the core's modules (Platform's
 # groups among them), configures them with the same rule and layers as App/ and PelxCleanCore/,
 # then adds one include at a time to a file that already exists and builds: a back-include,
-# written from the root or climbing with "..", must fail the build and name the file; an include
-# down must not.
+# written from the root or climbing with "..", must fail the build and name the file, as must one
+# that climbs out of its tree; an include down must not.
 #
 #   cmake -DPELX_SOURCE_DIR=<repo> -DPELX_LAYERS=<application layers, comma separated>
 #         -DPELX_CORE_LAYERS=<core layers, comma separated> -DWORK_DIR=<dir>
@@ -31,6 +31,8 @@ string(REPLACE "," ";" appLayers "${PELX_LAYERS}")
 string(REPLACE "," ";" coreLayers "${PELX_CORE_LAYERS}")
 make_layers(App "${appLayers}")
 make_layers(Core "${coreLayers}")
+# A file directly in the application's root, above every layer.
+file(WRITE ${tree}/App/main.cpp "#include \"Shell/Shell.h\"\n")
 # A library folder of the same name as an application folder, outside the tree.
 file(WRITE ${tree}/Library/Platform/Process/Folders.h "#pragma once\n")
 
@@ -88,6 +90,12 @@ set(cases
   "Core/Platform/Bundles/Platform_Bundles.cpp|Platform/Process/Platform_Process.h|no"
   "Core/Base/Base.cpp|Platform/Files/Platform_Files.h|yes"
   "Core/Base/Base.cpp|Base/../StorageAccounting/StorageAccounting.h|yes"
+  "Core/Base/Base.cpp|Base/../../App/Model/Model.h|yes"
+  "Core/Base/Base.cpp|../../App/Model/Model.h|yes"
+  "App/Platform/Platform.cpp|Platform/../../Core/Base/Base.h|yes"
+  "App/Shell/Shell.cpp|../../Core/Base/Base.h|yes"
+  "App/main.cpp|../Core/Base/Base.h|yes"
+  "Core/Reporting/Reporting.cpp|Reporting/../../App/Model/Model.h|yes"
   "Core/FileScanner/FileScanner.cpp|CleanupPlanner/CleanupPlanner.h|yes"
   "Core/StorageAccounting/StorageAccounting.cpp|Platform/Platform.h|no"
   "Core/Reporting/Reporting.cpp|Base/Base.h|no")

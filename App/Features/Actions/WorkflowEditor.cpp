@@ -19,6 +19,7 @@
 #include "Model/QtText.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "Platform/Process/UserFolders.h"
+#include "Platform/WindowCommands.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -77,6 +78,8 @@ WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     setObjectName(QStringLiteral("editor"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to the window, whose Quit it would block otherwise.
+    WindowCommands::shareWith(*this, parent ? parent->window() : nullptr);
     setFixedWidth(520);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 24);

@@ -19,6 +19,7 @@
 #include "Features/History/Sparkline.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
+#include "Platform/WindowCommands.h"
 #include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -127,6 +128,8 @@ void HistoryWatchedCard::chooseFolder() {
     chooser->setOption(QFileDialog::DontUseNativeDialog);
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
+    // It blocks the window, whose Quit must still reach the program.
+    WindowCommands::shareWith(*chooser, window());
     connect(chooser, &QFileDialog::fileSelected, &model_, [model = &model_](const QString& folder) {
         model->watch(QFile::encodeName(folder).toStdString());
     });

@@ -1,8 +1,8 @@
 // Ending the program with nothing lost: a quit signal during a cleanup stops it after the item in
-// hand, keeps its report and ends the program without asking; the quit question goes away once
-// the cleanup it asked about has ended; Quit ends the program from every window. Each case runs
-// the program as `main` builds it; the cleanups run the real deletion engine into the sandbox's
-// own Trash, held by a gate where a case needs one.
+// hand, keeps its report and ends the program without asking; Quit during a cleanup asks, and the
+// question goes away once the cleanup it asked about has ended; Quit ends the program from every
+// window. Each case runs the program as `main` builds it; the cleanups run the real deletion
+// engine into the sandbox's own Trash, held by a gate where a case needs one.
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "AppTestMain.h"
 #include "Model/AppModel.h"
@@ -29,6 +30,15 @@ using namespace pelx;
 namespace {
 
 constexpr int waitMs = 60'000;
+
+/// Exit codes of the program's loop when a case ends it itself: Quit left the main window open;
+/// the program ran on past a Quit that asked.
+constexpr int quitDidNothing = 2;
+constexpr int keptRunning = 3;
+
+/// Set while a keypress must not end the process: an exit there would end the run without a
+/// failure, the rest of the cases unrun.
+bool pressMustNotExit = false;
 
 /// Three files of the sandbox home in a folder of their own, as cleanup items.
 std::vector<CleanupItem> threeItems(const QString& folderName) {
@@ -93,6 +103,14 @@ struct GatedWindow {
         QTRY_VERIFY_WITH_TIMEOUT(gate->arrivals() >= 1, waitMs);
     }
 
+    /// Opens `section` and clicks its button `name` once it shows.
+    void clickIn(AppSection section, const char* name) const {
+        model->setSection(section);
+        QAbstractButton* button = nullptr;
+        QTRY_VERIFY((button = window->findChild<QAbstractButton*>(name)) != nullptr && button->isVisible());
+        button->click();
+    }
+
     [[nodiscard]] QMessageBox* question() const {
         for (auto* open : window->findChildren<QMessageBox*>("quitQuestion"))
             if (open->isVisible()) return open;
@@ -141,6 +159,12 @@ class QuitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        std::atexit([] {
+            if (pressMustNotExit) std::_Exit(EXIT_FAILURE);
+        });
+    }
+
     void aQuitSignalDuringACleanupStopsItKeepsItsReportAndQuits_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << SIGTERM;
@@ -191,6 +215,36 @@ private slots:
         QCOMPARE(stillInPlace(items), 0);
     }
 
+    /// Quit during a cleanup asks, as closing the window does; kept cleaning, the program runs on
+    /// and the cleanup ends.
+    void quitDuringACleanupAsks() {
+        const std::vector<CleanupItem> items = threeItems("quit-asks");
+        GatedWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        w.startCleanup(items);
+        // The preview sheet was the active window: Quit is pressed in the main window.
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        bool asked = false;
+        QTimer::singleShot(0, w.window, [&] {
+            pressMustNotExit = true;
+            QTest::keyClick(w.window, Qt::Key_Q, Qt::ControlModifier);
+            pressMustNotExit = false;
+            QMessageBox* question = w.question();
+            asked = question != nullptr && w.window->isVisible() && w.model->cleaning();
+            if (question) question->findChild<QPushButton*>("quitQuestion.keep")->click();
+            QCoreApplication::exit(keptRunning);
+        });
+        const std::optional<int> code = w.runUntilItQuits();
+        QVERIFY2(asked, "Quit during a cleanup did not ask");
+        QCOMPARE(code, std::optional(keptRunning));
+        QVERIFY(w.question() == nullptr);
+        QVERIFY(w.window->isVisible());
+        w.gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(w.model->showResults(), waitMs);
+        QCOMPARE(stillInPlace(items), 0);
+    }
+
     void quitEndsTheProgramFromEveryWindow_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name"); ///< the window's objectName, where it has one
@@ -208,10 +262,17 @@ private slots:
                                     << "quickLook";
         QTest::newRow("folder chooser") << "folder chooser"
                                         << "";
+        QTest::newRow("action editor") << "action editor"
+                                       << "editor";
+        QTest::newRow("watch-folder chooser") << "watch-folder chooser"
+                                              << "history.folderChooser";
+        QTest::newRow("erase confirmation") << "erase confirmation"
+                                            << "settings.eraseConfirmation";
     }
 
     /// Ctrl+Q pressed in the window named, once it is the active one, ends the program: its loop
-    /// returns, whatever window stays open.
+    /// returns, whatever window stays open. Quit acts at once, so a press that leaves the main
+    /// window open has failed, and ends the row there.
     void quitEndsTheProgramFromEveryWindow() {
         QFETCH(QString, window);
         QFETCH(QString, name);
@@ -230,39 +291,53 @@ private slots:
             w.model->setErrorMessage("Something went wrong.");
         } else if (window == "history details") {
             w.model->setOperations({storedRun(items.front())});
-            w.model->setSection(AppSection::history);
-            QAbstractButton* details = nullptr;
-            QTRY_VERIFY((details = w.window->findChild<QAbstractButton*>("history.details")) != nullptr &&
-                        details->isVisible());
-            details->click();
+            w.clickIn(AppSection::history, "history.details");
         } else if (window == "settings") {
             QTest::keyClick(w.window, Qt::Key_Comma, Qt::ControlModifier);
         } else if (window == "quick look") {
             QuickLookPanel::shared().showPaths({items.front().path});
-        } else {
+        } else if (window == "action editor") {
+            w.clickIn(AppSection::actions, "actions.new");
+        } else if (window == "watch-folder chooser") {
+            w.clickIn(AppSection::history, "history.addFolder");
+        } else if (window == "erase confirmation") {
+            QTest::keyClick(w.window, Qt::Key_Comma, Qt::ControlModifier);
+            QWidget* settings = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "settings" && top->isVisible()) settings = top;
+            QVERIFY(settings != nullptr);
+            settings->findChild<QAbstractButton*>("settings.eraseHistory")->click();
+        } else if (window == "folder chooser") {
             // The chooser runs a loop of its own, so it is opened from the program's.
             QTimer::singleShot(
                 0, w.window, [&w] { w.window->findChild<QAbstractButton*>("toolbar.scanFolder")->click(); });
         }
+        if (QTest::currentTestFailed()) return;
 
-        QString pressedIn;
+        std::optional<QString> pressedIn;
         bool pressedInChooser = false;
         QTimer press;
         press.setInterval(20);
         connect(&press, &QTimer::timeout, this, [&] {
             QWidget* active = QApplication::activeWindow();
-            if (!active || active == w.window) return;
+            // A window that opens another (the settings) is active for a while first.
+            if (!active || active == w.window || (!name.isEmpty() && active->objectName() != name)) return;
             press.stop();
             pressedIn = active->objectName();
             pressedInChooser = qobject_cast<QFileDialog*>(active) != nullptr;
+            pressMustNotExit = true;
             QTest::keyClick(active, Qt::Key_Q, Qt::ControlModifier);
+            pressMustNotExit = false;
+            if (w.window->isVisible()) QCoreApplication::exit(quitDidNothing);
         });
         press.start();
         const std::optional<int> code = w.runUntilItQuits();
+        QVERIFY2(pressedIn, qPrintable("the " + window + " never became the active window"));
+        QVERIFY2(code != quitDidNothing, qPrintable("Quit in the " + window + " left the main window open"));
         QVERIFY2(code, qPrintable("Quit in the " + window + " did not end the program"));
         QCOMPARE(*code, 0);
-        if (!name.isEmpty()) QCOMPARE(pressedIn, name);
-        QCOMPARE(pressedInChooser, window == "folder chooser");
+        if (!name.isEmpty()) QCOMPARE(*pressedIn, name);
+        QCOMPARE(pressedInChooser, window.endsWith("chooser"));
         QVERIFY(!w.window->isVisible());
     }
 };

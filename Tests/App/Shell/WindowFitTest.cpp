@@ -141,6 +141,31 @@ QStringList misfits(const QWidget& window) {
     return found;
 }
 
+/// What does not fit in `window` once its layout has settled: looked at after each turn of the
+/// event loop, the lists' delayed layouts done at once, until `settledLooks` looks in a row
+/// agree, at most `mostTurns` turns. A misfit that stays is reported at once, not waited out.
+QStringList settledMisfits(const QWidget& window) {
+    constexpr int settledLooks = 5;
+    constexpr int mostTurns = 500;
+    QStringList found = misfits(window);
+    for (int same = 1, turn = 0; same < settledLooks && turn < mostTurns; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A list lays its rows out on a timer after a change, some a while after a resize.
+        for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+            if (view->isVisible()) view->doItemsLayout();
+        QStringList now = misfits(window);
+        same = now == found ? same + 1 : 1;
+        found = std::move(now);
+    }
+    return found;
+}
+
+/// The failure message of a row: the row, then what does not fit.
+QByteArray misfitReport(const QStringList& found) {
+    return (QString::fromUtf8(QTest::currentDataTag()) + ": " + found.join("\n")).toUtf8();
+}
+
 bool busy(const AppModel& model) {
     for (const TaskPhase* phase : {&model.scanPhase(), &model.duplicatePhase(), &model.similarPhase(),
                                    &model.cachesPhase(), &model.developerPhase(), &model.downloadsPhase(),
@@ -174,13 +199,13 @@ class WindowFitTest : public QObject {
         cleaned_ = true;
     }
 
-    /// Waits until `sheet`'s results list scrolls, then until it fits.
+    /// Waits until `sheet`'s results list scrolls, then judges the settled sheet.
     static void judgeResults(const QWidget& sheet) {
         auto* list = sheet.findChild<QAbstractItemView*>("results.list");
         QVERIFY(list != nullptr);
         QTRY_VERIFY(list->isVisible() && list->verticalScrollBar()->maximum() > 0);
-        QStringList found;
-        QTRY_VERIFY2_WITH_TIMEOUT((found = misfits(sheet)).isEmpty(), qPrintable(found.join("\n")), 20'000);
+        const QStringList found = settledMisfits(sheet);
+        QVERIFY2(found.isEmpty(), misfitReport(found).constData());
     }
 
 private slots:
@@ -271,10 +296,8 @@ private slots:
                         window_->findChild<CandidateList*>("apps.associated")->isVisible());
         }
         QCOMPARE(window_->size(), size);
-        // Lists lay their rows out after a turn of the event loop: the settled screen is judged.
-        QStringList found;
-        QTRY_VERIFY2_WITH_TIMEOUT((found = misfits(*window_)).isEmpty(), qPrintable(found.join("\n")),
-                                  20'000);
+        const QStringList found = settledMisfits(*window_);
+        QVERIFY2(found.isEmpty(), misfitReport(found).constData());
     }
 
     void resultsFit_data() {

@@ -505,6 +505,8 @@ private slots:
             // No identifier-matched data either: the data button has nothing to select.
             auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
             QVERIFY(!withFiles->isEnabled());
+            // Pressed all the same, it selects nothing of the shared folder either.
+            withFiles->setEnabled(true);
             withFiles->click();
             QCOMPARE(basketPaths(*model), std::vector<std::string>{});
         }
