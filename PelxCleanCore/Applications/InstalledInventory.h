@@ -34,9 +34,13 @@ struct InstalledInventory {
     std::set<std::string> flatpakIds;
     std::set<std::string> snapNames;
     /// The file names of the AppImages the user keeps or runs: those of every AppImage folder
-    /// (`ApplicationSources::otherAppImageFolders` included) and those the user's desktop entries
-    /// start, wherever they lie; for a link to an AppImage, its name and its target's.
+    /// (`ApplicationSources::otherAppImageFolders` included) and those the user's entries start
+    /// (through `env`, a shell's `-c` or links), wherever they lie; for a link to an AppImage,
+    /// its name and its target's.
     std::vector<std::string> appImageNames;
+    /// The file names of the programs the user's own entries (menu, autostart, Desktop) start,
+    /// wherever they lie, and those entries' names: data named after one is no leftover.
+    std::vector<std::string> startedNames;
 
     /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.
     [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources,

@@ -17,6 +17,8 @@ struct DesktopEntry {
     std::optional<std::string> name; ///< `Name`, localized for the locale asked for when it can be
     std::optional<std::string> icon;
     std::optional<std::string> exec;
+    std::optional<std::string> tryExec;       ///< `TryExec`: a program the entry needs, a path or a name
+    std::optional<std::string> workingFolder; ///< `Path`: the folder the program is started in
     bool hidden = false;    ///< `Hidden=true`: the entry is deleted and counts as absent
     bool noDisplay = false; ///< `NoDisplay=true`: installed but not shown in menus
 
@@ -37,7 +39,7 @@ struct DesktopEntry {
 
     /// `exec` split into the program and its arguments by the format's quoting rules: blanks
     /// separate, double quotes group, and inside them a backslash keeps the next `"`, `` ` ``, `$`
-    /// or `\`. Field codes ("%U", "%f"...) are left out and "%%" is "%". Nothing when there is
+    /// or `\`; single quotes group their text as it is, as the desktops' launchers read them. Field codes ("%U", "%f"...) are left out and "%%" is "%". Nothing when there is
     /// no `exec`, it is empty, or a quote is left open. Pure; nothing is run.
     [[nodiscard]] std::optional<std::vector<std::string>> command() const;
 
