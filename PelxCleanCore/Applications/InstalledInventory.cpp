@@ -43,10 +43,13 @@ SignatureInfo flatpakProvenance(const std::string& origin,
 }
 
 struct Discovery {
+    Discovery(const ApplicationSources& sources, std::string_view locale)
+        : sources(sources), locale(locale), launches({sources.home, sources.searchPath, sources.places}) {}
+
     const ApplicationSources& sources;
     std::string_view locale;
     InstalledInventory inventory;
-    EntryLaunches launches{{sources.home, sources.searchPath, sources.places}};
+    EntryLaunches launches;
     std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
     std::set<std::string> userRows;   // the ids of the user's entries that are rows of `apps`
     /// The user's copies with `Hidden=true`, by id: the package's row stays, unlisted.
@@ -238,7 +241,7 @@ struct Discovery {
 } // namespace
 
 InstalledInventory InstalledInventory::discover(const ApplicationSources& sources, std::string_view locale) {
-    Discovery discovery{sources, locale};
+    Discovery discovery(sources, locale);
     discovery.addDesktopEntries(sources.userDesktopFolder, AppSource::desktopEntry);
     for (const std::string& folder : sources.systemDesktopFolders)
         discovery.addDesktopEntries(folder, AppSource::package);
