@@ -76,7 +76,8 @@ std::vector<std::string> roughWords(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find_first_of(" \t\n\r|&;<>()`\"'=", start);
-        if (end != start) words.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end != start)
+            words.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -93,7 +94,8 @@ struct EntryLaunches::Reading {
 
     /// `word` with "~" read as the home and, when relative, against `folder`; nothing for a
     /// relative word without a folder.
-    std::optional<std::string> expanded(const std::string& word, const std::optional<std::string>& folder) const {
+    std::optional<std::string> expanded(const std::string& word,
+                                        const std::optional<std::string>& folder) const {
         const std::string& home = launches.environment_.home;
         std::string path = word;
         if (word == "~")
@@ -127,7 +129,8 @@ struct EntryLaunches::Reading {
             if (candidate.empty() || candidate.starts_with('-')) continue;
             const std::string text(candidate);
             const bool fromRoot = text.starts_with('/') || text == "~" || text.starts_with("~/");
-            const bool relative = text.find('/') != std::string::npos && text.find("://") == std::string::npos;
+            const bool relative =
+                text.find('/') != std::string::npos && text.find("://") == std::string::npos;
             if (!fromRoot && !relative) continue;
             if (const auto path = expanded(text, base ? base : std::optional(launches.environment_.home)))
                 note(*path);
@@ -201,8 +204,8 @@ struct EntryLaunches::Reading {
                 break;
             }
         }
-        command(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(std::min(at, words.size())),
-                                         words.end()),
+        command(std::vector<std::string>(
+                    words.begin() + static_cast<std::ptrdiff_t>(std::min(at, words.size())), words.end()),
                 nesting);
     }
 
@@ -236,7 +239,9 @@ EntryLaunches::EntryLaunches(Environment environment)
     realHome_ = home && home->exists ? home->path : standardizedPath(environment_.home);
 }
 
-std::optional<PlaceResolver::Place> EntryLaunches::place(const std::string& path) { return resolver_.resolve(path); }
+std::optional<PlaceResolver::Place> EntryLaunches::place(const std::string& path) {
+    return resolver_.resolve(path);
+}
 
 std::optional<DesktopEntry> EntryLaunches::read(const std::string& file, std::string_view locale) {
     const auto place = resolver_.resolve(file);

@@ -78,7 +78,8 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
     // Programs are judged where they lie: a linked home, and its folders, by where they lead.
     platform::PlaceResolver places;
     for (size_t i = 0, written = standardFolders_.size(); i < written; ++i)
-        if (const auto place = places.resolve(standardFolders_[i]); place && place->path != standardFolders_[i])
+        if (const auto place = places.resolve(standardFolders_[i]);
+            place && place->path != standardFolders_[i])
             standardFolders_.push_back(place->path);
     if (const auto place = places.resolve(home_); place && place->exists) home_ = place->path;
 }
@@ -170,8 +171,9 @@ bool HomePrograms::onParentsMount(const std::string& path) const {
 bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::string& program) const {
     return std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
         // Another entry of this program may name the program's own files.
-        return launch.program != program &&
-               std::ranges::any_of(launch.paths, [&](const std::string& path) { return isAtOrUnder(path, folder); });
+        return launch.program != program && std::ranges::any_of(launch.paths, [&](const std::string& path) {
+                   return isAtOrUnder(path, folder);
+               });
     });
 }
 

@@ -43,11 +43,13 @@ public:
     /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty).
     /// Follows the home's and its standard folders' links without waiting on a mount that does
     /// not answer.
-    HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started, MountOf mountOf = {});
+    HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
+                 MountOf mountOf = {});
 
     /// What the program at `command`'s first argument belongs to, for the entry named
     /// `entryName`; that argument is the program's real path (`EntryLaunches::Launch::program`),
-    /// so a program started through a link or a linked home is judged where it lies. The program's folder is the nearest one above it named after the program
+    /// so a program started through a link or a linked home is judged where it lies. The program's folder is
+    /// the nearest one above it named after the program
     /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
     /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
     /// holds no standard folder and no other program's path. An AppImage directly in a program

@@ -68,7 +68,9 @@ struct Discovery {
     void addDesktopEntries(const std::string& folder, AppSource source) {
         if (folder.empty()) return;
         int error = 0;
-        if (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR) {
+        // A folder on a mount that does not answer is not read, and not waited on.
+        if (!launches.place(folder) ||
+            (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR)) {
             inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::desktopEntries, folder});
             inventory.desktopEntriesRead = false;
             return;
@@ -80,7 +82,8 @@ struct Discovery {
             // A user's entry shadows the package's; the package's row stays (`UserEntryClaims`).
             const bool shadowedPackage = source == AppSource::package && userRows.erase(id) > 0;
             const auto hiddenCopy = source == AppSource::package ? hiddenCopies.find(id) : hiddenCopies.end();
-            if (!desktopIds.insert(id).second && !shadowedPackage && hiddenCopy == hiddenCopies.end()) continue;
+            if (!desktopIds.insert(id).second && !shadowedPackage && hiddenCopy == hiddenCopies.end())
+                continue;
             if (source == AppSource::desktopEntry && entry->hidden) hiddenCopies.emplace(id, path);
             if (!entry->isApplication()) continue;
             InstalledApp app;
@@ -129,7 +132,8 @@ struct Discovery {
         if (!place || !place->exists || !AppImageFile::isAppImage(place->path)) return false;
         const std::string name = lastPathComponent(path);
         inventory.appImageNames.push_back(name);
-        if (lastPathComponent(place->path) != name) inventory.appImageNames.push_back(lastPathComponent(place->path));
+        if (lastPathComponent(place->path) != name)
+            inventory.appImageNames.push_back(lastPathComponent(place->path));
         return true;
     }
 

@@ -62,7 +62,8 @@ std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<Installed
 /// test an AppImage in a program folder passes.
 bool isOwnAppImage(const std::string& path, uid_t owner) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != owner) return false;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != owner)
+        return false;
     const auto mount = HomePrograms::mountID(path);
     return mount && mount == HomePrograms::mountID(parentPath(path)) && AppImageFile::isAppImage(path);
 }

@@ -19,7 +19,8 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 
 /// Settles each row of `apps` that is a desktop entry of the user's folder (source
 /// `desktopEntry`), first rule that holds:
-/// - starting an AppImage row (the program's real path is the AppImage's): the AppImage's; the first such entry becomes its companion and
+/// - starting an AppImage row (the program's real path is the AppImage's): the AppImage's; the first such
+/// entry becomes its companion and
 ///   gives it its name, any other joins its `entries`;
 /// - starting a program unpacked in `sources.home` (`HomePrograms`, judged by the program's real
 ///   path against everything `launches` names), whatever the entry's name:

@@ -60,28 +60,43 @@ TEST_F(EntryLaunchesTest, FindsWhatAnEntryMayStartTheWayTheDesktopStartsIt) {
         std::vector<std::string> named; ///< among the paths
     };
     const Case cases[] = {
-        {"a bare name through a link in ~/.local/bin", entry("beta %U"), beta, {home + "/.local/bin/beta", beta}},
-        {"a bare name at every match, the first runs", entry("tool"), bin + "/tool",
+        {"a bare name through a link in ~/.local/bin",
+         entry("beta %U"),
+         beta,
+         {home + "/.local/bin/beta", beta}},
+        {"a bare name at every match, the first runs",
+         entry("tool"),
+         bin + "/tool",
          {bin + "/tool", home + "/.local/bin/tool"}},
         {"relative to Path=", entry("./mu", home + "/opt/lambda"), home + "/opt/lambda/mu", {}},
         {"relative to Path= from the home", entry("./mu", "~/opt/lambda"), home + "/opt/lambda/mu", {}},
         {"~ is the home", entry("~/opt/gamma/delta --data ~/opt/zeta/db"), delta, {home + "/opt/zeta/db"}},
         {"// is one slash", entry("/" + home + "//opt/gamma//delta"), delta, {delta}},
-        {"env unwrapped", entry("env A=1 B=\"x y\" ~/opt/Logseq-linux-x64.AppImage"),
-         home + "/opt/Logseq-linux-x64.AppImage", {}},
+        {"env unwrapped",
+         entry("env A=1 B=\"x y\" ~/opt/Logseq-linux-x64.AppImage"),
+         home + "/opt/Logseq-linux-x64.AppImage",
+         {}},
         {"env with options", entry("/usr/bin/env -u HOME -i -- " + delta), delta, {}},
         {"sh -c with one plain command", entry("sh -c \"~/opt/gamma/delta --x\""), delta, {}},
         {"bash -lc, exec and env inside", entry("bash -lc 'exec env A=1 beta'"), beta, {}},
-        {"an option's value is a path", entry("tool --config=/etc/tool/conf"), bin + "/tool",
+        {"an option's value is a path",
+         entry("tool --config=/etc/tool/conf"),
+         bin + "/tool",
          {"/etc/tool/conf"}},
-        {"TryExec names a program", entry("flatpak run org.example.Eta", {}, "~/opt/eta/eta"), std::nullopt,
+        {"TryExec names a program",
+         entry("flatpak run org.example.Eta", {}, "~/opt/eta/eta"),
+         std::nullopt,
          {home + "/opt/eta/eta"}},
         // Bad input: less is known, what is named still counts.
         {"a -c with a pipe names no program",
-         entry("sh -c \"cd ~/opt/epsilon && ./run | tee ~/opt/epsilon/log\""), std::nullopt,
+         entry("sh -c \"cd ~/opt/epsilon && ./run | tee ~/opt/epsilon/log\""),
+         std::nullopt,
          {home + "/opt/epsilon", home + "/opt/epsilon/log"}},
         {"a shell running a script", entry("sh ~/opt/gamma/delta"), std::nullopt, {delta}},
-        {"quotes left open", entry("~/opt/gamma/delta \"~/opt/theta"), std::nullopt, {delta, home + "/opt/theta"}},
+        {"quotes left open",
+         entry("~/opt/gamma/delta \"~/opt/theta"),
+         std::nullopt,
+         {delta, home + "/opt/theta"}},
         {"a loop of links", entry("~/loop-a"), std::nullopt, {home + "/loop-a"}},
         {"a link to a FIFO", entry("pipe"), std::nullopt, {home + "/fifo"}},
         {"relative without Path=", entry("./mu"), std::nullopt, {}},
@@ -117,8 +132,8 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
     const std::string dead = dir.makeDir("home/opt/Remote");
     file("home/opt/Remote/remote");
     link(dead + "/remote", "home/.local/bin/remote");
-    dir.writeFile("proc/self/mountinfo",
-                  "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dead + " rw - fuse.sshfs me@host: rw\n");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dead +
+                                             " rw - fuse.sshfs me@host: rw\n");
     std::vector<std::string> asked;
     EntryLaunches launches({home,
                             {},
@@ -128,7 +143,8 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
                                  return std::nullopt;
                              },
                              .timeout = std::chrono::seconds(60)}});
-    for (const std::string exec : {"~/opt/Remote/remote --data ~/opt/Tool/plugins", "remote ~/opt/Tool/plugins"}) {
+    for (const std::string exec :
+         {"~/opt/Remote/remote --data ~/opt/Tool/plugins", "remote ~/opt/Tool/plugins"}) {
         const auto launch = launches.of(entry(exec));
         EXPECT_EQ(launch.program, std::nullopt) << exec;
         EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << exec;

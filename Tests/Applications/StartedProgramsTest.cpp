@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,10 +45,11 @@ protected:
     /// An AppImage of `bytes` bytes at `relative` under the home, or at an absolute path.
     std::string appImage(const std::string& relative, size_t bytes = 64 << 10) const {
         std::string contents(bytes, 'x');
-        contents.replace(0, 11, std::string("\x7f"
-                                            "ELF\x02\x01\x01\x00"
-                                            "AI\x02",
-                                            11));
+        contents.replace(0, 11,
+                         std::string("\x7f"
+                                     "ELF\x02\x01\x01\x00"
+                                     "AI\x02",
+                                     11));
         return machine.write(relative.starts_with('/') ? relative : home + "/" + relative, contents);
     }
     static std::string entry(const std::string& name, const std::string& more) {
@@ -64,7 +71,8 @@ TEST_F(StartedProgramsTest, AFolderHoldingAProgramAnyEntryStartsIsNotOnePrograms
         {"lambda", "opt/lambda/mu", "menu", "Exec=./mu\nPath=" + home + "/opt/lambda\n"},
         {"gamma", "opt/gamma/delta", "menu", "Exec=~/opt/gamma/delta\nHidden=true\n"},
         {"kappa", "opt/kappa/sync", "autostart", "Exec=" + home + "/opt/kappa/sync\n"},
-        {"omicron", "opt/omicron/iota", "desktop", "Exec=env GDK_SCALE=2 \"" + home + "/opt/omicron/iota\"\n"},
+        {"omicron", "opt/omicron/iota", "desktop",
+         "Exec=env GDK_SCALE=2 \"" + home + "/opt/omicron/iota\"\n"},
         {"sigma", "opt/sigma/tau", "menu", "Exec=flatpak run org.example.Tau\nTryExec=~/opt/sigma/tau\n"},
     };
     link(home + "/opt/alpha/beta", ".local/bin/beta");
@@ -124,7 +132,8 @@ TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) 
     const std::string zettlr = appImage("opt/Zettlr-3.0.2-x86_64.AppImage", 256 << 10);
     link(zettlr, "Applications/Zettlr.AppImage");
     machine.userEntry("zettlr", entry("Zettlr", "Exec=~/Applications/Zettlr.AppImage %U\n"));
-    machine.userEntry("zettlr-open", entry("Zettlr Open", "Exec=env A=1 " + home + "/Applications/Zettlr.AppImage\n"));
+    machine.userEntry("zettlr-open",
+                      entry("Zettlr Open", "Exec=env A=1 " + home + "/Applications/Zettlr.AppImage\n"));
     const std::string krita = appImage("Applications/Krita-5.2.1-x86_64.AppImage");
     machine.userEntry("krita", entry("Krita", "Exec=sh -c \"~/Applications/Krita-5.2.1-x86_64.AppImage\"\n"));
     // Not the user's to move: only the link goes.
@@ -155,7 +164,10 @@ TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) 
     ASSERT_TRUE(measured.measurement);
     EXPECT_GE(measured.measurement->logical, 256 << 10);
     std::vector<std::string> taken;
-    for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) taken.push_back(item.path);
+    for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) {
+        taken.push_back(item.path);
+        EXPECT_TRUE(item.reason.starts_with("AppImage of Zettlr")) << item.reason;
+    }
     EXPECT_EQ(taken, (std::vector<std::string>{zettlr, home + "/Applications/Zettlr.AppImage"}));
 
     const InstalledApp* tool = find(inventory, "Tool.AppImage");
@@ -180,7 +192,8 @@ TEST_F(StartedProgramsTest, DataNamedAfterAStartedProgramIsNoLeftover) {
     file("opt/Zettlr/zettlr");
     machine.userEntry("zettlr", entry("Zettlr Markdown", "Exec=" + home + "/opt/Zettlr/zettlr\n"));
     appImage("opt/Logseq-linux-x64-0.10.9.AppImage");
-    machine.userEntry("logseq", entry("Logseq Desktop", "Exec=env LANG=C ~/opt/Logseq-linux-x64-0.10.9.AppImage\n"));
+    machine.userEntry("logseq",
+                      entry("Logseq Desktop", "Exec=env LANG=C ~/opt/Logseq-linux-x64-0.10.9.AppImage\n"));
     file(".config/com.zettlr.Zettlr/settings.json", std::string(8192, 'x'));
     file(".config/com.logseq.Logseq/settings.json", std::string(8192, 'x'));
     file(".config/com.gone.Gonezo/settings.json", std::string(8192, 'x'));
@@ -227,9 +240,10 @@ TEST_F(StartedProgramsTest, AProgramOnAMountThatDoesNotAnswerIsUnknown) {
     machine.write("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + home +
                                              "/opt/Remote rw - fuse.sshfs me@host: rw\n");
     ApplicationSources sources = machine.sources();
-    sources.places = {.procRoot = machine.root() + "/proc",
-                      .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
-                      .timeout = std::chrono::seconds(60)};
+    sources.places = {
+        .procRoot = machine.root() + "/proc",
+        .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
+        .timeout = std::chrono::seconds(60)};
 
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
     const InstalledApp* app = find(inventory, "remote");
@@ -243,6 +257,43 @@ TEST_F(StartedProgramsTest, AProgramOnAMountThatDoesNotAnswerIsUnknown) {
     ASSERT_TRUE(solo);
     EXPECT_EQ(solo->companion, home + "/opt/solo");
     EXPECT_EQ(std::ranges::count(inventory.appImageNames, "Notes.AppImage"), 0);
+}
+
+/// The same with a real FUSE mount whose server never answers, in a private mount namespace;
+/// skipped where the machine allows none.
+TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishing) {
+    file("opt/Tool/tool");
+    const std::string remote = dir.makeDir("machine/home/opt/Remote");
+    link(remote + "/remote", ".local/bin/remote");
+    machine.userEntry("remote", entry("Remote", "Exec=remote --plugins ~/opt/Tool/plugins\n"));
+    machine.userEntry("remote-direct", entry("Remote Direct", "Exec=~/opt/Remote/remote\n"));
+    machine.userEntry("tool", entry("Tool", "Exec=~/opt/Tool/tool\n"));
+    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
+    const int server = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (server < 0) GTEST_SKIP() << "no FUSE device: " << std::strerror(errno);
+    // Nobody ever reads the device: the kernel's first request, and every later one, waits.
+    const std::string options = "fd=" + std::to_string(server) + ",rootmode=40000,user_id=0,group_id=0";
+    if (::mount("pelx-silent", remote.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        ::close(server);
+        GTEST_SKIP() << "cannot mount FUSE: " << std::strerror(errno);
+    }
+    ApplicationSources sources = machine.sources();
+    sources.places.timeout = std::chrono::milliseconds(100);
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    // Ending the connection lets the questions left waiting on it return.
+    ::close(server);
+    ::umount2(remote.c_str(), MNT_DETACH);
+    for (const char* id : {"remote", "remote-direct"}) {
+        const InstalledApp* app = find(inventory, id);
+        ASSERT_TRUE(app) << id;
+        EXPECT_EQ(app->companion, "") << id;
+        EXPECT_EQ(app->programFolder, "") << id;
+    }
+    const InstalledApp* tool = find(inventory, "tool");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->companion, "") << "the unknown program's paths still count";
 }
 
 } // namespace
