@@ -2,27 +2,14 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
+#include "Base/TextPieces.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/UserFolders.h"
 
 namespace pelx {
-namespace {
-
-std::vector<std::string> splitAtColons(std::string_view text) {
-    std::vector<std::string> parts;
-    for (size_t start = 0; start <= text.size();) {
-        const size_t colon = std::min(text.find(':', start), text.size());
-        if (colon > start) parts.emplace_back(text.substr(start, colon - start));
-        start = colon + 1;
-    }
-    return parts;
-}
-
-} // namespace
 
 ApplicationSources ApplicationSources::machine(const std::string& home,
                                                std::vector<std::string> bundleFolders) {
@@ -42,8 +29,9 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     const auto list = [&](const char* variable, std::string_view fallback) {
         const std::string value = environment(variable).value_or("");
         std::vector<std::string> folders;
-        for (const std::string& folder : splitAtColons(value.empty() ? fallback : std::string_view(value)))
-            if (folder.starts_with('/')) folders.push_back(folder);
+        for (const std::string_view folder :
+             textPieces(value.empty() ? fallback : std::string_view(value), ':'))
+            if (folder.starts_with('/')) folders.emplace_back(folder);
         return folders;
     };
     for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))

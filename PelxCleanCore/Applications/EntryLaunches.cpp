@@ -234,10 +234,7 @@ struct EntryLaunches::Reading {
 };
 
 EntryLaunches::EntryLaunches(Environment environment)
-    : environment_(std::move(environment)), resolver_(environment_.places) {
-    const auto home = resolver_.resolve(environment_.home);
-    realHome_ = home && home->exists ? home->path : standardizedPath(environment_.home);
-}
+    : environment_(std::move(environment)), resolver_(environment_.places) {}
 
 std::optional<PlaceResolver::Place> EntryLaunches::place(const std::string& path) {
     return resolver_.resolve(path);

@@ -46,9 +46,6 @@ public:
 
     explicit EntryLaunches(Environment environment);
 
-    /// The home with its links followed (the home as written when that cannot be told).
-    [[nodiscard]] const std::string& realHome() const { return realHome_; }
-
     /// The entry in `file`, followed through its links to a regular file on a mount that answers;
     /// nothing otherwise (`DesktopEntry::read`).
     [[nodiscard]] std::optional<DesktopEntry> read(const std::string& file, std::string_view locale);
@@ -73,7 +70,6 @@ private:
 
     Environment environment_;
     platform::PlaceResolver resolver_;
-    std::string realHome_;
 };
 
 } // namespace pelx

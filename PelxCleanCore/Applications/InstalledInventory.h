@@ -42,7 +42,11 @@ struct InstalledInventory {
     /// wherever they lie, and those entries' names: data named after one is no leftover.
     std::vector<std::string> startedNames;
 
-    /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.
+    /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow. What
+    /// every entry may start (menu entries, hidden or not, autostart entries, Desktop launchers)
+    /// is followed through `EntryLaunches`, never waiting on a mount that does not answer. A
+    /// user's copy of a package's entry with `Hidden=true` leaves the package's row unlisted; a
+    /// file without `Type` is no entry and hides nothing.
     [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources,
                                                      std::string_view locale);
 

@@ -120,7 +120,6 @@ TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
     file("data/u/opt/gamma/delta");
     link(real, "linked");
     EntryLaunches launches({dir / "linked", {}});
-    EXPECT_EQ(launches.realHome(), real);
     const auto launch = launches.of(entry("~/opt/gamma/delta"));
     EXPECT_EQ(launch.program, real + "/opt/gamma/delta");
     EXPECT_EQ(launch.named, dir / "linked/opt/gamma/delta");

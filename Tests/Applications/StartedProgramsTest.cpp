@@ -17,6 +17,7 @@
 #include "StorageAccounting/Measure.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FakeLinuxApps.h"
+#include "Support/ScopedEnvironment.h"
 
 namespace pelx {
 namespace {
@@ -56,6 +57,26 @@ protected:
         return "[Desktop Entry]\nType=Application\nName=" + name + "\n" + more;
     }
 };
+
+TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromTheEnvironment) {
+    test::TempDir dir;
+    test::ScopedEnvironment environment;
+    environment.set("PATH", "/opt/tools/bin::relative/bin:/usr/bin");
+    environment.set("XDG_CONFIG_DIRS", "/etc/xdg/custom:/etc/xdg");
+    ApplicationSources sources = ApplicationSources::machine(dir.path(), {});
+    EXPECT_EQ(sources.searchPath, (std::vector<std::string>{"/opt/tools/bin", "/usr/bin"}));
+    EXPECT_EQ(sources.systemAutostartFolders,
+              (std::vector<std::string>{"/etc/xdg/custom/autostart", "/etc/xdg/autostart"}));
+    EXPECT_EQ(sources.userAutostartFolder, dir.path() + "/.config/autostart");
+    EXPECT_EQ(sources.desktopFolder, dir.path() + "/Desktop");
+    environment.set("PATH", std::nullopt);
+    environment.set("XDG_CONFIG_DIRS", "");
+    sources = ApplicationSources::machine(dir.path(), {});
+    EXPECT_EQ(sources.searchPath, (std::vector<std::string>{"/usr/local/bin", "/usr/bin", "/bin"}));
+    EXPECT_EQ(sources.systemAutostartFolders, (std::vector<std::string>{"/etc/xdg/autostart"}));
+    EXPECT_TRUE(ApplicationSources::homeOnly(dir.path()).searchPath.empty())
+        << "a chosen home reads no system folder";
+}
 
 /// Each program folder is judged with every program the user's entries may start: none of these
 /// folders is Alpha's (or Lambda's...) own, because another entry starts a program in it.
