@@ -98,9 +98,9 @@ struct EntryLaunches::Reading {
                                         const std::optional<std::string>& folder) const {
         const std::string& home = launches.environment_.home;
         std::string path = word;
-        if (word == "~")
+        if (word == "~" && !home.empty())
             path = home;
-        else if (word.starts_with("~/"))
+        else if (word.starts_with("~/") && !home.empty())
             path = home + word.substr(1);
         if (path.starts_with('/')) return path;
         if (!folder || path.empty()) return std::nullopt;
@@ -144,7 +144,8 @@ struct EntryLaunches::Reading {
         std::vector<std::string> candidates;
         if (bare) {
             std::vector<std::string> folders = launches.environment_.searchPath;
-            folders.push_back(joinedPath(launches.environment_.home, ".local/bin"));
+            if (!launches.environment_.home.empty())
+                folders.push_back(joinedPath(launches.environment_.home, ".local/bin"));
             for (const std::string& folder : folders)
                 if (folder.starts_with('/')) candidates.push_back(joinedPath(folder, word));
         } else if (const auto path = expanded(word, base)) {

@@ -84,7 +84,10 @@ std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, 
     image.listed = false; // shown when its entry is
     if (isOwnAppImage(*launch.program, owner)) {
         image.path = *launch.program;
-        image.companion = *launch.named;
+        // The link goes with it when it is the user's too (not one a system folder keeps).
+        struct stat status {};
+        if (::lstat(launch.named->c_str(), &status) == 0 && status.st_uid == owner)
+            image.companion = *launch.named;
     } else {
         image.path = *launch.named;
         image.sizePath = *launch.program;
