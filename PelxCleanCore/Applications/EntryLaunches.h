@@ -39,8 +39,8 @@ public:
     /// What the entries are read against.
     struct Environment {
         std::string home; ///< as written; "~" is read as it (empty: no home)
-        std::vector<std::string>
-            searchPath; ///< PATH's folders; the home's ".local/bin" is searched after them
+        /// PATH's folders; the home's ".local/bin" is searched after them.
+        std::vector<std::string> searchPath;
         platform::PlaceResolver::Sources places = {};
     };
 
