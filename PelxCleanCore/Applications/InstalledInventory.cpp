@@ -216,6 +216,8 @@ struct Discovery {
     /// names its data may carry, but is no application of its own.
     std::vector<std::string> appImages(const std::string& folder) {
         std::vector<std::string> images;
+        // A folder on a mount that does not answer (a linked downloads folder) is not listed.
+        if (!launches.place(folder)) return images;
         for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
             const std::string path = folder + "/" + name;
             struct stat status {};

@@ -289,6 +289,13 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     machine.userEntry("remote", entry("Remote", "Exec=remote --plugins ~/opt/Tool/plugins\n"));
     machine.userEntry("remote-direct", entry("Remote Direct", "Exec=~/opt/Remote/remote\n"));
     machine.userEntry("tool", entry("Tool", "Exec=~/opt/Tool/tool\n"));
+    // The downloads folder, on the same remote disk.
+    dir.makeDir("machine/home/opt/Remote/Downloads");
+    file(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/opt/Remote/Downloads\"\n");
+    ApplicationSources sources = machine.sources();
+    ASSERT_NE(std::ranges::find(sources.otherAppImageFolders, remote + "/Downloads"),
+              sources.otherAppImageFolders.end());
+    sources.places.timeout = std::chrono::milliseconds(100);
     if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
@@ -300,8 +307,6 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
         ::close(server);
         GTEST_SKIP() << "cannot mount FUSE: " << std::strerror(errno);
     }
-    ApplicationSources sources = machine.sources();
-    sources.places.timeout = std::chrono::milliseconds(100);
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
     // Ending the connection lets the questions left waiting on it return.
     ::close(server);
