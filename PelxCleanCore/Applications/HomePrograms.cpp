@@ -14,7 +14,6 @@
 #include "Platform/Files/StatxMount.h"
 #include "Platform/Process/UserFolders.h"
 #include "Platform/Process/XdgFolders.h"
-#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
 namespace {
@@ -69,19 +68,19 @@ bool isVersionedInterpreter(std::string_view name) {
 } // namespace
 
 HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
-                           MountOf mountOf)
+                           MountOf mountOf, const platform::PlaceResolver::Sources& places)
     : home_(standardizedPath(home)), owner_(owner), started_(std::move(started)),
       mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)) {
     const platform::XdgFolders xdg = platform::XdgFolders::of(home_);
     standardFolders_ = platform::UserFolders::of(home_).all();
     standardFolders_.insert(standardFolders_.end(), {xdg.data, xdg.config, xdg.cache, xdg.state});
     // Programs are judged where they lie: a linked home, and its folders, by where they lead.
-    platform::PlaceResolver places;
+    platform::PlaceResolver resolver(places);
     for (size_t i = 0, written = standardFolders_.size(); i < written; ++i)
-        if (const auto place = places.resolve(standardFolders_[i]);
+        if (const auto place = resolver.resolve(standardFolders_[i]);
             place && place->path != standardFolders_[i])
             standardFolders_.push_back(place->path);
-    if (const auto place = places.resolve(home_); place && place->exists) home_ = place->path;
+    if (const auto place = resolver.resolve(home_); place && place->exists) home_ = place->path;
 }
 
 bool HomePrograms::isWrapper(std::string_view program) {

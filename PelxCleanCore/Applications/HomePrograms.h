@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
 
@@ -42,9 +43,9 @@ public:
     /// every path already followed through its links): a folder holding a path another program's
     /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty).
     /// Follows the home's and its standard folders' links without waiting on a mount that does
-    /// not answer.
+    /// not answer (asked as `places` says).
     HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
-                 MountOf mountOf = {});
+                 MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {});
 
     /// What the program at `command`'s first argument belongs to, for the entry named
     /// `entryName`; that argument is the program's real path (`EntryLaunches::Launch::program`),

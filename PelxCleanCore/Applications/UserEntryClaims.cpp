@@ -101,9 +101,10 @@ std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, 
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
            const ApplicationSources& sources) {
     const std::optional<HomePrograms> programs =
-        sources.home.empty() ? std::nullopt
-                             : std::optional(HomePrograms(sources.home, sources.owner,
-                                                          everythingStarted(apps, launches, places)));
+        sources.home.empty()
+            ? std::nullopt
+            : std::optional(HomePrograms(sources.home, sources.owner,
+                                         everythingStarted(apps, launches, places), {}, sources.places));
     std::set<std::string> claimed;                    // rows that belong to another application
     std::list<InstalledApp> linkedImages;             // AppImages started through a link
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
