@@ -98,8 +98,10 @@ std::optional<AssociatedFile::Confidence> match(const InstalledApp& app, const U
 /// What an application's own item at `path` is, with the application's name and identifier.
 std::string applicationItemReason(const InstalledApp& app, const std::string& path, bool isDirectory) {
     if (app.source == AppSource::bundle) return L("Application bundle of %@ (%@).", app.name, app.bundleID);
-    // A desktop entry's companion is the program it starts; an AppImage's, the entry written for it.
-    const bool menuEntry = (app.source == AppSource::desktopEntry) == (path == app.path);
+    // A desktop entry's companion is the program it starts; an AppImage's, the entry written for it
+    // or the link it is started through.
+    const bool menuEntry =
+        (app.source == AppSource::desktopEntry) == (path == app.path) && path.ends_with(".desktop");
     if (menuEntry) return L("Menu entry of %@ (%@).", app.name, app.bundleID);
     if (isDirectory) return L("Program folder of %@ (%@).", app.name, app.bundleID);
     return L("AppImage of %@ (%@).", app.name, app.bundleID);
@@ -204,7 +206,9 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
         bundle.closeFirst = {app.bundleID};
         items.push_back(std::move(bundle));
     };
-    addApplicationItem(app.path, app.measurement);
+    // Measured elsewhere (a link to an AppImage sized as its file), the item is measured itself.
+    addApplicationItem(app.path,
+                       app.sizePath.empty() || app.sizePath == app.path ? app.measurement : std::nullopt);
     addApplicationItem(app.companion, app.companionMeasurement);
     for (const AssociatedFile& file : files) {
         CleanupItem item;

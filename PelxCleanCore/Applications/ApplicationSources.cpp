@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
+#include "Base/TextPieces.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/UserFolders.h"
 
@@ -19,16 +21,29 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     sources.snapMounts = {"/snap", "/var/lib/snapd/snap"};
     sources.snapFiles = "/var/lib/snapd/snaps";
     sources.snapd = "/var/lib/snapd";
-    sources.moveFlatpakInstallations([](const char* name) -> std::optional<std::string> {
+    const platform::XdgFolders::Lookup environment = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
-    });
+    };
+    sources.moveFlatpakInstallations(environment);
+    const auto list = [&](const char* variable, std::string_view fallback) {
+        const std::string value = environment(variable).value_or("");
+        std::vector<std::string> folders;
+        for (const std::string_view folder :
+             textPieces(value.empty() ? fallback : std::string_view(value), ':'))
+            if (folder.starts_with('/')) folders.emplace_back(folder);
+        return folders;
+    };
+    for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))
+        sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
+    sources.searchPath = list("PATH", "/usr/local/bin:/usr/bin:/bin");
     return sources;
 }
 
 ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     ApplicationSources sources;
-    const std::string dataHome = platform::XdgFolders::of(home).data;
+    const platform::XdgFolders xdg = platform::XdgFolders::of(home);
+    const std::string& dataHome = xdg.data;
     sources.userDesktopFolder = joinedPath(dataHome, "applications");
     sources.userFlatpak = joinedPath(dataHome, "flatpak");
     sources.bundleFolders = {joinedPath(home, "Applications")};
@@ -36,6 +51,8 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.otherAppImageFolders = {joinedPath(home, "bin")};
     if (const auto downloads = platform::UserFolders::of(home).downloads)
         sources.otherAppImageFolders.push_back(*downloads);
+    sources.userAutostartFolder = joinedPath(xdg.config, "autostart");
+    sources.desktopFolder = platform::UserFolders::of(home).desktop.value_or("");
     sources.home = home;
     sources.owner = ::geteuid();
     return sources;

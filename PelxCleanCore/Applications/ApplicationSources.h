@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Process/XdgFolders.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
 
@@ -24,11 +25,23 @@ struct ApplicationSources {
     /// Other folders where AppImages are kept and started from (~/bin, the downloads folder):
     /// they are not listed as installed, but the data named after them is no leftover.
     std::vector<std::string> otherAppImageFolders;
+    /// Entries that start programs without being applications of the menu, counted when a folder
+    /// is judged: the user's autostart folder ($XDG_CONFIG_HOME/autostart), each system one
+    /// ($XDG_CONFIG_DIRS/autostart) and the launchers ("*.desktop") on the user's Desktop.
+    std::string userAutostartFolder;
+    std::vector<std::string> systemAutostartFolders;
+    std::string desktopFolder;
+    /// Where a program an entry names by its bare name is looked for (PATH's folders); the home's
+    /// ".local/bin" is searched after them.
+    std::vector<std::string> searchPath;
+    /// How entries' programs and paths are followed without waiting on a mount that does not answer.
+    platform::PlaceResolver::Sources places;
     std::string home; ///< where programs the user installed are looked for
     uid_t owner = 0;  ///< the user: only what they own is taken as their program (tests give another)
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
-    /// the system roots above, the home's folders, `bundleFolders`, and the Flatpak
+    /// the system roots above, the home's folders, `bundleFolders`, the system autostart folders
+    /// and the search path of this process's environment, and the Flatpak
     /// installations moved by this process's environment (`moveFlatpakInstallations`).
     [[nodiscard]] static ApplicationSources machine(const std::string& home,
                                                     std::vector<std::string> bundleFolders);

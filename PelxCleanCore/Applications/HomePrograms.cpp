@@ -67,28 +67,22 @@ bool isVersionedInterpreter(std::string_view name) {
     return false;
 }
 
-/// The absolute paths a command names: its words, and what follows "=" in an option.
-std::vector<std::string> namedPaths(const std::vector<std::string>& command) {
-    std::vector<std::string> paths;
-    for (const std::string& word : command) {
-        const size_t equals = word.find('=');
-        for (const std::string_view path :
-             {std::string_view(word),
-              equals == std::string::npos ? std::string_view() : std::string_view(word).substr(equals + 1)})
-            if (path.starts_with('/')) paths.push_back(standardizedPath(path));
-    }
-    return paths;
-}
-
 } // namespace
 
-HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<std::vector<std::string>> commands,
-                           MountOf mountOf)
-    : home_(standardizedPath(home)), owner_(owner), commands_(std::move(commands)),
+HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
+                           MountOf mountOf, const platform::PlaceResolver::Sources& places)
+    : home_(standardizedPath(home)), owner_(owner), started_(std::move(started)),
       mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)) {
     const platform::XdgFolders xdg = platform::XdgFolders::of(home_);
     standardFolders_ = platform::UserFolders::of(home_).all();
     standardFolders_.insert(standardFolders_.end(), {xdg.data, xdg.config, xdg.cache, xdg.state});
+    // Programs are judged where they lie: a linked home, and its folders, by where they lead.
+    platform::PlaceResolver resolver(places);
+    for (size_t i = 0, written = standardFolders_.size(); i < written; ++i)
+        if (const auto place = resolver.resolve(standardFolders_[i]);
+            place && place->path != standardFolders_[i])
+            standardFolders_.push_back(place->path);
+    if (const auto place = resolver.resolve(home_); place && place->exists) home_ = place->path;
 }
 
 bool HomePrograms::isWrapper(std::string_view program) {
@@ -220,29 +214,12 @@ bool HomePrograms::onParentsMount(const std::string& path) const {
 }
 
 bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::string& program) const {
-    // Links are followed only in the home: a path elsewhere may be on a mount that does not answer.
-    const auto resolved = [&](const std::string& path) {
-        return isStrictlyUnder(path, home_) ? platform::resolvedPath(path) : std::nullopt;
-    };
-    const std::optional<std::string> realFolder = resolved(folder);
-    const std::optional<std::string> realProgram = resolved(program);
-    const auto inFolder = [&](const std::string& path) {
-        if (isAtOrUnder(path, folder)) return true;
-        // Also through a link, as "~/.local/bin/beta" may start a program in it.
-        const auto real = realFolder ? resolved(path) : std::nullopt;
-        return real && isAtOrUnder(*real, *realFolder);
-    };
-    for (const std::vector<std::string>& command : commands_) {
-        const std::vector<std::string> paths = namedPaths(command);
-        // Another entry of this program, also through a wrapper, may name the program's own files.
-        const auto started =
-            std::ranges::find_if(paths, [](const std::string& path) { return !isWrapper(path); });
-        if (started != paths.end() &&
-            (*started == program || (realProgram && resolved(*started) == realProgram)))
-            continue;
-        if (std::ranges::any_of(paths, inFolder)) return true;
-    }
-    return false;
+    return std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
+        // Another entry of this program may name the program's own files.
+        return launch.program != program && std::ranges::any_of(launch.paths, [&](const std::string& path) {
+                   return isAtOrUnder(path, folder);
+               });
+    });
 }
 
 } // namespace pelx

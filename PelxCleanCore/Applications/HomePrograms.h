@@ -8,6 +8,9 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "Applications/EntryLaunches.h"
+#include "Platform/Volumes/PlaceResolver.h"
+
 namespace pelx {
 
 /// Programs a user unpacked in the home without a package manager ("~/.local/opt/Discord",
@@ -39,16 +42,20 @@ public:
     /// The mount a path is on, the path itself not followed; nothing when it cannot be told.
     using MountOf = std::function<std::optional<uint64_t>(const std::string& path)>;
 
-    /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), keeping clear
-    /// of its standard folders; only what `owner` owns counts. `commands` are what every
-    /// installed application starts (an AppImage as its own path): a folder holding another
-    /// program's path is not one program's. `mountOf` reads the mount (statx's mount id when
-    /// empty).
-    HomePrograms(std::string home, uid_t owner, std::vector<std::vector<std::string>> commands,
-                 MountOf mountOf = {});
+    /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), its links
+    /// followed, keeping clear of its standard folders (as written and where they lead); only what
+    /// `owner` owns counts. `started` is what every entry and AppImage may start (`EntryLaunches`,
+    /// every path already followed through its links): a folder holding a path another program's
+    /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty).
+    /// Follows the home's and its standard folders' links without waiting on a mount that does
+    /// not answer (asked as `places` says).
+    HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
+                 MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {});
 
     /// What the program at `command`'s first argument belongs to, for the entry named
-    /// `entryName`. The program's folder is the nearest one above it named after the program
+    /// `entryName`; that argument is the program's real path (`EntryLaunches::Launch::program`),
+    /// so a program started through a link or a linked home is judged where it lies. The program's folder is
+    /// the nearest one above it named after the program
     /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
     /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
     /// holds no standard folder, version-control entry or mount point (`ProgramFolderContents`)
@@ -87,7 +94,7 @@ private:
 
     std::string home_;
     uid_t owner_;
-    std::vector<std::vector<std::string>> commands_;
+    std::vector<EntryLaunches::Launch> started_;
     MountOf mountOf_;
     std::vector<std::string> standardFolders_;
 };

@@ -33,7 +33,8 @@ struct InstalledApp {
     std::string package;      ///< the distribution package that installed it, once measured
     /// The user's own file or folder that is part of the application beside `path` and goes with
     /// it: the program a desktop entry of the home starts when it is unpacked in the home (its top
-    /// folder, or an AppImage), or the desktop entry an integration tool wrote for an AppImage.
+    /// folder, or an AppImage), the desktop entry an integration tool wrote for an AppImage, or the
+    /// link an AppImage's entry starts it through.
     std::string companion;
     std::optional<Measurement> companionMeasurement; ///< absent until measured, or when it cannot be
     /// The user's other menu entries that start or copy this application (not `path` nor
@@ -43,7 +44,8 @@ struct InstalledApp {
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;
     /// The home folder the program of a desktop entry lies in, when nothing shows that it holds
-    /// that program alone (also a program outside the program folders): named to the user, never
+    /// that program alone (also a program outside the program folders), or the file a link to an
+    /// AppImage leads to when that file is not the user's to move: named to the user, never
     /// selected. The program is then measured on its real file or that folder (`sizePath`).
     std::string programFolder;
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
+#include "Applications/EntryLaunches.h"
 #include "Applications/NameOrder.h"
 #include "Applications/UserEntryClaims.h"
 #include "Base/Utf8.h"
@@ -15,9 +16,7 @@
 #include "Platform/Applications/MetaInfo.h"
 #include "Platform/Applications/SnapInstallation.h"
 #include "Platform/Files/FolderListing.h"
-#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
-#include "Platform/Files/RegularFile.h"
 
 namespace pelx {
 namespace {
@@ -44,31 +43,49 @@ SignatureInfo flatpakProvenance(const std::string& origin,
 }
 
 struct Discovery {
+    Discovery(const ApplicationSources& sources, std::string_view locale)
+        : sources(sources), locale(locale), launches({sources.home, sources.searchPath, sources.places}) {}
+
     const ApplicationSources& sources;
     std::string_view locale;
     InstalledInventory inventory;
-    std::set<std::string> desktopIds;   // seen, hidden ones included: the first folder wins
-    std::set<std::string> userRows;     // the ids of the user's entries that are rows of `apps`
-    UserEntryClaims::Commands commands; // what each desktop entry row starts, read once here
+    EntryLaunches launches;
+    std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
+    std::set<std::string> userRows;   // the ids of the user's entries that are rows of `apps`
+    /// The user's copies with `Hidden=true`, by id: the package's row stays, unlisted.
+    std::map<std::string, std::string> hiddenCopies;
+    UserEntryClaims::Launches started; // what every entry may start, read once here
+
+    /// The entry in `path` and what it may start; counted whatever it is.
+    std::optional<DesktopEntry> readEntry(const std::string& path, bool users) {
+        std::optional<DesktopEntry> entry = launches.read(path, locale);
+        if (!entry) return std::nullopt;
+        const EntryLaunches::Launch& launch = started[path] = launches.of(*entry);
+        if (users && launch.program) noteStartedProgram(launch, *entry);
+        return entry;
+    }
 
     void addDesktopEntries(const std::string& folder, AppSource source) {
         if (folder.empty()) return;
         int error = 0;
-        if (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR) {
+        // A folder on a mount that does not answer is not read, and not waited on.
+        if (!launches.place(folder) ||
+            (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR)) {
             inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::desktopEntries, folder});
             inventory.desktopEntriesRead = false;
             return;
         }
         for (const auto& [id, path] : DesktopEntry::files(folder)) {
+            const auto entry = readEntry(path, source == AppSource::desktopEntry);
+            // A file without a type is no entry: it hides nothing.
+            if (!entry || entry->type.empty()) continue;
             // A user's entry shadows the package's; the package's row stays (`UserEntryClaims`).
             const bool shadowedPackage = source == AppSource::package && userRows.erase(id) > 0;
-            if (!desktopIds.insert(id).second && !shadowedPackage) continue;
-            const auto entry = DesktopEntry::read(path, locale);
-            if (!entry || !entry->isApplication()) continue;
-            if (auto command = entry->command()) {
-                if (source == AppSource::desktopEntry) noteStartedAppImage(command->front());
-                commands[path] = std::move(*command);
-            }
+            const auto hiddenCopy = source == AppSource::package ? hiddenCopies.find(id) : hiddenCopies.end();
+            if (!desktopIds.insert(id).second && !shadowedPackage && hiddenCopy == hiddenCopies.end())
+                continue;
+            if (source == AppSource::desktopEntry && entry->hidden) hiddenCopies.emplace(id, path);
+            if (!entry->isApplication()) continue;
             InstalledApp app;
             app.path = path;
             app.bundleID = id;
@@ -78,30 +95,51 @@ struct Discovery {
             app.signature = provenance(source == AppSource::package ? SignatureInfo::Kind::apple
                                                                     : SignatureInfo::Kind::unsigned_);
             if (source == AppSource::desktopEntry) userRows.insert(id);
+            if (hiddenCopy != hiddenCopies.end()) {
+                // The user hid the package's entry from the menu, as a NoDisplay copy does.
+                app.listed = false;
+                app.entries.push_back(hiddenCopy->second);
+                hiddenCopies.erase(hiddenCopy);
+            }
             inventory.apps.push_back(std::move(app));
         }
     }
 
-    void flatpakUnreadable(const std::string& path) {
-        inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::flatpak, path});
-        inventory.flatpaksRead = false;
+    /// Entries that start programs without being rows: autostart entries, Desktop launchers.
+    void addLaunchers(const std::string& folder, bool users) {
+        for (const std::string& path : launches.entryFiles(folder)) (void)readEntry(path, users);
     }
 
-    /// An AppImage a user's entry starts (`program`), wherever it is kept and through links: data
-    /// named after it is no leftover.
-    void noteStartedAppImage(const std::string& program) {
-        if (program.starts_with('/')) noteAppImage(program);
+    /// A program one of the user's entries starts, wherever it lies: data named after it, its
+    /// entry or, for an AppImage, its file or a link's name, is no leftover.
+    void noteStartedProgram(const EntryLaunches::Launch& launch, const DesktopEntry& entry) {
+        const std::string& program = *launch.program;
+        inventory.startedNames.push_back(lastPathComponent(program));
+        if (entry.name) inventory.startedNames.push_back(*entry.name);
+        if (!AppImageFile::isAppImage(program)) return;
+        inventory.appImageNames.push_back(lastPathComponent(program));
+        for (const std::string& path : launch.paths) {
+            const auto place = launches.place(path);
+            if (place && place->path == program && lastPathComponent(path) != lastPathComponent(program))
+                inventory.appImageNames.push_back(lastPathComponent(path));
+        }
     }
 
     /// The names of the AppImage at `path` (its final links followed): the path's own, and its
     /// target's when it is a link. False when it is no AppImage.
     bool noteAppImage(const std::string& path) {
-        if (!AppImageFile::isAppImage(path, RegularFile::FinalLink::follow)) return false;
+        const auto place = launches.place(path);
+        if (!place || !place->exists || !AppImageFile::isAppImage(place->path)) return false;
         const std::string name = lastPathComponent(path);
         inventory.appImageNames.push_back(name);
-        if (const auto target = platform::resolvedPath(path); target && lastPathComponent(*target) != name)
-            inventory.appImageNames.push_back(lastPathComponent(*target));
+        if (lastPathComponent(place->path) != name)
+            inventory.appImageNames.push_back(lastPathComponent(place->path));
         return true;
+    }
+
+    void flatpakUnreadable(const std::string& path) {
+        inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::flatpak, path});
+        inventory.flatpaksRead = false;
     }
 
     void addFlatpaks() {
@@ -178,6 +216,8 @@ struct Discovery {
     /// names its data may carry, but is no application of its own.
     std::vector<std::string> appImages(const std::string& folder) {
         std::vector<std::string> images;
+        // A folder on a mount that does not answer (a linked downloads folder) is not listed.
+        if (!launches.place(folder)) return images;
         for (const std::string& name : FolderListing::names(folder).value_or(std::vector<std::string>{})) {
             const std::string path = folder + "/" + name;
             struct stat status {};
@@ -207,14 +247,17 @@ struct Discovery {
 } // namespace
 
 InstalledInventory InstalledInventory::discover(const ApplicationSources& sources, std::string_view locale) {
-    Discovery discovery{sources, locale, {}, {}, {}, {}};
+    Discovery discovery(sources, locale);
     discovery.addDesktopEntries(sources.userDesktopFolder, AppSource::desktopEntry);
     for (const std::string& folder : sources.systemDesktopFolders)
         discovery.addDesktopEntries(folder, AppSource::package);
+    discovery.addLaunchers(sources.userAutostartFolder, true);
+    discovery.addLaunchers(sources.desktopFolder, true);
+    for (const std::string& folder : sources.systemAutostartFolders) discovery.addLaunchers(folder, false);
     discovery.addFlatpaks();
     discovery.addSnaps();
     discovery.addAppImages();
-    UserEntryClaims::apply(discovery.inventory.apps, discovery.commands, sources);
+    UserEntryClaims::apply(discovery.inventory.apps, discovery.started, discovery.launches, sources);
     std::vector<InstalledApp>& apps = discovery.inventory.apps;
     // Bundles as before; a path found by two sources is listed once.
     for (InstalledApp& bundle : AppInventory::discover(sources.bundleFolders))

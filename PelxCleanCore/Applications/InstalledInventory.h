@@ -34,11 +34,19 @@ struct InstalledInventory {
     std::set<std::string> flatpakIds;
     std::set<std::string> snapNames;
     /// The file names of the AppImages the user keeps or runs: those of every AppImage folder
-    /// (`ApplicationSources::otherAppImageFolders` included) and those the user's desktop entries
-    /// start, wherever they lie; for a link to an AppImage, its name and its target's.
+    /// (`ApplicationSources::otherAppImageFolders` included) and those the user's entries start
+    /// (through `env`, a shell's `-c` or links), wherever they lie; for a link to an AppImage,
+    /// its name and its target's.
     std::vector<std::string> appImageNames;
+    /// The file names of the programs the user's own entries (menu, autostart, Desktop) start,
+    /// wherever they lie, and those entries' names: data named after one is no leftover.
+    std::vector<std::string> startedNames;
 
-    /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow.
+    /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow. What
+    /// every entry may start (menu entries, hidden or not, autostart entries, Desktop launchers)
+    /// is followed through `EntryLaunches`, never waiting on a mount that does not answer. A
+    /// user's copy of a package's entry with `Hidden=true` leaves the package's row unlisted; a
+    /// file without `Type` is no entry and hides nothing.
     [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources,
                                                      std::string_view locale);
 

@@ -42,22 +42,28 @@ struct Known {
     std::vector<std::string> installedIDs; ///< lower-cased
     /// The first words of the AppImages' file names: data named after one is no leftover.
     std::set<std::string> appImageWords;
+    /// The names of the programs the user's entries start and of those entries, lower-cased.
+    std::set<std::string> startedNames;
     const Resolver& resolver;
 
     Known(const std::vector<std::string>& ids, const std::vector<std::string>& appImageNames,
-          const Resolver& resolver)
+          const Resolver& resolver, const std::vector<std::string>& started = {})
         : installedIDs(ids), resolver(resolver) {
         for (const std::string& name : appImageNames) appImageWords.insert(firstWord(name));
+        for (const std::string& name : started) startedNames.insert(lowercased(name));
     }
 
-    /// True when an AppImage's file name begins with the identifier's last part: an AppImage
-    /// keeps its data under its identifier but carries no identifier outside its image. A short
-    /// or generic last part says too little to tell.
+    /// True when an AppImage's file name begins with the identifier's last part, or a program
+    /// the user's entries start or such an entry is named as it: a program kept outside a
+    /// package keeps its data under an identifier it carries nowhere else. A short or generic
+    /// last part says too little to tell.
     [[nodiscard]] bool ofAppImage(std::string_view identifier) const {
         const auto parts = identifierParts(identifier);
         if (parts.empty()) return false;
         const std::string_view last = parts.back();
-        return last.size() >= 4 && !isGenericIdentifierPart(last) && appImageWords.contains(lowercased(last));
+        const std::string lower = lowercased(last);
+        return last.size() >= 4 && !isGenericIdentifierPart(last) &&
+               (appImageWords.contains(lower) || startedNames.contains(lower));
     }
 
     [[nodiscard]] bool knows(const std::string& identifier) const {
@@ -165,7 +171,8 @@ HomeSearch findInHome(const InstalledInventory& inventory, const std::string& ho
         inventory.flatpaksRead && inventory.snapsRead && inventory.desktopEntriesRead;
     std::vector<Leftover> sandboxed = {};
     const std::set<std::string> ids = inventory.identifiers();
-    const Known known(std::vector<std::string>(ids.begin(), ids.end()), inventory.appImageNames, resolver);
+    const Known known(std::vector<std::string>(ids.begin(), ids.end()), inventory.appImageNames, resolver,
+                      inventory.startedNames);
     search.leftovers = libraryLeftovers(known, home, minimumSize);
     for (const UserDataPlace& place : places) {
         using Naming = UserDataPlace::Naming;

@@ -60,7 +60,8 @@ struct HomeSearch {
 /// installation holds, Snap data folders (~/snap/<name>) whose name no Snap folder holds, and
 /// identifier-named entries of the XDG folders that no application of `inventory` nor
 /// `resolver` answers to (as `find` decides, with the AppImages of every folder of
-/// `inventory.appImageNames`). Flatpak data comes first, then the rest; each
+/// `inventory.appImageNames`, and with `inventory.startedNames` as names the last piece may equal,
+/// ignoring case, under the same limits). Flatpak data comes first, then the rest; each
 /// part largest first. When `inventory` holds no application nothing is proposed; a source that
 /// could not be read proposes nothing it could own (its sandbox folder; for the XDG folders, any
 /// source), and the note names each such source. Entries smaller than `minimumSize` are left out. Blocks;

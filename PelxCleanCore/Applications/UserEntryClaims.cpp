@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
+#include <list>
 #include <optional>
 #include <set>
 
 #include "Applications/HomePrograms.h"
+#include "Base/Utf8.h"
+#include "Platform/Applications/AppImageFile.h"
+#include "Platform/Files/PathComponents.h"
 
 namespace pelx::UserEntryClaims {
 namespace {
@@ -34,27 +39,74 @@ InstalledApp* snapProviding(std::vector<InstalledApp>& apps, const std::string& 
     return snap;
 }
 
-/// What each application starts, for telling whose a home folder is.
-std::vector<std::vector<std::string>> startedCommands(const std::vector<InstalledApp>& apps,
-                                                      const Commands& commands) {
-    std::vector<std::vector<std::string>> started;
+/// Where an AppImage row's file lies.
+std::string realPath(EntryLaunches& places, const std::string& path) {
+    const auto place = places.place(path);
+    return place && place->exists ? place->path : path;
+}
+
+/// What every entry and AppImage may start, for telling whose a home folder is.
+std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<InstalledApp>& apps,
+                                                     const Launches& launches, EntryLaunches& places) {
+    std::vector<EntryLaunches::Launch> started;
+    for (const auto& [path, launch] : launches) started.push_back(launch);
     for (const InstalledApp& app : apps) {
-        if (app.source == AppSource::appImage) started.push_back({app.path});
-        if (app.source != AppSource::desktopEntry && app.source != AppSource::package) continue;
-        if (const auto command = commands.find(app.path); command != commands.end())
-            started.push_back(command->second);
+        if (app.source != AppSource::appImage) continue;
+        const std::string real = realPath(places, app.path);
+        started.push_back(EntryLaunches::Launch{real, app.path, {app.path, real}});
     }
     return started;
 }
 
+/// True when the AppImage at `path` (no link on its way) may be moved as the user's program: the
+/// test an AppImage in a program folder passes.
+bool isOwnAppImage(const std::string& path, uid_t owner) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != owner)
+        return false;
+    const auto mount = HomePrograms::mountID(path);
+    return mount && mount == HomePrograms::mountID(parentPath(path)) && AppImageFile::isAppImage(path);
+}
+
+/// The row of an AppImage an entry starts through a link (`launch.named`): the real file with the
+/// link beside it when the file is the user's to move, else the link alone, sized and named as the
+/// file. Nothing when the program is no AppImage or no link was on the way.
+std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, const InstalledApp& entry,
+                                           uid_t owner) {
+    if (!launch.program || !launch.named || *launch.named == *launch.program ||
+        !AppImageFile::isAppImage(*launch.program))
+        return std::nullopt;
+    InstalledApp image;
+    image.bundleID = repairedUtf8(lastPathComponent(*launch.named));
+    image.name = entry.name;
+    image.source = AppSource::appImage;
+    image.signature = entry.signature;
+    image.listed = false; // shown when its entry is
+    if (isOwnAppImage(*launch.program, owner)) {
+        image.path = *launch.program;
+        // The link goes with it when it is the user's too (not one a system folder keeps).
+        struct stat status {};
+        if (::lstat(launch.named->c_str(), &status) == 0 && status.st_uid == owner)
+            image.companion = *launch.named;
+    } else {
+        image.path = *launch.named;
+        image.sizePath = *launch.program;
+        image.programFolder = *launch.program;
+    }
+    return image;
+}
+
 } // namespace
 
-void apply(std::vector<InstalledApp>& apps, const Commands& commands, const ApplicationSources& sources) {
+void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
+           const ApplicationSources& sources) {
     const std::optional<HomePrograms> programs =
         sources.home.empty()
             ? std::nullopt
-            : std::optional(HomePrograms(sources.home, sources.owner, startedCommands(apps, commands)));
+            : std::optional(HomePrograms(sources.home, sources.owner,
+                                         everythingStarted(apps, launches, places), {}, sources.places));
     std::set<std::string> claimed;                    // rows that belong to another application
+    std::list<InstalledApp> linkedImages;             // AppImages started through a link
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
     // The shortest id first: of several entries of one program the plain one ("firefox", not
     // "firefox-private") keeps the row and names it.
@@ -70,11 +122,13 @@ void apply(std::vector<InstalledApp>& apps, const Commands& commands, const Appl
             owner.listed = owner.listed || app.listed;
             claimed.insert(app.path);
         };
-        const auto found = commands.find(app.path);
-        const std::vector<std::string>* command = found == commands.end() ? nullptr : &found->second;
-        if (command && !HomePrograms::isWrapper(command->front())) {
+        const auto found = launches.find(app.path);
+        const std::optional<std::string> started =
+            found == launches.end() ? std::nullopt : found->second.program;
+        if (started) {
             const auto image = std::ranges::find_if(apps, [&](const InstalledApp& other) {
-                return other.source == AppSource::appImage && other.path == command->front();
+                return other.source == AppSource::appImage &&
+                       (other.path == *started || realPath(places, other.path) == *started);
             });
             if (image != apps.end()) {
                 // The first entry (an integration tool's) names the AppImage and goes with it.
@@ -85,9 +139,20 @@ void apply(std::vector<InstalledApp>& apps, const Commands& commands, const Appl
                 join(*image);
                 continue;
             }
-            if (const auto program = programs ? programs->of(*command, app.name) : std::nullopt) {
+            if (const auto linked = std::ranges::find(linkedImages, *started, &InstalledApp::sizePath);
+                linked != linkedImages.end()) {
+                join(*linked);
+                continue;
+            }
+            if (auto linked = linkedAppImage(found->second, app, sources.owner)) {
+                // Found again by its real file, whichever way it is kept.
+                if (linked->sizePath.empty()) linked->sizePath = *started;
+                join(linkedImages.emplace_back(std::move(*linked)));
+                continue;
+            }
+            if (const auto program = programs ? programs->of({*started}, app.name) : std::nullopt) {
                 // Two entries of one program are one row: the later joins the first.
-                const std::string key = program->own ? program->path : command->front();
+                const std::string key = program->own ? program->path : *started;
                 if (const auto first = programRows.find(key); first != programRows.end()) {
                     join(*first->second);
                     continue;
@@ -119,6 +184,8 @@ void apply(std::vector<InstalledApp>& apps, const Commands& commands, const Appl
     std::erase_if(apps, [&](const InstalledApp& app) {
         return app.source == AppSource::desktopEntry && claimed.contains(app.path);
     });
+    apps.insert(apps.end(), std::make_move_iterator(linkedImages.begin()),
+                std::make_move_iterator(linkedImages.end()));
 }
 
 } // namespace pelx::UserEntryClaims

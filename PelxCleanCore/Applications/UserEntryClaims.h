@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Applications/ApplicationSources.h"
+#include "Applications/EntryLaunches.h"
 #include "Applications/InstalledApp.h"
 
 /// Desktop entries of the user's own folder that are not applications of their own but belong to
@@ -12,14 +13,17 @@
 /// application that is not listed.
 namespace pelx::UserEntryClaims {
 
-/// What each desktop entry row starts (its Exec, split), by the entry's path.
-using Commands = std::map<std::string, std::vector<std::string>>;
+/// What each desktop entry may start (`EntryLaunches`), by the entry's path: every entry read,
+/// those that are no row (hidden ones, autostart entries, Desktop launchers) included.
+using Launches = std::map<std::string, EntryLaunches::Launch>;
 
 /// Settles each row of `apps` that is a desktop entry of the user's folder (source
 /// `desktopEntry`), first rule that holds:
-/// - starting an AppImage row: the AppImage's; the first such entry becomes its companion and
+/// - starting an AppImage row (the program's real path is the AppImage's): the AppImage's; the first such
+/// entry becomes its companion and
 ///   gives it its name, any other joins its `entries`;
-/// - starting a program unpacked in `sources.home` (`HomePrograms`), whatever the entry's name:
+/// - starting a program unpacked in `sources.home` (`HomePrograms`, judged by the program's real
+///   path against everything `launches` names), whatever the entry's name:
 ///   the row stays, with the program as its companion, or with its manager and the program as
 ///   what it is measured on; a folder not provably the program's own is only named
 ///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`);
@@ -29,7 +33,8 @@ using Commands = std::map<std::string, std::vector<std::string>>;
 /// - named after a package row's desktop id (a user's copy of the package's entry): the package
 ///   row takes the entry's name, whether it is listed, and the entry in its `entries`.
 /// A row that joins another goes, and the other is listed when the entry was. Anything else stays
-/// a row of its own. Reads the entries and a few statuses; any thread.
-void apply(std::vector<InstalledApp>& apps, const Commands& commands, const ApplicationSources& sources);
+/// a row of its own. Reads a few statuses, those of the AppImages through `places`; any thread.
+void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
+           const ApplicationSources& sources);
 
 } // namespace pelx::UserEntryClaims

@@ -1,5 +1,7 @@
 #include "Base/IdentifierParts.h"
 
+#include "Base/TextPieces.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -7,13 +9,7 @@
 namespace pelx {
 
 std::vector<std::string_view> identifierParts(std::string_view identifier) {
-    std::vector<std::string_view> parts;
-    for (size_t start = 0; start <= identifier.size();) {
-        const size_t dot = std::min(identifier.find('.', start), identifier.size());
-        if (dot > start) parts.push_back(identifier.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return parts;
+    return textPieces(identifier, '.');
 }
 
 bool isGenericIdentifierPart(std::string_view part) {

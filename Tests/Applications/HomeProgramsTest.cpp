@@ -41,6 +41,18 @@ protected:
                                           "AI\x02",
                                           11));
     }
+    /// What entries with these commands start.
+    std::vector<EntryLaunches::Launch> launches(const std::vector<std::vector<std::string>>& commands) const {
+        EntryLaunches reader({home, {}});
+        std::vector<EntryLaunches::Launch> started;
+        for (const std::vector<std::string>& command : commands) {
+            DesktopEntry entry;
+            entry.exec = "";
+            for (const std::string& word : command) *entry.exec += "\"" + word + "\" ";
+            started.push_back(reader.of(entry));
+        }
+        return started;
+    }
     void link(const std::string& target, const std::string& relative) const {
         std::filesystem::create_directories(std::filesystem::path(home + "/" + relative).parent_path());
         std::filesystem::create_symlink(target, home + "/" + relative);
@@ -217,7 +229,7 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {home + "/Applications/Games/foo/foo"},
         {"/usr/bin/firefox", "%u"},
     };
-    const HomePrograms programs(home, ::geteuid(), started);
+    const HomePrograms programs(home, ::geteuid(), launches(started));
     for (const Case& c : cases)
         EXPECT_EQ(programs.of({home + "/" + c.program}, c.name),
                   (Program{home + "/" + c.folder, "", c.own, c.own ? "" : home + "/" + c.program}))

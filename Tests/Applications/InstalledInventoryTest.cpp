@@ -67,7 +67,9 @@ TEST_F(InstalledInventoryTest, DesktopEntriesAreTheDistributionsApplications) {
     EXPECT_FALSE(find(inventory, "gone"));
     EXPECT_FALSE(find(inventory, "site"));
     EXPECT_FALSE(find(inventory, "broken"));
-    EXPECT_FALSE(find(inventory, "masked")) << "the user's hidden entry deletes the system's";
+    const InstalledApp* masked = find(inventory, "masked");
+    ASSERT_TRUE(masked) << "the user's hidden copy hides the package's entry, installed still";
+    EXPECT_FALSE(masked->listed);
     const InstalledApp* script = find(inventory, "my-script");
     ASSERT_TRUE(script);
     EXPECT_EQ(script->name, "my-script");

@@ -103,6 +103,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
             entry.icon = unescaped(value);
         } else if (key == "Exec") {
             entry.exec = unescaped(value);
+        } else if (key == "TryExec") {
+            entry.tryExec = unescaped(value);
+        } else if (key == "Path") {
+            entry.workingFolder = unescaped(value);
         } else if (key.starts_with("Name")) {
             int rank = -1;
             if (key == "Name")
@@ -130,6 +134,7 @@ std::optional<std::vector<std::string>> DesktopEntry::command() const {
     std::string argument;
     bool inArgument = false;
     bool quoted = false;
+    bool singleQuoted = false; // not in the format, but every desktop's launcher groups them too
     const auto finish = [&] {
         // An argument that is only a field code stands for files the launcher would pass.
         const bool fieldCode = argument.size() == 2 && argument[0] == '%' && argument[1] != '%';
@@ -140,7 +145,12 @@ std::optional<std::vector<std::string>> DesktopEntry::command() const {
     const std::string& text = *exec;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (quoted) {
+        if (singleQuoted) {
+            if (c == '\'')
+                singleQuoted = false;
+            else
+                argument += c;
+        } else if (quoted) {
             if (c == '"') {
                 quoted = false;
             } else if (c == '\\' && i + 1 < text.size() &&
@@ -154,6 +164,9 @@ std::optional<std::vector<std::string>> DesktopEntry::command() const {
         } else if (c == '"') {
             quoted = true;
             inArgument = true;
+        } else if (c == '\'') {
+            singleQuoted = true;
+            inArgument = true;
         } else if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
             argument += '%';
             inArgument = true;
@@ -163,7 +176,7 @@ std::optional<std::vector<std::string>> DesktopEntry::command() const {
             inArgument = true;
         }
     }
-    if (quoted) return std::nullopt;
+    if (quoted || singleQuoted) return std::nullopt;
     finish();
     if (arguments.empty()) return std::nullopt;
     return arguments;

@@ -17,8 +17,10 @@ struct DesktopEntry {
     std::optional<std::string> name; ///< `Name`, localized for the locale asked for when it can be
     std::optional<std::string> icon;
     std::optional<std::string> exec;
-    bool hidden = false;    ///< `Hidden=true`: the entry is deleted and counts as absent
-    bool noDisplay = false; ///< `NoDisplay=true`: installed but not shown in menus
+    std::optional<std::string> tryExec;       ///< `TryExec`: a program the entry needs, a path or a name
+    std::optional<std::string> workingFolder; ///< `Path`: the folder the program is started in
+    bool hidden = false;                      ///< `Hidden=true`: the entry is deleted and counts as absent
+    bool noDisplay = false;                   ///< `NoDisplay=true`: installed but not shown in menus
 
     /// The entry in `text`; nothing when it has no "[Desktop Entry]" group. `locale` ("fr_CA")
     /// picks `Name[fr_CA]`, then `Name[fr]`, then `Name`. Lines longer than a desktop entry ever
@@ -37,8 +39,9 @@ struct DesktopEntry {
 
     /// `exec` split into the program and its arguments by the format's quoting rules: blanks
     /// separate, double quotes group, and inside them a backslash keeps the next `"`, `` ` ``, `$`
-    /// or `\`. Field codes ("%U", "%f"...) are left out and "%%" is "%". Nothing when there is
-    /// no `exec`, it is empty, or a quote is left open. Pure; nothing is run.
+    /// or `\`; single quotes group their text as it is, as the desktops' launchers read them. Field codes
+    /// ("%U", "%f"...) are left out and "%%" is "%". Nothing when there is no `exec`, it is empty, or a quote
+    /// is left open. Pure; nothing is run.
     [[nodiscard]] std::optional<std::vector<std::string>> command() const;
 
     /// True for an entry the desktop lists as an application: type "Application" and not hidden.

@@ -16,6 +16,8 @@ TEST(DesktopEntryTest, ReadsTheApplicationKeysOfTheMainGroup) {
                                            "Version=1.5\n"
                                            "Icon=org.example.Notes\n"
                                            "Exec=sh -c 'rm -rf ~; echo $(id)' %U\n"
+                                           "TryExec=~/opt/notes/notes\n"
+                                           "Path=/home/u/opt/notes\\sdata\n"
                                            "\n"
                                            "[Desktop Action New]\n"
                                            "Name=Shadow\n"
@@ -27,6 +29,8 @@ TEST(DesktopEntryTest, ReadsTheApplicationKeysOfTheMainGroup) {
     EXPECT_EQ(entry->icon, "org.example.Notes");
     // Kept as text, never run.
     EXPECT_EQ(entry->exec, "sh -c 'rm -rf ~; echo $(id)' %U");
+    EXPECT_EQ(entry->tryExec, "~/opt/notes/notes");
+    EXPECT_EQ(entry->workingFolder, "/home/u/opt/notes data");
     EXPECT_FALSE(entry->noDisplay) << "keys of a later group belong to that group";
     EXPECT_TRUE(entry->isApplication());
 }
@@ -153,7 +157,9 @@ TEST(DesktopEntryTest, CommandSplitsExecByTheQuotingRules) {
         {"\"/a/say \\\\\"hi\\\\\" \\\\$HOME\"", Words{"/a/say \"hi\" $HOME"}},
         {"tool --percent=100%% %i %c %k", Words{"tool", "--percent=100%"}},
         {"\"\" tool", Words{"", "tool"}},
+        {"sh -c 'exec \"$0\" --x' %U", Words{"sh", "-c", "exec \"$0\" --x"}},
         {"\"/unterminated/tool --x", std::nullopt},
+        {"sh -c 'unterminated", std::nullopt},
         {"%U", std::nullopt},
         {"", std::nullopt},
     };

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Applications/EntryLaunches.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+/// A machine with a search path and a home, programs in both, and links among them.
+class EntryLaunchesTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string home = dir.makeDir("home");
+    std::string bin = dir.makeDir("usr/bin");
+
+    std::string file(const std::string& relative) const { return dir.writeFile(relative, "program"); }
+    void link(const std::string& target, const std::string& relative) const {
+        std::filesystem::create_directories(std::filesystem::path(dir / relative).parent_path());
+        std::filesystem::create_symlink(target, dir / relative);
+    }
+    static DesktopEntry entry(const std::string& exec, std::optional<std::string> workingFolder = {},
+                              std::optional<std::string> tryExec = {}) {
+        DesktopEntry entry;
+        entry.type = "Application";
+        entry.exec = exec;
+        entry.workingFolder = std::move(workingFolder);
+        entry.tryExec = std::move(tryExec);
+        return entry;
+    }
+    static bool names(const EntryLaunches::Launch& launch, const std::string& path) {
+        return std::ranges::find(launch.paths, path) != launch.paths.end();
+    }
+};
+
+TEST_F(EntryLaunchesTest, FindsWhatAnEntryMayStartTheWayTheDesktopStartsIt) {
+    file("home/opt/alpha/beta");
+    link(home + "/opt/alpha/beta", "home/.local/bin/beta");
+    file("usr/bin/tool");
+    file("home/.local/bin/tool");
+    file("home/opt/lambda/mu");
+    file("home/opt/gamma/delta");
+    file("home/opt/Logseq-linux-x64.AppImage");
+    file("home/opt/eta/eta");
+    link("loop-b", "home/loop-a");
+    link("loop-a", "home/loop-b");
+    ASSERT_EQ(::mkfifo((home + "/fifo").c_str(), 0600), 0);
+    link(home + "/fifo", "home/.local/bin/pipe");
+
+    const std::string beta = home + "/opt/alpha/beta";
+    const std::string delta = home + "/opt/gamma/delta";
+    struct Case {
+        const char* what;
+        DesktopEntry entry;
+        std::optional<std::string> program;
+        std::vector<std::string> named; ///< among the paths
+    };
+    const Case cases[] = {
+        {"a bare name through a link in ~/.local/bin",
+         entry("beta %U"),
+         beta,
+         {home + "/.local/bin/beta", beta}},
+        {"a bare name at every match, the first runs",
+         entry("tool"),
+         bin + "/tool",
+         {bin + "/tool", home + "/.local/bin/tool"}},
+        {"relative to Path=", entry("./mu", home + "/opt/lambda"), home + "/opt/lambda/mu", {}},
+        {"relative to Path= from the home", entry("./mu", "~/opt/lambda"), home + "/opt/lambda/mu", {}},
+        {"~ is the home", entry("~/opt/gamma/delta --data ~/opt/zeta/db"), delta, {home + "/opt/zeta/db"}},
+        {"// is one slash", entry("/" + home + "//opt/gamma//delta"), delta, {delta}},
+        {"env unwrapped",
+         entry("env A=1 B=\"x y\" ~/opt/Logseq-linux-x64.AppImage"),
+         home + "/opt/Logseq-linux-x64.AppImage",
+         {}},
+        {"env with options", entry("/usr/bin/env -u HOME -i -- " + delta), delta, {}},
+        {"sh -c with one plain command", entry("sh -c \"~/opt/gamma/delta --x\""), delta, {}},
+        {"bash -lc, exec and env inside", entry("bash -lc 'exec env A=1 beta'"), beta, {}},
+        {"an option's value is a path",
+         entry("tool --config=/etc/tool/conf"),
+         bin + "/tool",
+         {"/etc/tool/conf"}},
+        {"TryExec names a program",
+         entry("flatpak run org.example.Eta", {}, "~/opt/eta/eta"),
+         std::nullopt,
+         {home + "/opt/eta/eta"}},
+        // Bad input: less is known, what is named still counts.
+        {"a -c with a pipe names no program",
+         entry("sh -c \"cd ~/opt/epsilon && ./run | tee ~/opt/epsilon/log\""),
+         std::nullopt,
+         {home + "/opt/epsilon", home + "/opt/epsilon/log"}},
+        {"a shell running a script", entry("sh ~/opt/gamma/delta"), std::nullopt, {delta}},
+        {"quotes left open",
+         entry("~/opt/gamma/delta \"~/opt/theta"),
+         std::nullopt,
+         {delta, home + "/opt/theta"}},
+        {"a loop of links", entry("~/loop-a"), std::nullopt, {home + "/loop-a"}},
+        {"a link to a FIFO", entry("pipe"), std::nullopt, {home + "/fifo"}},
+        {"relative without Path=", entry("./mu"), std::nullopt, {}},
+        {"nowhere", entry("no-such-program --help"), std::nullopt, {}},
+        {"a folder is no program", entry("~/opt/gamma"), std::nullopt, {home + "/opt/gamma"}},
+    };
+    EntryLaunches launches({home, {bin}});
+    for (const Case& c : cases) {
+        const EntryLaunches::Launch launch = launches.of(c.entry);
+        EXPECT_EQ(launch.program, c.program) << c.what;
+        if (c.program) {
+            EXPECT_TRUE(names(launch, *c.program)) << c.what;
+        }
+        for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
+    }
+    EXPECT_TRUE(launches.of(entry("no-such-program")).paths.empty()) << "a bare name names only its matches";
+}
+
+TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
+    const std::string real = dir.makeDir("data/u");
+    file("data/u/opt/gamma/delta");
+    link(real, "linked");
+    EntryLaunches launches({dir / "linked", {}});
+    const auto launch = launches.of(entry("~/opt/gamma/delta"));
+    EXPECT_EQ(launch.program, real + "/opt/gamma/delta");
+    EXPECT_EQ(launch.named, dir / "linked/opt/gamma/delta");
+}
+
+/// A program on a network or FUSE mount that does not answer is unknown; its paths still count,
+/// and nothing waits on it.
+TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
+    const std::string dead = dir.makeDir("home/opt/Remote");
+    file("home/opt/Remote/remote");
+    link(dead + "/remote", "home/.local/bin/remote");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dead +
+                                             " rw - fuse.sshfs me@host: rw\n");
+    std::vector<std::string> asked;
+    EntryLaunches launches({home,
+                            {},
+                            {.procRoot = dir / "proc",
+                             .space = [&](const std::string& mount) -> std::optional<FileSystemSpace> {
+                                 asked.push_back(mount);
+                                 return std::nullopt;
+                             },
+                             .timeout = std::chrono::seconds(60)}});
+    for (const std::string exec :
+         {"~/opt/Remote/remote --data ~/opt/Tool/plugins", "remote ~/opt/Tool/plugins"}) {
+        const auto launch = launches.of(entry(exec));
+        EXPECT_EQ(launch.program, std::nullopt) << exec;
+        EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << exec;
+    }
+    EXPECT_TRUE(names(launches.of(entry("~/opt/Remote/remote")), dead + "/remote"));
+    EXPECT_EQ(asked, (std::vector<std::string>{dead})) << "asked once, then remembered";
+    EXPECT_EQ(launches.read(dead + "/x.desktop", ""), std::nullopt);
+    EXPECT_TRUE(launches.entryFiles(dead).empty());
+}
+
+} // namespace
+} // namespace pelx

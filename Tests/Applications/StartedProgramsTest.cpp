@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Applications/AppInventory.h"
+#include "Applications/InstalledInventory.h"
+#include "Applications/LeftoverFinder.h"
+#include "StorageAccounting/Measure.h"
+#include "Support/DroppedPrivileges.h"
+#include "Support/FakeLinuxApps.h"
+#include "Support/ScopedEnvironment.h"
+
+namespace pelx {
+namespace {
+
+const InstalledApp* find(const InstalledInventory& inventory, const std::string& id) {
+    for (const InstalledApp& app : inventory.apps)
+        if (app.bundleID == id) return &app;
+    return nullptr;
+}
+
+/// A home where the user's entries start programs the way the desktop does: through links,
+/// `Path=`, "~", autostart entries and Desktop launchers.
+class StartedProgramsTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::FakeLinuxApps machine{dir};
+    std::string home = machine.home();
+
+    std::string file(const std::string& relative, const std::string& contents = "program") const {
+        return machine.write(home + "/" + relative, contents);
+    }
+    void link(const std::string& target, const std::string& relative) const {
+        std::filesystem::create_directories(std::filesystem::path(home + "/" + relative).parent_path());
+        std::filesystem::create_symlink(target, home + "/" + relative);
+    }
+    /// An AppImage of `bytes` bytes at `relative` under the home, or at an absolute path.
+    std::string appImage(const std::string& relative, size_t bytes = 64 << 10) const {
+        std::string contents(bytes, 'x');
+        contents.replace(0, 11,
+                         std::string("\x7f"
+                                     "ELF\x02\x01\x01\x00"
+                                     "AI\x02",
+                                     11));
+        return machine.write(relative.starts_with('/') ? relative : home + "/" + relative, contents);
+    }
+    static std::string entry(const std::string& name, const std::string& more) {
+        return "[Desktop Entry]\nType=Application\nName=" + name + "\n" + more;
+    }
+};
+
+TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromTheEnvironment) {
+    test::TempDir dir;
+    test::ScopedEnvironment environment;
+    environment.set("PATH", "/opt/tools/bin::relative/bin:/usr/bin");
+    environment.set("XDG_CONFIG_DIRS", "/etc/xdg/custom:/etc/xdg");
+    ApplicationSources sources = ApplicationSources::machine(dir.path(), {});
+    EXPECT_EQ(sources.searchPath, (std::vector<std::string>{"/opt/tools/bin", "/usr/bin"}));
+    EXPECT_EQ(sources.systemAutostartFolders,
+              (std::vector<std::string>{"/etc/xdg/custom/autostart", "/etc/xdg/autostart"}));
+    EXPECT_EQ(sources.userAutostartFolder, dir.path() + "/.config/autostart");
+    EXPECT_EQ(sources.desktopFolder, dir.path() + "/Desktop");
+    environment.set("PATH", std::nullopt);
+    environment.set("XDG_CONFIG_DIRS", "");
+    sources = ApplicationSources::machine(dir.path(), {});
+    EXPECT_EQ(sources.searchPath, (std::vector<std::string>{"/usr/local/bin", "/usr/bin", "/bin"}));
+    EXPECT_EQ(sources.systemAutostartFolders, (std::vector<std::string>{"/etc/xdg/autostart"}));
+    EXPECT_TRUE(ApplicationSources::homeOnly(dir.path()).searchPath.empty())
+        << "a chosen home reads no system folder";
+}
+
+/// Each program folder is judged with every program the user's entries may start: none of these
+/// folders is Alpha's (or Lambda's...) own, because another entry starts a program in it.
+TEST_F(StartedProgramsTest, AFolderHoldingAProgramAnyEntryStartsIsNotOneProgramsOwn) {
+    struct Case {
+        const char* folder; ///< under ~/opt, holding a program of that name
+        const char* other;  ///< the other program, under the home
+        std::string where;  ///< what starts it: "menu", "autostart" or "desktop"
+        std::string body;   ///< the other entry's keys
+    };
+    const Case cases[] = {
+        {"alpha", "opt/alpha/beta", "menu", "Exec=beta %U\nNoDisplay=true\n"},
+        {"lambda", "opt/lambda/mu", "menu", "Exec=./mu\nPath=" + home + "/opt/lambda\n"},
+        {"gamma", "opt/gamma/delta", "menu", "Exec=~/opt/gamma/delta\nHidden=true\n"},
+        {"kappa", "opt/kappa/sync", "autostart", "Exec=" + home + "/opt/kappa/sync\n"},
+        {"omicron", "opt/omicron/iota", "desktop",
+         "Exec=env GDK_SCALE=2 \"" + home + "/opt/omicron/iota\"\n"},
+        {"sigma", "opt/sigma/tau", "menu", "Exec=flatpak run org.example.Tau\nTryExec=~/opt/sigma/tau\n"},
+    };
+    link(home + "/opt/alpha/beta", ".local/bin/beta");
+    file("opt/alpha/beta-data/work.db");
+    for (const Case& c : cases) {
+        const std::string name = c.folder;
+        file("opt/" + name + "/" + name);
+        file(c.other);
+        machine.userEntry(name, entry(name, "Exec=" + home + "/opt/" + name + "/" + name + "\n"));
+        const std::string other = "other-" + name;
+        const std::string body = entry("Other " + name, c.body);
+        if (c.where == "menu") machine.userEntry(other, body);
+        if (c.where == "autostart") file(".config/autostart/" + other + ".desktop", body);
+        if (c.where == "desktop") file("Desktop/" + other + ".desktop", body);
+    }
+    // The control: a folder nothing else names is the program's own.
+    file("opt/solo/solo");
+    machine.userEntry("solo", entry("Solo", "Exec=" + home + "/opt/solo/solo\n"));
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    for (const Case& c : cases) {
+        const InstalledApp* app = find(inventory, c.folder);
+        ASSERT_TRUE(app) << c.folder;
+        EXPECT_EQ(app->companion, "") << c.folder << " holds " << c.other;
+        EXPECT_EQ(app->programFolder, home + "/opt/" + c.folder) << c.folder;
+    }
+    const InstalledApp* solo = find(inventory, "solo");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->companion, home + "/opt/solo");
+}
+
+/// With HOME reached through a link, an entry that writes the real path names the same program.
+TEST_F(StartedProgramsTest, ALinkedHomeIsJudgedWhereItLeads) {
+    file("opt/alpha/alpha");
+    file("opt/alpha/beta");
+    const std::string linked = dir / "linked-home";
+    std::filesystem::create_symlink(home, linked);
+    machine.userEntry("alpha", entry("Alpha", "Exec=" + linked + "/opt/alpha/alpha\n"));
+    machine.userEntry("beta", entry("Beta", "Exec=" + home + "/opt/alpha/beta\n"));
+    file("opt/solo/solo");
+    machine.userEntry("solo", entry("Solo", "Exec=~/opt/solo/solo\n"));
+    ApplicationSources sources = machine.sources();
+    sources.home = linked;
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* alpha = find(inventory, "alpha");
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(alpha->companion, "");
+    EXPECT_EQ(alpha->programFolder, home + "/opt/alpha");
+    const InstalledApp* solo = find(inventory, "solo");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->companion, home + "/opt/solo");
+}
+
+/// An AppImage started through a link, `env`, `sh -c` or "~" is one row the size of its file;
+/// "Select Application Only" takes the file and the link when the file is the user's to move.
+TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) {
+    const std::string zettlr = appImage("opt/Zettlr-3.0.2-x86_64.AppImage", 256 << 10);
+    link(zettlr, "Applications/Zettlr.AppImage");
+    machine.userEntry("zettlr", entry("Zettlr", "Exec=~/Applications/Zettlr.AppImage %U\n"));
+    machine.userEntry("zettlr-open",
+                      entry("Zettlr Open", "Exec=env A=1 " + home + "/Applications/Zettlr.AppImage\n"));
+    const std::string krita = appImage("Applications/Krita-5.2.1-x86_64.AppImage");
+    machine.userEntry("krita", entry("Krita", "Exec=sh -c \"~/Applications/Krita-5.2.1-x86_64.AppImage\"\n"));
+    // Not the user's to move: only the link goes.
+    const std::string shared = appImage(machine.root() + "/shared/Tool.AppImage");
+    ASSERT_EQ(::chown(shared.c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
+    link(shared, "Applications/Tool.AppImage");
+    machine.userEntry("tool", entry("Tool", "Exec=" + home + "/Applications/Tool.AppImage\n"));
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    const auto rows = [&](const std::string& name) {
+        return std::ranges::count(inventory.apps, name, &InstalledApp::name);
+    };
+    EXPECT_EQ(rows("Zettlr") + rows("Zettlr Open"), 1);
+    EXPECT_EQ(rows("Krita"), 1);
+    EXPECT_EQ(rows("Tool"), 1);
+
+    const InstalledApp* image = find(inventory, "Zettlr.AppImage");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->source, AppSource::appImage);
+    EXPECT_TRUE(image->listed);
+    EXPECT_EQ(image->path, zettlr);
+    EXPECT_EQ(image->companion, home + "/Applications/Zettlr.AppImage");
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    const InstalledApp measured = AppInventory::measure(*image, environment);
+    ASSERT_TRUE(measured.measurement);
+    EXPECT_GE(measured.measurement->logical, 256 << 10);
+    std::vector<std::string> taken;
+    for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) {
+        taken.push_back(item.path);
+        EXPECT_TRUE(item.reason.starts_with("AppImage of Zettlr")) << item.reason;
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{zettlr, home + "/Applications/Zettlr.AppImage"}));
+
+    const InstalledApp* tool = find(inventory, "Tool.AppImage");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->path, home + "/Applications/Tool.AppImage");
+    EXPECT_EQ(tool->programFolder, shared) << "names where the file is";
+    const InstalledApp measuredTool = AppInventory::measure(*tool, environment);
+    ASSERT_TRUE(measuredTool.measurement);
+    EXPECT_GE(measuredTool.measurement->logical, 64 << 10) << "sized as its file";
+    const auto items = AppInventory::uninstallItems(measuredTool, {});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, home + "/Applications/Tool.AppImage");
+    EXPECT_LT(items[0].measurement.logical, 64 << 10) << "the link is measured as itself";
+
+    const InstalledApp* kritaRow = find(inventory, "Krita-5.2.1-x86_64.AppImage");
+    ASSERT_TRUE(kritaRow);
+    EXPECT_EQ(kritaRow->path, krita);
+}
+
+/// Data named after a program the user's entries start is no leftover, wherever it lies.
+TEST_F(StartedProgramsTest, DataNamedAfterAStartedProgramIsNoLeftover) {
+    file("opt/Zettlr/zettlr");
+    machine.userEntry("zettlr", entry("Zettlr Markdown", "Exec=" + home + "/opt/Zettlr/zettlr\n"));
+    appImage("opt/Logseq-linux-x64-0.10.9.AppImage");
+    machine.userEntry("logseq",
+                      entry("Logseq Desktop", "Exec=env LANG=C ~/opt/Logseq-linux-x64-0.10.9.AppImage\n"));
+    file(".config/com.zettlr.Zettlr/settings.json", std::string(8192, 'x'));
+    file(".config/com.logseq.Logseq/settings.json", std::string(8192, 'x'));
+    file(".config/com.gone.Gonezo/settings.json", std::string(8192, 'x'));
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    const LeftoverFinder::HomeSearch search = LeftoverFinder::findInHome(inventory, home, 0, {});
+    std::vector<std::string> leftovers;
+    for (const Leftover& leftover : search.leftovers) leftovers.push_back(leftover.identifier);
+    EXPECT_EQ(leftovers, (std::vector<std::string>{"com.gone.Gonezo"}));
+}
+
+/// A user's copy of a package's entry with Hidden=true hides the package's row, which stays
+/// installed; a copy without Type is no entry and hides nothing.
+TEST_F(StartedProgramsTest, AHiddenCopyKeepsThePackagesRowUnlisted) {
+    machine.systemEntry("org.maps.Maps", entry("Maps", "Exec=maps\n"));
+    machine.userEntry("org.maps.Maps", "[Desktop Entry]\nType=Application\nName=Maps\nHidden=true\n");
+    machine.systemEntry("org.clock.Clock", entry("Clock", "Exec=clock\n"));
+    machine.userEntry("org.clock.Clock", "[Desktop Entry]\nName=Clock\nHidden=true\n");
+    file(".config/org.maps.Maps/state", std::string(8192, 'x'));
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    const InstalledApp* maps = find(inventory, "org.maps.Maps");
+    ASSERT_TRUE(maps);
+    EXPECT_EQ(maps->source, AppSource::package);
+    EXPECT_FALSE(maps->listed);
+    const InstalledApp* clock = find(inventory, "org.clock.Clock");
+    ASSERT_TRUE(clock);
+    EXPECT_TRUE(clock->listed);
+    EXPECT_TRUE(LeftoverFinder::findInHome(inventory, home, 0, {}).leftovers.empty());
+}
+
+/// An entry naming a program on a mount that does not answer leaves the inventory finishing, the
+/// program unknown but its paths counted.
+TEST_F(StartedProgramsTest, AProgramOnAMountThatDoesNotAnswerIsUnknown) {
+    const std::string remote = file("opt/Remote/remote");
+    file("opt/Tool/tool");
+    file("opt/solo/solo");
+    link(remote, ".local/bin/remote");
+    appImage("opt/Remote/Notes.AppImage");
+    link(home + "/opt/Remote/Notes.AppImage", "Applications/Notes.AppImage");
+    machine.userEntry("remote", entry("Remote", "Exec=remote --plugins ~/opt/Tool/plugins\n"));
+    machine.userEntry("tool", entry("Tool", "Exec=~/opt/Tool/tool\n"));
+    machine.userEntry("solo", entry("Solo", "Exec=~/opt/solo/solo\n"));
+    machine.write("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + home +
+                                             "/opt/Remote rw - fuse.sshfs me@host: rw\n");
+    ApplicationSources sources = machine.sources();
+    sources.places = {
+        .procRoot = machine.root() + "/proc",
+        .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
+        .timeout = std::chrono::seconds(60)};
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* app = find(inventory, "remote");
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->companion, "");
+    EXPECT_EQ(app->programFolder, "");
+    const InstalledApp* tool = find(inventory, "tool");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->companion, "") << "the unknown program's paths still count";
+    const InstalledApp* solo = find(inventory, "solo");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->companion, home + "/opt/solo");
+    EXPECT_EQ(std::ranges::count(inventory.appImageNames, "Notes.AppImage"), 0);
+}
+
+/// The same with a real FUSE mount whose server never answers, in a private mount namespace;
+/// skipped where the machine allows none.
+TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishing) {
+    file("opt/Tool/tool");
+    const std::string remote = dir.makeDir("machine/home/opt/Remote");
+    link(remote + "/remote", ".local/bin/remote");
+    machine.userEntry("remote", entry("Remote", "Exec=remote --plugins ~/opt/Tool/plugins\n"));
+    machine.userEntry("remote-direct", entry("Remote Direct", "Exec=~/opt/Remote/remote\n"));
+    machine.userEntry("tool", entry("Tool", "Exec=~/opt/Tool/tool\n"));
+    // The downloads folder, on the same remote disk.
+    dir.makeDir("machine/home/opt/Remote/Downloads");
+    file(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/opt/Remote/Downloads\"\n");
+    ApplicationSources sources = machine.sources();
+    ASSERT_NE(std::ranges::find(sources.otherAppImageFolders, remote + "/Downloads"),
+              sources.otherAppImageFolders.end());
+    sources.places.timeout = std::chrono::milliseconds(100);
+    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
+    const int server = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (server < 0) GTEST_SKIP() << "no FUSE device: " << std::strerror(errno);
+    // Nobody ever reads the device: the kernel's first request, and every later one, waits.
+    const std::string options = "fd=" + std::to_string(server) + ",rootmode=40000,user_id=0,group_id=0";
+    if (::mount("pelx-silent", remote.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        ::close(server);
+        GTEST_SKIP() << "cannot mount FUSE: " << std::strerror(errno);
+    }
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    // Ending the connection lets the questions left waiting on it return.
+    ::close(server);
+    ::umount2(remote.c_str(), MNT_DETACH);
+    for (const char* id : {"remote", "remote-direct"}) {
+        const InstalledApp* app = find(inventory, id);
+        ASSERT_TRUE(app) << id;
+        EXPECT_EQ(app->companion, "") << id;
+        EXPECT_EQ(app->programFolder, "") << id;
+    }
+    const InstalledApp* tool = find(inventory, "tool");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->companion, "") << "the unknown program's paths still count";
+}
+
+} // namespace
+} // namespace pelx
