@@ -16,10 +16,10 @@ namespace pelx {
 /// Writes to the history store off the main thread: deletion reports (encoding one of tens of
 /// thousands of records takes longer than a frame), saved actions and watched folders, so the
 /// window never waits for a lock another process holds on the file. Writes land one after
-/// another in the order given, so a later copy of a report (after a put-back) always replaces
-/// the earlier one; a copy given while an earlier copy waits takes its place, so one report
-/// waits once. Each write lands in a transaction of its own, so a write made before an erase
-/// never lands after it (`HistoryWrite::apply`). A write the store refuses (a lock held
+/// another in the order given, and a copy of a report (after a put-back) lands record by record
+/// (`HistoryWrite::Report`); a copy given while an earlier copy waits takes its place, with the
+/// records both change, so one report waits once. Each write lands in a transaction of its own, so a write
+/// made before an erase never lands after it (`HistoryWrite::apply`). A write the store refuses (a lock held
 /// elsewhere, a full disk) is kept, with those given after it, and tried again every
 /// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the
 /// journal.
