@@ -264,6 +264,69 @@ private slots:
         QCOMPARE(std::get<HistoryWrite::Report>(kept[2].change).report, copy);
     }
 
+    // Put-back copies of one report waiting together change every record each of them changed;
+    // with a whole copy among them, the copy that waits is whole.
+    void waitingPutBacksOfOneReportChangeWhatEachChanged() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        HistoryStore store(path, 0);
+        RawDatabase other(path);
+        other.exec("BEGIN IMMEDIATE");
+        ReportSaver saver(std::chrono::hours(1));
+        DeletionReport copy = report();
+        copy.records = {DeletionRecord{.path = "/a"}, DeletionRecord{.path = "/b"}};
+        const auto putBack = [&](const std::string& record) {
+            std::ranges::find(copy.records, record, &DeletionRecord::path)->restored = true;
+            saver.write(store, {HistoryWrite::Report{copy, false, {record}}});
+        };
+        putBack("/b");
+        saver.wait(); // refused, and not tried again for an hour
+        putBack("/a");
+        putBack("/b");
+        std::vector<HistoryWrite> kept = saver.finish();
+        QCOMPARE(kept.size(), size_t{1});
+        QCOMPARE(std::get<HistoryWrite::Report>(kept[0].change).changed,
+                 (std::vector<std::string>{"/a", "/b"}));
+
+        ReportSaver wholeFirst(std::chrono::hours(1));
+        wholeFirst.write(store, {HistoryWrite::Report{copy}});
+        wholeFirst.wait();
+        wholeFirst.write(store, {HistoryWrite::Report{copy, false, {"/a"}}});
+        kept = wholeFirst.finish();
+        QCOMPARE(kept.size(), size_t{1});
+        QVERIFY(std::get<HistoryWrite::Report>(kept[0].change).changed.empty());
+    }
+
+    // Two sessions put back different items of one report: the history keeps both, whichever
+    // session's copy lands last.
+    void twoSessionsPutBacksOfOneReportBothStay() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        const std::string home = folder.makeDir("home");
+        const std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
+                                             folder.writeFile("home/b.bin", "bb")};
+        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
+        {
+            HistoryStore store(path);
+            DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
+            QVERIFY(store.save(
+                engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {})));
+        }
+        AppModel first(LaunchOptions{.storePath = path});
+        AppModel second(LaunchOptions{.storePath = path});
+        QCOMPARE(first.operations().size(), size_t{1});
+        QCOMPARE(second.operations().size(), size_t{1});
+        AppModel* sessions[] = {&first, &second};
+        for (size_t item = 0; item < items.size(); ++item) {
+            AppModel& session = *sessions[item];
+            const DeletionReport listed = session.operations().front();
+            session.restore(*std::ranges::find(listed.records, items[item], &DeletionRecord::path), listed);
+            QTRY_VERIFY_WITH_TIMEOUT(!session.restoring(), waitMs);
+            QCOMPARE(session.errorMessage(), OptionalText());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(first.store()->operations(1).front().restorable().empty(), waitMs);
+    }
+
     // A write that waits for the file when the history is erased was made before the erase:
     // it never lands after it, while a write made after the erase does.
     void aWriteWaitingAtAnEraseNeverLandsAfterIt() {
