@@ -27,6 +27,10 @@ std::vector<ReportSaver::Write> ReportSaver::finish() {
 void ReportSaver::write(HistoryStore& store, Write write) {
     {
         const std::lock_guard guard(lock_);
+        // Of one thing's changes the later made lands (`HistoryWrite::apply`): a clock set back
+        // meanwhile must not make this session's later change the earlier.
+        write.made = std::max(write.made, lastMade_);
+        lastMade_ = write.made;
         // A copy of a report replaces a waiting copy whole: a put-back after another while the
         // history is locked would otherwise keep one more copy of the whole report each time. It
         // then changes what the copies it replaces changed too (a whole copy changes every record).

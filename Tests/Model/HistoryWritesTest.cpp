@@ -327,6 +327,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first.store()->operations(1).front().restorable().empty(), waitMs);
     }
 
+    // A session's later change of one thing lands over its earlier one, also when the clock was
+    // set back between them.
+    void aSessionsLaterChangeLandsAfterTheClockWasSetBack() {
+        HistoryStore store(std::nullopt);
+        ReportSaver saver(std::chrono::hours(1));
+        const Date now = std::chrono::system_clock::now();
+        saver.write(store, {HistoryWrite::Watch{"/w", true}, now});
+        saver.write(store, {HistoryWrite::Watch{"/w", false}, now - std::chrono::hours(1)});
+        QVERIFY(saver.finish().empty());
+        QVERIFY(store.watched().empty());
+    }
+
     // A write that waits for the file when the history is erased was made before the erase:
     // it never lands after it, while a write made after the erase does.
     void aWriteWaitingAtAnEraseNeverLandsAfterIt() {
