@@ -19,11 +19,11 @@ namespace pelx {
 /// another in the order given, and a copy of a report (after a put-back) lands record by record
 /// (`HistoryWrite::Report`); a copy given while an earlier copy waits takes its place, with the
 /// records both change, so one report waits once. A write is never stamped as made before one
-/// given earlier, so that they keep their order after the clock was set back. Each write lands in a
-/// transaction of its own, so a write made before an erase never lands after it (`HistoryWrite::apply`). A
-/// write the store refuses (a lock held elsewhere, a full disk) is kept, with those given after it, and tried
-/// again every `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the
-/// journal.
+/// given earlier, so that they keep their order after the clock was set back. Each write lands
+/// in a transaction of its own, so a write made before an erase never lands after it
+/// (`HistoryWrite::apply`). A write the store refuses (a lock held elsewhere, a full disk) is
+/// kept, with those given after it, and tried again every `retryAfter` until it is written;
+/// `finish` hands back what is still kept at the end, for the journal.
 ///
 /// Threading: `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
 /// any); the writing runs on a thread of its own and touches only the store, which is safe from
