@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 #include "Persistence/HistoryStore.h"
 
@@ -11,6 +13,24 @@ namespace {
 
 using Subject = HistoryStore::Subject;
 
+/// Where each record of a report lies, by path, so that a long report is not searched once per
+/// record.
+class RecordIndex {
+public:
+    explicit RecordIndex(const DeletionReport& report) {
+        for (size_t at = 0; at < report.records.size(); ++at)
+            positions_.try_emplace(report.records[at].path, at);
+    }
+    /// The position of the record at `path`; nothing when the report has none.
+    [[nodiscard]] std::optional<size_t> find(const std::string& path) const {
+        const auto found = positions_.find(path);
+        return found == positions_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::unordered_map<std::string, size_t> positions_;
+};
+
 /// Notes `made` for each record of `report` named in `paths`.
 bool noteRecords(HistoryStore& store, const std::string& report, const std::vector<std::string>& paths,
                  Date made) {
@@ -19,32 +39,26 @@ bool noteRecords(HistoryStore& store, const std::string& report, const std::vect
     });
 }
 
-std::vector<DeletionRecord>::iterator recordAt(DeletionReport& report, const std::string& path) {
-    return std::ranges::find(report.records, path, &DeletionRecord::path);
-}
-
 /// A whole copy over `stored`: the copy, but for the records the stored copy changed later,
 /// which keep their state and time; the copy's time stands for all the others.
-bool landWhole(HistoryStore& store, const DeletionReport& copy, DeletionReport stored, Date made) {
+bool landWhole(HistoryStore& store, DeletionReport copy, const DeletionReport& stored, Date made) {
     const HistoryStore::Change whole{Subject::report, {}, copy.id};
     // A record's own time is never earlier than its copy's: every record of a later whole copy
     // changed later.
     if (const std::optional<Date> kept = store.changedAt(whole); kept && made < *kept) return true;
-    DeletionReport landed = copy;
+    const RecordIndex into(copy), from(stored);
+    std::vector<std::string> later;
     const std::map<std::string, Date> recordsMade = store.changesOf(Subject::record, copy.id);
-    std::map<std::string, Date> keptMade;
     for (const auto& [path, recordMade] : recordsMade) {
-        const auto into = recordAt(landed, path);
-        const auto from = recordAt(stored, path);
-        if (recordMade <= made || into == landed.records.end() || from == stored.records.end()) continue;
-        *into = *from;
-        keptMade.emplace(path, recordMade);
+        const std::optional<size_t> record = into.find(path), kept = from.find(path);
+        if (recordMade <= made || !record || !kept) continue;
+        copy.records[*record] = stored.records[*kept];
+        later.push_back(path);
     }
-    if (!store.save(landed) || !store.forgetChanges(Subject::record, copy.id) ||
-        !store.noteChange(whole, made))
+    if (!store.save(copy) || !store.forgetChanges(Subject::record, copy.id) || !store.noteChange(whole, made))
         return false;
-    return std::ranges::all_of(keptMade, [&](const auto& kept) {
-        return store.noteChange({Subject::record, copy.id, kept.first}, kept.second);
+    return std::ranges::all_of(later, [&](const std::string& path) {
+        return store.noteChange({Subject::record, copy.id, path}, recordsMade.at(path));
     });
 }
 
@@ -54,14 +68,14 @@ bool landRecords(HistoryStore& store, const DeletionReport& copy, const std::vec
                  DeletionReport stored, Date made) {
     const std::optional<Date> wholeMade = store.changedAt({Subject::report, {}, copy.id});
     const std::map<std::string, Date> recordsMade = store.changesOf(Subject::record, copy.id);
+    const RecordIndex from(copy), into(stored);
     std::vector<std::string> taken;
     for (const std::string& path : paths) {
         const auto own = recordsMade.find(path);
         const std::optional<Date> kept = own != recordsMade.end() ? std::optional(own->second) : wholeMade;
-        const auto from = std::ranges::find(copy.records, path, &DeletionRecord::path);
-        const auto into = recordAt(stored, path);
-        if ((kept && made < *kept) || from == copy.records.end() || into == stored.records.end()) continue;
-        *into = *from;
+        const std::optional<size_t> record = from.find(path), replaced = into.find(path);
+        if ((kept && made < *kept) || !record || !replaced) continue;
+        stored.records[*replaced] = copy.records[*record];
         taken.push_back(path);
     }
     return taken.empty() || (store.save(stored) && noteRecords(store, copy.id, taken, made));
@@ -78,7 +92,7 @@ bool land(HistoryStore& store, const HistoryWrite::Report& write, Date made) {
         return write.changed.empty() ? store.noteChange({Subject::report, {}, write.report.id}, made)
                                      : noteRecords(store, write.report.id, write.changed, made);
     }
-    return write.changed.empty() ? landWhole(store, write.report, std::move(*stored), made)
+    return write.changed.empty() ? landWhole(store, write.report, *stored, made)
                                  : landRecords(store, write.report, write.changed, std::move(*stored), made);
 }
 
