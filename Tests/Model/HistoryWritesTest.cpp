@@ -237,7 +237,8 @@ private slots:
     }
 
     // Copies of one report given while the history is locked (a put-back after another) wait
-    // as one, the latest, in the place of the last; other writes keep their order.
+    // as one, the latest, in the place of the last, changing every record each of them changed
+    // (all of them with a whole copy among them); other writes keep their order.
     void waitingCopiesOfOneReportReplaceEachOther() {
         const TempDir folder;
         const std::string path = folder / "history.sqlite";
@@ -247,54 +248,35 @@ private slots:
         ReportSaver saver(std::chrono::hours(1));
         DeletionReport copy = report();
         copy.records.resize(1000);
+        for (size_t record = 0; record < copy.records.size(); ++record)
+            copy.records[record].path = "/" + std::to_string(record);
+        const auto putBack = [&](ReportSaver& into, size_t record) {
+            copy.records[record].restored = true;
+            into.write(store, {HistoryWrite::Report{copy, false, {copy.records[record].path}}});
+        };
         saver.write(store, {HistoryWrite::Report{copy}});
         saver.wait(); // refused, and not tried again for an hour
         saver.write(store, {HistoryWrite::Watch{"/w", true}});
         const DeletionReport elsewhere = report();
         saver.write(store, {HistoryWrite::Report{elsewhere}});
-        for (int putBack = 0; putBack < 100; ++putBack) {
-            copy.records[putBack].restored = true;
-            saver.write(store, {HistoryWrite::Report{copy}});
-        }
+        for (size_t record = 0; record < 100; ++record) putBack(saver, record);
         QCOMPARE(saver.unsaved(), 3);
-        const std::vector<HistoryWrite> kept = saver.finish();
+        std::vector<HistoryWrite> kept = saver.finish();
         QCOMPARE(kept.size(), size_t{3});
         QVERIFY(std::holds_alternative<HistoryWrite::Watch>(kept[0].change));
         QCOMPARE(std::get<HistoryWrite::Report>(kept[1].change).report, elsewhere);
         QCOMPARE(std::get<HistoryWrite::Report>(kept[2].change).report, copy);
-    }
+        QVERIFY(std::get<HistoryWrite::Report>(kept[2].change).changed.empty());
 
-    // Put-back copies of one report waiting together change every record each of them changed;
-    // with a whole copy among them, the copy that waits is whole.
-    void waitingPutBacksOfOneReportChangeWhatEachChanged() {
-        const TempDir folder;
-        const std::string path = folder / "history.sqlite";
-        HistoryStore store(path, 0);
-        RawDatabase other(path);
-        other.exec("BEGIN IMMEDIATE");
-        ReportSaver saver(std::chrono::hours(1));
-        DeletionReport copy = report();
-        copy.records = {DeletionRecord{.path = "/a"}, DeletionRecord{.path = "/b"}};
-        const auto putBack = [&](const std::string& record) {
-            std::ranges::find(copy.records, record, &DeletionRecord::path)->restored = true;
-            saver.write(store, {HistoryWrite::Report{copy, false, {record}}});
-        };
-        putBack("/b");
-        saver.wait(); // refused, and not tried again for an hour
-        putBack("/a");
-        putBack("/b");
-        std::vector<HistoryWrite> kept = saver.finish();
+        ReportSaver putBacks(std::chrono::hours(1));
+        putBack(putBacks, 101);
+        putBacks.wait();
+        putBack(putBacks, 100);
+        putBack(putBacks, 101);
+        kept = putBacks.finish();
         QCOMPARE(kept.size(), size_t{1});
         QCOMPARE(std::get<HistoryWrite::Report>(kept[0].change).changed,
-                 (std::vector<std::string>{"/a", "/b"}));
-
-        ReportSaver wholeFirst(std::chrono::hours(1));
-        wholeFirst.write(store, {HistoryWrite::Report{copy}});
-        wholeFirst.wait();
-        wholeFirst.write(store, {HistoryWrite::Report{copy, false, {"/a"}}});
-        kept = wholeFirst.finish();
-        QCOMPARE(kept.size(), size_t{1});
-        QVERIFY(std::get<HistoryWrite::Report>(kept[0].change).changed.empty());
+                 (std::vector<std::string>{"/100", "/101"}));
     }
 
     // Two sessions put back different items of one report: the history keeps both, whichever
