@@ -51,6 +51,23 @@ CleanupItem measuredItem(const std::string& path) {
     return item;
 }
 
+/// Two files of a home folder beside a history file, and their cleanup into the Trash.
+struct TwoItems {
+    TempDir folder;
+    std::string path = folder / "history.sqlite";
+    std::string home = folder.makeDir("home");
+    std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
+                                   folder.writeFile("home/b.bin", "bb")};
+
+    /// Moves both to the Trash, telling `observer` of each record as it is done.
+    DeletionReport clean(DeletionEngine::Observer observer = {}) const {
+        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
+        DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
+        engine.observe(std::move(observer));
+        return engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    }
+};
+
 /// The journals left in `folder`.
 int journalsIn(const std::string& folder) {
     int count = 0;
@@ -282,18 +299,10 @@ private slots:
     // Two sessions put back different items of one report: the history keeps both, whichever
     // session's copy lands last.
     void twoSessionsPutBacksOfOneReportBothStay() {
-        const TempDir folder;
-        const std::string path = folder / "history.sqlite";
-        const std::string home = folder.makeDir("home");
-        const std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
-                                             folder.writeFile("home/b.bin", "bb")};
-        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
-        {
-            HistoryStore store(path);
-            DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
-            QVERIFY(store.save(
-                engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {})));
-        }
+        const TwoItems two;
+        const std::string& path = two.path;
+        const std::vector<std::string>& items = two.items;
+        QVERIFY(HistoryStore(path).save(two.clean()));
         AppModel first(LaunchOptions{.storePath = path});
         AppModel second(LaunchOptions{.storePath = path});
         QCOMPARE(first.operations().size(), size_t{1});
@@ -405,17 +414,12 @@ private slots:
     // A session that ended without its normal end (killed) left its cleanup's journal: the next
     // start lists the run's report, from which Put Back brings its items back.
     void aKilledSessionsCleanupIsListedAtStartAndPutBack() {
-        const TempDir folder;
-        const std::string path = folder / "history.sqlite";
-        const std::string home = folder.makeDir("home");
-        const std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
-                                             folder.writeFile("home/b.bin", "bb")};
-        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
+        const TwoItems two;
+        const std::string& path = two.path;
+        const std::vector<std::string>& items = two.items;
         {
             HistoryJournal journal(path); // ends without being removed, as a killed session's
-            DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
-            engine.observe([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
-            (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+            (void)two.clean([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
         }
         QVERIFY(!std::filesystem::exists(items[0]));
 
@@ -424,7 +428,7 @@ private slots:
         const DeletionReport listed = model.operations().front();
         QVERIFY(listed.cancelled);
         QCOMPARE(listed.records.size(), size_t{2});
-        QCOMPARE(journalsIn(folder.path()), 0);
+        QCOMPARE(journalsIn(two.folder.path()), 0);
         for (const DeletionRecord& record : listed.restorable()) {
             model.restore(record, listed);
             QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
