@@ -77,6 +77,11 @@ const std::vector<Order>& orders() {
              sessions.leaveInJournal(second, earlierSecond + 10);
              sessions.start();
          }},
+        {"both are stored at once, the earlier last (retried after a lock)",
+         [](TwoSessions& sessions, const HistoryWrite& first, const HistoryWrite& second) {
+             sessions.store(second);
+             sessions.store(first);
+         }},
         {"the later lands from a journal, then the earlier is stored",
          [](TwoSessions& sessions, const HistoryWrite& first, const HistoryWrite& second) {
              sessions.leaveInJournal(second, earlierSecond + 10);
