@@ -187,7 +187,8 @@ void AppModel::finishRestore(const DeletionRecord& record, const DeletionReport&
                                                                            : report;
     const auto entry = std::ranges::find(current.records, record.path, &DeletionRecord::path);
     if (entry != current.records.end()) entry->restored = true;
-    if (store_) saveReport(current);
+    // Only this record changes: another session's put-backs of the same report stay.
+    if (store_) writeHistory({HistoryWrite::Report{current, false, {record.path}}});
     if (listed != operations_.end()) {
         *listed = current;
         emit operationsChanged();

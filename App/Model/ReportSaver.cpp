@@ -27,17 +27,29 @@ std::vector<ReportSaver::Write> ReportSaver::finish() {
 void ReportSaver::write(HistoryStore& store, Write write) {
     {
         const std::lock_guard guard(lock_);
+        // Of one thing's changes the later made lands (`HistoryWrite::apply`): a clock set back
+        // meanwhile must not make this session's later change the earlier.
+        write.made = std::max(write.made, lastMade_);
+        lastMade_ = write.made;
         // A copy of a report replaces a waiting copy whole: a put-back after another while the
-        // history is locked would otherwise keep one more copy of the whole report each time.
-        if (const auto* copy = std::get_if<HistoryWrite::Report>(&write.change);
-            copy && !copy->onlyIfAbsent) {
+        // history is locked would otherwise keep one more copy of the whole report each time. It
+        // then changes what the copies it replaces changed too (a whole copy changes every record).
+        if (auto* copy = std::get_if<HistoryWrite::Report>(&write.change); copy && !copy->onlyIfAbsent) {
+            bool whole = copy->changed.empty();
             const auto superseded = [&](const Pending& pending) {
                 const auto* waiting = std::get_if<HistoryWrite::Report>(&pending.write.change);
-                return pending.store == &store && waiting && waiting->report.id == copy->report.id;
+                if (pending.store != &store || !waiting || waiting->report.id != copy->report.id)
+                    return false;
+                whole = whole || waiting->changed.empty();
+                copy->changed.insert(copy->changed.end(), waiting->changed.begin(), waiting->changed.end());
+                return true;
             };
             // The first is left alone while it is being written.
             const auto first = queue_.begin() + (writing_ ? 1 : 0);
             queue_.erase(std::remove_if(first, queue_.end(), superseded), queue_.end());
+            std::ranges::sort(copy->changed);
+            copy->changed.erase(std::ranges::unique(copy->changed).begin(), copy->changed.end());
+            if (whole) copy->changed.clear();
         }
         queue_.push_back({&store, std::move(write)});
     }

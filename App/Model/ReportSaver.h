@@ -16,13 +16,14 @@ namespace pelx {
 /// Writes to the history store off the main thread: deletion reports (encoding one of tens of
 /// thousands of records takes longer than a frame), saved actions and watched folders, so the
 /// window never waits for a lock another process holds on the file. Writes land one after
-/// another in the order given, so a later copy of a report (after a put-back) always replaces
-/// the earlier one; a copy given while an earlier copy waits takes its place, so one report
-/// waits once. Each write lands in a transaction of its own, so a write made before an erase
-/// never lands after it (`HistoryWrite::apply`). A write the store refuses (a lock held
-/// elsewhere, a full disk) is kept, with those given after it, and tried again every
-/// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the
-/// journal.
+/// another in the order given, and a copy of a report (after a put-back) lands record by record
+/// (`HistoryWrite::Report`); a copy given while an earlier copy waits takes its place, with the
+/// records both change, so one report waits once. A write is never stamped as made before one
+/// given earlier, so that they keep their order after the clock was set back. Each write lands
+/// in a transaction of its own, so a write made before an erase never lands after it
+/// (`HistoryWrite::apply`). A write the store refuses (a lock held elsewhere, a full disk) is
+/// kept, with those given after it, and tried again every `retryAfter` until it is written;
+/// `finish` hands back what is still kept at the end, for the journal.
 ///
 /// Threading: `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
 /// any); the writing runs on a thread of its own and touches only the store, which is safe from
@@ -64,6 +65,7 @@ private:
     bool refused_ = false; ///< the first write of the queue was refused at its last try
     bool writing_ = false; ///< the first write of the queue is being written
     bool stopping_ = false;
+    Date lastMade_{};    ///< when the last write given was made
     std::thread worker_; ///< last: starts once everything it reads is made
 };
 

@@ -16,6 +16,9 @@ inline constexpr std::string_view folderSample =
 inline constexpr std::string_view operation = "INSERT OR REPLACE INTO operations(id, ts, json) VALUES(?,?,?)";
 inline constexpr std::string_view document = "INSERT OR REPLACE INTO documents(kind, id, json) VALUES(?,?,?)";
 
-inline constexpr std::array all{volumeSample, watched, folderSample, operation, document};
+inline constexpr std::string_view change =
+    "INSERT OR REPLACE INTO changes(subject, kind, id, made) VALUES(?,?,?,?)";
+
+inline constexpr std::array all{volumeSample, watched, folderSample, operation, document, change};
 
 } // namespace pelx::HistoryInserts

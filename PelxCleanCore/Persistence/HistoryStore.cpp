@@ -15,8 +15,9 @@ namespace pelx {
 
 namespace {
 
-// Run in full at every open: a new file gets every table, an existing one is left as it is.
-// There is no schema version; the tables have never changed.
+// Run in full at every open: a new file gets every table, an existing one keeps its tables and
+// rows and gets the tables added since it was made. There is no schema version: no table has
+// changed, and what a file of an older version lacks means the oldest (a change without a time).
 constexpr const char* schema =
     "PRAGMA journal_mode=WAL;\n"
     "CREATE TABLE IF NOT EXISTS volume_samples(ts REAL NOT NULL, volume TEXT NOT NULL, name TEXT NOT "
@@ -28,7 +29,9 @@ constexpr const char* schema =
     "CREATE TABLE IF NOT EXISTS watched(path TEXT PRIMARY KEY);\n"
     "CREATE TABLE IF NOT EXISTS operations(id TEXT PRIMARY KEY, ts REAL NOT NULL, json BLOB NOT NULL);\n"
     "CREATE TABLE IF NOT EXISTS documents(kind TEXT NOT NULL, id TEXT NOT NULL, json BLOB NOT NULL, "
-    "PRIMARY KEY(kind, id));";
+    "PRIMARY KEY(kind, id));\n"
+    "CREATE TABLE IF NOT EXISTS changes(subject TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, made "
+    "INTEGER NOT NULL, PRIMARY KEY(subject, kind, id));";
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 constexpr int readOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;

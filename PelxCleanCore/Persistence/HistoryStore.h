@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,7 +24,8 @@ struct sqlite3_stmt;
 namespace pelx {
 
 /// The application's only persistent state: one SQLite database of volume capacity samples,
-/// watched folders and their size samples, deletion reports and JSON documents (saved actions).
+/// watched folders and their size samples, deletion reports and JSON documents (saved actions),
+/// with when each watched folder, document, report and record last changed (`changedAt`).
 ///
 /// Errors: only the constructor throws. A file that opens but cannot be written (read-only, in a
 /// folder that cannot be written, or with tables another version made that cannot take this
@@ -109,6 +111,9 @@ public:
     /// The `limit` reports with the latest start times, newest first. A stored report that no
     /// longer decodes is left out; the others keep their order.
     [[nodiscard]] std::vector<DeletionReport> operations(int64_t limit);
+    /// The stored report with `id` (in any case); nothing when there is none or it no longer
+    /// decodes.
+    [[nodiscard]] std::optional<DeletionReport> report(std::string_view id);
 
     // Documents ---------------------------------------------------------------------------------
 
@@ -138,13 +143,37 @@ public:
     /// written.
     bool deleteDocument(std::string_view kind, std::string_view id);
 
-    /// Empties the volume samples, folder samples and deletion reports; watched folders and
-    /// documents stay. Notes the erase `at` (the mark `erasedAt` reads), so that no change made
-    /// before it lands afterwards, from any instance or journal (`HistoryWrite::apply`). All or
-    /// nothing; false when not written.
+    // Change times -------------------------------------------------------------------------------
+
+    /// What a change time is kept for. `kind` and `id` name one thing of the subject: a watched
+    /// folder (kind empty, id its path), a document (its kind and id), a report's whole copy
+    /// (kind empty, id the report's id) or one record of a report (kind the report's id, id the
+    /// record's path).
+    enum class Subject { watched, document, report, record };
+    struct Change {
+        Subject subject;
+        std::string_view kind;
+        std::string_view id;
+    };
+    /// When the thing last changed (removals included), by the time the change was made, so
+    /// that a change made earlier and landing later is dropped (`HistoryWrite::apply`). Nothing
+    /// when no time is kept, as for everything a history of an older version holds: the oldest.
+    [[nodiscard]] std::optional<Date> changedAt(const Change& change);
+    /// The kept times of every thing of `subject` under `kind`, by id.
+    [[nodiscard]] std::map<std::string, Date> changesOf(Subject subject, std::string_view kind);
+    /// Keeps `made` as the time of `change`, replacing the one kept. False when not written.
+    bool noteChange(const Change& change, Date made);
+    /// Forgets the times of every thing of `subject` under `kind`. False when not written.
+    bool forgetChanges(Subject subject, std::string_view kind);
+
+    /// Empties the volume samples, folder samples and deletion reports (with the times of
+    /// reports and records); watched folders and documents stay. Notes the erase `at` (the mark
+    /// `erasedAt` reads), so that no change made before it lands afterwards, from any instance or
+    /// journal (`HistoryWrite::apply`). All or nothing; false when not written.
     bool eraseAll(Date at = std::chrono::system_clock::now());
-    /// When the history was last erased: a moment later than `at` of every `eraseAll` so far
-    /// (a document of kind `erasedKind`). Nothing when it never was.
+    /// When the history was last erased: a moment later than `at` of every `eraseAll` so far, or
+    /// the latest moment a `Date` holds when that is where `at` lies (a document of kind
+    /// `erasedKind`). Nothing when it never was.
     [[nodiscard]] std::optional<Date> erasedAt();
     /// The kind of the document that holds the erase mark.
     static constexpr std::string_view erasedKind = "historyErased";

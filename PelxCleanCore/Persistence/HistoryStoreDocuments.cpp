@@ -14,10 +14,10 @@ namespace pelx {
 namespace {
 
 // Reading gives ids in upper case; keying the row the same way lets a re-save replace it.
-std::string keyOf(const DeletionReport& report) {
-    std::string id = report.id;
-    for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return id;
+std::string keyOf(std::string_view id) {
+    std::string key(id);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
 }
 
 } // namespace
@@ -32,7 +32,7 @@ bool HistoryStore::saveIfAbsent(const DeletionReport& report) {
 
 bool HistoryStore::storeReport(std::string_view insert, const DeletionReport& report) {
     const std::string json = report.json();
-    const std::string id = keyOf(report);
+    const std::string id = keyOf(report.id);
     return run(insert, {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
 }
 
@@ -51,6 +51,14 @@ std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
         if (std::optional<DeletionReport> report = DeletionReport::fromJson(json))
             reports.push_back(std::move(*report));
     return reports;
+}
+
+std::optional<DeletionReport> HistoryStore::report(std::string_view id) {
+    const std::string key = keyOf(id);
+    std::optional<std::string> json;
+    run("SELECT json FROM operations WHERE id=?", {std::string_view(key)},
+        [&](sqlite3_stmt* statement) { json = StatementColumns::blob(statement, 0); });
+    return json ? DeletionReport::fromJson(*json) : std::nullopt;
 }
 
 bool HistoryStore::saveDocumentJson(std::string_view json, std::string_view kind, std::string_view id) {
@@ -74,11 +82,15 @@ bool HistoryStore::deleteDocument(std::string_view kind, std::string_view id) {
 bool HistoryStore::eraseAll(Date at) {
     return transaction([&] {
         // Later than every change made before it, also when the clock was set back since the
-        // last erase.
-        const Date mark = std::max(at, erasedAt().value_or(at)) + Date::duration(1);
+        // last erase; at the clock's end it stays there (one tick more would wrap to its start
+        // and let every change made before it land).
+        const Date latest = std::max(at, erasedAt().value_or(at));
+        const Date mark = latest == Date::max() ? latest : latest + Date::duration(1);
         const std::string ticks = std::to_string(mark.time_since_epoch().count());
         return run("DELETE FROM volume_samples", {}) && run("DELETE FROM folder_samples", {}) &&
-               run("DELETE FROM operations", {}) && saveDocumentJson(ticks, erasedKind, "");
+               run("DELETE FROM operations", {}) &&
+               run("DELETE FROM changes WHERE subject IN ('report','record')", {}) &&
+               saveDocumentJson(ticks, erasedKind, "");
     });
 }
 

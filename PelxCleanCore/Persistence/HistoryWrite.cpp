@@ -1,10 +1,13 @@
 #include "Persistence/HistoryWrite.h"
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "Base/JsonNesting.h"
 #include "Persistence/HistoryStore.h"
+#include "Persistence/ReportLanding.h"
+#include "Persistence/UnixTime.h"
 #include "SafeDeletion/JsonBytes.h"
 
 namespace pelx {
@@ -28,13 +31,37 @@ std::optional<int64_t> readInteger(const Json& object, const char* key) {
 }
 
 // Dates as the clock's own ticks since 1970, so a change lands with the very date it was made.
-int64_t ticks(Date date) { return date.time_since_epoch().count(); }
-Date dateOf(int64_t ticks) { return Date(Date::duration(ticks)); }
+using UnixTime::ticks;
+Date dateOf(int64_t ticks) { return UnixTime::fromTicks(ticks); }
 
 constexpr const char* madeKey = "made";
 
 Json encode(const HistoryWrite::Report& write) {
-    return {{"report", Json::parse(write.report.json())}, {"onlyIfAbsent", write.onlyIfAbsent}};
+    Json object = {{"report", Json::parse(write.report.json())}, {"onlyIfAbsent", write.onlyIfAbsent}};
+    // Left out for a whole copy, as the lines of older versions hold it.
+    if (!write.changed.empty()) {
+        Json& changed = object["changed"] = Json::array();
+        for (const std::string& path : write.changed) {
+            Json record = Json::object();
+            JsonBytes::write(record, "path", path);
+            changed.push_back(std::move(record));
+        }
+    }
+    return object;
+}
+
+/// The records a copy of a report changes; nothing when the list is damaged.
+std::optional<std::vector<std::string>> readChanged(const Json& object) {
+    std::vector<std::string> paths;
+    const auto changed = object.find("changed");
+    if (changed == object.end()) return paths;
+    if (!changed->is_array()) return std::nullopt;
+    for (const Json& record : *changed) {
+        std::optional<std::string> path = record.is_object() ? readBytes(record, "path") : std::nullopt;
+        if (!path) return std::nullopt;
+        paths.push_back(std::move(*path));
+    }
+    return paths;
 }
 Json encode(const HistoryWrite::Document& write) {
     Json object = Json::object();
@@ -87,8 +114,9 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
         if (report == object.end() || onlyIfAbsent == object.end() || !onlyIfAbsent->is_boolean())
             return std::nullopt;
         std::optional<DeletionReport> decoded = DeletionReport::fromJson(report->dump());
-        if (!decoded) return std::nullopt;
-        return HistoryWrite::Report{std::move(*decoded), onlyIfAbsent->get<bool>()};
+        std::optional<std::vector<std::string>> changed = readChanged(object);
+        if (!decoded || !changed) return std::nullopt;
+        return HistoryWrite::Report{std::move(*decoded), onlyIfAbsent->get<bool>(), std::move(*changed)};
     }
     if (name == "document") {
         std::optional<std::string> kind = readBytes(object, "kind"), id = readBytes(object, "id"),
@@ -144,19 +172,28 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
 bool HistoryWrite::apply(HistoryStore& store) const {
     // Erased after it was made: there is nothing left to do.
     if (const std::optional<Date> erased = store.erasedAt(); erased && made < *erased) return true;
+    using Subject = HistoryStore::Subject;
     struct Applier {
         HistoryStore& store;
-        bool operator()(const Report& write) const {
-            return write.onlyIfAbsent ? store.saveIfAbsent(write.report) : store.save(write.report);
+        Date made;
+        /// Runs `write` unless `changed` changed later, then notes when it changed.
+        bool newest(const HistoryStore::Change& changed, const std::function<bool()>& write) const {
+            if (const std::optional<Date> kept = store.changedAt(changed); kept && made < *kept) return true;
+            return write() && store.noteChange(changed, made);
         }
+        bool operator()(const Report& write) const { return ReportLanding::land(store, write, made); }
         bool operator()(const Document& write) const {
-            return store.saveDocumentJson(write.json, write.kind, write.id);
+            return newest({Subject::document, write.kind, write.id},
+                          [&] { return store.saveDocumentJson(write.json, write.kind, write.id); });
         }
         bool operator()(const DeleteDocument& write) const {
-            return store.deleteDocument(write.kind, write.id);
+            return newest({Subject::document, write.kind, write.id},
+                          [&] { return store.deleteDocument(write.kind, write.id); });
         }
         bool operator()(const Watch& write) const {
-            return write.watched ? store.watch(write.path) : store.unwatch(write.path);
+            return newest({Subject::watched, {}, write.path}, [&] {
+                return write.watched ? store.watch(write.path) : store.unwatch(write.path);
+            });
         }
         bool operator()(const FolderSample& write) const {
             return store.record(write.path, write.measurement, write.at);
@@ -165,7 +202,7 @@ bool HistoryWrite::apply(HistoryStore& store) const {
             return store.record(write.volume, write.at, write.minimumInterval);
         }
     };
-    return std::visit(Applier{store}, change);
+    return std::visit(Applier{store, made}, change);
 }
 
 Date HistoryWrite::madeNow(std::optional<Date> erasedAt) {

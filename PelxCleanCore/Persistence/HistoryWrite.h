@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "Base/Date.h"
 #include "SafeDeletion/DeletionReport.h"
@@ -18,11 +19,15 @@ class HistoryStore;
 /// can wait in memory, be written to the journal at the end of a session and land at the next
 /// start exactly as it would have landed then. A plain value; any thread.
 struct HistoryWrite {
-    /// Stores a report under its id, replacing an earlier copy; with `onlyIfAbsent`, leaves a
+    /// Stores a report under its id. Over a stored copy it lands record by record: each record
+    /// keeps the state of whichever copy changed it later, so that two sessions' put-backs of
+    /// one report both stay. `changed` names, by path, the records this copy changes (a
+    /// put-back); empty, it changes every record (a run's report). With `onlyIfAbsent`, leaves a
     /// stored copy alone (a report rebuilt from a journal is never newer than one stored).
     struct Report {
         DeletionReport report;
         bool onlyIfAbsent = false;
+        std::vector<std::string> changed{};
     };
     struct Document {
         std::string kind;
@@ -56,9 +61,13 @@ struct HistoryWrite {
     /// older versions), which counts as made before any erase.
     Date made{};
 
-    /// Applies the change to `store`; true when the store took it. A change made before the
-    /// history's last erase (`HistoryStore::erasedAt`) is dropped: the erase is final. Run it in
-    /// a `HistoryStore::transaction`, so that no erase comes between that check and the write.
+    /// Applies the change to `store`; true when the store took it or it is dropped. Dropped: a
+    /// change made before the history's last erase (`HistoryStore::erasedAt`), as the erase is
+    /// final, and a change of a watched folder or a document made before the one the history
+    /// keeps for it (`HistoryStore::changedAt`; one made at the same time lands), so that of two
+    /// sessions' changes the later one stays whichever lands last. Notes when what it changed
+    /// was changed. Run it in a `HistoryStore::transaction`, so that nothing comes between those
+    /// checks and the write.
     bool apply(HistoryStore& store) const;
 
     /// The change as one line of JSON (no line break inside): {"<case>": {...}, "made": n}. Paths

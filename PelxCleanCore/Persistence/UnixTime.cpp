@@ -23,4 +23,8 @@ std::optional<Date> date(double seconds) {
                 std::chrono::round<Ticks>(std::chrono::duration<double>(seconds - whole)));
 }
 
+int64_t ticks(Date date) { return date.time_since_epoch().count(); }
+
+Date fromTicks(int64_t ticks) { return Date(Date::duration(ticks)); }
+
 } // namespace pelx::UnixTime

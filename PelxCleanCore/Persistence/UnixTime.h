@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "Base/Date.h"
@@ -12,5 +13,10 @@ namespace pelx::UnixTime {
 /// The date `seconds` after 1970, to the clock's precision; nothing when the value is not a
 /// number or lies beyond what a `Date` holds (a hand-edited row must not overflow).
 [[nodiscard]] std::optional<Date> date(double seconds);
+
+/// The clock's own ticks since 1970, exact: how change times are kept, so that a change made a
+/// tick after another reads back later.
+[[nodiscard]] int64_t ticks(Date date);
+[[nodiscard]] Date fromTicks(int64_t ticks);
 
 } // namespace pelx::UnixTime

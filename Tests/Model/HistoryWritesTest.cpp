@@ -51,6 +51,23 @@ CleanupItem measuredItem(const std::string& path) {
     return item;
 }
 
+/// Two files of a home folder beside a history file, and their cleanup into the Trash.
+struct TwoItems {
+    TempDir folder;
+    std::string path = folder / "history.sqlite";
+    std::string home = folder.makeDir("home");
+    std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
+                                   folder.writeFile("home/b.bin", "bb")};
+
+    /// Moves both to the Trash, telling `observer` of each record as it is done.
+    DeletionReport clean(DeletionEngine::Observer observer = {}) const {
+        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
+        DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
+        engine.observe(std::move(observer));
+        return engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    }
+};
+
 /// The journals left in `folder`.
 int journalsIn(const std::string& folder) {
     int count = 0;
@@ -237,7 +254,8 @@ private slots:
     }
 
     // Copies of one report given while the history is locked (a put-back after another) wait
-    // as one, the latest, in the place of the last; other writes keep their order.
+    // as one, the latest, in the place of the last, changing every record each of them changed
+    // (all of them with a whole copy among them); other writes keep their order.
     void waitingCopiesOfOneReportReplaceEachOther() {
         const TempDir folder;
         const std::string path = folder / "history.sqlite";
@@ -247,21 +265,69 @@ private slots:
         ReportSaver saver(std::chrono::hours(1));
         DeletionReport copy = report();
         copy.records.resize(1000);
+        for (size_t record = 0; record < copy.records.size(); ++record)
+            copy.records[record].path = "/" + std::to_string(record);
+        const auto putBack = [&](ReportSaver& into, size_t record) {
+            copy.records[record].restored = true;
+            into.write(store, {HistoryWrite::Report{copy, false, {copy.records[record].path}}});
+        };
         saver.write(store, {HistoryWrite::Report{copy}});
         saver.wait(); // refused, and not tried again for an hour
         saver.write(store, {HistoryWrite::Watch{"/w", true}});
         const DeletionReport elsewhere = report();
         saver.write(store, {HistoryWrite::Report{elsewhere}});
-        for (int putBack = 0; putBack < 100; ++putBack) {
-            copy.records[putBack].restored = true;
-            saver.write(store, {HistoryWrite::Report{copy}});
-        }
+        for (size_t record = 0; record < 100; ++record) putBack(saver, record);
         QCOMPARE(saver.unsaved(), 3);
-        const std::vector<HistoryWrite> kept = saver.finish();
+        std::vector<HistoryWrite> kept = saver.finish();
         QCOMPARE(kept.size(), size_t{3});
         QVERIFY(std::holds_alternative<HistoryWrite::Watch>(kept[0].change));
         QCOMPARE(std::get<HistoryWrite::Report>(kept[1].change).report, elsewhere);
         QCOMPARE(std::get<HistoryWrite::Report>(kept[2].change).report, copy);
+        QVERIFY(std::get<HistoryWrite::Report>(kept[2].change).changed.empty());
+
+        ReportSaver putBacks(std::chrono::hours(1));
+        putBack(putBacks, 101);
+        putBacks.wait();
+        putBack(putBacks, 100);
+        putBack(putBacks, 101);
+        kept = putBacks.finish();
+        QCOMPARE(kept.size(), size_t{1});
+        QCOMPARE(std::get<HistoryWrite::Report>(kept[0].change).changed,
+                 (std::vector<std::string>{"/100", "/101"}));
+    }
+
+    // Two sessions put back different items of one report: the history keeps both, whichever
+    // session's copy lands last.
+    void twoSessionsPutBacksOfOneReportBothStay() {
+        const TwoItems two;
+        const std::string& path = two.path;
+        const std::vector<std::string>& items = two.items;
+        QVERIFY(HistoryStore(path).save(two.clean()));
+        AppModel first(LaunchOptions{.storePath = path});
+        AppModel second(LaunchOptions{.storePath = path});
+        QCOMPARE(first.operations().size(), size_t{1});
+        QCOMPARE(second.operations().size(), size_t{1});
+        AppModel* sessions[] = {&first, &second};
+        for (size_t item = 0; item < items.size(); ++item) {
+            AppModel& session = *sessions[item];
+            const DeletionReport listed = session.operations().front();
+            session.restore(*std::ranges::find(listed.records, items[item], &DeletionRecord::path), listed);
+            QTRY_VERIFY_WITH_TIMEOUT(!session.restoring(), waitMs);
+            QCOMPARE(session.errorMessage(), OptionalText());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(first.store()->operations(1).front().restorable().empty(), waitMs);
+    }
+
+    // A session's later change of one thing lands over its earlier one, also when the clock was
+    // set back between them.
+    void aSessionsLaterChangeLandsAfterTheClockWasSetBack() {
+        HistoryStore store(std::nullopt);
+        ReportSaver saver(std::chrono::hours(1));
+        const Date now = std::chrono::system_clock::now();
+        saver.write(store, {HistoryWrite::Watch{"/w", true}, now});
+        saver.write(store, {HistoryWrite::Watch{"/w", false}, now - std::chrono::hours(1)});
+        QVERIFY(saver.finish().empty());
+        QVERIFY(store.watched().empty());
     }
 
     // A write that waits for the file when the history is erased was made before the erase:
@@ -348,17 +414,12 @@ private slots:
     // A session that ended without its normal end (killed) left its cleanup's journal: the next
     // start lists the run's report, from which Put Back brings its items back.
     void aKilledSessionsCleanupIsListedAtStartAndPutBack() {
-        const TempDir folder;
-        const std::string path = folder / "history.sqlite";
-        const std::string home = folder.makeDir("home");
-        const std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
-                                             folder.writeFile("home/b.bin", "bb")};
-        const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
+        const TwoItems two;
+        const std::string& path = two.path;
+        const std::vector<std::string>& items = two.items;
         {
             HistoryJournal journal(path); // ends without being removed, as a killed session's
-            DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
-            engine.observe([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
-            (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+            (void)two.clean([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
         }
         QVERIFY(!std::filesystem::exists(items[0]));
 
@@ -367,7 +428,7 @@ private slots:
         const DeletionReport listed = model.operations().front();
         QVERIFY(listed.cancelled);
         QCOMPARE(listed.records.size(), size_t{2});
-        QCOMPARE(journalsIn(folder.path()), 0);
+        QCOMPARE(journalsIn(two.folder.path()), 0);
         for (const DeletionRecord& record : listed.restorable()) {
             model.restore(record, listed);
             QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
