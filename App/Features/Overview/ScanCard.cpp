@@ -49,7 +49,7 @@ QWidget* tiles(const ScanResult& result) {
     add(L("Content size"), ByteFormat::string(root.logicalSize), L("Sum of file lengths"));
     add(L("Files"), ByteFormat::count(root.fileCount),
         Ln("%@ folders", result.directories, ByteFormat::count(result.directories)));
-    add(L("Scan duration"), OverviewFacts::durationText(result.duration),
+    add(L("Scan duration"), ByteFormat::seconds(result.duration),
         Ln("%@ items per second", OverviewFacts::scanRate(result),
            ByteFormat::count(OverviewFacts::scanRate(result))));
     return row;

@@ -161,15 +161,13 @@ private slots:
         startup.isStartup = false;
         QCOMPARE(volumeSymbol(startup), "network");
         QCOMPARE(volumeSymbol(volume(1, 1)), "externaldrive.fill");
-        // Duration and rate; a zero duration gives zero items per second.
+        // A zero duration gives zero items per second.
         ScanResult result;
         result.files = 10;
         result.directories = 3;
         QCOMPARE(scanRate(result), int64_t(0));
-        QCOMPARE(durationText(0), std::string("0.0 s"));
         result.duration = 0.4;
         QCOMPARE(scanRate(result), int64_t(32));
-        QCOMPARE(durationText(12.345), std::string("12.3 s"));
         // Shares of all-zero totals are all zero.
         const std::vector<CategoryTotal> zero{{FileCategory::video, 0, 0, 1}, {FileCategory::audio, 0, 0, 1}};
         QCOMPARE(shareText(shares(zero)[0]), std::string("0%"));
@@ -186,7 +184,6 @@ private slots:
                 char comma[16];
                 std::snprintf(comma, sizeof comma, "%.1f", 1.5);
                 QCOMPARE(comma, "1,5"); // the locale took
-                QCOMPARE(durationText(1.5), std::string("1.5 s"));
                 QCOMPARE(shareText(12.6), std::string("13%"));
             } else {
                 qWarning("no comma locale could be made: the locale case was not run");

@@ -21,6 +21,7 @@
 #include "Reporting/FontconfigLeakSuppressions.h"
 #include "ScannedHome.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/SavedLocalizer.h"
 
 using namespace pelx;
 
@@ -149,6 +150,25 @@ private slots:
         QVERIFY(show->text().endsWith(".md"));
         show->click();
         QCOMPARE(revealed, std::vector<std::string>{*model.lastExport()});
+    }
+
+    /// A kind of report is named as its section in the sidebar, in every language (English
+    /// capitalises the section's title).
+    void theReportsNameTheirSectionsAsTheSidebarDoes() {
+        const test::SavedLocalizer saved;
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        const AppModel model(launch);
+        const std::pair<const char*, AppSection> named[] = {{"similar", AppSection::similar}};
+        for (const char* locale : {"en_US", "fr_CA"}) {
+            Localizer::setLocale(locale);
+            for (const auto& [id, section] : named)
+                for (const ReportKind& kind : ReportKinds::all(model))
+                    if (kind.id == id)
+                        QVERIFY2(QString::fromStdString(kind.title)
+                                         .compare(QString::fromStdString(title(section)), Qt::CaseInsensitive) == 0,
+                                 qPrintable(QString::fromStdString(kind.title + " | " + title(section))));
+        }
     }
 
     /// The cache report covers the places Caches & Logs reads on this system, the cache folder
