@@ -42,6 +42,10 @@ struct InstalledApp {
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;
+    /// The program a user's desktop entry starts, as its command names it (a path, or a name
+    /// looked up in the search path); empty for other applications and for an entry that starts
+    /// a launcher of other programs (`env`, a shell...).
+    std::string program;
     /// The home folder the program of a desktop entry lies in, when nothing shows that it holds
     /// that program alone: named to the user, never selected.
     std::string programFolder;

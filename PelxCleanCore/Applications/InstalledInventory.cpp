@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
+#include "Applications/HomePrograms.h"
 #include "Applications/NameOrder.h"
 #include "Applications/UserEntryClaims.h"
 #include "Base/Utf8.h"
@@ -65,11 +66,14 @@ struct Discovery {
             if (!desktopIds.insert(id).second && !shadowedPackage) continue;
             const auto entry = DesktopEntry::read(path, locale);
             if (!entry || !entry->isApplication()) continue;
+            InstalledApp app;
             if (auto command = entry->command()) {
-                if (source == AppSource::desktopEntry) noteStartedAppImage(command->front());
+                if (source == AppSource::desktopEntry) {
+                    noteStartedAppImage(command->front());
+                    if (!HomePrograms::isWrapper(command->front())) app.program = command->front();
+                }
                 commands[path] = std::move(*command);
             }
-            InstalledApp app;
             app.path = path;
             app.bundleID = id;
             app.name = entry->name.value_or(id);
