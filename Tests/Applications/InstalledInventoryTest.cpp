@@ -79,7 +79,8 @@ TEST_F(InstalledInventoryTest, DesktopEntriesAreTheDistributionsApplications) {
 }
 
 TEST_F(InstalledInventoryTest, AUsersEntryKeepsTheProgramItStarts) {
-    machine.systemEntry("packaged", "[Desktop Entry]\nType=Application\nName=Packaged\nExec=/usr/bin/packaged\n");
+    machine.systemEntry("packaged",
+                        "[Desktop Entry]\nType=Application\nName=Packaged\nExec=/usr/bin/packaged\n");
     machine.userEntry("foo", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"/opt/Foo/foo\" %U\n");
     machine.userEntry("named", "[Desktop Entry]\nType=Application\nName=Named\nExec=named --quiet\n");
     machine.userEntry("wrapped", "[Desktop Entry]\nType=Application\nName=Wrapped\nExec=env A=1 /opt/W/w\n");

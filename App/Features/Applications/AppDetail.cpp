@@ -210,7 +210,8 @@ QWidget* AppDetail::facts(const InstalledApp& app) {
     };
     fact("apps.version", L("Version"), versionText(app));
     fact("apps.size", L("Size on disk"), app.sizeOnDisk() ? ByteFormat::string(*app.sizeOnDisk()) : "…");
-    fact("apps.signedBy", L("Signed by"), signatureText(app.signature, app.source == AppSource::bundle, programPlace(app)));
+    fact("apps.signedBy", L("Signed by"),
+         signatureText(app.signature, app.source == AppSource::bundle, programPlace(app)));
     fact("apps.team", L("Developer team"),
          app.signature && app.signature->teamID ? *app.signature->teamID : std::string("—"));
     fact("apps.lastUsed", L("Last used"),

@@ -288,7 +288,8 @@ private slots:
             if (open->isVisible()) sheet = open;
         QVERIFY(sheet != nullptr);
         const auto* rows = sheet->findChild<QListView*>("results.list")->model();
-        QVERIFY(rows->index(1, 0).data().toString().contains(QStringLiteral("Put back — Back in its original location.")));
+        QVERIFY(rows->index(1, 0).data().toString().contains(
+            QStringLiteral("Put back — Back in its original location.")));
         QVERIFY(sheet->findChild<QWidget*>("results.tile.putBack") != nullptr);
         QString banner;
         for (const QLabel* label : sheet->findChild<QWidget*>("results.trashBanner")->findChildren<QLabel*>())

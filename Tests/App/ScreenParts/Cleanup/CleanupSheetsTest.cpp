@@ -17,6 +17,7 @@
 
 #include "AppTestMain.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
 #include "ScreenParts/Cleanup/CleanupPreviewRowDelegate.h"
 #include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
@@ -25,7 +26,6 @@
 #include "ScreenParts/Cleanup/CleanupResultsRules.h"
 #include "ScreenParts/Cleanup/CleanupResultsSheet.h"
 #include "Shell/RootWindow.h"
-#include "Model/QtText.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -501,7 +501,8 @@ private slots:
             DeletionRecord made;
             made.path = "/tmp/item" + std::to_string(bytes);
             made.status = status;
-            made.detail = status == DeletionStatus::movedToTrash ? L("In the Trash until it is emptied.") : "";
+            made.detail =
+                status == DeletionStatus::movedToTrash ? L("In the Trash until it is emptied.") : "";
             made.trashPath = "/tmp/trash" + std::to_string(bytes);
             made.allocatedSize = bytes;
             made.restored = restored;
@@ -553,8 +554,9 @@ private slots:
                     for (const QLabel* label : banner->findChildren<QLabel*>()) found << label->text();
                     return found;
                 }();
-                QVERIFY2(texts.join('|').startsWith(qt(ByteFormat::string(*row.banner) + " is now in the Trash")),
-                         qPrintable(texts.join('|')));
+                QVERIFY2(
+                    texts.join('|').startsWith(qt(ByteFormat::string(*row.banner) + " is now in the Trash")),
+                    qPrintable(texts.join('|')));
             }
             const auto* list = sheet.findChild<QListView*>("results.list");
             const auto* shown = static_cast<const CleanupResultsListModel*>(list->model());
