@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -136,10 +137,38 @@ private slots:
             if (button->isVisibleTo(&screen) && button->isEnabled()) enabled << button->text();
         QCOMPARE(enabled, QStringList{"Choose…"}); // every volume's "Scan" too is off
         QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
-        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDocuments")->isEnabled());
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDocuments") != nullptr &&
+                    screen.findChild<QPushButton*>("overview.scanDocuments")->isEnabled());
         for (const QPushButton* button : screen.findChildren<QPushButton*>())
             if (button->accessibleName().startsWith("Scan ")) QVERIFY(button->isEnabled());
         QCOMPARE(model->section(), AppSection::overview); // a scan started elsewhere leaves the section
+    }
+
+    /// The Downloads and Documents buttons scan the user folders the model read at start; the card
+    /// never reads them itself, so a file changed since does not move them.
+    void theScanButtonsScanTheFoldersTheModelRead() {
+        GeneratedHome home;
+        home.file("Téléchargements/setup.bin", 1000);
+        home.file("Docs/letter.pdf", 1000);
+        const auto writeUserDirs = [&](const char* text) {
+            QFile file(QString::fromStdString(home.folder(".config") + "/user-dirs.dirs"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        writeUserDirs("XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+        auto model = modelOf(home);
+        OverviewScreen screen({*model, {}});
+        screen.show();
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDownloads") != nullptr);
+        writeUserDirs("XDG_DOWNLOAD_DIR=\"$HOME/Elsewhere\"\n");
+        for (const auto& [button, folder] : {std::pair{"overview.scanDownloads", "/Téléchargements"},
+                                             std::pair{"overview.scanDocuments", "/Docs"}}) {
+            QTRY_VERIFY(screen.findChild<QPushButton*>(button) != nullptr &&
+                        screen.findChild<QPushButton*>(button)->isEnabled());
+            screen.findChild<QPushButton*>(button)->click();
+            QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
+            QCOMPARE(model->scan()->tree->rootPath(), home.path() + folder);
+        }
     }
 
     void factsTable() {

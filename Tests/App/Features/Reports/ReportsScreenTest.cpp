@@ -166,23 +166,27 @@ private slots:
                 for (const ReportKind& kind : ReportKinds::all(model))
                     if (kind.id == id)
                         QVERIFY2(QString::fromStdString(kind.title)
-                                         .compare(QString::fromStdString(title(section)), Qt::CaseInsensitive) == 0,
+                                         .compare(QString::fromStdString(title(section)),
+                                                  Qt::CaseInsensitive) == 0,
                                  qPrintable(QString::fromStdString(kind.title + " | " + title(section))));
         }
     }
 
-    /// The cache report covers the places Caches & Logs reads on this system, the cache folder
-    /// where the variable moves it.
+    /// The cache report covers the places Caches & Logs read its list from on this system, the
+    /// cache folder where the variable moved it, as the model read them with the list (never
+    /// read again on this thread when the report is made).
     void theCacheReportNamesThePlacesItRead() {
         QTemporaryDir moved;
         const QByteArray saved = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", moved.path().toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
+        auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
         LaunchOptions launch;
         launch.storePath = "memory";
         AppModel model(launch);
         model.loadCaches(false);
         QTRY_VERIFY(model.cachesPhase().kind() == TaskPhase::Kind::done);
+        restore.dismiss();
+        qputenv("XDG_CACHE_HOME", saved);
         const std::optional<Report> report =
             ReportKinds::build(model, "caches", std::chrono::system_clock::now());
         QVERIFY(report);
