@@ -166,9 +166,10 @@ private slots:
                 for (const ReportKind& kind : ReportKinds::all(model))
                     if (kind.id == id)
                         QVERIFY2(QString::fromStdString(kind.title)
-                                         .compare(QString::fromStdString(title(section)),
+                                         .compare(QString::fromStdString(AppSections::title(section)),
                                                   Qt::CaseInsensitive) == 0,
-                                 qPrintable(QString::fromStdString(kind.title + " | " + title(section))));
+                                 qPrintable(QString::fromStdString(kind.title + " | " +
+                                                                   AppSections::title(section))));
         }
     }
 
