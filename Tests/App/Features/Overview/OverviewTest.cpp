@@ -166,7 +166,8 @@ private slots:
             QTRY_VERIFY(screen.findChild<QPushButton*>(button) != nullptr &&
                         screen.findChild<QPushButton*>(button)->isEnabled());
             screen.findChild<QPushButton*>(button)->click();
-            QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
+            QTRY_VERIFY(!model->scanPhase().isRunning());
+            QVERIFY(model->scan().has_value());
             QCOMPARE(model->scan()->tree->rootPath(), home.path() + folder);
         }
     }
