@@ -85,6 +85,7 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
             setSection(*section);
     refreshEnvironment();
     loadApplicationInsides();
+    loadUserFolders();
     loadStoredHistory();
 
     auto* sampler = new QTimer(this);

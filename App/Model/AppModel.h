@@ -44,6 +44,7 @@
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/VolumeSample.h"
+#include "Platform/Process/UserFolders.h"
 #include "Reporting/Report.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
@@ -198,6 +199,15 @@ public:
     /// as package contents. Those insides are the folders as the sources name them from the start,
     /// then also those read from the installations (`applicationInsidesChanged`).
     [[nodiscard]] LeftOutPlaces leftOutPlaces() const;
+    /// The XDG user folders of `home()` (the scan buttons) and of the process's own home, the real
+    /// one whatever the launch home (the action templates), read off the main thread at start:
+    /// nothing until read (`userFoldersChanged`), they follow links that may wait on a disk.
+    [[nodiscard]] const std::optional<platform::UserFolders>& userFolders() const { return userFolders_; }
+    [[nodiscard]] const std::optional<platform::UserFolders>& ownUserFolders() const {
+        return ownUserFolders_;
+    }
+    /// The process's own home folder, whatever the launch home.
+    [[nodiscard]] const std::string& ownHome() const { return realHome_; }
     /// The history store; null when it failed to open (history stays empty, and
     /// `historyWriteRefusal` says why). Reports,
     /// saved actions and watched folders are written off the main thread: this waits for those
@@ -251,6 +261,9 @@ public:
     [[nodiscard]] const SimilarFinderRef& similarFinder() const { return similarFinder_; }
     [[nodiscard]] const TaskPhase& cachesPhase() const { return cachesPhase_; }
     [[nodiscard]] const CleanupItemList& caches() const { return caches_; }
+    /// The places the listed caches were read from (`CleanupCatalog::cachePlaces`), published
+    /// with them; empty until the first list.
+    [[nodiscard]] const std::vector<std::string>& cachePlaces() const { return cachePlaces_; }
     [[nodiscard]] const TaskPhase& developerPhase() const { return developerPhase_; }
     [[nodiscard]] const CleanupItemList& developer() const { return developer_; }
     [[nodiscard]] const CleanupItemList& buildArtifacts() const { return buildArtifacts_; }
@@ -515,6 +528,7 @@ signals:
     void sectionChanged();
     void volumesChanged();
     void applicationInsidesChanged();
+    void userFoldersChanged();
     void fullDiskAccessChanged();
     void scanPhaseChanged();
     void scanProgressChanged();
@@ -628,6 +642,8 @@ private:
     /// Takes the insides of applications as written now, and those read from the installations
     /// in the background.
     void loadApplicationInsides();
+    /// Reads the user folders of the home and of the process's own home in the background.
+    void loadUserFolders();
     void setLeftoversPhase(TaskPhase value);
     void setPreview(OptionalPreview value);
     void setCleaning(bool value);
@@ -737,6 +753,8 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::vector<std::string> applicationInsides_; ///< refused by the safety policy, left out of searches
+    std::optional<platform::UserFolders> userFolders_;
+    std::optional<platform::UserFolders> ownUserFolders_;
     /// The history file; nothing for the in-memory history.
     std::optional<std::string> storePath_;
     std::unique_ptr<HistoryStore> store_;
@@ -774,6 +792,7 @@ private:
     SimilarFinderRef similarFinder_{};
     TaskPhase cachesPhase_{};
     CleanupItemList caches_{};
+    std::vector<std::string> cachePlaces_;
     TaskPhase developerPhase_{};
     CleanupItemList developer_{};
     CleanupItemList buildArtifacts_{};

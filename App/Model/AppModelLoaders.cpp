@@ -64,10 +64,14 @@ void AppModel::loadCaches(bool force) {
             // desktop does not show included.
             if (names.empty())
                 names = applicationNames(InstalledInventory::discover(sources, Localizer::locale()).apps);
-            return CleanupCatalog::discover(CleanupCatalog::Section::caches, home, catalogMinimum, names);
+            // The places, for the report that says what the list covers, are read with it.
+            return std::pair(
+                CleanupCatalog::discover(CleanupCatalog::Section::caches, home, catalogMinimum, names),
+                CleanupCatalog::cachePlaces(home));
         },
-        [this](CleanupItemList items) {
-            setCaches(std::move(items));
+        [this](std::pair<CleanupItemList, std::vector<std::string>> read) {
+            cachePlaces_ = std::move(read.second);
+            setCaches(std::move(read.first));
             return TaskPhase::done();
         },
         [this] { evaluateRecommendations(); });
@@ -94,7 +98,8 @@ void AppModel::loadDeveloper(bool force) {
 void AppModel::loadDownloads(bool force) {
     load(
         downloadsPhase_, &AppModel::setDownloadsPhase, force,
-        [folders = platform::UserFolders::of(home_)]() -> std::optional<DownloadList> {
+        [home = home_]() -> std::optional<DownloadList> {
+            const platform::UserFolders folders = platform::UserFolders::of(home);
             // A user who switched the downloads folder off has none to show.
             if (!folders.downloads) return DownloadList{};
             try {
@@ -157,6 +162,19 @@ void AppModel::loadApplicationInsides() {
                    applicationInsides_ = std::move(folders);
                    emit applicationInsidesChanged();
                });
+}
+
+void AppModel::loadUserFolders() {
+    background(
+        [home = home_, own = realHome_, overridden = homeOverridden_] {
+            platform::UserFolders folders = platform::UserFolders::of(home);
+            return std::pair(folders, overridden ? platform::UserFolders::of(own) : folders);
+        },
+        [this](std::pair<platform::UserFolders, platform::UserFolders> read) {
+            userFolders_ = std::move(read.first);
+            ownUserFolders_ = std::move(read.second);
+            emit userFoldersChanged();
+        });
 }
 
 LeftOutPlaces AppModel::leftOutPlaces() const { return LeftOutPlaces::of(home_, applicationInsides_); }

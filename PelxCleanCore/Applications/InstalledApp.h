@@ -43,6 +43,10 @@ struct InstalledApp {
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;
+    /// The program a user's desktop entry starts, where it really lies (links followed, a bare
+    /// name found on the search path, past `env` or a shell); empty when that is unknown or it is
+    /// a launcher of other programs (`flatpak`, an interpreter...).
+    std::string program;
     /// The home folder the program of a desktop entry lies in, when nothing shows that it holds
     /// that program alone (also a program outside the program folders), or the file a link to an
     /// AppImage leads to when that file is not the user's to move: named to the user, never

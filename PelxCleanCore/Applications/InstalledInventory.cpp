@@ -7,6 +7,7 @@
 
 #include "Applications/AppInventory.h"
 #include "Applications/EntryLaunches.h"
+#include "Applications/HomePrograms.h"
 #include "Applications/NameOrder.h"
 #include "Applications/UserEntryClaims.h"
 #include "Base/Utf8.h"
@@ -94,7 +95,10 @@ struct Discovery {
             app.listed = !entry->noDisplay;
             app.signature = provenance(source == AppSource::package ? SignatureInfo::Kind::apple
                                                                     : SignatureInfo::Kind::unsigned_);
-            if (source == AppSource::desktopEntry) userRows.insert(id);
+            if (source == AppSource::desktopEntry) {
+                userRows.insert(id);
+                app.program = startedProgram(started[path], *entry);
+            }
             if (hiddenCopy != hiddenCopies.end()) {
                 // The user hid the package's entry from the menu, as a NoDisplay copy does.
                 app.listed = false;
@@ -103,6 +107,16 @@ struct Discovery {
             }
             inventory.apps.push_back(std::move(app));
         }
+    }
+
+    /// What a user's entry starts, past a launcher such as `env`: where it lies, else as the
+    /// entry names it. A launcher of other programs (`flatpak`, an interpreter) says nothing of
+    /// where the program is.
+    static std::string startedProgram(const EntryLaunches::Launch& launch, const DesktopEntry& entry) {
+        std::optional<std::string> program = launch.program ? launch.program : launch.named;
+        if (!program)
+            if (const auto command = entry.command()) program = command->front();
+        return program && !HomePrograms::isWrapper(*program) ? *program : std::string();
     }
 
     /// Entries that start programs without being rows: autostart entries, Desktop launchers.

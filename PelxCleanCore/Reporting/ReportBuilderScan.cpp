@@ -11,14 +11,6 @@ namespace pelx::ReportBuilder {
 
 namespace {
 
-/// "%.1f s" with a point whatever the process's locale (printf would follow LC_NUMERIC).
-std::string seconds(double duration) {
-    std::array<char, 64> digits{};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), duration, std::chars_format::fixed, 1);
-    return std::string(digits.data(), error == std::errc() ? end : digits.data()) + " s";
-}
-
 std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -32,7 +24,7 @@ ReportSection summary(const ScanResult& result, const std::optional<VolumeInfo>&
         {L("Folders"), ByteFormat::count(result.directories)},
         {L("Content size"), ByteFormat::string(root.logicalSize)},
         {L("Size on disk"), ByteFormat::string(root.allocatedSize)},
-        {L("Scan duration"), seconds(result.duration)},
+        {L("Scan duration"), ByteFormat::seconds(result.duration)},
     };
     if (volume) {
         facts.push_back({L("Volume"), volume->name + " (" + upperAscii(volume->format) + ")"});

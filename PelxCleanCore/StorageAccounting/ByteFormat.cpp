@@ -43,7 +43,10 @@ struct NumberFormatters {
         : count(number::NumberFormatter::withLocale(locale)),
           bytes(number::NumberFormatter::withLocale(locale)
                     .unit(icu::MeasureUnit::getByte())
-                    .unitWidth(UNUM_UNIT_WIDTH_FULL_NAME)) {
+                    .unitWidth(UNUM_UNIT_WIDTH_FULL_NAME)),
+          tenths(number::NumberFormatter::withLocale(locale)
+                     .roundingMode(UNUM_ROUND_HALFUP)
+                     .precision(number::Precision::fixedFraction(1))) {
         for (size_t i = 0; i < scaledUnits.size(); ++i) {
             scaled[i] = number::NumberFormatter::withLocale(locale)
                             .unit(scaledUnits[i].measure())
@@ -75,6 +78,7 @@ struct NumberFormatters {
 
     number::LocalizedNumberFormatter count;
     number::LocalizedNumberFormatter bytes;
+    number::LocalizedNumberFormatter tenths;
     std::array<number::LocalizedNumberFormatter, scaledUnits.size()> scaled;
     std::string zero;
 };
@@ -156,6 +160,16 @@ std::string string(int64_t bytes) {
 }
 
 std::string count(int64_t value) { return format(numberFormatters()->count, value); }
+
+std::string seconds(double duration) {
+    // Anything that would round to zero tenths, and what is no duration at all, is under one.
+    const bool underATenth = !(duration >= 0.1);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string number =
+        utf8(numberFormatters()->tenths.formatDouble(underATenth ? 0.1 : duration, status).toString(status));
+    if (U_FAILURE(status)) return underATenth ? "< 0.1 s" : std::to_string(duration) + " s";
+    return (underATenth ? "< " : "") + number + " s";
+}
 
 std::string date(Date when) { return formatDate(when, false); }
 

@@ -5,7 +5,7 @@
 
 #include "Base/Date.h"
 
-/// Byte counts, counts and dates as shown to a person, formatted with ICU in
+/// Byte counts, counts, durations and dates as shown to a person, formatted with ICU in
 /// `Localizer::locale()`. No state of its own; callable from any thread.
 namespace pelx::ByteFormat {
 
@@ -18,6 +18,11 @@ namespace pelx::ByteFormat {
 
 /// An integer with the locale's digit grouping ("1,234,567"; "1 234 567" in French).
 [[nodiscard]] std::string count(int64_t value);
+
+/// A duration in seconds with one decimal in the locale's digits ("12.3 s"; "12,3 s" in
+/// French), rounded half up; anything shorter than a tenth of a second, or not a duration at
+/// all, reads "< 0.1 s" ("< 0,1 s").
+[[nodiscard]] std::string seconds(double duration);
 
 /// The locale's abbreviated date without time of day ("Dec 16, 2026"; "16 déc. 2026"), in
 /// the process's time zone (ICU's default zone, from TZ or /etc/localtime).

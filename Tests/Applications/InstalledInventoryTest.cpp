@@ -80,6 +80,22 @@ TEST_F(InstalledInventoryTest, DesktopEntriesAreTheDistributionsApplications) {
     EXPECT_EQ(listed, (std::vector<std::string>{"Éditeur", "my-script"}));
 }
 
+TEST_F(InstalledInventoryTest, AUsersEntryKeepsTheProgramItStarts) {
+    machine.systemEntry("packaged",
+                        "[Desktop Entry]\nType=Application\nName=Packaged\nExec=/usr/bin/packaged\n");
+    machine.userEntry("foo", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"/opt/Foo/foo\" %U\n");
+    machine.userEntry("named", "[Desktop Entry]\nType=Application\nName=Named\nExec=named --quiet\n");
+    machine.userEntry("wrapped", "[Desktop Entry]\nType=Application\nName=Wrapped\nExec=env A=1 /opt/W/w\n");
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    const std::pair<const char*, const char*> programs[] = {
+        {"packaged", ""}, {"foo", "/opt/Foo/foo"}, {"named", "named"}, {"wrapped", ""}};
+    for (const auto& [id, program] : programs) {
+        const InstalledApp* app = find(inventory, id);
+        ASSERT_TRUE(app) << id;
+        EXPECT_EQ(app->program, program) << id;
+    }
+}
+
 TEST_F(InstalledInventoryTest, FlatpaksOfEveryInstallationWithTheirProvenance) {
     const std::string meta =
         "<component><name>Notes</name><releases><release version=\"3.2\"/></releases></component>";

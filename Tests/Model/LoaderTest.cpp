@@ -62,6 +62,22 @@ private slots:
         QVERIFY(model.downloads().empty());
     }
 
+    /// The user folders are read at start off the main thread: nothing when the model is made,
+    /// then the home's, and the process's own home's apart from a launch home.
+    void theUserFoldersAreReadInTheBackgroundAtStart() {
+        const TempDir home;
+        home.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+        AppModel model(onHome(home));
+        QVERIFY(!model.userFolders().has_value());
+        QVERIFY(!model.ownUserFolders().has_value());
+        QSignalSpy read(&model, &AppModel::userFoldersChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, waitMs);
+        QCOMPARE(model.userFolders()->downloads, home.path() + "/Téléchargements");
+        QCOMPARE(model.ownHome(), qEnvironmentVariable("HOME").toStdString());
+        QVERIFY(model.ownUserFolders().has_value());
+        QCOMPARE(*model.ownUserFolders(), platform::UserFolders::of(model.ownHome()));
+    }
+
     /// A downloads folder inside the documents is read where the user keeps it, and user folders
     /// kept inside the downloads folder are never offered as downloads.
     void nestedUserFoldersAreReadAsWrittenAndNeverOffered() {

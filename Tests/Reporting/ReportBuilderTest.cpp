@@ -277,11 +277,11 @@ TEST(ReportBuilderTest, OverviewValues) {
                                         ByteFormat::date(Date(std::chrono::seconds(1'797'416'837)))}));
 }
 
-TEST(ReportBuilderTest, DurationKeepsThePointInFrench) {
+TEST(ReportBuilderTest, DurationFollowsTheLanguage) {
     test::SavedLocalizer saved;
     Localizer::setLocale("fr_CA");
     const std::vector<ReportSection> sections = ReportBuilder::overview(scanResult(), std::nullopt, 1, {});
-    EXPECT_EQ(sections[0].facts.at(4).at(1), "12.3 s");
+    EXPECT_EQ(sections[0].facts.at(4).at(1), "12,3 s");
     EXPECT_NE(sections[0].title, "Storage overview") << "titles are looked up";
 }
 

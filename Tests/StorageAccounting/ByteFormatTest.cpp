@@ -58,6 +58,31 @@ TEST_F(ByteFormatTest, ChoosesTheDecimalUnitAfterRoundingAndNeverShowsNegatives)
     }
 }
 
+TEST_F(ByteFormatTest, DurationsTakeTheLocalesDecimalsAndNeverReadZero) {
+    const struct {
+        double seconds;
+        const char* english;
+        const char* french;
+    } cases[] = {
+        {0.0, "< 0.1 s", "< 0,1 s"},
+        {0.049, "< 0.1 s", "< 0,1 s"},
+        {0.099, "< 0.1 s", "< 0,1 s"},
+        {-1.0, "< 0.1 s", "< 0,1 s"},
+        {std::numeric_limits<double>::quiet_NaN(), "< 0.1 s", "< 0,1 s"},
+        {0.1, "0.1 s", "0,1 s"},
+        {0.4, "0.4 s", "0,4 s"},
+        {0.45, "0.5 s", "0,5 s"},
+        {12.345, "12.3 s", "12,3 s"},
+        {1234.5, "1,234.5 s", "1" NBSP "234,5 s"},
+    };
+    for (const auto& c : cases) {
+        Localizer::setLocale("en_US");
+        EXPECT_EQ(ByteFormat::seconds(c.seconds), c.english) << c.seconds;
+        Localizer::setLocale("fr_CA");
+        EXPECT_EQ(ByteFormat::seconds(c.seconds), c.french) << c.seconds;
+    }
+}
+
 TEST_F(ByteFormatTest, CountsGroupDigitsByLocale) {
     Localizer::setLocale("en_US");
     EXPECT_EQ(ByteFormat::count(1'234'567), "1,234,567");

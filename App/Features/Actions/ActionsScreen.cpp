@@ -233,7 +233,7 @@ void ActionsScreen::edit(const Workflow& workflow) {
     editing_ = true;
     // The sheet belongs to the window; the screen may be gone when it closes.
     auto* editor = new WorkflowEditor(
-        workflow,
+        workflow, WorkflowEditor::palette(model_.ownHome(), model_.ownUserFolders()),
         [self = QPointer(this), model = &model_](std::optional<Workflow> edited) {
             if (self) self->editing_ = false;
             if (edited) model->save(*edited);

@@ -17,8 +17,6 @@
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
 #include "Model/QtText.h"
-#include "Platform/Process/ProcessFolders.h"
-#include "Platform/Process/UserFolders.h"
 #include "Platform/WindowCommands.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -32,24 +30,20 @@ bool isBlankName(const QString& name) {
 
 } // namespace
 
-const std::vector<WorkflowEditor::Template>& WorkflowEditor::palette() {
-    static const std::vector<Template> templates = [] {
-        const std::string home = platform::homeDirectory();
-        return std::vector<Template>{
-            {textKey("Scan Downloads"),
-             WorkflowStep::scanFolder(
-                 platform::UserFolders::of(home).downloads.value_or(home + "/Downloads"))},
-            {textKey("Scan Home Folder"), WorkflowStep::scanFolder(home)},
-            {textKey("Find duplicates (1 MB+)"), WorkflowStep::findDuplicates(1)},
-            {textKey("Analyze caches and logs"), WorkflowStep::collectCaches()},
-            {textKey("Analyze developer data"), WorkflowStep::collectDeveloperData()},
-            {textKey("Collect downloads older than 90 days"), WorkflowStep::collectDownloads(90)},
-            {textKey("Review and confirm"), WorkflowStep::review()},
-            {textKey("Move to Trash"), WorkflowStep::moveToTrash()},
-            {textKey("Create report"), WorkflowStep::report()},
-        };
-    }();
-    return templates;
+std::vector<WorkflowEditor::Template>
+WorkflowEditor::palette(const std::string& home, const std::optional<platform::UserFolders>& folders) {
+    const std::optional<std::string> downloads = folders ? folders->downloads : std::nullopt;
+    return {
+        {textKey("Scan Downloads"), WorkflowStep::scanFolder(downloads.value_or(home + "/Downloads"))},
+        {textKey("Scan Home Folder"), WorkflowStep::scanFolder(home)},
+        {textKey("Find duplicates (1 MB+)"), WorkflowStep::findDuplicates(1)},
+        {textKey("Analyze caches and logs"), WorkflowStep::collectCaches()},
+        {textKey("Analyze developer data"), WorkflowStep::collectDeveloperData()},
+        {textKey("Collect downloads older than 90 days"), WorkflowStep::collectDownloads(90)},
+        {textKey("Review and confirm"), WorkflowStep::review()},
+        {textKey("Move to Trash"), WorkflowStep::moveToTrash()},
+        {textKey("Create report"), WorkflowStep::report()},
+    };
 }
 
 std::optional<std::string> WorkflowEditor::validationMessage(const Workflow& workflow) {
@@ -71,7 +65,8 @@ std::optional<std::string> WorkflowEditor::validationMessage(const Workflow& wor
     return L("The action has no step.");
 }
 
-WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
+WorkflowEditor::WorkflowEditor(Workflow workflow, const std::vector<Template>& palette, Done done,
+                               QWidget* parent)
     : QDialog(parent), workflow_(std::move(workflow)), done_(std::move(done)), name_(new QLineEdit),
       steps_(new QListWidget), error_(new QWidget), errorText_(new QLabel),
       save_(new ProminentButton(qt(L("Save")), Token::accent)) {
@@ -113,7 +108,7 @@ WorkflowEditor::WorkflowEditor(Workflow workflow, Done done, QWidget* parent)
     add->setText(qt(L("Add Step")));
     add->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(add);
-    for (const Template& entry : palette()) {
+    for (const Template& entry : palette) {
         QAction* item = menu->addAction(qt(L(entry.title)));
         connect(item, &QAction::triggered, this, [this, step = entry.step] {
             workflow_.steps.push_back(step);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Actions/Workflow.h"
+#include "Platform/Process/UserFolders.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,14 +32,18 @@ public:
         const char* title;
         WorkflowStep step;
     };
-    /// The nine templates in menu order, built once per process; the two scan templates use the
-    /// process's own home folder, whatever home the model was given at launch.
-    [[nodiscard]] static const std::vector<Template>& palette();
+    /// The nine templates in menu order. The two scan templates scan `home`, the process's own
+    /// home folder whatever home the model was given at launch (`AppModel::ownHome`), and its
+    /// downloads folder from `folders` (`AppModel::ownUserFolders`), "Downloads" under it while
+    /// they are not read or the folder is switched off. Pure.
+    [[nodiscard]] static std::vector<Template> palette(const std::string& home,
+                                                       const std::optional<platform::UserFolders>& folders);
 
     /// The message shown for a failed validation of `workflow`, nothing when it is valid.
     [[nodiscard]] static std::optional<std::string> validationMessage(const Workflow& workflow);
 
-    WorkflowEditor(Workflow workflow, Done done, QWidget* parent);
+    /// `palette` fills the "Add Step" menu.
+    WorkflowEditor(Workflow workflow, const std::vector<Template>& palette, Done done, QWidget* parent);
 
     [[nodiscard]] const Workflow& workflow() const { return workflow_; }
 

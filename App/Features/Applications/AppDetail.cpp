@@ -18,6 +18,7 @@
 #include "DesignSystem/Components/TextLine.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
+#include "Platform/Files/PathComponents.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -45,7 +46,16 @@ TextLabel* selectableLabel(const QString& text, const QFont& font, std::optional
 
 } // namespace
 
-std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signature, bool checkedHere) {
+std::string AppDetail::programPlace(const InstalledApp& app) {
+    if (app.source == AppSource::appImage) return app.path;
+    if (app.source != AppSource::desktopEntry) return {};
+    for (const std::string* place : {&app.companion, &app.sizePath, &app.programFolder})
+        if (!place->empty()) return *place;
+    return app.program;
+}
+
+std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signature, bool checkedHere,
+                                     std::string_view place) {
     if (!signature) return "…";
     std::string base;
     bool canFail = true;
@@ -67,9 +77,16 @@ std::string AppDetail::signatureText(const std::optional<SignatureInfo>& signatu
         canFail = false;
         break;
     case SignatureInfo::Kind::unsigned_:
-        // Only a bundle's signature is checked here; of anything else the user keeps in the home
-        // (an AppImage, a program, their own menu entry) nothing was checked, so say where it is.
-        base = checkedHere ? L("Not signed") : L("Installed in your home folder");
+        // Only a bundle's signature is checked here; of anything else the user installed (an
+        // AppImage, a program, their own menu entry) nothing was checked, so say where it is.
+        if (checkedHere)
+            base = L("Not signed");
+        else if (!place.starts_with('/'))
+            base = "—";
+        else if (isStrictlyUnder(place, PathDisplay::home()))
+            base = L("Installed in your home folder");
+        else
+            base = L("Installed in %@", abbreviatingHome(parentPath(place)));
         canFail = false;
         break;
     case SignatureInfo::Kind::other:
@@ -193,7 +210,8 @@ QWidget* AppDetail::facts(const InstalledApp& app) {
     };
     fact("apps.version", L("Version"), versionText(app));
     fact("apps.size", L("Size on disk"), app.sizeOnDisk() ? ByteFormat::string(*app.sizeOnDisk()) : "…");
-    fact("apps.signedBy", L("Signed by"), signatureText(app.signature, app.source == AppSource::bundle));
+    fact("apps.signedBy", L("Signed by"),
+         signatureText(app.signature, app.source == AppSource::bundle, programPlace(app)));
     fact("apps.team", L("Developer team"),
          app.signature && app.signature->teamID ? *app.signature->teamID : std::string("—"));
     fact("apps.lastUsed", L("Last used"),

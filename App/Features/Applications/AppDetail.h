@@ -37,9 +37,15 @@ public:
     /// " — signature does not validate" for a failed check of a kind that can carry one. A
     /// provenance that this program did not check (`checkedHere` false: every application but a
     /// bundle) never carries the suffix, a store names itself, and what carries no provenance (the
-    /// user's AppImages, programs and menu entries) says it is installed in the home folder.
+    /// user's AppImages, programs and menu entries) says where its program is (`place`, from
+    /// `programPlace`): "Installed in your home folder" for a path in the home, "Installed in
+    /// <folder>" for one elsewhere, "—" when only a name says which program it starts.
     [[nodiscard]] static std::string signatureText(const std::optional<SignatureInfo>& signature,
-                                                   bool checkedHere = true);
+                                                   bool checkedHere = true, std::string_view place = {});
+    /// Where the user's own program of `app` is: an AppImage's file, the program a menu entry of
+    /// the home starts (its folder in the home when one was found, else as the entry names it);
+    /// empty for every other application.
+    [[nodiscard]] static std::string programPlace(const InstalledApp& app);
     /// A bundle's "version (build)", parentheses kept when the build is empty; for any other
     /// application the version, with the build (a Snap's revision) when there is one, "—" for none.
     [[nodiscard]] static std::string versionText(const InstalledApp& app);

@@ -42,8 +42,6 @@ int64_t scanRate(const ScanResult& result) {
     return static_cast<int64_t>(static_cast<double>(result.files + result.directories) / result.duration);
 }
 
-std::string durationText(double seconds) { return fixed(seconds, 1) + " s"; }
-
 std::vector<double> shares(const std::vector<CategoryTotal>& totals) {
     int64_t sum = 0;
     for (const CategoryTotal& total : totals) sum += total.allocated;

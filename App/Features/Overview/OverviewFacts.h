@@ -34,8 +34,6 @@ struct UsageBar {
 
 /// Entries (files and folders) per second of a scan, truncated; 0 for a zero duration.
 [[nodiscard]] int64_t scanRate(const ScanResult& result);
-/// The duration in seconds with one decimal and always a point: "%.1f s".
-[[nodiscard]] std::string durationText(double seconds);
 
 /// Each total's share of the summed allocated size (at least 1 byte), in percent.
 [[nodiscard]] std::vector<double> shares(const std::vector<CategoryTotal>& totals);

@@ -49,7 +49,7 @@ QWidget* tiles(const ScanResult& result) {
     add(L("Content size"), ByteFormat::string(root.logicalSize), L("Sum of file lengths"));
     add(L("Files"), ByteFormat::count(root.fileCount),
         Ln("%@ folders", result.directories, ByteFormat::count(result.directories)));
-    add(L("Scan duration"), OverviewFacts::durationText(result.duration),
+    add(L("Scan duration"), ByteFormat::seconds(result.duration),
         Ln("%@ items per second", OverviewFacts::scanRate(result),
            ByteFormat::count(OverviewFacts::scanRate(result))));
     return row;
@@ -58,8 +58,8 @@ QWidget* tiles(const ScanResult& result) {
 } // namespace
 
 ScanCard::ScanCard(AppModel& model, QWidget* parent) : OverviewCard(model, parent) {
-    for (const auto changed :
-         {&AppModel::scanChanged, &AppModel::treeVersionChanged, &AppModel::scanPhaseChanged})
+    for (const auto changed : {&AppModel::scanChanged, &AppModel::treeVersionChanged,
+                               &AppModel::scanPhaseChanged, &AppModel::userFoldersChanged})
         connect(&model_, changed, this, &ScanCard::scheduleRebuild);
     // The buttons' symbols are drawn in the appearance's accent.
     connect(&Appearance::shared(), &Appearance::changed, this, &ScanCard::scheduleRebuild);
@@ -81,12 +81,12 @@ QWidget* ScanCard::build() {
         const char* name;
     };
     const std::string& home = model_.home();
-    const platform::UserFolders userFolders = platform::UserFolders::of(home);
+    const platform::UserFolders userFolders = model_.userFolders().value_or(platform::UserFolders{});
     for (const Fixed& fixed :
          {Fixed{L("Home Folder"), "house", home, "overview.scanHome"},
           Fixed{L("Downloads"), "arrow.down.circle", userFolders.downloads, "overview.scanDownloads"},
           Fixed{L("Documents"), "doc", userFolders.documents, "overview.scanDocuments"}}) {
-        // A folder the user switched off gets no button.
+        // A folder the user switched off, or not read yet, gets no button.
         if (!fixed.folder) continue;
         QPushButton* button = scanButton(fixed.title, fixed.symbol);
         button->setObjectName(fixed.name);

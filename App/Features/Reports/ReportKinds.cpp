@@ -4,7 +4,6 @@
 
 #include "Applications/AppInventory.h"
 #include "Base/Utf8.h"
-#include "CleanupPlanner/CleanupCatalog.h"
 #include "Model/AppModel.h"
 #include "Reporting/ReportBuilder.h"
 #include "StorageAccounting/Localizer.h"
@@ -25,11 +24,11 @@ const InstalledApp* uninstallApp(const AppModel& model) {
     return nullptr;
 }
 
-/// What the cache report covers: the places Caches & Logs reads, the home written as "~".
-std::string cacheScope(const std::string& home) {
+/// What the cache report covers: the places the listed caches were read from, the home written
+/// as "~".
+std::string cacheScope(const std::vector<std::string>& places) {
     std::string scope;
-    for (const std::string& place : CleanupCatalog::cachePlaces(home))
-        scope += (scope.empty() ? "" : ", ") + abbreviatingHome(place);
+    for (const std::string& place : places) scope += (scope.empty() ? "" : ", ") + abbreviatingHome(place);
     return scope;
 }
 
@@ -112,7 +111,7 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
     if (id == "similar" && scan && model.similar())
         return scanned(L("Similar images"), ReportBuilder::similar(*model.similar()), now);
     if (id == "caches" && isDone(model.cachesPhase()))
-        return Report(L("Cache analysis"), cacheScope(model.home()), limitations,
+        return Report(L("Cache analysis"), cacheScope(model.cachePlaces()), limitations,
                       ReportBuilder::candidates(L("Caches & Logs"), model.caches()), now, version);
     if (id == "developer" && isDone(model.developerPhase()))
         return Report(

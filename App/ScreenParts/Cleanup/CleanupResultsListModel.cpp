@@ -1,5 +1,6 @@
 #include "ScreenParts/Cleanup/CleanupResultsListModel.h"
 
+#include "ScreenParts/Cleanup/CleanupResultsRules.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -19,8 +20,7 @@ int CleanupResultsListModel::rowOf(const std::string& path) const {
 }
 
 QString CleanupResultsListModel::outcome(const DeletionRecord& record) {
-    return QString::fromStdString(
-        L("%@ — %@", record.restored ? L("Put back") : title(record.status), record.detail));
+    return QString::fromStdString(CleanupResultsRules::outcome(record));
 }
 
 int CleanupResultsListModel::rowCount(const QModelIndex& parent) const {

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] const DeletionRecord& record(int row) const { return records_[static_cast<size_t>(row)]; }
     /// The row of the record of `path`, else -1.
     [[nodiscard]] int rowOf(const std::string& path) const;
-    /// The outcome line: "Put back" or the status's title, " — ", the detail.
+    /// The outcome line (`CleanupResultsRules::outcome`).
     [[nodiscard]] static QString outcome(const DeletionRecord& record);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;

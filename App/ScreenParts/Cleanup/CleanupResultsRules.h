@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,27 @@ namespace pelx::CleanupResultsRules {
 /// Whether the Put Back button of `record` is offered: moved to the Trash, not put back yet,
 /// and its place in the Trash known.
 [[nodiscard]] bool canPutBack(const DeletionRecord& record);
+
+/// One tile of the results header: what a status's records came to.
+struct ResultTile {
+    std::string name;  ///< the status's raw value, or "putBack"
+    std::string title; ///< localised
+    int64_t count = 0;
+    int64_t allocated = 0;
+};
+
+/// The header's tiles in status order, statuses without records left out. The records put back
+/// since the run leave "Moved to Trash", which counts what is still in the Trash, for a "Put
+/// back" tile right after it.
+[[nodiscard]] std::vector<ResultTile> tiles(const DeletionReport& report);
+
+/// The records of `report` still in the Trash (moved there and not put back) and the sum of
+/// their allocated sizes.
+[[nodiscard]] ResultTile stillInTrash(const DeletionReport& report);
+
+/// A record's outcome line, "<outcome> — <detail>": a record put back says it is back in its
+/// place instead of its status and the detail of where the run had left it.
+[[nodiscard]] std::string outcome(const DeletionRecord& record);
 
 /// The exported form of `report`: titled "Cleanup results" (also for a stopped run), generated
 /// at `now`, scoped "%d items" over every record, without limitations.

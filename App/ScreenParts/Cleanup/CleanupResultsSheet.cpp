@@ -135,23 +135,23 @@ QWidget* CleanupResultsSheet::makeHeader(const DeletionReport& report) {
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(16);
-    for (const DeletionStatus status : allDeletionStatuses) {
-        const int64_t count = report.count(status);
-        if (count < 1) continue;
-        auto* tile = new StatTile(qt(title(status)), qt(ByteFormat::count(count)),
-                                  qt(ByteFormat::string(report.allocated(status))));
-        tile->setObjectName(QStringLiteral("results.tile.") + qt(std::string(rawValue(status))));
+    for (const CleanupResultsRules::ResultTile& shown : CleanupResultsRules::tiles(report)) {
+        auto* tile = new StatTile(qt(shown.title), qt(ByteFormat::count(shown.count)),
+                                  qt(ByteFormat::string(shown.allocated)));
+        tile->setObjectName(QStringLiteral("results.tile.") + qt(shown.name));
         tiles->addWidget(tile, 1, Qt::AlignTop);
     }
     tiles->addStretch(1);
     stack->addLayout(tiles);
 
-    if (report.mode == DeletionMode::moveToTrash && report.count(DeletionStatus::movedToTrash) > 0) {
+    // What was put back since is no longer in the Trash: the banner counts what still is.
+    const CleanupResultsRules::ResultTile inTrash = CleanupResultsRules::stillInTrash(report);
+    if (report.mode == DeletionMode::moveToTrash && inTrash.count > 0) {
         auto* banner =
             new InfoBanner("trash",
                            qt(L("%@ is now in the Trash and still occupies disk space. It is reclaimed when "
                                 "you empty the Trash.",
-                                ByteFormat::string(report.allocated(DeletionStatus::movedToTrash)))),
+                                ByteFormat::string(inTrash.allocated))),
                            qt(L("Show Trash")), [this] {
                                if (model_.showResults()) model_.setShowResults(false);
                                model_.setSection(AppSection::trash);

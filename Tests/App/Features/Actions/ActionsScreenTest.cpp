@@ -3,12 +3,16 @@
 // deleting saved actions, and a new action run to its confirmed review and into the history.
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 #include <QToolButton>
@@ -31,8 +35,9 @@ LaunchOptions memoryStore() {
     return launch;
 }
 
-WorkflowStep paletteStep(const char* title) {
-    for (const auto& entry : WorkflowEditor::palette())
+WorkflowStep paletteStep(const char* title,
+                         const std::optional<platform::UserFolders>& folders = std::nullopt) {
+    for (const auto& entry : WorkflowEditor::palette(qEnvironmentVariable("HOME").toStdString(), folders))
         if (std::string_view(entry.title) == title) return entry.step;
     qFatal("no template %s", title);
 }
@@ -110,7 +115,38 @@ private slots:
         const std::string home = qEnvironmentVariable("HOME").toStdString();
         QCOMPARE(paletteStep("Scan Home Folder").path(), home);
         QCOMPARE(paletteStep("Scan Downloads").path(), home + "/Downloads");
-        QCOMPARE(WorkflowEditor::palette().size(), size_t(9));
+        platform::UserFolders folders;
+        folders.downloads = home + "/Téléchargements";
+        QCOMPARE(paletteStep("Scan Downloads", folders).path(), home + "/Téléchargements");
+        QCOMPARE(paletteStep("Scan Downloads", platform::UserFolders{}).path(), home + "/Downloads");
+        QCOMPARE(WorkflowEditor::palette(home, std::nullopt).size(), size_t(9));
+
+        // The editor takes the downloads folder of the process's home as the model read it at
+        // start, whatever home the model was given; it never reads the folders itself.
+        const QString userDirs = QString::fromStdString(home + "/.config/user-dirs.dirs");
+        const auto writeUserDirs = [&](const char* text) {
+            QDir().mkpath(QFileInfo(userDirs).path());
+            QFile file(userDirs);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        const auto removeUserDirs = qScopeGuard([&] { QFile::remove(userDirs); });
+        writeUserDirs("XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+        const QTemporaryDir elsewhere;
+        LaunchOptions launch = memoryStore();
+        launch.home = elsewhere.path().toStdString();
+        AppModel model(launch);
+        QTRY_VERIFY(model.ownUserFolders().has_value());
+        writeUserDirs("XDG_DOWNLOAD_DIR=\"$HOME/Elsewhere\"\n");
+        ActionsScreen screen(model);
+        screen.show();
+        WorkflowEditor* editor = openNewEditor(screen);
+        QVERIFY(editor != nullptr);
+        addStep(*editor, "Scan Home Folder");
+        addStep(*editor, "Scan Downloads");
+        QCOMPARE(editor->workflow().steps.at(0).path(), home);
+        QCOMPARE(editor->workflow().steps.at(1).path(), home + "/Téléchargements");
+        editor->reject();
     }
 
     void onlyBuiltInActionsShowAtFirst() {

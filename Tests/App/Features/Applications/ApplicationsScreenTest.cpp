@@ -25,6 +25,7 @@
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 
 using namespace pelx;
 using namespace pelx::test;
@@ -244,9 +245,10 @@ private slots:
             << sig(Kind::appStore, std::nullopt, false) << qt(L("Mac App Store")) << false;
         QTest::newRow("distribution package")
             << sig(Kind::apple, std::nullopt, false) << qt(L("Apple (system software)")) << false;
-        // Nothing was checked of what the user keeps in the home: no "Not signed" warning.
-        QTest::newRow("the user's own program")
-            << sig(Kind::unsigned_, std::nullopt, false) << qt(L("Installed in your home folder")) << false;
+        // Nothing was checked of what the user installed: no "Not signed" warning, and without
+        // a path to its program nothing says where it is.
+        QTest::newRow("the user's own program, named without a path")
+            << sig(Kind::unsigned_, std::nullopt, false) << QStringLiteral("—") << false;
         QTest::newRow("unknown remote")
             << sig(Kind::other, std::nullopt, false) << qt(L("Other certificate")) << false;
         QTest::newRow("vendor remote")
@@ -592,22 +594,62 @@ private slots:
         QCOMPARE(AppListModel::caption(app("Tool", "com.a.t", 1)), QString());
     }
 
-    /// Nothing was checked of what the user keeps in the home: its detail says where it is, while
-    /// a bundle whose signature was read and found missing stays "Not signed".
-    void aProgramOfTheHomeSaysWhereItIsInsteadOfNotSigned() {
+    /// Nothing was checked of what the user installed: its detail says where the program is (the
+    /// home only for a program in it), while a bundle whose signature was read and found missing
+    /// stays "Not signed".
+    void aProgramOfTheUserSaysWhereItIsInsteadOfNotSigned() {
         const GeneratedHome home;
         const auto model = modelOf(home);
-        const std::pair<AppSource, QString> cases[] = {
-            {AppSource::appImage, qt(L("Installed in your home folder"))},
-            {AppSource::desktopEntry, qt(L("Installed in your home folder"))},
-            {AppSource::bundle, qt(L("Not signed"))},
+        const std::string homePath = PathDisplay::home();
+        const std::string entry = homePath + "/.local/share/applications/tool.desktop";
+        struct Case {
+            const char* name;
+            AppSource source;
+            std::string path;
+            std::string program;
+            std::string companion;
+            QString expected;
         };
-        for (const auto& [source, expected] : cases) {
+        const Case cases[] = {
+            {"AppImage",
+             AppSource::appImage,
+             homePath + "/Applications/Tool.AppImage",
+             {},
+             {},
+             qt(L("Installed in your home folder"))},
+            {"entry of a program in the home",
+             AppSource::desktopEntry,
+             entry,
+             homePath + "/bin/tool",
+             {},
+             qt(L("Installed in your home folder"))},
+            {"entry of a program unpacked in the home", AppSource::desktopEntry, entry,
+             homePath + "/.local/opt/Tool/tool", homePath + "/.local/opt/Tool",
+             qt(L("Installed in your home folder"))},
+            {"entry of a program elsewhere",
+             AppSource::desktopEntry,
+             entry,
+             "/opt/Foo/foo",
+             {},
+             qt(L("Installed in %@", "/opt/Foo"))},
+            {"entry of a program named without a path",
+             AppSource::desktopEntry,
+             entry,
+             "foo",
+             {},
+             QStringLiteral("—")},
+            {"bundle", AppSource::bundle, homePath + "/Applications/Tool.app", {}, {}, qt(L("Not signed"))},
+        };
+        for (const Case& c : cases) {
             InstalledApp shown = app("Tool", "tool", 4096);
-            shown.source = source;
+            shown.source = c.source;
+            shown.path = c.path;
+            shown.program = c.program;
+            shown.companion = c.companion;
             shown.signature = SignatureInfo{};
             const AppDetail detail({*model, {}}, shown, std::vector<AssociatedFile>{});
-            QCOMPARE(labelText(detail, "apps.signedBy"), expected);
+            QVERIFY2(labelText(detail, "apps.signedBy") == c.expected,
+                     qPrintable(QString::fromUtf8(c.name) + ": " + labelText(detail, "apps.signedBy")));
         }
     }
 

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include "Features/History/HistorySeries.h"
 #include "Model/AppModel.h"
 #include "SafeDeletion/DeletionStatus.h"
+#include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/SavedLocalizer.h"
 
@@ -269,6 +271,32 @@ private slots:
             sheet->findChild<QAbstractButton*>(closer)->click();
             QVERIFY(!sheet || !sheet->isVisible());
         }
+    }
+
+    /// Details of a run with an item put back since: the row says it is back, the header counts
+    /// only what is still in the Trash.
+    void detailsSayWhatWasPutBack() {
+        AppModel model(memoryStore());
+        HistoryScreen screen(model);
+        screen.show();
+        DeletionReport report = reportWith({DeletionStatus::movedToTrash, DeletionStatus::movedToTrash});
+        report.records[1].restored = true;
+        model.setOperations({report});
+        screen.findChild<QAbstractButton*>("history.details")->click();
+        QPointer<QDialog> sheet;
+        for (QDialog* open : screen.window()->findChildren<QDialog*>("history.results"))
+            if (open->isVisible()) sheet = open;
+        QVERIFY(sheet != nullptr);
+        const auto* rows = sheet->findChild<QListView*>("results.list")->model();
+        QVERIFY(rows->index(1, 0).data().toString().contains(
+            QStringLiteral("Put back — Back in its original location.")));
+        QVERIFY(sheet->findChild<QWidget*>("results.tile.putBack") != nullptr);
+        QString banner;
+        for (const QLabel* label : sheet->findChild<QWidget*>("results.trashBanner")->findChildren<QLabel*>())
+            banner += label->text();
+        QVERIFY2(banner.startsWith(QString::fromStdString(ByteFormat::string(1000)) + " is now in the Trash"),
+                 qPrintable(banner));
+        sheet->reject();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -136,10 +137,39 @@ private slots:
             if (button->isVisibleTo(&screen) && button->isEnabled()) enabled << button->text();
         QCOMPARE(enabled, QStringList{"Choose…"}); // every volume's "Scan" too is off
         QTRY_COMPARE(model->scanPhase(), TaskPhase::done());
-        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDocuments")->isEnabled());
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDocuments") != nullptr &&
+                    screen.findChild<QPushButton*>("overview.scanDocuments")->isEnabled());
         for (const QPushButton* button : screen.findChildren<QPushButton*>())
             if (button->accessibleName().startsWith("Scan ")) QVERIFY(button->isEnabled());
         QCOMPARE(model->section(), AppSection::overview); // a scan started elsewhere leaves the section
+    }
+
+    /// The Downloads and Documents buttons scan the user folders the model read at start; the card
+    /// never reads them itself, so a file changed since does not move them.
+    void theScanButtonsScanTheFoldersTheModelRead() {
+        GeneratedHome home;
+        home.file("Téléchargements/setup.bin", 1000);
+        home.file("Docs/letter.pdf", 1000);
+        const auto writeUserDirs = [&](const char* text) {
+            QFile file(QString::fromStdString(home.folder(".config") + "/user-dirs.dirs"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        writeUserDirs("XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+        auto model = modelOf(home);
+        OverviewScreen screen({*model, {}});
+        screen.show();
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDownloads") != nullptr);
+        writeUserDirs("XDG_DOWNLOAD_DIR=\"$HOME/Elsewhere\"\n");
+        for (const auto& [button, folder] : {std::pair{"overview.scanDownloads", "/Téléchargements"},
+                                             std::pair{"overview.scanDocuments", "/Docs"}}) {
+            QTRY_VERIFY(screen.findChild<QPushButton*>(button) != nullptr &&
+                        screen.findChild<QPushButton*>(button)->isEnabled());
+            screen.findChild<QPushButton*>(button)->click();
+            QTRY_VERIFY(!model->scanPhase().isRunning());
+            QVERIFY(model->scan().has_value());
+            QCOMPARE(model->scan()->tree->rootPath(), home.path() + folder);
+        }
     }
 
     void factsTable() {
@@ -161,15 +191,13 @@ private slots:
         startup.isStartup = false;
         QCOMPARE(volumeSymbol(startup), "network");
         QCOMPARE(volumeSymbol(volume(1, 1)), "externaldrive.fill");
-        // Duration and rate; a zero duration gives zero items per second.
+        // A zero duration gives zero items per second.
         ScanResult result;
         result.files = 10;
         result.directories = 3;
         QCOMPARE(scanRate(result), int64_t(0));
-        QCOMPARE(durationText(0), std::string("0.0 s"));
         result.duration = 0.4;
         QCOMPARE(scanRate(result), int64_t(32));
-        QCOMPARE(durationText(12.345), std::string("12.3 s"));
         // Shares of all-zero totals are all zero.
         const std::vector<CategoryTotal> zero{{FileCategory::video, 0, 0, 1}, {FileCategory::audio, 0, 0, 1}};
         QCOMPARE(shareText(shares(zero)[0]), std::string("0%"));
@@ -186,7 +214,6 @@ private slots:
                 char comma[16];
                 std::snprintf(comma, sizeof comma, "%.1f", 1.5);
                 QCOMPARE(comma, "1,5"); // the locale took
-                QCOMPARE(durationText(1.5), std::string("1.5 s"));
                 QCOMPARE(shareText(12.6), std::string("13%"));
             } else {
                 qWarning("no comma locale could be made: the locale case was not run");

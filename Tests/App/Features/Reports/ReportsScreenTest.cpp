@@ -21,6 +21,7 @@
 #include "Reporting/FontconfigLeakSuppressions.h"
 #include "ScannedHome.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/SavedLocalizer.h"
 
 using namespace pelx;
 
@@ -151,18 +152,42 @@ private slots:
         QCOMPARE(revealed, std::vector<std::string>{*model.lastExport()});
     }
 
-    /// The cache report covers the places Caches & Logs reads on this system, the cache folder
-    /// where the variable moves it.
+    /// A kind of report is named as its section in the sidebar, in every language (English
+    /// capitalises the section's title).
+    void theReportsNameTheirSectionsAsTheSidebarDoes() {
+        const test::SavedLocalizer saved;
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        const AppModel model(launch);
+        const std::pair<const char*, AppSection> named[] = {{"similar", AppSection::similar}};
+        for (const char* locale : {"en_US", "fr_CA"}) {
+            Localizer::setLocale(locale);
+            for (const auto& [id, section] : named)
+                for (const ReportKind& kind : ReportKinds::all(model))
+                    if (kind.id == id)
+                        QVERIFY2(QString::fromStdString(kind.title)
+                                         .compare(QString::fromStdString(AppSections::title(section)),
+                                                  Qt::CaseInsensitive) == 0,
+                                 qPrintable(QString::fromStdString(kind.title + " | " +
+                                                                   AppSections::title(section))));
+        }
+    }
+
+    /// The cache report covers the places Caches & Logs read its list from on this system, the
+    /// cache folder where the variable moved it, as the model read them with the list (never
+    /// read again on this thread when the report is made).
     void theCacheReportNamesThePlacesItRead() {
         QTemporaryDir moved;
         const QByteArray saved = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", moved.path().toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
+        auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
         LaunchOptions launch;
         launch.storePath = "memory";
         AppModel model(launch);
         model.loadCaches(false);
         QTRY_VERIFY(model.cachesPhase().kind() == TaskPhase::Kind::done);
+        restore.dismiss();
+        qputenv("XDG_CACHE_HOME", saved);
         const std::optional<Report> report =
             ReportKinds::build(model, "caches", std::chrono::system_clock::now());
         QVERIFY(report);

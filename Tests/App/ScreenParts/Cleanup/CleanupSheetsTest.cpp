@@ -17,6 +17,7 @@
 
 #include "AppTestMain.h"
 #include "Model/AppModel.h"
+#include "Model/QtText.h"
 #include "ScreenParts/Cleanup/CleanupPreviewListModel.h"
 #include "ScreenParts/Cleanup/CleanupPreviewRowDelegate.h"
 #include "ScreenParts/Cleanup/CleanupPreviewSheet.h"
@@ -25,6 +26,8 @@
 #include "ScreenParts/Cleanup/CleanupResultsRules.h"
 #include "ScreenParts/Cleanup/CleanupResultsSheet.h"
 #include "Shell/RootWindow.h"
+#include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 
 using namespace pelx;
@@ -489,6 +492,80 @@ private slots:
         QVERIFY(report.cancelled);
         QCOMPARE(report.count(DeletionStatus::skipped), 3);
         for (const CleanupItem& item : items) QVERIFY(exists(item));
+    }
+
+    /// A record put back reads that it is back, and the header counts what is still in the
+    /// Trash: "Moved to Trash" and the banner leave it out for a "Put back" tile.
+    void aRecordPutBackLeavesTheTrashCountsAndSaysItIsBack() {
+        const auto record = [](DeletionStatus status, int64_t bytes, bool restored) {
+            DeletionRecord made;
+            made.path = "/tmp/item" + std::to_string(bytes);
+            made.status = status;
+            made.detail =
+                status == DeletionStatus::movedToTrash ? L("In the Trash until it is emptied.") : "";
+            made.trashPath = "/tmp/trash" + std::to_string(bytes);
+            made.allocatedSize = bytes;
+            made.restored = restored;
+            return made;
+        };
+        using S = DeletionStatus;
+        using Tiles = std::vector<std::pair<std::string, std::pair<int64_t, int64_t>>>;
+        struct Row {
+            const char* name;
+            std::vector<DeletionRecord> records;
+            Tiles tiles;
+            std::optional<int64_t> banner;
+        };
+        const std::vector<Row> rows = {
+            {"none put back",
+             {record(S::movedToTrash, 1000, false), record(S::movedToTrash, 2000, false)},
+             {{"movedToTrash", {2, 3000}}},
+             3000},
+            {"one of three put back",
+             {record(S::movedToTrash, 1000, false), record(S::movedToTrash, 2000, true),
+              record(S::skipped, 8000, false), record(S::movedToTrash, 4000, false)},
+             {{"movedToTrash", {2, 5000}}, {"putBack", {1, 2000}}, {"skipped", {1, 8000}}},
+             5000},
+            {"all put back",
+             {record(S::movedToTrash, 1000, true), record(S::movedToTrash, 2000, true)},
+             {{"putBack", {2, 3000}}},
+             std::nullopt},
+        };
+        AppModel model(launch());
+        for (const Row& row : rows) {
+            DeletionReport report;
+            report.id = DeletionReport::newId();
+            report.records = row.records;
+            Tiles tiles;
+            for (const CleanupResultsRules::ResultTile& tile : CleanupResultsRules::tiles(report))
+                tiles.push_back({tile.name, {tile.count, tile.allocated}});
+            QVERIFY2(tiles == row.tiles, row.name);
+
+            model.setOperations({report});
+            const CleanupResultsSheet sheet(report.id, model);
+            for (const auto& [name, figures] : row.tiles)
+                QVERIFY2(sheet.findChild<QWidget*>(QStringLiteral("results.tile.") + qt(name)) != nullptr,
+                         row.name);
+            const auto* banner = sheet.findChild<QWidget*>("results.trashBanner");
+            QVERIFY2((banner != nullptr) == row.banner.has_value(), row.name);
+            if (banner) {
+                const QStringList texts = [&] {
+                    QStringList found;
+                    for (const QLabel* label : banner->findChildren<QLabel*>()) found << label->text();
+                    return found;
+                }();
+                QVERIFY2(
+                    texts.join('|').startsWith(qt(ByteFormat::string(*row.banner) + " is now in the Trash")),
+                    qPrintable(texts.join('|')));
+            }
+            const auto* list = sheet.findChild<QListView*>("results.list");
+            const auto* shown = static_cast<const CleanupResultsListModel*>(list->model());
+            for (const DeletionRecord& each : row.records) {
+                const QString line = CleanupResultsListModel::outcome(shown->record(shown->rowOf(each.path)));
+                QCOMPARE(line, each.restored ? QStringLiteral("Put back — Back in its original location.")
+                                             : qt(title(each.status) + " — " + each.detail));
+            }
+        }
     }
 
     void theResultsShowOnlyTheReportTheyWereOpenedFor() {
