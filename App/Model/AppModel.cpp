@@ -131,11 +131,11 @@ void AppModel::noteErase(std::optional<Date> erasedAt) {
     if (journal_ && erasedAt) journal_->noteErase(*erasedAt);
 }
 
-DeletionEngine::Observer AppModel::journalRun() {
+RunRecord AppModel::journalRun() {
     if (!journal_) return {};
     // What an earlier run kept is in the history once nothing waits for it.
     if (reportSaver_.idle() && !cleaning_ && !runningWorkflow_) journal_->discard();
-    return [journal = journal_](const DeletionReport& sofar) { journal->recordCleanup(sofar); };
+    return HistoryJournal::forRun(journal_);
 }
 
 void AppModel::stopAll() {

@@ -695,7 +695,7 @@ private:
     void noteErase(std::optional<Date> erasedAt);
     /// Makes a clean start of the journal for a cleanup or an action about to run, when what it
     /// holds is all in the history; gives the observer that keeps the run's records in it.
-    [[nodiscard]] DeletionEngine::Observer journalRun();
+    [[nodiscard]] RunRecord journalRun();
     /// Keeps `report` in the history through `writeHistory`.
     void saveReport(DeletionReport report);
     /// Hands `write` to the report saver and watches for it being refused; false (with the

@@ -9,6 +9,7 @@
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/ReportSaver.h"
+#include "Model/TestGate.h"
 #include "Persistence/RawDatabase.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -264,6 +265,27 @@ private slots:
         QCOMPARE(std::get<HistoryWrite::Report>(kept[2].change).report, copy);
     }
 
+    // A copy of a report given while an earlier copy is being written waits for that write and
+    // lands after it: the copy in hand is never replaced, or the newer one (a Put Back's) would
+    // be taken off the queue when the older one is done.
+    void aCopyGivenWhileAnotherIsWrittenLandsAfterIt() {
+        const TempDir folder;
+        HistoryStore store(folder / "history.sqlite");
+        TestGate gate;
+        ReportSaver saver(std::chrono::hours(1), [&gate] { gate.pass(); });
+        DeletionReport copy = report();
+        copy.records.resize(2);
+        saver.write(store, {HistoryWrite::Report{copy}});
+        QTRY_COMPARE_WITH_TIMEOUT(gate.arrivals(), 1, waitMs); // the first copy is in hand
+        copy.records[1].restored = true;
+        saver.write(store, {HistoryWrite::Report{copy}});
+        gate.open();
+        saver.wait();
+        const std::vector<DeletionReport> stored = store.operations(10);
+        QCOMPARE(stored.size(), size_t{1});
+        QVERIFY(stored[0].records[1].restored);
+    }
+
     // A write that waits for the file when the history is erased was made before the erase:
     // it never lands after it, while a write made after the erase does.
     void aWriteWaitingAtAnEraseNeverLandsAfterIt() {
@@ -355,9 +377,10 @@ private slots:
                                              folder.writeFile("home/b.bin", "bb")};
         const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
         {
-            HistoryJournal journal(path); // ends without being removed, as a killed session's
+            // Ends without being removed, as a killed session's.
+            const auto journal = std::make_shared<HistoryJournal>(path);
             DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
-            engine.observe([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
+            engine.observe(HistoryJournal::forRun(journal));
             (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
         }
         QVERIFY(!std::filesystem::exists(items[0]));
