@@ -117,6 +117,16 @@ public:
 private:
     class Reading;
 
+    /// The keys of a journal's own lines: a cleanup's record, a move noted before it is made, a
+    /// part of a write too long for one line ({"part": i, "parts": n, "write": {...}}), and when
+    /// a line was made.
+    static constexpr std::string_view cleanupKey = "cleanup";
+    static constexpr std::string_view movingKey = "moving";
+    static constexpr std::string_view partKey = "part";
+    static constexpr std::string_view partsKey = "parts";
+    static constexpr std::string_view writeKey = "write";
+    static constexpr std::string_view madeKey = "made";
+
     /// Appends `line`; a failed append leaves no part of it before the next. Takes lock_. True
     /// when written.
     bool append(const std::string& line);
