@@ -19,8 +19,9 @@ namespace pelx {
 
 /// One session's record of what the history has not taken yet, in a file of its own beside the
 /// history file, so that a session ending without its normal end (a kill, a logout that closes
-/// the display, a power loss) loses nothing: the records of a cleanup as its items are done, and
-/// at the end of the session the history writes still waiting for the file.
+/// the display, a power loss) loses nothing: each move of a cleanup just before it is made, the
+/// records of a cleanup as its items are done, and at the end of the session the history writes
+/// still waiting for the file.
 ///
 /// The file ("<history file>.<UUID>.journal") is made at the first append and locked (flock)
 /// for as long as it is open, so another instance never takes a live session's journal for an
