@@ -135,6 +135,9 @@ RunRecord AppModel::journalRun() {
     if (!journal_) return {};
     // What an earlier run kept is in the history once nothing waits for it.
     if (reportSaver_.idle() && !cleaning_ && !runningWorkflow_) journal_->discard();
+    // Told before confirming that no report can be kept, the user chose to go on: nothing here
+    // can be written, and the run is not stopped for it.
+    if (!canKeepReports()) return {};
     return HistoryJournal::forRun(journal_);
 }
 
