@@ -132,11 +132,14 @@ void AppModel::noteErase(std::optional<Date> erasedAt) {
     if (journal_ && erasedAt) journal_->noteErase(*erasedAt);
 }
 
-DeletionEngine::Observer AppModel::journalRun() {
+RunRecord AppModel::journalRun() {
     if (!journal_) return {};
     // What an earlier run kept is in the history once nothing waits for it.
     if (reportSaver_.idle() && !cleaning_ && !runningWorkflow_) journal_->discard();
-    return [journal = journal_](const DeletionReport& sofar) { journal->recordCleanup(sofar); };
+    // Told before confirming that no report can be kept, the user chose to go on: nothing here
+    // can be written, and the run is not stopped for it.
+    if (!canKeepReports()) return {};
+    return HistoryJournal::forRun(journal_);
 }
 
 void AppModel::stopAll() {

@@ -710,8 +710,10 @@ private:
     /// Keeps the history's erase mark, so that no later change is stamped as made before it.
     void noteErase(std::optional<Date> erasedAt);
     /// Makes a clean start of the journal for a cleanup or an action about to run, when what it
-    /// holds is all in the history; gives the observer that keeps the run's records in it.
-    [[nodiscard]] DeletionEngine::Observer journalRun();
+    /// holds is all in the history; gives the run record that notes the run's moves and keeps
+    /// its records there, which stops the run when they cannot be written (none when the
+    /// preview said that no report can be kept).
+    [[nodiscard]] RunRecord journalRun();
     /// Keeps `report` in the history through `writeHistory`.
     void saveReport(DeletionReport report);
     /// Hands `write` to the report saver and watches for it being refused; false (with the

@@ -69,7 +69,7 @@ void AppModel::deleteWorkflow(const std::string& id) {
 
 void AppModel::run(const Workflow& workflow) {
     if (runningWorkflow_) return;
-    DeletionEngine::Observer journal = journalRun();
+    RunRecord journal = journalRun();
     setRunningWorkflow(workflow.id);
     setWorkflowEvents({});
     auto runner = std::make_shared<WorkflowRunner>(SafetyPolicy(home_, applicationInsides_),

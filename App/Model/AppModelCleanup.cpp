@@ -93,6 +93,9 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
         [this, poll, tree](CleanupOutcome outcome) {
             poll->stop();
             poll->deleteLater();
+            // A run that stopped because its record could not be written says why.
+            if (journal_)
+                if (OptionalText failure = journal_->failure()) setErrorMessage(std::move(failure));
             setEngine(nullptr);
             setCleaning(false);
             unsavedCleanup_.reset();

@@ -4,8 +4,8 @@
 
 namespace pelx {
 
-ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter)
-    : retryAfter_(retryAfter), worker_([this] { work(); }) {}
+ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter, std::function<void()> beforeWrite)
+    : retryAfter_(retryAfter), beforeWrite_(std::move(beforeWrite)), worker_([this] { work(); }) {}
 
 ReportSaver::~ReportSaver() {
     if (worker_.joinable()) (void)finish();
@@ -87,6 +87,7 @@ void ReportSaver::work() {
         const bool last = stopping_;
         writing_ = true;
         guard.unlock();
+        if (beforeWrite_) beforeWrite_();
         const bool written = next.store->transaction([&next] { return next.write.apply(*next.store); });
         guard.lock();
         writing_ = false;

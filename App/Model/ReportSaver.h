@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,7 +33,10 @@ class ReportSaver {
 public:
     using Write = HistoryWrite;
 
-    explicit ReportSaver(std::chrono::milliseconds retryAfter = std::chrono::seconds(2));
+    /// `beforeWrite`: runs on the writing thread before each try of a write, outside the lock;
+    /// nothing but in tests, which hold a write in progress there.
+    explicit ReportSaver(std::chrono::milliseconds retryAfter = std::chrono::seconds(2),
+                         std::function<void()> beforeWrite = {});
     ReportSaver(const ReportSaver&) = delete;
     ReportSaver& operator=(const ReportSaver&) = delete;
     ~ReportSaver();
@@ -59,6 +63,7 @@ private:
     void work();
 
     const std::chrono::milliseconds retryAfter_;
+    const std::function<void()> beforeWrite_;
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
     std::deque<Pending> queue_;

@@ -51,8 +51,8 @@ public:
     [[nodiscard]] WorkflowOutcome run(const Workflow& workflow, WorkflowReviewer& reviewer,
                                       const std::set<std::string>& runningBundleIDs);
 
-    /// Gives every move step's engine `observer` (`DeletionEngine::observe`); call before `run`.
-    void observeMoves(DeletionEngine::Observer observer) { moveObserver_ = std::move(observer); }
+    /// Gives every move step's engine `record` (`DeletionEngine::observe`); call before `run`.
+    void observeMoves(RunRecord record) { moveObserver_ = std::move(record); }
 
     /// Stops the run before its next step; a review in progress is declined at once, and a move
     /// in progress stops before its next item (the rest are reported skipped). The step in
@@ -96,7 +96,7 @@ private:
     const SafetyPolicy policy_;
     const std::shared_ptr<Trasher> trasher_;
     const std::string home_;
-    DeletionEngine::Observer moveObserver_;
+    RunRecord moveObserver_;
 
     CancelFlag cancelled_;
     mutable std::mutex lock_;

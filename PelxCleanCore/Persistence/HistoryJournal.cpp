@@ -1,26 +1,21 @@
 #include "Persistence/HistoryJournal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Base/JsonNesting.h"
+#include "Persistence/JournalLines.h"
 #include "Platform/Files/WholeWrite.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
 
 namespace {
-
-using Json = nlohmann::json;
-
-constexpr std::string_view cleanupKey = "cleanup";
 
 /// Makes a file's new name survive a power loss.
 void syncFolder(const std::string& path) {
@@ -33,28 +28,6 @@ void syncFolder(const std::string& path) {
 
 std::string failureText(int error) {
     return L("The record of this session cannot be kept: %@.", std::string(std::strerror(error)));
-}
-
-constexpr std::string_view madeKey = "made";
-
-/// When a line was made; the epoch for the lines of older versions, which have none.
-std::optional<Date> madeOf(const Json& line) {
-    const auto made = line.find(madeKey);
-    if (made == line.end()) return Date();
-    if (!made->is_number_integer() ||
-        (made->is_number_unsigned() && made->get<uint64_t>() > uint64_t(INT64_MAX)))
-        return std::nullopt;
-    return Date(Date::duration(made->get<int64_t>()));
-}
-
-/// The run of a cleanup line, or nothing when the line is not one.
-std::optional<HistoryWrite> cleanupOf(const Json& line) {
-    const auto run = line.find(cleanupKey);
-    const std::optional<Date> made = madeOf(line);
-    if (run == line.end() || !made || line.size() != (line.contains(madeKey) ? 2 : 1)) return std::nullopt;
-    std::optional<DeletionReport> report = DeletionReport::fromJson(run->dump());
-    if (!report || report->records.size() != 1) return std::nullopt;
-    return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
 }
 
 HistoryJournal::Options withSystemDefaults(HistoryJournal::Options options) {
@@ -89,22 +62,68 @@ HistoryJournal::~HistoryJournal() {
 
 std::string HistoryJournal::namePrefix(const std::string& historyPath) { return historyPath + "."; }
 
-void HistoryJournal::recordCleanup(const DeletionReport& sofar) {
-    if (sofar.records.empty()) return;
+std::string HistoryJournal::runLine(std::string_view key, const DeletionReport& sofar,
+                                    const DeletionRecord& record) const {
     const Date made = HistoryWrite::madeNow(erasedAt());
     DeletionReport last;
     last.id = sofar.id;
     last.started = sofar.started;
     last.finished = std::chrono::time_point_cast<std::chrono::microseconds>(made);
     last.mode = sofar.mode;
-    last.records = {sofar.records.back()};
+    last.records = {record};
     last.cancelled = true;
     last.freeBefore = sofar.freeBefore;
-    append("{\"" + std::string(cleanupKey) + "\":" + last.json() + ",\"" + std::string(madeKey) +
-           "\":" + std::to_string(made.time_since_epoch().count()) + "}");
+    return "{\"" + std::string(key) + "\":" + last.json() + ",\"" + std::string(madeKey) +
+           "\":" + std::to_string(made.time_since_epoch().count()) + "}";
 }
 
-void HistoryJournal::write(const HistoryWrite& write) { append(write.json()); }
+bool HistoryJournal::recordCleanup(const DeletionReport& sofar) {
+    if (sofar.records.empty()) return true;
+    return append(runLine(cleanupKey, sofar, sofar.records.back()));
+}
+
+bool HistoryJournal::noteMove(const DeletionReport& sofar, const DeletionRecord& pending) {
+    return append(runLine(movingKey, sofar, pending));
+}
+
+RunRecord HistoryJournal::forRun(const std::shared_ptr<HistoryJournal>& journal) {
+    return {[journal](const DeletionReport& sofar, const DeletionRecord& pending) {
+                return journal->noteMove(sofar, pending);
+            },
+            [journal](const DeletionReport& sofar) { return journal->recordCleanup(sofar); },
+            [journal] { return journal->failure(); }};
+}
+
+void HistoryJournal::write(const HistoryWrite& write) {
+    const std::string line = write.json();
+    const auto* copy = std::get_if<HistoryWrite::Report>(&write.change);
+    if (line.size() <= JournalLines::longestLine || !copy || copy->report.records.size() < 2) {
+        append(line);
+        return;
+    }
+    // In parts of a few records each; in more parts while one is still too long.
+    const std::vector<DeletionRecord>& records = copy->report.records;
+    for (size_t wanted = 2 * line.size() / JournalLines::longestLine + 1;; wanted *= 2) {
+        const size_t each = (records.size() + wanted - 1) / wanted;
+        const size_t parts = (records.size() + each - 1) / each;
+        std::vector<std::string> lines;
+        for (size_t first = 0; first < records.size(); first += each) {
+            HistoryWrite part = write;
+            std::get<HistoryWrite::Report>(part.change)
+                .report.records.assign(records.begin() + std::ptrdiff_t(first),
+                                       records.begin() +
+                                           std::ptrdiff_t(std::min(records.size(), first + each)));
+            lines.push_back("{\"" + std::string(partKey) + "\":" + std::to_string(lines.size()) + ",\"" +
+                            std::string(partsKey) + "\":" + std::to_string(parts) + ",\"" +
+                            std::string(writeKey) + "\":" + part.json() + "}");
+        }
+        const auto tooLong = [](const std::string& part) { return part.size() > JournalLines::longestLine; };
+        if (each > 1 && std::ranges::any_of(lines, tooLong)) continue;
+        for (const std::string& part : lines)
+            if (!append(part)) return;
+        return;
+    }
+}
 
 void HistoryJournal::noteErase(Date erasedAt) {
     const std::lock_guard guard(lock_);
@@ -116,13 +135,13 @@ std::optional<Date> HistoryJournal::erasedAt() const {
     return erasedAt_;
 }
 
-void HistoryJournal::append(const std::string& line) {
+bool HistoryJournal::append(const std::string& line) {
     const std::lock_guard guard(lock_);
-    if (fd_ < 0 && !open()) return;
+    if (fd_ < 0 && !open()) return false;
     struct stat before {};
     if (::fstat(fd_, &before) != 0) {
         failure_ = failureText(errno);
-        return;
+        return false;
     }
     // After an append that could not be cut back, this one starts a line of its own.
     if (const int error = options_.write(fd_, (torn_ ? "\n" : "") + line + "\n"); error != 0) {
@@ -130,12 +149,13 @@ void HistoryJournal::append(const std::string& line) {
         // Part of the line may be written (a full disk): cut back to the whole lines, or the
         // next entry would be glued to the torn one and lost with it.
         if (::ftruncate(fd_, before.st_size) != 0) torn_ = true;
-        return;
+        return false;
     }
     torn_ = false;
     failure_.reset();
     dirty_ = true;
     wake_.notify_all();
+    return true;
 }
 
 bool HistoryJournal::open() {
@@ -205,46 +225,6 @@ std::optional<std::string> HistoryJournal::failure() const {
 std::string HistoryJournal::path() const {
     const std::lock_guard guard(lock_);
     return path_;
-}
-
-HistoryJournal::Contents HistoryJournal::read(std::string_view text, std::optional<Date> erasedAt) {
-    Contents contents;
-    std::map<std::string, size_t> runs; // a run's id -> its report's place in `writes`
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        // A line without its end was cut short as it was written.
-        const std::string_view entry = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        std::optional<HistoryWrite> write;
-        bool cleanup = false;
-        // Deeper than anything written here: parsed, it would be copied and written again
-        // level by level, and a deep enough line overflows the stack.
-        if (end != std::string_view::npos && jsonNestingWithin(entry, HistoryWrite::nestingLimit)) {
-            const Json line = Json::parse(entry, nullptr, false);
-            cleanup = line.is_object() && line.contains(cleanupKey);
-            write = cleanup ? cleanupOf(line) : HistoryWrite::fromJson(entry);
-        }
-        if (!write) {
-            ++contents.unreadLines;
-            continue;
-        }
-        if (erasedAt && write->made < *erasedAt) continue;
-        if (!cleanup) {
-            contents.writes.push_back(std::move(*write));
-            continue;
-        }
-        const DeletionReport& record = std::get<HistoryWrite::Report>(write->change).report;
-        const auto [run, first] = runs.try_emplace(record.id, contents.writes.size());
-        if (first) {
-            contents.writes.push_back(std::move(*write));
-        } else {
-            DeletionReport& report =
-                std::get<HistoryWrite::Report>(contents.writes[run->second].change).report;
-            report.records.push_back(record.records.front());
-            report.finished = record.finished;
-        }
-    }
-    return contents;
 }
 
 } // namespace pelx

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,13 +13,15 @@
 
 #include "Persistence/HistoryWrite.h"
 #include "SafeDeletion/DeletionReport.h"
+#include "SafeDeletion/RunRecord.h"
 
 namespace pelx {
 
 /// One session's record of what the history has not taken yet, in a file of its own beside the
 /// history file, so that a session ending without its normal end (a kill, a logout that closes
-/// the display, a power loss) loses nothing: the records of a cleanup as its items are done, and
-/// at the end of the session the history writes still waiting for the file.
+/// the display, a power loss) loses nothing: each move of a cleanup just before it is made, the
+/// records of a cleanup as its items are done, and at the end of the session the history writes
+/// still waiting for the file.
 ///
 /// The file ("<history file>.<UUID>.journal") is made at the first append and locked (flock)
 /// for as long as it is open, so another instance never takes a live session's journal for an
@@ -58,8 +61,17 @@ public:
 
     /// Appends the newest record of a cleanup in progress: `sofar` is the run's report as far as
     /// it goes, its last record the one just done. Stamped as made now (`HistoryWrite::madeNow`).
-    void recordCleanup(const DeletionReport& sofar);
-    /// Appends a history write to land at the next start, with the time it was made.
+    /// True when written.
+    bool recordCleanup(const DeletionReport& sofar);
+    /// Appends the note that the item of `pending` is about to move to the Trash slot it names,
+    /// as the next record of the run `sofar` (`RunRecord::noteMove`). True when written.
+    bool noteMove(const DeletionReport& sofar, const DeletionRecord& pending);
+    /// The run record of a cleanup that keeps its notes and records in `journal`, which its
+    /// functions share.
+    [[nodiscard]] static RunRecord forRun(const std::shared_ptr<HistoryJournal>& journal);
+    /// Appends a history write to land at the next start, with the time it was made. A copy of
+    /// a report too long for one line (`JournalLines::longestLine`) goes in parts, one line each,
+    /// and lands only whole.
     void write(const HistoryWrite& write);
     /// The history's erase mark as this session knows it: no record is stamped earlier.
     void noteErase(Date erasedAt);
@@ -73,25 +85,55 @@ public:
     /// The file's path; empty while there is none.
     [[nodiscard]] std::string path() const;
 
+    /// A move noted with no record after it: the session ended (or could not write the record)
+    /// between the note and the record, so only the Trash knows whether the item moved.
+    struct UnsettledMove {
+        size_t write = 0;  ///< the run's report in `Contents::writes`
+        size_t record = 0; ///< the noted record in that report: moved, with its slot and inode
+    };
+
     /// What a journal's text holds, in order, as history writes: the records of each cleanup
     /// run gathered into one report (cancelled, without free space after, stored only where its
-    /// id is not stored yet), placed where the run began. Entries made before `erasedAt` are
+    /// id is not stored yet), placed where the run began; a move noted and not recorded after is
+    /// in the report as moved and listed in `unsettled`. Entries made before `erasedAt` are
     /// left out: they were erased. A line that is not a whole, known entry (cut short by a power
-    /// loss, garbage, nested deeper than `HistoryWrite::nestingLimit`) is skipped and counted in
-    /// `unreadLines`; the lines after it are read.
+    /// loss, garbage, nested deeper than `HistoryWrite::nestingLimit`, longer than
+    /// `JournalLines::longestLine`) is skipped and counted in `unreadLines`; the lines after it
+    /// are read. An empty line (left by an append whose torn part could not be cut off) is no
+    /// entry and no damage.
     struct Contents {
         std::vector<HistoryWrite> writes;
         int64_t unreadLines = 0;
+        std::vector<UnsettledMove> unsettled;
     };
     [[nodiscard]] static Contents read(std::string_view text, std::optional<Date> erasedAt = std::nullopt);
+    /// The same of the journal file open at `fd`, read a line at a time (`JournalLines`): a
+    /// file of any size, sparse or not, is never held whole.
+    [[nodiscard]] static Contents read(int fd, std::optional<Date> erasedAt = std::nullopt);
 
     /// "<history file>." and ".journal": what every journal's name begins and ends with.
     [[nodiscard]] static std::string namePrefix(const std::string& historyPath);
     static constexpr std::string_view nameSuffix = ".journal";
 
 private:
-    /// Appends `line`; a failed append leaves no part of it before the next. Takes lock_.
-    void append(const std::string& line);
+    class Reading;
+
+    /// The keys of a journal's own lines: a cleanup's record, a move noted before it is made, a
+    /// part of a write too long for one line ({"part": i, "parts": n, "write": {...}}), and when
+    /// a line was made.
+    static constexpr std::string_view cleanupKey = "cleanup";
+    static constexpr std::string_view movingKey = "moving";
+    static constexpr std::string_view partKey = "part";
+    static constexpr std::string_view partsKey = "parts";
+    static constexpr std::string_view writeKey = "write";
+    static constexpr std::string_view madeKey = "made";
+
+    /// Appends `line`; a failed append leaves no part of it before the next. Takes lock_. True
+    /// when written.
+    bool append(const std::string& line);
+    /// The line of one record of the run `sofar` under `key`.
+    [[nodiscard]] std::string runLine(std::string_view key, const DeletionReport& sofar,
+                                      const DeletionRecord& record) const;
     [[nodiscard]] std::optional<Date> erasedAt() const;
     bool open(); ///< under lock_
     void flushLoop();

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -12,7 +13,9 @@
 
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
+#include "Platform/Trash/Trash.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 
 namespace pelx::JournalRecovery {
 
@@ -59,13 +62,9 @@ public:
     /// True when what bears a journal's name is not a regular file (a FIFO, a folder, a link).
     [[nodiscard]] bool notFile() const { return notFile_; }
 
-    [[nodiscard]] std::string text() const {
-        std::string text;
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = ::pread(fd_, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
-            text.append(buffer, static_cast<size_t>(got));
-        return text;
+    /// What the journal holds (`HistoryJournal::read`), read from the file a line at a time.
+    [[nodiscard]] HistoryJournal::Contents contents(std::optional<Date> erasedAt) const {
+        return HistoryJournal::read(fd_, erasedAt);
     }
 
     /// Removed while still locked, so no other instance lands it meanwhile.
@@ -108,26 +107,74 @@ std::vector<std::string> journalsBeside(const std::string& historyPath) {
 
 std::string landedMark(const std::string& name) { return "\"" + name + "\""; }
 
+/// Settles the moves the journal noted and recorded nothing after: a moved item keeps its record
+/// (with the file as it lies in the Trash), one that never moved loses it, and its Trash entry
+/// goes; a run left with no record lands nothing.
+void settleMoves(HistoryJournal::Contents& contents) {
+    std::vector<std::vector<size_t>> unmoved(contents.writes.size());
+    for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
+        DeletionRecord& record =
+            std::get<HistoryWrite::Report>(contents.writes[move.write].change).report.records[move.record];
+        const std::optional<TrashedFile> moved =
+            record.trashPath && record.trashIdentity
+                ? Trash::settleMove(*record.trashPath, record.path, record.trashIdentity->inode)
+                : std::nullopt;
+        if (moved)
+            record.trashIdentity = moved;
+        else
+            unmoved[move.write].push_back(move.record);
+    }
+    std::vector<HistoryWrite> writes;
+    for (size_t i = 0; i < contents.writes.size(); ++i) {
+        if (!unmoved[i].empty()) {
+            std::vector<DeletionRecord>& records =
+                std::get<HistoryWrite::Report>(contents.writes[i].change).report.records;
+            std::ranges::sort(unmoved[i], std::greater());
+            for (const size_t record : unmoved[i]) records.erase(records.begin() + std::ptrdiff_t(record));
+            if (records.empty()) continue;
+        }
+        writes.push_back(std::move(contents.writes[i]));
+    }
+    contents.writes = std::move(writes);
+    contents.unsettled.clear();
+}
+
+/// How many odd things bearing a journal's name a message names; the rest are counted.
+constexpr size_t namedOddities = 3;
+
+/// The message on what bears a journal's name and is not a file: one, named, or how many, with
+/// the first few named.
+std::string odditiesMessage(const std::vector<std::string>& paths) {
+    if (paths.size() == 1)
+        return L("%@ is named like the record of an earlier session but is not a file. It was left alone.",
+                 abbreviatingHome(paths.front()));
+    std::string named;
+    for (size_t i = 0; i < std::min(paths.size(), namedOddities); ++i)
+        named += (named.empty() ? "" : ", ") + abbreviatingHome(paths[i]);
+    if (paths.size() > namedOddities) named += ", …";
+    return L("%lld items are named like records of earlier sessions but are not files (%@). They were "
+             "left alone.",
+             static_cast<long long>(paths.size()), named);
+}
+
 } // namespace
 
 Outcome recover(HistoryStore& store, const std::string& historyPath) {
     Outcome outcome;
     if (store.writeRefusal()) return outcome;
+    std::vector<std::string> oddities;
     for (const std::string& path : journalsBeside(historyPath)) {
         const Abandoned journal(path);
-        if (journal.notFile())
-            outcome.problems.push_back(L("%@ is named like the record of an earlier session but is not a "
-                                         "file. It was left alone.",
-                                         path));
+        if (journal.notFile()) oddities.push_back(path);
         if (!journal.taken()) continue;
-        const std::string text = journal.text();
         const std::string name = std::filesystem::path(path).filename().string();
         HistoryJournal::Contents contents;
         const bool landed = store.transaction([&] {
             const std::vector<std::string> marks = store.documentJson(landedKind);
             if (std::ranges::find(marks, landedMark(name)) != marks.end()) return true;
             // Read here, so that no erase comes between this reading and the writes.
-            contents = HistoryJournal::read(text, store.erasedAt());
+            contents = journal.contents(store.erasedAt());
+            settleMoves(contents);
             return std::ranges::all_of(contents.writes,
                                        [&](const HistoryWrite& write) { return write.apply(store); }) &&
                    store.saveDocumentJson(landedMark(name), landedKind, name);
@@ -141,11 +188,12 @@ Outcome recover(HistoryStore& store, const std::string& historyPath) {
         if (contents.unreadLines > 0)
             outcome.problems.push_back(L("Lines of the record of an earlier session (%@) that could not be "
                                          "read: %lld. Every other line was stored.",
-                                         path, contents.unreadLines));
+                                         abbreviatingHome(path), contents.unreadLines));
         journal.remove();
         store.deleteDocument(landedKind, name);
         ++outcome.journals;
     }
+    if (!oddities.empty()) outcome.problems.push_back(odditiesMessage(oddities));
     return outcome;
 }
 

@@ -15,16 +15,19 @@ struct Outcome {
     int journals = 0; ///< journals landed and removed
     /// What could not be landed, one localised sentence each: lines of a journal that could not
     /// be read (every other line is landed), a journal the history refused (kept for the next
-    /// start), something named like a journal that is not a regular file (left alone).
+    /// start), and, last and in one sentence however many there are, what is named like a
+    /// journal but is not a regular file (left alone). Paths are shown with "~" for the home.
     std::vector<std::string> problems;
 };
 
 /// Lands every journal beside `historyPath` that no running instance holds, oldest first by its
 /// last change (then by name), each in one transaction: its writes in order, once each (a journal
 /// landed before a crash that kept its file is not landed twice), leaving out what was made
-/// before the history's last erase; then removes it. Journals a live instance holds are left
-/// alone. Waits for nothing but the store: a FIFO bearing a journal's name is not read.
-/// Blocks on the store; any thread.
+/// before the history's last erase; then removes it. A move a journal noted with no record after
+/// it is settled from the Trash first (`Trash::settleMove`): recorded as moved when the Trash
+/// holds the item, else its Trash entry goes. Journals a live instance holds are left alone. A
+/// journal is read a line at a time, whatever its size. Waits for nothing but the store: a FIFO bearing a
+/// journal's name is not read. Blocks on the store; any thread.
 Outcome recover(HistoryStore& store, const std::string& historyPath);
 
 } // namespace JournalRecovery

@@ -90,8 +90,8 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
         if (item.measurement.isDirectory) planPaths.folders.insert(item.path);
     }
     for (const CleanupItem& item : items) {
-        report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs));
-        if (observer_) observer_(report);
+        report.records.push_back(recordFor(item, planPaths, authorization, mode, runningBundleIDs, report));
+        if (record_.keep && !record_.keep(report) && !stopped_) stopForRecord();
         status_.update([](int64_t& done) { ++done; });
     }
 
@@ -101,9 +101,15 @@ DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAut
     return report;
 }
 
+void DeletionEngine::stopForRecord() {
+    stopped_ = record_.stopText();
+    status_.cancel();
+}
+
 DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPaths& planPaths,
                                          const CleanupAuthorization& authorization, DeletionMode mode,
-                                         const std::set<std::string>& runningBundleIDs) {
+                                         const std::set<std::string>& runningBundleIDs,
+                                         const DeletionReport& sofar) {
     DeletionRecord record;
     record.path = item.path;
     record.logicalSize = item.measurement.logical;
@@ -118,6 +124,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         return finished(DeletionStatus::skipped, std::move(detail));
     };
 
+    if (stopped_) return skipped(*stopped_);
     if (status_.isCancelled()) return skipped(L("Cancelled before this item."));
     if (!authorization.covers(item.path)) return skipped(L("Not part of the confirmed selection."));
     if (item.risk == Risk::high && !authorization.highRiskAcknowledged)
@@ -178,7 +185,21 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         }
         return finished(DeletionStatus::permanentlyDeleted, L("Removed. This cannot be undone."));
     }
-    Trash::Move move = trasher_->trash(item.path, checked);
+    // Noted before it moves, so that a run ended between the two leaves no Trash entry that
+    // nothing can put back; an item that cannot be noted does not move.
+    DeletionRecord pending = record;
+    pending.status = DeletionStatus::movedToTrash;
+    pending.detail = L("In the Trash until it is emptied.");
+    pending.trashIdentity = TrashedFile{checked.inode, {}, {}};
+    const auto note = [&](const std::string& location) {
+        if (!record_.noteMove) return true;
+        pending.trashPath = location;
+        if (record_.noteMove(sofar, pending)) return true;
+        stopForRecord();
+        return false;
+    };
+    Trash::Move move = trasher_->trash(item.path, checked, note);
+    if (stopped_) return skipped(*stopped_);
     if (move.error) {
         auto [failure, detail] = outcomeOf(*move.error);
         return finished(failure, std::move(detail));

@@ -15,6 +15,7 @@
 #include "SafeDeletion/DeletionMode.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/MountGuard.h"
+#include "SafeDeletion/RunRecord.h"
 #include "SafeDeletion/SafetyPolicy.h"
 #include "SafeDeletion/Trasher.h"
 #include "Workers/WorkerStatus.h"
@@ -45,12 +46,11 @@ public:
     [[nodiscard]] DeletionReport execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
                                          DeletionMode mode, const std::set<std::string>& runningBundleIDs);
 
-    /// Called on the thread of `execute` as soon as an item's record is made, with the report so
-    /// far (its last record the new one), before the next item starts: a caller keeps its own
-    /// record of the run as it goes.
-    using Observer = std::function<void(const DeletionReport& sofar)>;
-    /// Sets the observer of the coming run; call before `execute`.
-    void observe(Observer observer) { observer_ = std::move(observer); }
+    /// Where the coming run keeps its record as it goes (see `RunRecord`): each item is noted
+    /// there before it moves to the Trash and each record is kept once made, before the next item
+    /// starts; when either cannot be written the run stops (as a cancel does) and says why in the
+    /// records of the items it leaves. Call before `execute`.
+    void observe(RunRecord record) { record_ = std::move(record); }
 
     /// Asks the run to stop before its next item. Any thread, any time.
     void cancel();
@@ -86,14 +86,18 @@ public:
 private:
     [[nodiscard]] DeletionRecord recordFor(const CleanupItem& item, const PlanPaths& planPaths,
                                            const CleanupAuthorization& authorization, DeletionMode mode,
-                                           const std::set<std::string>& runningBundleIDs);
+                                           const std::set<std::string>& runningBundleIDs,
+                                           const DeletionReport& sofar);
+    /// Stops the run because its record cannot be written.
+    void stopForRecord();
 
     SafetyPolicy policy_;
     std::shared_ptr<Trasher> trasher_;
     const DeletionEnvironment environment_;
-    WorkerStatus<int64_t> status_; ///< progress: the items processed
-    Observer observer_;
+    WorkerStatus<int64_t> status_;     ///< progress: the items processed
     std::optional<MountGuard> mounts_; ///< the run's mounts, for a move to the Trash
+    RunRecord record_;
+    std::optional<std::string> stopped_; ///< why the run stopped for its record; `execute`'s thread
 };
 
 } // namespace pelx

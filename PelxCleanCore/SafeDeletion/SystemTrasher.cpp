@@ -25,8 +25,9 @@ SystemTrasher SystemTrasher::forHome(const std::string& home, const std::vector<
     return SystemTrasher(TrashFolder::homeTrashPath(home), std::move(tops), std::move(answers));
 }
 
-Trash::Move SystemTrasher::trash(const std::string& path, const FileIdentity& expected) {
-    return trash_.moveToTrash(path, expected);
+Trash::Move SystemTrasher::trash(const std::string& path, const FileIdentity& expected,
+                                 const Trash::BeforeMove& beforeMove) {
+    return trash_.moveToTrash(path, expected, beforeMove);
 }
 
 std::optional<TrashError> SystemTrasher::remove(const std::string& path, const FileIdentity& expected) {

@@ -29,7 +29,8 @@ public:
                                                const std::vector<VolumeInfo>& volumes,
                                                const VolumeSources& sources = {});
 
-    [[nodiscard]] Trash::Move trash(const std::string& path, const FileIdentity& expected) override;
+    [[nodiscard]] Trash::Move trash(const std::string& path, const FileIdentity& expected,
+                                    const Trash::BeforeMove& beforeMove) override;
     [[nodiscard]] std::optional<TrashError> remove(const std::string& path,
                                                    const FileIdentity& expected) override;
     [[nodiscard]] bool holdsInTrash(const std::string& path) const override;

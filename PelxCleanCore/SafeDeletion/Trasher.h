@@ -16,9 +16,11 @@ public:
     virtual ~Trasher() = default;
 
     /// Moves the item at `path` to the Trash, only when it is still the file `expected` (as the
-    /// engine examined it). Gives the new location when known (with the file as it lies there,
-    /// when known), or the error; never both.
-    [[nodiscard]] virtual Trash::Move trash(const std::string& path, const FileIdentity& expected) = 0;
+    /// engine examined it). Asks `beforeMove` (when given) right before the move, with the slot
+    /// the item is moving to, and keeps the item where it is when it says no. Gives the new
+    /// location when known (with the file as it lies there, when known), or the error; never both.
+    [[nodiscard]] virtual Trash::Move trash(const std::string& path, const FileIdentity& expected,
+                                            const Trash::BeforeMove& beforeMove) = 0;
 
     /// Removes the item at `path` for good (a folder with everything in it), only when it is
     /// still `expected`. Nothing on success.

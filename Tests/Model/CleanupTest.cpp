@@ -25,9 +25,10 @@ class GatedTrasher : public Trasher {
 public:
     GatedTrasher(std::shared_ptr<Trasher> real, std::shared_ptr<TestGate> gate)
         : real_(std::move(real)), gate_(std::move(gate)) {}
-    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
+    Trash::Move trash(const std::string& path, const FileIdentity& expected,
+                      const Trash::BeforeMove& beforeMove) override {
         gate_->pass();
-        return real_->trash(path, expected);
+        return real_->trash(path, expected, beforeMove);
     }
     std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
         gate_->pass();

@@ -9,6 +9,7 @@
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/ReportSaver.h"
+#include "Model/TestGate.h"
 #include "Persistence/RawDatabase.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -59,11 +60,11 @@ struct TwoItems {
     std::vector<std::string> items{folder.writeFile("home/a.bin", "aaa"),
                                    folder.writeFile("home/b.bin", "bb")};
 
-    /// Moves both to the Trash, telling `observer` of each record as it is done.
-    DeletionReport clean(DeletionEngine::Observer observer = {}) const {
+    /// Moves both to the Trash, keeping each record in `record` as it is done.
+    DeletionReport clean(RunRecord record = {}) const {
         const CleanupPlan plan({measuredItem(items[0]), measuredItem(items[1])});
         DeletionEngine engine(SafetyPolicy(home), ModelServices().trasher(home, {}));
-        engine.observe(std::move(observer));
+        engine.observe(std::move(record));
         return engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
     }
 };
@@ -330,6 +331,27 @@ private slots:
         QVERIFY(store.watched().empty());
     }
 
+    // A copy of a report given while an earlier copy is being written waits for that write and
+    // lands after it: the copy in hand is never replaced, or the newer one (a Put Back's) would
+    // be taken off the queue when the older one is done.
+    void aCopyGivenWhileAnotherIsWrittenLandsAfterIt() {
+        const TempDir folder;
+        HistoryStore store(folder / "history.sqlite");
+        TestGate gate;
+        ReportSaver saver(std::chrono::hours(1), [&gate] { gate.pass(); });
+        DeletionReport copy = report();
+        copy.records.resize(2);
+        saver.write(store, {HistoryWrite::Report{copy}});
+        QTRY_COMPARE_WITH_TIMEOUT(gate.arrivals(), 1, waitMs); // the first copy is in hand
+        copy.records[1].restored = true;
+        saver.write(store, {HistoryWrite::Report{copy}});
+        gate.open();
+        saver.wait();
+        const std::vector<DeletionReport> stored = store.operations(10);
+        QCOMPARE(stored.size(), size_t{1});
+        QVERIFY(stored[0].records[1].restored);
+    }
+
     // A write that waits for the file when the history is erased was made before the erase:
     // it never lands after it, while a write made after the erase does.
     void aWriteWaitingAtAnEraseNeverLandsAfterIt() {
@@ -418,8 +440,9 @@ private slots:
         const std::string& path = two.path;
         const std::vector<std::string>& items = two.items;
         {
-            HistoryJournal journal(path); // ends without being removed, as a killed session's
-            (void)two.clean([&journal](const DeletionReport& sofar) { journal.recordCleanup(sofar); });
+            // Ends without being removed, as a killed session's.
+            const auto journal = std::make_shared<HistoryJournal>(path);
+            (void)two.clean(HistoryJournal::forRun(journal));
         }
         QVERIFY(!std::filesystem::exists(items[0]));
 

@@ -5,17 +5,21 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/JournalEntries.h"
+#include "Persistence/JournalLines.h"
 #include "Platform/Files/WholeWrite.h"
 #include "Support/FileChecks.h"
 #include "Support/RefusedSystemCall.h"
@@ -92,10 +96,21 @@ TEST(HistoryJournalTest, EveryWriteReadsBackAsWritten) {
     EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[0].change).report, report);
 }
 
+/// What the journal file at `path` holds, read from the file as the next start reads it.
+HistoryJournal::Contents readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    HistoryJournal::Contents contents = HistoryJournal::read(fd);
+    ::close(fd);
+    return contents;
+}
+
 // A journal cut short by a power loss, torn by a full disk, or holding garbage keeps every whole
 // entry, before the damage and after it, and counts the lines it could not read. A line nested
 // deeper than anything written here is damage too, however deep (parsed and written again, a
-// deep one overflowed the stack), and so is a path holding a NUL.
+// deep one overflowed the stack), and so is a path holding a NUL, and a line too long to be one
+// (passed over unread). An empty line (a torn append whose cut-back failed wrote nothing) is no
+// damage. The text and the file read alike.
 TEST(HistoryJournalTest, DamageLosesOnlyTheLinesItHolds) {
     const std::string run = DeletionReport::newId();
     const std::string first = "{\"cleanup\":" + [&] {
@@ -105,6 +120,10 @@ TEST(HistoryJournalTest, DamageLosesOnlyTheLinesItHolds) {
     }() + "}\n";
     const std::string sample = folderSample("/w").json() + "\n";
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string longest =
+        folderSample("/" + std::string(JournalLines::longestLine - folderSample("/").json().size(), 'x'))
+            .json() +
+        "\n";
     struct Case {
         const char* name;
         std::string text;
@@ -133,24 +152,148 @@ TEST(HistoryJournalTest, DamageLosesOnlyTheLinesItHolds) {
          "{\"watch\":{\"path\":\"/a\",\"pathBytes\":\"2f61002f62\",\"watched\":true}}\n", 0, 1},
         {"a document kind holding a NUL",
          "{\"deleteDocument\":{\"kind\":\"work\\u0000flow\",\"id\":\"x\"}}\n" + sample, 1, 1},
+        {"empty lines", "\n" + first + "\n\n" + sample, 2, 0},
+        {"a line over the longest, then whole ones",
+         first + folderSample("/" + std::string(JournalLines::longestLine, 'x')).json() + "\n" + sample, 2,
+         1},
+        {"a line of the longest", longest, 1, 0},
+        {"a line over the longest, cut short", sample + std::string(JournalLines::longestLine * 3, 'x'), 1,
+         1},
     };
+    const TempDir dir;
     for (const Case& c : cases) {
         const HistoryJournal::Contents contents = HistoryJournal::read(c.text);
         EXPECT_EQ(contents.writes.size(), c.kept) << c.name;
         EXPECT_EQ(contents.unreadLines, c.unread) << c.name;
+        const HistoryJournal::Contents file = readFile(dir.writeFile("journal", c.text));
+        EXPECT_EQ(file.writes.size(), c.kept) << c.name << " (file)";
+        EXPECT_EQ(file.unreadLines, c.unread) << c.name << " (file)";
     }
+}
+
+// A file named like a journal is read a line at a time and its holes are passed over unread: a
+// sparse file of gigabytes reads at once, in a process that could not hold it (the space left to
+// it is far smaller than the file), and the whole lines around the holes land.
+TEST(HistoryJournalTest, ASparseFileOfGigabytesIsReadWithoutHoldingIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit this test sets";
+#endif
+    const TempDir dir;
+    const std::string sample = folderSample("/w").json() + "\n";
+    const std::string path = dir.writeFile("sparse.journal", sample);
+    constexpr off_t gigabyte = off_t{1} << 30;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // A hole in a line, then a whole line, then a hole to the end.
+        const std::string after = "\n" + sample;
+        ASSERT_EQ(::pwrite(fd, after.data(), after.size(), 8 * gigabyte), ssize_t(after.size()));
+        ASSERT_EQ(::ftruncate(fd, 16 * gigabyte), 0);
+        ::close(fd);
+    }
+    // In a child with far less address space than the file's size.
+    const auto readWithin = [&path](rlim_t space) {
+        const rlimit limit{space, space};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        const HistoryJournal::Contents contents = readFile(path);
+        std::_Exit(contents.writes.size() == 2 && contents.unreadLines == 2 ? 0 : 1);
+    };
+    EXPECT_EXIT(readWithin(rlim_t(2 * gigabyte)), ::testing::ExitedWithCode(0), "");
+}
+
+// A copy of a report too long for one line (one of thousands of records, kept at the end of a
+// session) is written in parts, none over the longest line, and reads back whole; with a part
+// lost, nothing of it lands (a partial copy would replace the whole one stored), and the lines
+// around it do.
+TEST(HistoryJournalTest, AReportTooLongForOneLineReadsBackWholeOrNotAtAll) {
+    const TempDir dir;
+    DeletionReport report = runSoFar(DeletionReport::newId(), 3000);
+    for (DeletionRecord& record : report.records) record.path += "/" + std::string(400, 'p');
+    const HistoryWrite copy{HistoryWrite::Report{report, false}, Date(std::chrono::seconds(1'800'000'000))};
+    ASSERT_GT(copy.json().size(), JournalLines::longestLine);
+    std::string path;
+    {
+        HistoryJournal journal(dir / "history.sqlite");
+        journal.write(folderSample("/before"));
+        journal.write(copy);
+        journal.write(folderSample("/after"));
+        path = journal.path();
+    }
+    const std::string text = contentsOf(path);
+    size_t lines = 0;
+    for (size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lines)
+        EXPECT_LE(end - start, JournalLines::longestLine);
+    EXPECT_GT(lines, size_t{3});
+    const HistoryJournal::Contents whole = readFile(path);
+    EXPECT_EQ(whole.unreadLines, 0);
+    ASSERT_EQ(whole.writes.size(), size_t{3});
+    EXPECT_EQ(whole.writes[1].json(), copy.json());
+
+    // The second part of the copy cut short.
+    const size_t firstPartEnd = text.find('\n', text.find('\n') + 1);
+    const size_t secondPartEnd = text.find('\n', firstPartEnd + 1);
+    const std::string damaged =
+        text.substr(0, firstPartEnd + 1 + 100) + "\n" + text.substr(secondPartEnd + 1);
+    const HistoryJournal::Contents partial = HistoryJournal::read(damaged);
+    EXPECT_EQ(partial.unreadLines, 1);
+    ASSERT_EQ(partial.writes.size(), size_t{2});
+    EXPECT_EQ(std::get<HistoryWrite::FolderSample>(partial.writes[1].change).path, "/after");
+}
+
+// A move is noted before it is made: the record that follows takes the note's place; a note
+// with no record after it (the session ended, or the record could not be written) reads as moved
+// and is listed as unsettled, for the Trash to say whether it moved. A run noted and never
+// recorded still has its report.
+TEST(HistoryJournalTest, ANotedMoveTakesItsRecordOrIsListedUnsettled) {
+    const TempDir dir;
+    const std::string run = DeletionReport::newId();
+    const std::string other = DeletionReport::newId();
+    const DeletionReport sofar = runSoFar(run, 3);
+    DeletionRecord failed = sofar.records[1];
+    failed.status = DeletionStatus::failed;
+    failed.trashPath.reset();
+    std::string path;
+    {
+        HistoryJournal journal(dir / "history.sqlite");
+        journal.noteMove(runSoFar(run, 0), sofar.records[0]);
+        journal.recordCleanup(runSoFar(run, 1));
+        journal.noteMove(runSoFar(run, 1), sofar.records[1]);
+        DeletionReport two = runSoFar(run, 1);
+        two.records.push_back(failed);
+        journal.recordCleanup(two);
+        journal.noteMove(runSoFar(other, 0), runSoFar(other, 1).records[0]);
+        journal.noteMove(two, sofar.records[2]);
+        path = journal.path();
+    }
+    const HistoryJournal::Contents contents = readFile(path);
+    EXPECT_EQ(contents.unreadLines, 0);
+    ASSERT_EQ(contents.writes.size(), size_t{2});
+    const DeletionReport& report = std::get<HistoryWrite::Report>(contents.writes[0].change).report;
+    EXPECT_EQ(report.records, (std::vector<DeletionRecord>{sofar.records[0], failed, sofar.records[2]}));
+    EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[1].change).report.records,
+              runSoFar(other, 1).records);
+    ASSERT_EQ(contents.unsettled.size(), size_t{2});
+    std::set<std::pair<size_t, size_t>> unsettled;
+    for (const HistoryJournal::UnsettledMove& move : contents.unsettled)
+        unsettled.insert({move.write, move.record});
+    EXPECT_EQ(unsettled, (std::set<std::pair<size_t, size_t>>{{0, 2}, {1, 0}}));
 }
 
 // A disk that fills up mid-line leaves part of an entry in the file: it is cut off again, or,
 // when even that fails, the next entry starts a line of its own; either way the entries
-// appended after it are whole and read back.
+// appended after it are whole and read back. A full disk that took nothing of the entry leaves
+// an empty line before the next one, which is no damage.
 TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesTheNextOnesWhole) {
     struct Case {
         const char* name;
         bool cutBackRefused;
-        int64_t unread; ///< the torn part left in the file
+        size_t writtenPart; ///< of the failed append's bytes, in halves
+        int64_t unread;     ///< the torn part left in the file
     };
-    const Case cases[] = {{"cut back", false, 0}, {"cut back refused", true, 1}};
+    const Case cases[] = {{"cut back", false, 1, 0},
+                          {"cut back refused", true, 1, 1},
+                          {"nothing written, cut back refused", true, 0, 0}};
     for (const Case& c : cases) {
         const TempDir dir;
         const std::string run = DeletionReport::newId();
@@ -161,7 +304,7 @@ TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesTheNextOnesWhole) {
             HistoryJournal::Options options;
             options.write = [&](int fd, std::string_view bytes) {
                 if (++appends != 2) return writeWhole(fd, bytes);
-                (void)!::write(fd, bytes.data(), bytes.size() / 2);
+                (void)!::write(fd, bytes.data(), bytes.size() / 2 * c.writtenPart);
                 return ENOSPC;
             };
             HistoryJournal journal(dir / "history.sqlite", options);

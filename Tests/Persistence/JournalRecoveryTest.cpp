@@ -16,6 +16,7 @@
 #include "Persistence/JournalEntries.h"
 #include "Persistence/JournalRecovery.h"
 #include "Persistence/RawDatabase.h"
+#include "StorageAccounting/PathDisplay.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
@@ -162,6 +163,41 @@ TEST(JournalRecoveryTest, WhatIsNotAFileIsLeftAloneWithAMessage) {
     }
     EXPECT_EQ(store.folderSamples("/landed").size(), cases.size());
     EXPECT_TRUE(store.folderSamples("/w").empty());
+}
+
+// However many things bearing a journal's name are not files, they give one short message with
+// their count and a few names; every path a message shows in the home reads with "~".
+TEST(JournalRecoveryTest, OddThingsNamedLikeJournalsGiveOneShortMessage) {
+    struct Case {
+        const char* name;
+        int count;
+    };
+    const Case cases[] = {{"one", 1}, {"hundreds", 500}};
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const struct HomeHere {
+            std::string saved = PathDisplay::home();
+            explicit HomeHere(const std::string& home) { PathDisplay::setHome(home); }
+            ~HomeHere() { PathDisplay::setHome(saved); }
+        } home(dir.path());
+        const std::string history = dir / "history.sqlite";
+        HistoryStore store(history);
+        for (int i = 0; i < c.count; ++i)
+            std::filesystem::create_directory(HistoryJournal::namePrefix(history) + "odd" +
+                                              std::to_string(i) + std::string(HistoryJournal::nameSuffix));
+        dir.writeFile("history.sqlite.damaged.journal", folderSample("/w").json() + "\ngarbage\n");
+        const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+        EXPECT_EQ(outcome.journals, 1) << c.name;
+        ASSERT_EQ(outcome.problems.size(), size_t{2}) << c.name;
+        for (const std::string& problem : outcome.problems) {
+            EXPECT_NE(problem.find("~/history.sqlite."), std::string::npos) << c.name << ": " << problem;
+            EXPECT_EQ(problem.find(dir.path()), std::string::npos) << c.name << ": " << problem;
+            EXPECT_LT(problem.size(), size_t{400}) << c.name;
+        }
+        if (c.count > 1) {
+            EXPECT_NE(outcome.problems[1].find(std::to_string(c.count)), std::string::npos) << c.name;
+        }
+    }
 }
 
 // Journals land oldest first by their last change, then by name: of two sessions' copies of one

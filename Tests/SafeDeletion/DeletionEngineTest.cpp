@@ -386,6 +386,65 @@ TEST_F(DeletionEngineTest, CancellingInsideTheThirdOfFiveFinishesItAndSkipsTheRe
     EXPECT_NE(again.id, report.id);
 }
 
+// Nothing moves without its record: each item is noted before it moves, with the slot it moves
+// to, and kept once done. When either cannot be written (a full disk) the run stops before its
+// next item and its records say why; an item whose note failed stays where it is.
+TEST_F(DeletionEngineTest, ARunWhoseRecordCannotBeWrittenStopsBeforeItsNextItem) {
+    struct Case {
+        const char* name;
+        size_t failingNote;   ///< the note that cannot be written (1-based), or 0
+        size_t failingRecord; ///< the record that cannot be kept (1-based), or 0
+        size_t moved;         ///< items that reach the Trash
+    };
+    const Case cases[] = {
+        {"every note and record written", 0, 0, 5},
+        {"the second record not written", 0, 2, 2},
+        {"the second note not written", 2, 0, 1},
+    };
+    const std::string why = "The record of this session cannot be kept: No space left on device.";
+    for (const Case& c : cases) {
+        fake = std::make_shared<FakeTrasher>();
+        std::vector<CleanupItem> items;
+        for (int i = 0; i < 5; ++i) {
+            items.push_back(itemAt(
+                dir.writeFile(std::string(c.name) + "/item" + std::to_string(i), std::string(100 - i, 'x'))));
+            items.back().measurement.allocated = 1000 - i; // keeps the given order in the plan
+        }
+        const CleanupPlan plan(items);
+        std::vector<DeletionRecord> notes;
+        size_t records = 0;
+        RunRecord record;
+        record.noteMove = [&](const DeletionReport& sofar, const DeletionRecord& pending) {
+            EXPECT_EQ(sofar.records.size(), notes.size()) << c.name;
+            notes.push_back(pending);
+            return notes.size() != c.failingNote;
+        };
+        record.keep = [&](const DeletionReport&) { return ++records != c.failingRecord; };
+        record.failure = [&] { return std::optional(why); };
+        DeletionEngine e = engine();
+        e.observe(record);
+        const DeletionReport report =
+            e.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+        ASSERT_EQ(report.records.size(), 5u) << c.name;
+        EXPECT_EQ(report.count(DeletionStatus::movedToTrash), int64_t(c.moved)) << c.name;
+        EXPECT_EQ(report.cancelled, c.moved < 5) << c.name;
+        EXPECT_EQ(records, 5u) << c.name;
+        for (size_t i = 0; i < c.moved; ++i) {
+            ASSERT_LT(i, notes.size()) << c.name;
+            EXPECT_EQ(notes[i].path, items[i].path) << c.name;
+            EXPECT_EQ(notes[i].status, DeletionStatus::movedToTrash) << c.name;
+            EXPECT_EQ(notes[i].trashPath, report.records[i].trashPath) << c.name;
+            EXPECT_EQ(notes[i].trashIdentity->inode, items[i].measurement.fileID) << c.name;
+        }
+        for (size_t i = c.moved; i < 5; ++i) {
+            EXPECT_EQ(report.records[i].status, DeletionStatus::skipped) << c.name << " " << i;
+            EXPECT_EQ(report.records[i].detail, L("Stopped before this item: %@", why)) << c.name << " " << i;
+        }
+        // Items after the stop never reach the trasher; one whose note failed was handed back.
+        EXPECT_EQ(fake->calls().size(), c.moved + (c.failingNote ? 1 : 0)) << c.name;
+    }
+}
+
 TEST_F(DeletionEngineTest, AnEmptyPlanGivesAnEmptyReport) {
     DeletionEngine e = engine();
     const DeletionReport report =

@@ -346,17 +346,17 @@ TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
         const std::string onVolume = dir.writeFile("volume/kept", "x");
         struct stat status {};
         ASSERT_EQ(::lstat(loose.c_str(), &status), 0);
-        const Trash::Move refused = farHome.trash(loose, FileIdentity::of(status));
+        const Trash::Move refused = farHome.trash(loose, FileIdentity::of(status), {});
         ASSERT_TRUE(refused.error);
         EXPECT_EQ(refused.error->kind, TrashError::Kind::noTrash);
         ASSERT_EQ(::lstat(onVolume.c_str(), &status), 0);
-        EXPECT_EQ(farHome.trash(onVolume, FileIdentity::of(status)).location,
+        EXPECT_EQ(farHome.trash(onVolume, FileIdentity::of(status), {}).location,
                   other.path + "/.Trash-" + std::to_string(::getuid()) + "/files/kept");
     }
     const std::string item = dir.writeFile("home/file", "x");
     struct stat status {};
     ASSERT_EQ(::lstat(item.c_str(), &status), 0);
-    const Trash::Move move = system.trash(item, FileIdentity::of(status));
+    const Trash::Move move = system.trash(item, FileIdentity::of(status), {});
     // The test home is not the process's own home, so its trash is <home>/.local/share/Trash.
     ASSERT_EQ(move.location, home + "/.local/share/Trash/files/file");
     EXPECT_TRUE(system.holdsInTrash(*move.location));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,13 +24,17 @@ public:
     std::string trashPrefix = "/fake-trash/files/"; ///< what holdsInTrash accepts
     std::function<void(size_t callNumber)> onCall;  ///< runs inside each call, numbered from 1
 
-    Trash::Move trash(const std::string& path, const FileIdentity&) override {
+    Trash::Move trash(const std::string& path, const FileIdentity&,
+                      const Trash::BeforeMove& beforeMove) override {
         record("trash", path);
         Trash::Move move;
+        const std::string location = "/fake-trash/files/" + path.substr(path.rfind('/') + 1);
         if (const auto it = errors.find(path); it != errors.end())
             move.error = it->second;
+        else if (beforeMove && !beforeMove(location))
+            move.error = TrashError::fromErrno(ECANCELED, "move", path);
         else if (reportsLocation)
-            move.location = "/fake-trash/files/" + path.substr(path.rfind('/') + 1);
+            move.location = location;
         return move;
     }
 

@@ -15,9 +15,10 @@ class InterferingTrasher final : public Trasher {
 public:
     InterferingTrasher(std::shared_ptr<Trasher> inner, std::function<void()> before)
         : inner_(std::move(inner)), before_(std::move(before)) {}
-    Trash::Move trash(const std::string& path, const FileIdentity& expected) override {
+    Trash::Move trash(const std::string& path, const FileIdentity& expected,
+                      const Trash::BeforeMove& beforeMove) override {
         before_();
-        return inner_->trash(path, expected);
+        return inner_->trash(path, expected, beforeMove);
     }
     std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
         before_();

@@ -40,12 +40,18 @@ public:
         std::optional<TrashedFile> trashed;  ///< the item as it lies in the Trash, with `location`
     };
 
+    /// Called once the item's `.trashinfo` is written, just before the item moves, with the slot
+    /// it is moving to ("<trash>/files/<slot>"; the info file is "<trash>/info/<slot>.trashinfo").
+    /// False keeps the item where it is: its info file goes again and the move fails (`ECANCELED`).
+    using BeforeMove = std::function<bool(const std::string& location)>;
+
     /// Moves the item at the absolute `path` into the trash on its device, creating that trash
     /// (mode 0700) when missing. The item is examined and moved through its parent folder's
     /// descriptor (the parent opened without following a final link) and must still be
     /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. A device with no
-    /// usable trash gives `noTrash`.
-    [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected) const;
+    /// usable trash gives `noTrash`. `beforeMove`, when given, is asked right before the move.
+    [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected,
+                                   const BeforeMove& beforeMove = {}) const;
 
     /// Removes for good the item at `path`, which must lie strictly inside the `files/` folder of
     /// one of this Trash's folders (else `notInTrash`) and still be `expected`. The way down from
@@ -75,6 +81,15 @@ public:
     /// `.trashinfo` goes once the item is back.
     [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath,
                                          const std::optional<TrashedFile>& expected = std::nullopt);
+
+    /// Settles a move to the Trash that was under way when its process ended (noted before it by
+    /// `BeforeMove`): the item of `originalPath`, the file `inode`, was moving to the slot
+    /// `trashPath` ("<trash>/files/<slot>"). When the slot holds that file it moved: gives the
+    /// file as it lies there. Otherwise it never moved: its `.trashinfo`, when it still records
+    /// `originalPath`, is removed, so that no Trash entry is left that nothing can put back, and
+    /// gives nothing. Anything else in the slot or the info folder is left alone. Any thread.
+    [[nodiscard]] static std::optional<TrashedFile>
+    settleMove(const std::string& trashPath, const std::string& originalPath, uint64_t inode);
 
 private:
     [[nodiscard]] std::optional<TrashFolder> folderForDevice(uint64_t device, const std::string& path,

@@ -54,7 +54,8 @@ Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error), 
 
 } // namespace
 
-Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected) const {
+Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected,
+                               const BeforeMove& beforeMove) const {
     const std::string name = lastPathComponent(path);
     // A NUL byte would end the path early and name another item.
     if (!path.starts_with("/") || name == "/" || name == "." || name == ".." ||
@@ -108,6 +109,10 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
             const int code = errno;
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             return failure(TrashError::fromErrno(code, "write", folder->infoPath() + "/" + infoName));
+        }
+        if (beforeMove && !beforeMove(folder->filesPath() + "/" + slot)) {
+            (void)::unlinkat(info.get(), infoName.c_str(), 0);
+            return failure(TrashError::fromErrno(ECANCELED, "move", path));
         }
         if (const int code = renameWithoutReplacing(parentFolder.get(), name, files.get(), slot)) {
             (void)::unlinkat(info.get(), infoName.c_str(), 0);

@@ -1,0 +1,167 @@
+// Reading a journal back (part of HistoryJournal).
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "Base/JsonNesting.h"
+#include "Persistence/HistoryJournal.h"
+#include "Persistence/JournalLines.h"
+
+namespace pelx {
+
+namespace {
+using Json = nlohmann::json;
+} // namespace
+
+/// Gathers a journal's lines, one at a time, into its contents.
+class HistoryJournal::Reading {
+public:
+    explicit Reading(std::optional<Date> erasedAt) : erasedAt_(erasedAt) {}
+
+    void line(std::string_view entry) {
+        if (entry.empty()) return;
+        std::optional<HistoryWrite> write;
+        std::string_view key;
+        // Deeper than anything written here: parsed, it would be copied and written again
+        // level by level, and a deep enough line overflows the stack.
+        if (jsonNestingWithin(entry, HistoryWrite::nestingLimit)) {
+            const Json line = Json::parse(entry, nullptr, false);
+            for (const std::string_view kind : {cleanupKey, movingKey, partKey})
+                if (line.is_object() && line.contains(kind)) key = kind;
+            if (key == partKey) return part(line);
+            write = key.empty() ? HistoryWrite::fromJson(entry) : cleanupOf(line, key);
+        }
+        if (!write) return unread();
+        if (key.empty()) return land(std::move(*write));
+        if (erasedAt_ && write->made < *erasedAt_) return;
+        DeletionReport& one = std::get<HistoryWrite::Report>(write->change).report;
+        DeletionRecord record = std::move(one.records.front());
+        const Date finished = one.finished;
+        const auto [run, first] = runs_.try_emplace(one.id, Run{contents_.writes.size(), {}});
+        if (first) contents_.writes.push_back(std::move(*write));
+        DeletionReport& report =
+            std::get<HistoryWrite::Report>(contents_.writes[run->second.write].change).report;
+        std::optional<size_t>& noted = run->second.noted;
+        if (first) {
+            report.records.front() = record;
+        } else if (key == cleanupKey && noted && report.records[*noted].path == record.path) {
+            // The record of the item last noted takes the note's place.
+            report.records[*noted] = std::move(record);
+            noted.reset();
+        } else {
+            report.records.push_back(std::move(record));
+        }
+        if (key == movingKey) {
+            if (noted) contents_.unsettled.push_back({run->second.write, *noted});
+            noted = report.records.size() - 1;
+        }
+        report.finished = finished;
+    }
+    void unread() { ++contents_.unreadLines; }
+
+    /// A part of a report's copy (`write`): the copy lands once its last part is read after all
+    /// the others, in order; a copy missing a part lands nothing (a part is the damaged line).
+    void part(const Json& line) {
+        const auto at = line.find(partKey);
+        const auto of = line.find(partsKey);
+        const auto inner = line.find(writeKey);
+        std::optional<HistoryWrite> write;
+        if (line.size() == 3 && at != line.end() && at->is_number_unsigned() && of != line.end() &&
+            of->is_number_unsigned() && inner != line.end() && at->get<uint64_t>() < of->get<uint64_t>())
+            write = HistoryWrite::fromJson(inner->dump());
+        auto* copy = write ? std::get_if<HistoryWrite::Report>(&write->change) : nullptr;
+        if (!copy) return unread();
+        const uint64_t index = at->get<uint64_t>();
+        const uint64_t count = of->get<uint64_t>();
+        const bool follows =
+            gathering_ && index == gathering_->next && count == gathering_->count &&
+            gathering_->write.made == write->made &&
+            std::get<HistoryWrite::Report>(gathering_->write.change).report.id == copy->report.id;
+        if (index == 0) {
+            gathering_ = Gathering{std::move(*write), 1, count};
+        } else if (follows) {
+            std::vector<DeletionRecord>& records =
+                std::get<HistoryWrite::Report>(gathering_->write.change).report.records;
+            std::ranges::move(copy->report.records, std::back_inserter(records));
+            ++gathering_->next;
+        } else {
+            gathering_.reset();
+            return;
+        }
+        if (gathering_->next < gathering_->count) return;
+        land(std::move(gathering_->write));
+        gathering_.reset();
+    }
+
+    void land(HistoryWrite write) {
+        if (!erasedAt_ || write.made >= *erasedAt_) contents_.writes.push_back(std::move(write));
+    }
+
+    Contents finish() {
+        for (const auto& [id, run] : runs_)
+            if (run.noted) contents_.unsettled.push_back({run.write, *run.noted});
+        return std::move(contents_);
+    }
+
+private:
+    /// When a line was made; the epoch for the lines of older versions, which have none.
+    static std::optional<Date> madeOf(const Json& line) {
+        const auto made = line.find(madeKey);
+        if (made == line.end()) return Date();
+        if (!made->is_number_integer() ||
+            (made->is_number_unsigned() && made->get<uint64_t>() > uint64_t(INT64_MAX)))
+            return std::nullopt;
+        return Date(Date::duration(made->get<int64_t>()));
+    }
+
+    /// The run of a cleanup line (or of a move's note, under `key`), or nothing when the line is
+    /// not one.
+    static std::optional<HistoryWrite> cleanupOf(const Json& line, std::string_view key) {
+        const auto run = line.find(key);
+        const std::optional<Date> made = madeOf(line);
+        if (run == line.end() || !made || line.size() != (line.contains(madeKey) ? 2 : 1))
+            return std::nullopt;
+        std::optional<DeletionReport> report = DeletionReport::fromJson(run->dump());
+        if (!report || report->records.size() != 1) return std::nullopt;
+        return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
+    }
+
+    struct Run {
+        size_t write;                ///< its report in `contents_.writes`
+        std::optional<size_t> noted; ///< the record of its last note, while no record followed it
+    };
+    /// A report's copy whose parts are being read.
+    struct Gathering {
+        HistoryWrite write;
+        uint64_t next;  ///< the part expected next
+        uint64_t count; ///< of parts
+    };
+    const std::optional<Date> erasedAt_;
+    Contents contents_;
+    std::optional<Gathering> gathering_;
+    std::map<std::string, Run> runs_; // by the run's id
+};
+
+HistoryJournal::Contents HistoryJournal::read(std::string_view text, std::optional<Date> erasedAt) {
+    Reading reading(erasedAt);
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view entry = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // A line without its end was cut short as it was written.
+        if (end == std::string_view::npos || entry.size() > JournalLines::longestLine)
+            reading.unread();
+        else
+            reading.line(entry);
+    }
+    return reading.finish();
+}
+
+HistoryJournal::Contents HistoryJournal::read(int fd, std::optional<Date> erasedAt) {
+    Reading reading(erasedAt);
+    JournalLines::forEach(
+        fd, [&](std::string_view entry) { reading.line(entry); }, [&] { reading.unread(); });
+    return reading.finish();
+}
+
+} // namespace pelx
