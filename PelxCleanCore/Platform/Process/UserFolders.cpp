@@ -104,8 +104,8 @@ struct Candidates {
 
 /// Why the downloads folder `folder` is no downloads folder of its own; nothing when it is one.
 /// `taken` holds the other folders as they turned out, besides what their lines name.
-std::optional<UserFolders::DownloadsClash> downloadsClash(const ConfiguredFolder& folder, const Candidates& c,
-                                                          const std::vector<ConfiguredFolder>& taken) {
+std::optional<UserFolders::DownloadsClash> clashOf(const ConfiguredFolder& folder, const Candidates& c,
+                                                   const std::vector<ConfiguredFolder>& taken) {
     using Clash = UserFolders::DownloadsClash;
     const auto clash = [&](Clash::Kind kind, const ConfiguredFolder& other, std::string otherName = {}) {
         const bool same = kind == Clash::Kind::home || kind == Clash::Kind::userFolder;
@@ -130,6 +130,17 @@ std::optional<UserFolders::DownloadsClash> downloadsClash(const ConfiguredFolder
         return system;
     }
     return std::nullopt;
+}
+
+/// Where the entries of `folder` are read: the folder as written, unless it is a link itself;
+/// then where it leads. Links above it (a home under "/home" leading to "/var/home") are no
+/// reason to show its entries elsewhere.
+std::string readPlace(const ConfiguredFolder& folder, const ConfiguredFolder::PlaceOf& placeOf) {
+    if (!placeOf) return folder.written;
+    const std::optional<PlaceResolver::Place> parent = placeOf(parentPath(folder.written));
+    const bool linked =
+        !parent || joinedPath(parent->path, lastPathComponent(folder.written)) != folder.place->path;
+    return linked ? folder.place->path : folder.written;
 }
 
 } // namespace
@@ -171,10 +182,10 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
         std::optional<std::string>& result = folders.*userFolderTable[k].member;
         if (k == downloadsIndex) {
             const ConfiguredFolder& downloads = c.named(k);
-            folders.downloadsClash = downloadsClash(downloads, c, taken);
+            folders.downloadsClash = clashOf(downloads, c, taken);
             if (folders.downloadsClash) continue;
             result = downloads.written;
-            folders.downloadsTarget = downloads.place->path;
+            folders.downloadsTarget = readPlace(downloads, placeOf);
             folders.places.push_back(downloads.place->path);
             continue;
         }

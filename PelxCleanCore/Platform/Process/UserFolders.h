@@ -60,8 +60,8 @@ struct UserFolders {
     };
     /// Set exactly when `downloads` is off.
     std::optional<DownloadsClash> downloadsClash;
-    /// Where the entries of the downloads folder are read: `downloads` with its links followed
-    /// (a link to another disk is read there); set exactly when `downloads` is.
+    /// Where the entries of the downloads folder are read: `downloads` itself, or where it leads
+    /// when it is a link (a link to another disk is read there); set exactly when `downloads` is.
     std::optional<std::string> downloadsTarget;
     /// Where the folders that are on lead, links followed, for each whose place could be told;
     /// whoever protects the folders protects these places too.
