@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <unistd.h>
 
@@ -12,6 +13,14 @@
 
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
+
+namespace pelx::platform {
+// Failures show a clash as its fields.
+void PrintTo(const UserFolders::DownloadsClash& clash, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(clash.kind) << ", " << clash.downloads << ", " << clash.other << ", "
+         << clash.otherName << (clash.throughLink ? ", through a link}" : "}");
+}
+} // namespace pelx::platform
 
 namespace pelx {
 namespace {
