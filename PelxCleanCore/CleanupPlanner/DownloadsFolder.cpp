@@ -47,14 +47,13 @@ std::string clashText(const Clash& clash) {
                  "download.",
                  downloads, other);
     case Clash::Kind::userFolder:
-        return clash.throughLink
-                   ? L("Your Downloads folder (%@) is a link to your %@ folder (%@): nothing in it is "
-                       "offered as "
-                       "a download.",
-                       downloads, titleOf(clash.otherName), other)
-                   : L("Your Downloads folder (%@) is also your %@ folder: nothing in it is offered as a "
-                       "download.",
-                       downloads, titleOf(clash.otherName));
+        if (clash.throughLink)
+            return L(
+                "Your Downloads folder (%@) is a link to your %@ folder (%@): nothing in it is offered as a "
+                "download.",
+                downloads, titleOf(clash.otherName), other);
+        return L("Your Downloads folder (%@) is also your %@ folder: nothing in it is offered as a download.",
+                 downloads, titleOf(clash.otherName));
     case Clash::Kind::system:
         return L("Your Downloads folder (%@) leads to %@, a folder of the system or of another user: nothing "
                  "in it is offered as a download.",
