@@ -1,7 +1,6 @@
 // The analysis loaders: candidate lists that do not depend on a scan.
 #include "Model/AppModel.h"
 
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -11,7 +10,7 @@
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
 #include "CleanupPlanner/CleanupCatalog.h"
-#include "CleanupPlanner/DownloadsAnalyzer.h"
+#include "CleanupPlanner/DownloadsFolder.h"
 #include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -98,26 +97,12 @@ void AppModel::loadDeveloper(bool force) {
 void AppModel::loadDownloads(bool force) {
     load(
         downloadsPhase_, &AppModel::setDownloadsPhase, force,
-        [home = home_]() -> std::optional<DownloadList> {
-            const platform::UserFolders folders = platform::UserFolders::of(home);
-            // A user who switched the downloads folder off has none to show.
-            if (!folders.downloads) return DownloadList{};
-            try {
-                return DownloadsAnalyzer::analyze(*folders.downloads, folders.all());
-            } catch (const std::system_error& error) {
-                // Many Linux homes have no Downloads folder: nothing to show, not a refusal.
-                if (error.code() == std::errc::no_such_file_or_directory) return DownloadList{};
-                return std::nullopt;
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        },
-        [this](std::optional<DownloadList> entries) {
-            setDownloads(entries.value_or(DownloadList{}));
-            return entries ? TaskPhase::done()
-                           : TaskPhase::failed(L("macOS did not allow reading the Downloads folder. Allow "
-                                                 "it in System Settings > Privacy & Security > Files and "
-                                                 "Folders."));
+        // The user folders follow links: read off the main thread, with the folder itself.
+        [home = home_] { return DownloadsFolder::read(platform::UserFolders::of(home)); },
+        [this](DownloadsFolder folder) {
+            // A folder that is another's place, or cannot be read, says which in the failure.
+            setDownloads(std::move(folder.entries));
+            return folder.problem ? TaskPhase::failed(*folder.problem) : TaskPhase::done();
         },
         [this] { evaluateRecommendations(); });
 }

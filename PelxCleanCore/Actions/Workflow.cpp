@@ -46,9 +46,10 @@ std::vector<Workflow> Workflow::builtIns() {
                                          WorkflowStep::moveToTrash(), WorkflowStep::report()};
     };
     const std::string home = platform::homeDirectory();
-    // A switched-off downloads folder leaves the step its usual name, which then finds nothing.
-    std::vector<WorkflowStep> duplicates{
-        WorkflowStep::scanFolder(platform::UserFolders::of(home).downloads.value_or(home + "/Downloads"))};
+    // A linked downloads folder is scanned where it leads. One that is off leaves the step its
+    // usual name, which then finds nothing of its own: a scan never follows a link at its root.
+    std::vector<WorkflowStep> duplicates{WorkflowStep::scanFolder(
+        platform::UserFolders::of(home).downloadsTarget.value_or(home + "/Downloads"))};
     for (WorkflowStep& step : cleanup(WorkflowStep::findDuplicates(1))) duplicates.push_back(std::move(step));
     return {
         {"builtin.downloads-duplicates", L("Clean duplicate downloads"), std::move(duplicates), true},

@@ -2,12 +2,11 @@
 #include <chrono>
 #include <limits>
 #include <sys/stat.h>
-#include <system_error>
 
 #include "Actions/WorkflowError.h"
 #include "Actions/WorkflowRunner.h"
 #include "CleanupPlanner/CleanupCatalog.h"
-#include "CleanupPlanner/DownloadsAnalyzer.h"
+#include "CleanupPlanner/DownloadsFolder.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
 #include "Platform/Process/UserFolders.h"
@@ -103,13 +102,13 @@ void WorkflowRunner::collectCatalog(const WorkflowStep& step, int index, RunStat
 }
 
 void WorkflowRunner::collectDownloads(const WorkflowStep& step, int index, RunState& state) {
-    std::vector<DownloadEntry> entries;
-    try {
-        const platform::UserFolders folders = platform::UserFolders::of(home_);
-        if (folders.downloads) entries = DownloadsAnalyzer::analyze(*folders.downloads, folders.all());
-    } catch (const std::system_error&) {
-        // An unreadable Downloads folder has nothing to collect.
+    const DownloadsFolder folder = DownloadsFolder::read(platform::UserFolders::of(home_));
+    // A folder that is another's place, or cannot be read, collects nothing: the run says why.
+    if (folder.problem) {
+        note(index, *folder.problem);
+        return;
     }
+    const std::vector<DownloadEntry>& entries = folder.entries;
     // In seconds as floating point: a day count of any size stays comparable, never overflows.
     const double now = secondsOf(std::chrono::system_clock::now());
     const double cutoff = now - static_cast<double>(step.number()) * 86'400.0;

@@ -72,8 +72,10 @@ SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> app
       applicationInsides_(std::move(applicationInsides)) {
     for (const std::string& trash : TrashFolder::homeTrashPaths(home))
         homeTrashes_.push_back(normalize(trash));
-    for (const std::string& folder : platform::UserFolders::of(home).all())
-        userFolders_.insert(normalize(folder));
+    // A user folder that is a link (to another disk) is protected where it leads too.
+    const platform::UserFolders folders = platform::UserFolders::of(home);
+    for (const std::vector<std::string>& paths : {folders.all(), folders.places})
+        for (const std::string& folder : paths) userFolders_.insert(normalize(folder));
     for (const std::string& folder : applicationInsides_)
         if (folder.starts_with("/")) protectedInsides_.push_back(normalize(folder));
 }

@@ -64,7 +64,7 @@ private:
     std::string home_;
     std::vector<std::string> homeTrashes_;   ///< the places of the home trash, normalised
     std::vector<std::string> systemManaged_; ///< keychains and login keyrings of the home
-    std::set<std::string> userFolders_;      ///< the XDG user folders of the home
+    std::set<std::string> userFolders_;      ///< the XDG user folders of the home and their places
     std::vector<std::string> applicationInsides_;
     std::vector<std::string> protectedInsides_; ///< `applicationInsides_` normalised
 };

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -13,11 +16,13 @@
 #include "Actions/WorkflowError.h"
 #include "FileScanner/FileScanner.h"
 #include "FileScanner/ScanError.h"
+#include "Platform/Trash/TrashFolder.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 #include "StorageAccounting/PluralText.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
 #include "Support/InterferingTrasher.h"
 
@@ -77,6 +82,38 @@ protected:
         for (const DeletionRecord& record : report.records)
             if (record.status == DeletionStatus::movedToTrash) paths.insert(record.path);
         return paths;
+    }
+
+    /// Fills `disk`/Downloads, links the home's Downloads there and runs a downloads cleanup. ""
+    /// when the entries were collected, moved and recorded at their real paths into the Trash of
+    /// the disk they lie on, and the folder itself stayed, protected; else the first fault.
+    std::string emptiesLinkedDownloads(const std::string& disk) {
+        test::ScopedEnvironment environment;
+        environment.set("XDG_CONFIG_HOME", home + "/.config");
+        const std::string downloads = disk + "/Downloads";
+        sandbox.dir.writeFile("disk/Downloads/setup.pkg", noise(4096, 12));
+        sandbox.dir.writeFile("disk/Downloads/photos/1.jpg", noise(4096, 13));
+        if (::symlink(downloads.c_str(), (home + "/Downloads").c_str()) != 0) return "no link";
+        const std::string homeTrash = TrashFolder::homeTrashPath(home);
+        newRunner(std::make_shared<SystemTrasher>(homeTrash, std::vector<std::string>{disk}));
+        ScriptedReviewer reviewer = test::approvingReviewer();
+        const WorkflowOutcome outcome =
+            run({Step::collectDownloads(-1), Step::review(), Step::moveToTrash()}, reviewer);
+        const std::set<std::string> real{downloads + "/setup.pkg", downloads + "/photos"};
+        if (reviewer.offered.size() != 1 || pathsOf(reviewer.offered[0].items()) != real)
+            return "not offered at the real paths: " + outcome.events.front().message;
+        if (outcome.reports.size() != 1 || movedIn(outcome.reports[0]) != real)
+            return "not recorded as moved";
+        struct stat diskInfo {
+        }, homeInfo{};
+        if (::stat(disk.c_str(), &diskInfo) != 0 || ::stat(home.c_str(), &homeInfo) != 0) return "no status";
+        const std::string trash =
+            diskInfo.st_dev == homeInfo.st_dev ? homeTrash : disk + "/.Trash-" + std::to_string(::getuid());
+        for (const char* name : {"setup.pkg", "photos"})
+            if (!exists(trash + "/files/" + name)) return std::string("not in ") + trash + ": " + name;
+        if (!exists(downloads) || !exists(home + "/Downloads")) return "the folder or its link went";
+        if (SafetyPolicy(home).evaluate(downloads).isAllowed()) return "the folder is not protected";
+        return "";
     }
 
     test::SandboxHome sandbox;
@@ -337,13 +374,47 @@ TEST_F(WorkflowRunnerTest, DownloadsAreCollectedByArrivalAgainstTheDayCount) {
     EXPECT_EQ(pathsOf(run({Step::collectDownloads(-1)}, declining).collected),
               std::set<std::string>{home + "/Downloads/setup.pkg"});
 
-    // No Downloads folder: nothing, and the run goes on.
+    // A downloads folder that is the documents folder collects nothing, and the run says why.
+    sandbox.write("Documents/Thesis/draft.odt", noise(2048, 11));
+    sandbox.write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Documents\"\n");
+    newRunner();
+    const WorkflowOutcome documents = run({Step::collectDownloads(-1), Step::report()}, declining);
+    EXPECT_TRUE(documents.collected.empty());
+    EXPECT_EQ(
+        messagesOf(documents.events),
+        (std::vector<std::string>{
+            L("Your Downloads folder (%@) is also your %@ folder: nothing in it is offered as a download.",
+              "~/Documents", L("Documents")),
+            L("Report ready.")}));
+
+    // No Downloads folder: nothing, the run says so and goes on.
+    sandbox.write(".config/user-dirs.dirs", "");
     test::removeTree(home + "/Downloads");
     newRunner();
     const WorkflowOutcome none = run({Step::collectDownloads(90), Step::report()}, declining);
-    EXPECT_EQ(
-        messagesOf(none.events),
-        (std::vector<std::string>{L("Found %d downloads older than %d days.", 0, 90), L("Report ready.")}));
+    EXPECT_EQ(messagesOf(none.events),
+              (std::vector<std::string>{L("Your Downloads folder (%@) does not exist.", "~/Downloads"),
+                                        L("Report ready.")}));
+}
+
+// A Downloads folder that is a link to a second disk is read there: its entries are collected,
+// moved and recorded at their real paths, into that disk's own Trash.
+TEST_F(WorkflowRunnerTest, ALinkedDownloadsFolderOnAnotherDiskGoesToThatDisksTrash) {
+    const std::string disk = sandbox.dir.makeDir("disk");
+    const std::string result = test::runInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, nullptr) != 0)
+            return "skip";
+        return emptiesLinkedDownloads(disk);
+    });
+    if (result == "skip") GTEST_SKIP() << "no private mount namespace here to mount a second disk";
+    EXPECT_EQ(result, "");
+}
+
+// The same where no disk can be mounted: the link is followed on one disk alike.
+TEST_F(WorkflowRunnerTest, ALinkedDownloadsFolderIsCollectedAtItsRealPaths) {
+    EXPECT_EQ(emptiesLinkedDownloads(sandbox.dir.makeDir("disk")), "");
 }
 
 /// The application's way of asking: the review goes to the one pending slot the preview shows,

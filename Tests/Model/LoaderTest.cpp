@@ -34,11 +34,13 @@ class LoaderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aMissingDownloadsFolderIsEmptyNotRefused() {
+    void aMissingDownloadsFolderSaysSo() {
         const TempDir home;
         AppModel model(onHome(home));
         model.loadDownloads(false);
-        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            model.downloadsPhase(),
+            TaskPhase::failed(L("Your Downloads folder (%@) does not exist.", "~/Downloads")), waitMs);
         QVERIFY(model.downloads().empty());
     }
 
@@ -54,11 +56,17 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
             QCOMPARE(model.downloads().size(), size_t{2});
         }
-        // The home as the downloads folder switches it off: nothing, not the whole home.
+        // The home as the downloads folder switches it off: nothing, not the whole home, and why.
         home.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
         AppModel model(onHome(home));
         model.loadDownloads(false);
-        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            model.downloadsPhase(),
+            TaskPhase::failed(
+                L("Your Downloads folder (%@) is your home folder (%@): nothing in it is offered "
+                  "as a download.",
+                  "~", "~")),
+            waitMs);
         QVERIFY(model.downloads().empty());
     }
 
@@ -105,9 +113,7 @@ private slots:
         QCOMPARE(model.downloadsPhase(), TaskPhase::running());
         QTRY_VERIFY_WITH_TIMEOUT(!model.downloadsPhase().isRunning(), waitMs);
         QCOMPARE(model.downloadsPhase(),
-                 TaskPhase::failed(
-                     L("macOS did not allow reading the Downloads folder. Allow it in System Settings > "
-                       "Privacy & Security > Files and Folders.")));
+                 TaskPhase::failed(L("Your Downloads folder (%@) is not a folder.", "~/Downloads")));
         QVERIFY(model.downloads().empty());
 
         std::filesystem::remove(home.path() + "/Downloads");

@@ -32,7 +32,8 @@ bool isBlankName(const QString& name) {
 
 std::vector<WorkflowEditor::Template>
 WorkflowEditor::palette(const std::string& home, const std::optional<platform::UserFolders>& folders) {
-    const std::optional<std::string> downloads = folders ? folders->downloads : std::nullopt;
+    // A linked Downloads folder is scanned where it leads.
+    const std::optional<std::string> downloads = folders ? folders->downloadsTarget : std::nullopt;
     return {
         {textKey("Scan Downloads"), WorkflowStep::scanFolder(downloads.value_or(home + "/Downloads"))},
         {textKey("Scan Home Folder"), WorkflowStep::scanFolder(home)},

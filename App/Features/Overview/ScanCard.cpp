@@ -84,7 +84,8 @@ QWidget* ScanCard::build() {
     const platform::UserFolders userFolders = model_.userFolders().value_or(platform::UserFolders{});
     for (const Fixed& fixed :
          {Fixed{L("Home Folder"), "house", home, "overview.scanHome"},
-          Fixed{L("Downloads"), "arrow.down.circle", userFolders.downloads, "overview.scanDownloads"},
+          // A linked Downloads folder is scanned where it leads.
+          Fixed{L("Downloads"), "arrow.down.circle", userFolders.downloadsTarget, "overview.scanDownloads"},
           Fixed{L("Documents"), "doc", userFolders.documents, "overview.scanDocuments"}}) {
         // A folder the user switched off, or not read yet, gets no button.
         if (!fixed.folder) continue;

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <unistd.h>
 
 #include "Base/Trimmed.h"
 #include "Platform/Files/PathComponents.h"
@@ -83,37 +84,114 @@ std::vector<std::string> UserFolders::all() const {
     return folders;
 }
 
+namespace {
+
+/// The index of the downloads folder in the table: the one folder whose entries are offered.
+constexpr size_t downloadsIndex = 2;
+static_assert(userFolderTable[downloadsIndex].member == &UserFolders::downloads);
+
+/// The folders a home's configuration names, and the tests that keep them apart.
+struct Candidates {
+    ConfiguredFolder home;
+    std::vector<ConfiguredFolder> bases;                ///< data, config, cache, state
+    std::vector<std::optional<ConfiguredFolder>> lines; ///< each name's line, in table order
+    std::vector<ConfiguredFolder> usual;                ///< each name's usual folder
+    /// Each name's line when it has one that could be followed, else its usual folder.
+    [[nodiscard]] const ConfiguredFolder& named(size_t k) const {
+        return lines[k] && lines[k]->place ? *lines[k] : usual[k];
+    }
+};
+
+/// Why the downloads folder `folder` is no downloads folder of its own; nothing when it is one.
+/// `taken` holds the other folders as they turned out, besides what their lines name.
+std::optional<UserFolders::DownloadsClash> clashOf(const ConfiguredFolder& folder, const Candidates& c,
+                                                   const std::vector<ConfiguredFolder>& taken) {
+    using Clash = UserFolders::DownloadsClash;
+    const auto clash = [&](Clash::Kind kind, const ConfiguredFolder& other, std::string otherName = {}) {
+        const bool same = kind == Clash::Kind::home || kind == Clash::Kind::userFolder;
+        return Clash{kind, folder.written, other.written, std::move(otherName),
+                     same && folder.written != other.written};
+    };
+    if (!folder.place) return clash(Clash::Kind::unresolved, folder);
+    if (folder.isSame(c.home)) return clash(Clash::Kind::home, c.home);
+    if (folder.holds(c.home)) return clash(Clash::Kind::holdsHome, c.home);
+    for (const ConfiguredFolder& base : c.bases)
+        if (folder.holds(base)) return clash(Clash::Kind::base, base);
+    if (folder.isInside(c.bases[2])) return clash(Clash::Kind::inCache, c.bases[2]);
+    for (size_t k = 0; k < userFolderTable.size(); ++k) {
+        if (k == downloadsIndex) continue;
+        for (const ConfiguredFolder* other : {&c.named(k), &taken[k]})
+            if (folder.isSame(*other))
+                return clash(Clash::Kind::userFolder, *other, userFolderTable[k].defaultName);
+    }
+    if (folder.place->exists && folder.place->owner != ::geteuid()) {
+        Clash system = clash(Clash::Kind::system, folder);
+        system.other = folder.place->path;
+        return system;
+    }
+    return std::nullopt;
+}
+
+/// Where the entries of `folder` are read: the folder as written, unless it is a link itself;
+/// then where it leads. Links above it (a home under "/home" leading to "/var/home") are no
+/// reason to show its entries elsewhere.
+std::string readPlace(const ConfiguredFolder& folder, const ConfiguredFolder::PlaceOf& placeOf) {
+    if (!placeOf) return folder.written;
+    const std::optional<PlaceResolver::Place> parent = placeOf(parentPath(folder.written));
+    const bool linked =
+        !parent || joinedPath(parent->path, lastPathComponent(folder.written)) != folder.place->path;
+    return linked ? folder.place->path : folder.written;
+}
+
+} // namespace
+
 UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, const std::string& home,
                                  const XdgFolders& xdg, const ConfiguredFolder::PlaceOf& placeOf) {
     const std::string standardHome = standardizedPath(home);
     const auto folderOf = [&](const std::string& path) { return ConfiguredFolder::of(path, placeOf); };
-    const ConfiguredFolder homeFolder = folderOf(home);
-    const std::vector<ConfiguredFolder> bases{folderOf(xdg.data), folderOf(xdg.config), folderOf(xdg.cache),
-                                              folderOf(xdg.state)};
+    Candidates c{folderOf(home),
+                 {folderOf(xdg.data), folderOf(xdg.config), folderOf(xdg.cache), folderOf(xdg.state)},
+                 {},
+                 {}};
     // The cache folder's entries are cleaned: no user folder may lie there. A user folder may lie
     // in another one ("~/Documents/Downloads"): each is then kept as itself.
-    const std::vector<ConfiguredFolder> interiors{bases[2]};
+    const std::vector<ConfiguredFolder> interiors{c.bases[2]};
     const auto entries = userDirs ? lines(*userDirs, home) : decltype(lines("", "")){};
-    // The folder each name's line names, in table order.
-    std::vector<std::optional<ConfiguredFolder>> named;
     for (const UserFolder& folder : userFolderTable) {
         const auto entry = entries.find(folder.key);
-        named.push_back(entry == entries.end() ? std::nullopt : std::optional(folderOf(entry->second)));
+        c.lines.push_back(entry == entries.end() ? std::nullopt : std::optional(folderOf(entry->second)));
+        c.usual.push_back(folderOf(joinedPath(standardHome, folder.defaultName)));
     }
     UserFolders folders;
+    // What each folder turned out to be; an absent folder meets nothing.
+    std::vector<ConfiguredFolder> taken = c.usual;
     for (size_t k = 0; k < userFolderTable.size(); ++k) {
-        std::optional<std::string>& result = folders.*userFolderTable[k].member;
-        result = joinedPath(standardHome, userFolderTable[k].defaultName);
-        if (!named[k]) continue;
-        const ConfiguredFolder& line = *named[k];
-        if (line.isSame(homeFolder)) {
-            result = std::nullopt;
+        if (k == downloadsIndex || !c.lines[k]) continue;
+        const ConfiguredFolder& line = *c.lines[k];
+        if (line.isSame(c.home)) {
+            taken[k] = {};
             continue;
         }
+        // The downloads folder yields to every other: it is no rival here.
         bool shared = false;
         for (size_t other = 0; other < userFolderTable.size(); ++other)
-            shared = shared || (other != k && named[other] && line.isSame(*named[other]));
-        if (!shared && line.keepsClearOf(homeFolder, bases, interiors)) result = line.written;
+            shared = shared || (other != k && other != downloadsIndex && line.isSame(c.named(other)));
+        if (!shared && line.keepsClearOf(c.home, c.bases, interiors)) taken[k] = line;
+    }
+    for (size_t k = 0; k < userFolderTable.size(); ++k) {
+        std::optional<std::string>& result = folders.*userFolderTable[k].member;
+        if (k == downloadsIndex) {
+            const ConfiguredFolder& downloads = c.named(k);
+            folders.downloadsClash = clashOf(downloads, c, taken);
+            if (folders.downloadsClash) continue;
+            result = downloads.written;
+            folders.downloadsTarget = readPlace(downloads, placeOf);
+            folders.places.push_back(downloads.place->path);
+            continue;
+        }
+        if (taken[k].written.empty()) continue;
+        result = taken[k].written;
+        if (taken[k].place) folders.places.push_back(taken[k].place->path);
     }
     return folders;
 }

@@ -13,15 +13,20 @@ namespace pelx::platform {
 ///
 /// Read from `<config>/user-dirs.dirs` (lines `XDG_<NAME>_DIR="<value>"`, "$HOME" read as the
 /// home; the last line of a name wins). They are localized ("~/Téléchargements"), so no code may
-/// assume the English names. A folder whose line is missing, relative, an ancestor of the home,
-/// is or holds one of the base folders, lies in the cache folder (whose entries are cleaned), or
-/// names the same folder as another line gets its usual English name under the home; a line
-/// naming the home itself switches that folder off (a home full of "downloads" is no downloads
-/// folder). A folder inside another user folder ("~/Documents/Downloads") is taken as written:
-/// both are the user's folders, and whoever lists one must leave the other out. Each test holds as written
-/// and with links followed (a line leading to the home through a link names the home); a line whose links
-/// cannot be followed gets the usual name. The folders keep their lines as written. A plain value; any
-/// thread.
+/// assume the English names. A missing or relative line stands for the folder's usual English
+/// name under the home, in every rule below. A folder whose line is an ancestor of the home, is
+/// or holds one of the base folders, lies in the cache folder (whose entries are cleaned), or
+/// names the same folder as another folder gets its usual name; a line naming the home itself
+/// switches that folder off (a home full of "downloads" is no downloads folder). The downloads
+/// folder, whose entries are offered for removal, never takes another's place: when it (its line,
+/// else its usual name) is the home or above it, is or holds a base folder, lies in the cache
+/// folder, is another user folder, or leads to a folder of another owner (a system folder), it is
+/// off and `downloadsClash` says why. A folder inside another user folder
+/// ("~/Documents/Downloads") is taken as written: both are the user's folders, and whoever lists
+/// one must leave the other out. Each test holds as written and with links followed (a line
+/// leading to the home through a link names the home); a line whose links cannot be followed gets
+/// the usual name. The folders keep their lines as written; `places` and `downloadsTarget` say
+/// where they lead. A plain value; any thread.
 struct UserFolders {
     std::optional<std::string> desktop;
     std::optional<std::string> documents;
@@ -31,6 +36,36 @@ struct UserFolders {
     std::optional<std::string> publicShare;
     std::optional<std::string> templates;
     std::optional<std::string> videos;
+
+    /// Why the downloads folder is off: the place it names is no downloads folder of its own.
+    struct DownloadsClash {
+        enum class Kind {
+            home,       ///< it is the home
+            holdsHome,  ///< it is an ancestor of the home
+            base,       ///< it is or holds a base folder (`other`)
+            inCache,    ///< it lies in the cache folder (`other`)
+            userFolder, ///< it is the user folder `otherName` at `other`
+            system,     ///< it leads to `other`, a folder of another owner
+            unresolved, ///< its usual name's links cannot be followed (a dead mount, a loop)
+        };
+        Kind kind = Kind::home;
+        std::string downloads; ///< the folder it names, as written
+        std::string other;     ///< the place it meets, as written (`system`: where it leads)
+        /// `userFolder`: the usual English name of the other folder ("Documents").
+        std::string otherName;
+        /// True when it meets `other` only where links lead (a link to another folder).
+        bool throughLink = false;
+
+        friend bool operator==(const DownloadsClash&, const DownloadsClash&) = default;
+    };
+    /// Set exactly when `downloads` is off.
+    std::optional<DownloadsClash> downloadsClash;
+    /// Where the entries of the downloads folder are read: `downloads` itself, or where it leads
+    /// when it is a link (a link to another disk is read there); set exactly when `downloads` is.
+    std::optional<std::string> downloadsTarget;
+    /// Where the folders that are on lead, links followed, for each whose place could be told;
+    /// whoever protects the folders protects these places too.
+    std::vector<std::string> places;
 
     /// The folders that are on, in the order above.
     [[nodiscard]] std::vector<std::string> all() const;

@@ -2,15 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
 #include <unistd.h>
+
+#include "Platform/Files/PathComponents.h"
 
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
+namespace pelx::platform {
+// Failures show a clash as its fields.
+void PrintTo(const UserFolders::DownloadsClash& clash, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(clash.kind) << ", " << clash.downloads << ", " << clash.other << ", "
+         << clash.otherName << (clash.throughLink ? ", through a link}" : "}");
+}
+} // namespace pelx::platform
+
 namespace pelx {
 namespace {
 
+using platform::ConfiguredFolder;
+using platform::PlaceResolver;
 using platform::UserFolders;
 using platform::XdgFolders;
 
@@ -47,17 +63,7 @@ TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
         {"no line", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"", usual},
         {"localized", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"", "/home/me/Téléchargements"},
         {"absolute elsewhere", "XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
-        {"the home: switched off", "XDG_DOWNLOAD_DIR=\"$HOME\"", std::nullopt},
-        {"the home with a slash: switched off", "XDG_DOWNLOAD_DIR=\"/home/me/\"", std::nullopt},
-        {"an ancestor of the home", "XDG_DOWNLOAD_DIR=\"/home\"", usual},
-        {"the root", "XDG_DOWNLOAD_DIR=\"/\"", usual},
         {"relative", "XDG_DOWNLOAD_DIR=\"Downloads2\"", usual},
-        {"the cache folder", "XDG_DOWNLOAD_DIR=\"$HOME/.cache\"", usual},
-        {"inside the cache folder", "XDG_DOWNLOAD_DIR=\"$HOME/.cache/dl\"", usual},
-        {"the settings folder", "XDG_DOWNLOAD_DIR=\"$HOME/.config\"", usual},
-        {"a folder holding the data folder", "XDG_DOWNLOAD_DIR=\"$HOME/.local\"", usual},
-        {"another line's folder", "XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"",
-         usual},
         {"the last line of a name", "XDG_DOWNLOAD_DIR=\"$HOME/A\"\nXDG_DOWNLOAD_DIR=\"$HOME/B\"",
          "/home/me/B"},
         // A folder inside another user folder is the user's choice: both are kept as written.
@@ -75,19 +81,133 @@ TEST(UserFoldersTest, EachFolderIsItsLineUnlessTheLineNamesNoFolderOfItsOwn) {
         SCOPED_TRACE(c.what);
         const UserFolders folders = UserFolders::resolve(c.lines, home, xdg);
         EXPECT_EQ(folders.downloads, c.expectedDownloads);
+        EXPECT_EQ(folders.downloadsTarget, c.expectedDownloads);
+        EXPECT_EQ(folders.downloadsClash, std::nullopt);
         EXPECT_EQ(folders.music, "/home/me/Music");
     }
     EXPECT_EQ(UserFolders::resolve(std::nullopt, home + "/", xdg).all(), UserFolders::defaults(home));
     EXPECT_EQ(UserFolders::defaults(home).front(), "/home/me/Desktop");
-    // A folder shared by two lines is neither of them.
-    EXPECT_EQ(
-        UserFolders::resolve("XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"", home, xdg)
-            .documents,
-        "/home/me/Documents");
+    // A folder shared by two lines other than the downloads is neither of them; so is a line
+    // naming another folder's usual place.
+    const UserFolders shared = UserFolders::resolve(
+        "XDG_MUSIC_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"\nXDG_VIDEOS_DIR=\"$HOME/Pictures\"",
+        home, xdg);
+    EXPECT_EQ(shared.documents, "/home/me/Documents");
+    EXPECT_EQ(shared.music, "/home/me/Music");
+    EXPECT_EQ(shared.videos, "/home/me/Videos");
+    EXPECT_EQ(shared.pictures, "/home/me/Pictures");
     // Nested folders are both kept, the outer one too.
     const UserFolders nested = UserFolders::resolve(
         "XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff/Docs\"", home, xdg);
     EXPECT_EQ(nested.documents, "/home/me/Stuff/Docs");
+}
+
+/// Places as a fake machine gives them: every path an existing folder of the user's own, except
+/// where `links` lead elsewhere and `foreign` folders belong to another user.
+ConfiguredFolder::PlaceOf fakePlaces(std::map<std::string, std::string> links,
+                                     std::set<std::string> foreign) {
+    return [links = std::move(links), foreign = std::move(foreign)](const std::string& path) {
+        const std::string written = standardizedPath(path);
+        const auto link = links.find(written);
+        const std::string place = link == links.end() ? written : link->second;
+        return std::optional(
+            PlaceResolver::Place{place, true, true, foreign.contains(place) ? ::geteuid() + 1 : ::geteuid()});
+    };
+}
+
+// The downloads folder, whose entries are offered for removal, never takes the place of the home,
+// a base folder, a system folder or another user folder, whether a line or a usual name names
+// it: it is off, and says why.
+TEST(UserFoldersTest, TheDownloadsFolderNeverTakesAnotherFoldersPlace) {
+    const std::string home = "/home/me";
+    const XdgFolders xdg{"/home/me/.local/share", "/home/me/.config", "/home/me/.cache",
+                         "/home/me/.local/state"};
+    using Kind = UserFolders::DownloadsClash::Kind;
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::map<std::string, std::string> links;
+        UserFolders::DownloadsClash expected;
+        std::optional<std::string> documents = "/home/me/Documents";
+        std::optional<std::string> music = "/home/me/Music";
+    };
+    const std::string dl = "/home/me/Downloads";
+    const Case cases[] = {
+        {"the only line names the usual documents folder",
+         "XDG_DOWNLOAD_DIR=\"$HOME/Documents\"",
+         {},
+         {Kind::userFolder, "/home/me/Documents", "/home/me/Documents", "Documents", false}},
+        {"another line names the usual downloads folder",
+         "XDG_MUSIC_DIR=\"$HOME/Downloads\"",
+         {},
+         {Kind::userFolder, dl, dl, "Music", false},
+         "/home/me/Documents",
+         dl},
+        {"two lines name one folder",
+         "XDG_DOWNLOAD_DIR=\"$HOME/Stuff\"\nXDG_DOCUMENTS_DIR=\"$HOME/Stuff\"",
+         {},
+         {Kind::userFolder, "/home/me/Stuff", "/home/me/Stuff", "Documents", false},
+         "/home/me/Stuff"},
+        {"the usual folder is a link to the documents",
+         "",
+         {{dl, "/home/me/Documents"}},
+         {Kind::userFolder, dl, "/home/me/Documents", "Documents", true}},
+        {"the home, as xdg-user-dirs-update writes it",
+         "XDG_DOWNLOAD_DIR=\"$HOME/\"",
+         {},
+         {Kind::home, home, home}},
+        {"a link to the home",
+         "XDG_DOWNLOAD_DIR=\"/data/dl\"",
+         {{"/data/dl", home}},
+         {Kind::home, "/data/dl", home, {}, true}},
+        {"an ancestor of the home", "XDG_DOWNLOAD_DIR=\"/home\"", {}, {Kind::holdsHome, "/home", home}},
+        {"the root", "XDG_DOWNLOAD_DIR=\"/\"", {}, {Kind::holdsHome, "/", home}},
+        {"the settings folder",
+         "XDG_DOWNLOAD_DIR=\"$HOME/.config\"",
+         {},
+         {Kind::base, "/home/me/.config", "/home/me/.config"}},
+        {"a folder holding the data folder",
+         "XDG_DOWNLOAD_DIR=\"$HOME/.local\"",
+         {},
+         {Kind::base, "/home/me/.local", "/home/me/.local/share"}},
+        {"inside the cache folder",
+         "XDG_DOWNLOAD_DIR=\"$HOME/.cache/dl\"",
+         {},
+         {Kind::inCache, "/home/me/.cache/dl", "/home/me/.cache"}},
+        {"a system folder",
+         "XDG_DOWNLOAD_DIR=\"/usr/share\"",
+         {},
+         {Kind::system, "/usr/share", "/usr/share"}},
+        {"a link to a system folder", "", {{dl, "/var/lib/dl"}}, {Kind::system, dl, "/var/lib/dl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserFolders folders = UserFolders::resolve(
+            c.lines, home, xdg, fakePlaces(c.links, {"/", "/home", "/usr/share", "/var/lib/dl"}));
+        EXPECT_EQ(folders.downloads, std::nullopt);
+        EXPECT_EQ(folders.downloadsTarget, std::nullopt);
+        EXPECT_EQ(folders.downloadsClash, c.expected);
+        EXPECT_EQ(folders.documents, c.documents);
+        EXPECT_EQ(folders.music, c.music);
+    }
+}
+
+// A user folder that is a link to another disk is read where it leads and protected there too.
+TEST(UserFoldersTest, ALinkedFolderIsReadWhereItLeads) {
+    const XdgFolders xdg{"/home/me/.local/share", "/home/me/.config", "/home/me/.cache",
+                         "/home/me/.local/state"};
+    const UserFolders folders =
+        UserFolders::resolve(std::nullopt, "/home/me", xdg,
+                             fakePlaces({{"/home/me/Downloads", "/mnt/data/Downloads"},
+                                         {"/home/me/Pictures", "/mnt/data/Pictures"}},
+                                        {}));
+    EXPECT_EQ(folders.downloads, "/home/me/Downloads");
+    EXPECT_EQ(folders.downloadsTarget, "/mnt/data/Downloads");
+    EXPECT_EQ(folders.downloadsClash, std::nullopt);
+    EXPECT_EQ(folders.pictures, "/home/me/Pictures");
+    EXPECT_EQ(folders.places.size(), 8u);
+    for (const char* place : {"/mnt/data/Downloads", "/mnt/data/Pictures", "/home/me/Documents"})
+        EXPECT_NE(std::ranges::find(folders.places, place), folders.places.end()) << place;
 }
 
 // A line is checked where its links lead too: through a link to the home it names the home.
@@ -114,9 +234,9 @@ TEST(UserFoldersTest, LinesAreCheckedWhereTheirLinksLead) {
         const char* line;
         std::optional<std::string> expected;
     } cases[] = {
-        {"$HOME/toHome", std::nullopt},         {"$HOME/toHome/", std::nullopt},
-        {"$HOME/toCache", home + "/Downloads"}, {"$HOME/toDocuments", home + "/toDocuments"},
-        {"$HOME/loop", home + "/Downloads"},    {"$HOME/toElsewhere", home + "/toElsewhere"},
+        {"$HOME/toHome", std::nullopt},      {"$HOME/toHome/", std::nullopt},
+        {"$HOME/toCache", std::nullopt},     {"$HOME/toDocuments", home + "/toDocuments"},
+        {"$HOME/loop", home + "/Downloads"}, {"$HOME/toElsewhere", home + "/toElsewhere"},
     };
     for (const auto& c : cases) {
         dir.writeFile("home/.config/user-dirs.dirs", std::string("XDG_DOWNLOAD_DIR=\"") + c.line + "\"\n");

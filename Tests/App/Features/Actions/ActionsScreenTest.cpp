@@ -116,8 +116,11 @@ private slots:
         QCOMPARE(paletteStep("Scan Home Folder").path(), home);
         QCOMPARE(paletteStep("Scan Downloads").path(), home + "/Downloads");
         platform::UserFolders folders;
-        folders.downloads = home + "/Téléchargements";
+        folders.downloads = folders.downloadsTarget = home + "/Téléchargements";
         QCOMPARE(paletteStep("Scan Downloads", folders).path(), home + "/Téléchargements");
+        // A linked folder is scanned where it leads: a scan never starts at a link.
+        folders.downloadsTarget = "/mnt/data/Téléchargements";
+        QCOMPARE(paletteStep("Scan Downloads", folders).path(), std::string("/mnt/data/Téléchargements"));
         QCOMPARE(paletteStep("Scan Downloads", platform::UserFolders{}).path(), home + "/Downloads");
         QCOMPARE(WorkflowEditor::palette(home, std::nullopt).size(), size_t(9));
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <unistd.h>
+
 #include "AppTestMain.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Caches/CachesScreen.h"
@@ -20,6 +22,7 @@
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "ScreenParts/Candidates/CandidateText.h"
 #include "StorageAccounting/ByteFormat.h"
+#include "StorageAccounting/Localizer.h"
 
 using namespace pelx;
 using namespace pelx::test;
@@ -284,6 +287,29 @@ private slots:
             if (label->isVisible()) texts << label->text();
         QVERIFY(texts.contains(QString::fromStdString(model->downloadsPhase().message())));
         grab(screen, "downloads-failed");
+    }
+
+    void aDownloadsFolderLinkedToTheDocumentsNamesBothAndOffersNothing() {
+        GeneratedHome home;
+        home.file("Documents/Thesis/draft.odt", 100'000);
+        home.file("Documents/cv.odt", 20'000);
+        QVERIFY(::symlink((home.path() + "/Documents").c_str(), (home.path() + "/Downloads").c_str()) == 0);
+        auto model = modelOf(home);
+        DownloadsScreen screen({*model, {}});
+        screen.resize(900, 600);
+        screen.show();
+        QTRY_COMPARE(model->downloadsPhase().kind(), TaskPhase::Kind::failed);
+        QVERIFY(model->downloads().empty());
+        QTRY_COMPARE(emptyTitle(screen), QStringLiteral("Downloads is not readable"));
+        const QString message =
+            QString::fromStdString(L("Your Downloads folder (%@) is a link to your %@ folder (%@): nothing "
+                                     "in it is offered as a download.",
+                                     "~/Downloads", L("Documents"), "~/Documents"));
+        QStringList texts;
+        for (const QLabel* label : screen.findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        QVERIFY2(texts.contains(message), qPrintable(texts.join(" | ")));
+        QCOMPARE(screen.findChild<QLabel*>("candidates.count")->text(), QStringLiteral("0 items found"));
     }
 
     void theAgeFilterTable() {
