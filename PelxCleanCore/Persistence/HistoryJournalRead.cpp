@@ -29,7 +29,7 @@ public:
             for (const std::string_view kind : {cleanupKey, movingKey, partKey})
                 if (line.is_object() && line.contains(kind)) key = kind;
             if (key == partKey) return part(line);
-            write = key.empty() ? HistoryWrite::fromJson(entry) : cleanupOf(line, key);
+            write = key.empty() ? HistoryWrite::fromJsonValue(line) : cleanupOf(line, key);
         }
         if (!write) return unread();
         if (key.empty()) return land(std::move(*write));
@@ -68,7 +68,7 @@ public:
         std::optional<HistoryWrite> write;
         if (line.size() == 3 && at != line.end() && at->is_number_unsigned() && of != line.end() &&
             of->is_number_unsigned() && inner != line.end() && at->get<uint64_t>() < of->get<uint64_t>())
-            write = HistoryWrite::fromJson(inner->dump());
+            write = HistoryWrite::fromJsonValue(*inner);
         auto* copy = write ? std::get_if<HistoryWrite::Report>(&write->change) : nullptr;
         if (!copy) return unread();
         const uint64_t index = at->get<uint64_t>();
@@ -121,7 +121,7 @@ private:
         const std::optional<Date> made = madeOf(line);
         if (run == line.end() || !made || line.size() != (line.contains(madeKey) ? 2 : 1))
             return std::nullopt;
-        std::optional<DeletionReport> report = DeletionReport::fromJson(run->dump());
+        std::optional<DeletionReport> report = DeletionReport::fromJsonValue(*run);
         if (!report || report->records.size() != 1) return std::nullopt;
         return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
     }

@@ -144,6 +144,8 @@ bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> value
         sqlite3_finalize(statement);
         return false;
     }
+    // The values outlive the statement, finalized below, so their bytes are bound in place: a
+    // report's JSON may run to hundreds of megabytes.
     int index = 1;
     for (const Value& value : values) {
         std::visit(
@@ -155,11 +157,11 @@ bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> value
                     sqlite3_bind_int64(statement, index, plain);
                 else if constexpr (std::is_same_v<Plain, std::string_view>)
                     sqlite3_bind_text64(statement, index, plain.empty() ? emptyBytes : plain.data(),
-                                        plain.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                                        plain.size(), SQLITE_STATIC, SQLITE_UTF8);
                 else
                     sqlite3_bind_blob64(statement, index,
                                         plain.bytes.empty() ? emptyBytes : plain.bytes.data(),
-                                        plain.bytes.size(), SQLITE_TRANSIENT);
+                                        plain.bytes.size(), SQLITE_STATIC);
             },
             value);
         ++index;

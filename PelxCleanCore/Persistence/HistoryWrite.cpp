@@ -113,7 +113,7 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
         const auto onlyIfAbsent = object.find("onlyIfAbsent");
         if (report == object.end() || onlyIfAbsent == object.end() || !onlyIfAbsent->is_boolean())
             return std::nullopt;
-        std::optional<DeletionReport> decoded = DeletionReport::fromJson(report->dump());
+        std::optional<DeletionReport> decoded = DeletionReport::fromJsonValue(*report);
         std::optional<std::vector<std::string>> changed = readChanged(object);
         if (!decoded || !changed) return std::nullopt;
         return HistoryWrite::Report{std::move(*decoded), onlyIfAbsent->get<bool>(), std::move(*changed)};
@@ -219,7 +219,10 @@ std::string HistoryWrite::json() const {
 
 std::optional<HistoryWrite> HistoryWrite::fromJson(std::string_view text) {
     if (!jsonNestingWithin(text, nestingLimit)) return std::nullopt;
-    const Json root = Json::parse(text, nullptr, false);
+    return fromJsonValue(Json::parse(text, nullptr, false));
+}
+
+std::optional<HistoryWrite> HistoryWrite::fromJsonValue(const Json& root) {
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     // The change's case, and when it was made (missing in the lines of older versions).
     const std::optional<int64_t> made = readInteger(root, madeKey);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,10 @@ struct HistoryWrite {
     /// The change `json()` wrote (also without "made"); nothing for any other text, for a text
     /// nested deeper than `nestingLimit` and for a path or name holding a NUL byte. Never throws.
     [[nodiscard]] static std::optional<HistoryWrite> fromJson(std::string_view text);
+    /// The same from `line`, the value parsed from a text already found within `nestingLimit`
+    /// (a discarded value reads as nothing), so that a reader that parsed a line to tell its kind
+    /// does not parse it again. Never throws.
+    [[nodiscard]] static std::optional<HistoryWrite> fromJsonValue(const nlohmann::json& line);
 
     /// Now by the system clock, or `erasedAt` when the clock reads earlier (set back since that
     /// erase): when a change made now was made, so that it lands.

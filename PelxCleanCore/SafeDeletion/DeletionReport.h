@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ struct DeletionReport {
     /// outside what a `Date` holds, or a path holds a NUL byte. Dates are read to the
     /// microsecond, which is the precision reports are made with. Never throws on any text.
     [[nodiscard]] static std::optional<DeletionReport> fromJson(std::string_view text);
+    /// The same from `object`, a JSON value already parsed (a report within a larger line), so
+    /// that it is not written out and parsed again. Never throws.
+    [[nodiscard]] static std::optional<DeletionReport> fromJsonValue(const nlohmann::json& object);
 
     friend bool operator==(const DeletionReport&, const DeletionReport&) = default;
 };

@@ -120,44 +120,62 @@ std::optional<DeletionRecord> recordFrom(const Json& object) {
     return record;
 }
 
+/// One record as the report's list holds it.
+Json recordObject(const DeletionRecord& record) {
+    Json object = Json::object();
+    JsonBytes::write(object, "path", record.path);
+    object["status"] = std::string(rawValue(record.status));
+    object["detail"] = repairedUtf8(record.detail);
+    if (record.trashPath) JsonBytes::write(object, "trashPath", *record.trashPath);
+    if (record.trashIdentity) {
+        Json identity = {{"inode", record.trashIdentity->inode}};
+        if (record.trashIdentity->born) identity["born"] = *record.trashIdentity->born;
+        if (record.trashIdentity->deleted) identity["deleted"] = repairedUtf8(*record.trashIdentity->deleted);
+        object["trashIdentity"] = std::move(identity);
+    }
+    object["logicalSize"] = record.logicalSize;
+    object["allocatedSize"] = record.allocatedSize;
+    object["category"] = std::string(rawValue(record.category));
+    object["restored"] = record.restored;
+    return object;
+}
+
 } // namespace
 
 std::string DeletionReport::json() const {
-    Json records = Json::array();
-    for (const DeletionRecord& record : this->records) {
-        Json object = Json::object();
-        JsonBytes::write(object, "path", record.path);
-        object["status"] = std::string(rawValue(record.status));
-        object["detail"] = repairedUtf8(record.detail);
-        if (record.trashPath) JsonBytes::write(object, "trashPath", *record.trashPath);
-        if (record.trashIdentity) {
-            Json identity = {{"inode", record.trashIdentity->inode}};
-            if (record.trashIdentity->born) identity["born"] = *record.trashIdentity->born;
-            if (record.trashIdentity->deleted)
-                identity["deleted"] = repairedUtf8(*record.trashIdentity->deleted);
-            object["trashIdentity"] = std::move(identity);
-        }
-        object["logicalSize"] = record.logicalSize;
-        object["allocatedSize"] = record.allocatedSize;
-        object["category"] = std::string(rawValue(record.category));
-        object["restored"] = record.restored;
-        records.push_back(std::move(object));
-    }
+    // Every text is valid UTF-8 already; replacing keeps the writer from ever throwing.
+    const auto text = [](const Json& value) {
+        return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
     Json report = Json::object();
     report["id"] = repairedUtf8(id);
     report["started"] = secondsSinceReference(started);
     report["finished"] = secondsSinceReference(finished);
     report["mode"] = std::string(rawValue(mode));
-    report["records"] = std::move(records);
+    report["records"] = Json::array();
     report["cancelled"] = cancelled;
     if (freeBefore) report["freeBefore"] = *freeBefore;
     if (freeAfter) report["freeAfter"] = *freeAfter;
-    // Every text above is valid UTF-8 already; replacing keeps the writer from ever throwing.
-    return report.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The records are written one at a time into the empty list's place, as the whole tree would
+    // write them, so that a report of a million records is never held as a tree as well. Keys are
+    // written sorted: only "started", a number, follows the list, so its last mention is the key.
+    const std::string outline = text(report);
+    constexpr std::string_view listKey = "\"records\":[";
+    const size_t list = outline.rfind(listKey) + listKey.size();
+    std::string json = outline.substr(0, list);
+    for (size_t at = 0; at < records.size(); ++at) {
+        if (at > 0) json += ',';
+        json += text(recordObject(records[at]));
+    }
+    json.append(outline, list);
+    return json;
 }
 
 std::optional<DeletionReport> DeletionReport::fromJson(std::string_view text) {
-    const Json root = Json::parse(text, nullptr, false);
+    return fromJsonValue(Json::parse(text, nullptr, false));
+}
+
+std::optional<DeletionReport> DeletionReport::fromJsonValue(const Json& root) {
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     DeletionReport report;
     std::string mode;
@@ -171,6 +189,7 @@ std::optional<DeletionReport> DeletionReport::fromJson(std::string_view text) {
     const auto records = root.find("records");
     if (!knownMode || records == root.end() || !records->is_array()) return std::nullopt;
     report.mode = *knownMode;
+    report.records.reserve(records->size());
     for (const Json& object : *records) {
         std::optional<DeletionRecord> record = recordFrom(object);
         if (!record) return std::nullopt;
