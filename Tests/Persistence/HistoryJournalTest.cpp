@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sys/resource.h>
@@ -94,6 +95,47 @@ TEST(HistoryJournalTest, EveryWriteReadsBackAsWritten) {
     for (size_t i = 0; i < writes.size(); ++i) EXPECT_EQ(contents.writes[i].json(), writes[i].json()) << i;
     EXPECT_EQ(std::get<HistoryWrite::Watch>(contents.writes[3].change).path, odd);
     EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[0].change).report, report);
+}
+
+// A journal's reader parses each line once and reads the change from the parsed value: any line,
+// damaged or not, reads as its text does.
+TEST(HistoryJournalTest, AParsedLineReadsAsItsText) {
+    const std::string watch = R"("watch":{"path":"/a","watched":true})";
+    std::vector<std::string> lines{
+        HistoryWrite{HistoryWrite::Report{runSoFar(DeletionReport::newId(), 2), true}}.json(),
+        HistoryWrite{HistoryWrite::Report{runSoFar(DeletionReport::newId(), 1), false, {"/home/u/caf\xE9"}},
+                     Date(std::chrono::seconds(1'700'000'000))}
+            .json(),
+        folderSample("/home/u/caf\xE9").json(),
+        "{" + watch + "}",
+        "{" + watch + R"(,"made":-5})",
+        "{" + watch + R"(,"made":1.5})",
+        "{" + watch + R"(,"made":18446744073709551615})",
+        "{" + watch + R"(,"made":1,"other":2})",
+        R"({"watch":{"path":"/a","pathBytes":"2f00","watched":true}})",
+        R"({"watch":{"path":"/a","watched":1}})",
+        R"({"report":{"report":{"id":"x"},"onlyIfAbsent":true}})",
+        R"({"report":{"report":{},"onlyIfAbsent":true,"changed":[{"path":7}]}})",
+        R"({"unknown":{}})",
+        "{\"watch\":{\"path\":\"/\xff\",\"watched\":true}}",
+        "[]",
+        "{",
+        "",
+    };
+    // A report whose one record lies in an object instead of a list.
+    std::string damaged = lines[1];
+    damaged.replace(damaged.find("\"records\":["), 12, "\"records\":{\"a\":");
+    damaged.replace(damaged.find("]", damaged.find("\"records\"")), 1, "}");
+    lines.push_back(damaged);
+    for (const std::string& line : lines) {
+        const std::optional<HistoryWrite> fromText = HistoryWrite::fromJson(line);
+        const std::optional<HistoryWrite> fromValue =
+            HistoryWrite::fromJsonValue(nlohmann::json::parse(line, nullptr, false));
+        ASSERT_EQ(fromValue.has_value(), fromText.has_value()) << line;
+        if (fromText) EXPECT_EQ(fromValue->json(), fromText->json()) << line;
+    }
+    EXPECT_TRUE(HistoryWrite::fromJson(lines[1]));
+    EXPECT_FALSE(HistoryWrite::fromJson(damaged));
 }
 
 /// What the journal file at `path` holds, read from the file as the next start reads it.

@@ -61,6 +61,8 @@ TEST(DeletionReportHostileTest, DamagedFieldsAreRefusedWithoutThrowing) {
         std::optional<DeletionReport> read;
         EXPECT_NO_THROW(read = DeletionReport::fromJson(damaged.dump())) << c.name;
         EXPECT_EQ(read.has_value(), c.accepted) << c.name;
+        // A report inside a parsed line is read alike, without its text.
+        EXPECT_EQ(DeletionReport::fromJsonValue(damaged), read) << c.name;
     }
 }
 

@@ -108,6 +108,26 @@ TEST(DeletionReportTest, JsonHasTheDocumentedKeysAndReadsBackEqual) {
     EXPECT_EQ(DeletionReport::fromJson(text), report);
 }
 
+// The records are written one at a time; the text is still the one the whole report's tree
+// writes, whatever the list and the keys around it hold.
+TEST(DeletionReportTest, JsonIsWhatTheWholeTreeWrites) {
+    DeletionReport empty = sampleReport();
+    empty.records.clear();
+    DeletionReport full = sampleReport();
+    full.freeBefore = 1000;
+    full.freeAfter = 13288;
+    full.cancelled = true;
+    full.records[0].path = "/u/caf\xE9 \"records\":[]";
+    full.records[1].detail = "\"records\":[";
+    DeletionReport one = sampleReport();
+    one.records.resize(1);
+    for (const DeletionReport& report : {empty, full, one}) {
+        const std::string text = report.json();
+        EXPECT_EQ(nlohmann::json::parse(text).dump(), text);
+        EXPECT_EQ(DeletionReport::fromJson(text), report);
+    }
+}
+
 TEST(DeletionReportTest, ReadingAcceptsWhatADefaultEncoderWritesAndRejectsTheRest) {
     const std::string valid =
         R"({"id":"6f1e2a3b-0c4d-4e5f-8a9b-0c1d2e3f4a5b","started":787000000.5,"finished":787000001,)"
