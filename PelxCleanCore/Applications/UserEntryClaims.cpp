@@ -39,7 +39,7 @@ InstalledApp* snapProviding(std::vector<InstalledApp>& apps, const std::string& 
     return snap;
 }
 
-/// Where an AppImage row's file lies.
+/// Where `path` leads (an AppImage row's file, the Flatpak installation), else `path` itself.
 std::string realPath(EntryLaunches& places, const std::string& path) {
     const auto place = places.place(path);
     return place && place->exists ? place->path : path;
@@ -105,6 +105,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             ? std::nullopt
             : std::optional(HomePrograms(sources.home, sources.owner,
                                          everythingStarted(apps, launches, places), {}, sources.places));
+    const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
     std::set<std::string> claimed;                    // rows that belong to another application
     std::list<InstalledApp> linkedImages;             // AppImages started through a link
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
@@ -150,7 +151,11 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 join(linkedImages.emplace_back(std::move(*linked)));
                 continue;
             }
-            if (const auto program = programs ? programs->of({*started}, app.name) : std::nullopt) {
+            // What the user's Flatpak installation exports is the Flatpak's, never a program of
+            // the home, though it lies there.
+            const bool flatpaks = !flatpakPlace.empty() && isAtOrUnder(*started, flatpakPlace);
+            if (const auto program =
+                    programs && !flatpaks ? programs->of({*started}, app.name) : std::nullopt) {
                 // Two entries of one program are one row: the later joins the first.
                 const std::string key = program->own ? program->path : *started;
                 if (const auto first = programRows.find(key); first != programRows.end()) {

@@ -19,11 +19,11 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 
 /// Settles each row of `apps` that is a desktop entry of the user's folder (source
 /// `desktopEntry`), first rule that holds:
-/// - starting an AppImage row (the program's real path is the AppImage's): the AppImage's; the first such
-/// entry becomes its companion and
-///   gives it its name, any other joins its `entries`;
+/// - starting an AppImage row (the program's real path is the AppImage's): the AppImage's; the
+///   first such entry becomes its companion and gives it its name, any other joins its `entries`;
 /// - starting a program unpacked in `sources.home` (`HomePrograms`, judged by the program's real
-///   path against everything `launches` names), whatever the entry's name:
+///   path against everything `launches` names), whatever the entry's name, unless it lies in the
+///   user's Flatpak installation (a command it exports):
 ///   the row stays, with the program as its companion, or with its manager and the program as
 ///   what it is measured on; a folder not provably the program's own is only named
 ///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`);

@@ -335,6 +335,16 @@ TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
              m.userEntry("org.example.Partial", entry("/home/me/partial"));
          },
          {"desktopEntry org.example.Partial"}},
+        {"an entry starting a Flatpak's exported command joins it, though the command lies in the home",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string app = m.flatpak(m.userFlatpak(), "org.example.Music", "", "", "Music");
+             const std::string command =
+                 m.write(app + "/x86_64/stable/0123abcd/export/bin/org.example.Music", "#!/bin/sh\n");
+             std::filesystem::create_directories(m.userFlatpak() + "/exports/bin");
+             std::filesystem::create_symlink(command, m.userFlatpak() + "/exports/bin/org.example.Music");
+             m.userEntry("org.example.Music", entry(m.userFlatpak() + "/exports/bin/org.example.Music"));
+         },
+         {"flatpak org.example.Music +org.example.Music.desktop"}},
         {"an entry that shows a Flatpak the menu hides shows its row",
          [&](const test::FakeLinuxApps& m) {
              const std::string app = m.flatpak(m.userFlatpak(), "org.example.Music", "", "", "Music");
