@@ -3,6 +3,7 @@
 // it starts the list loads.
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 
 #include <QFile>
 #include <QProcess>
@@ -170,6 +171,22 @@ private slots:
             QVERIFY(model->scan().has_value());
             QCOMPARE(model->scan()->tree->rootPath(), home.path() + folder);
         }
+    }
+
+    // A scan never starts at a link: a linked Downloads folder is scanned where it leads.
+    void theDownloadsButtonScansWhereALinkedFolderLeads() {
+        GeneratedHome home;
+        home.file("Disk/Downloads/setup.bin", 1000);
+        std::filesystem::create_directory_symlink(home.path() + "/Disk/Downloads",
+                                                  home.path() + "/Downloads");
+        auto model = modelOf(home);
+        OverviewScreen screen({*model, {}});
+        screen.show();
+        QTRY_VERIFY(screen.findChild<QPushButton*>("overview.scanDownloads") != nullptr);
+        screen.findChild<QPushButton*>("overview.scanDownloads")->click();
+        QTRY_VERIFY(!model->scanPhase().isRunning());
+        QVERIFY(model->scan().has_value());
+        QCOMPARE(model->scan()->tree->rootPath(), home.path() + "/Disk/Downloads");
     }
 
     void factsTable() {
