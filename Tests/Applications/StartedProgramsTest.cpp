@@ -1,13 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -17,6 +9,7 @@
 #include "StorageAccounting/Measure.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FakeLinuxApps.h"
+#include "Support/PrivateMounts.h"
 #include "Support/ScopedEnvironment.h"
 
 namespace pelx {
@@ -296,21 +289,10 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     ASSERT_NE(std::ranges::find(sources.otherAppImageFolders, remote + "/Downloads"),
               sources.otherAppImageFolders.end());
     sources.places.timeout = std::chrono::milliseconds(100);
-    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "mounts are shared: " << std::strerror(errno);
-    const int server = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (server < 0) GTEST_SKIP() << "no FUSE device: " << std::strerror(errno);
-    // Nobody ever reads the device: the kernel's first request, and every later one, waits.
-    const std::string options = "fd=" + std::to_string(server) + ",rootmode=40000,user_id=0,group_id=0";
-    if (::mount("pelx-silent", remote.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        ::close(server);
-        GTEST_SKIP() << "cannot mount FUSE: " << std::strerror(errno);
-    }
+    test::PrivateMounts mounts;
+    if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
-    // Ending the connection lets the questions left waiting on it return.
-    ::close(server);
-    ::umount2(remote.c_str(), MNT_DETACH);
+    mounts.hangUp();
     for (const char* id : {"remote", "remote-direct"}) {
         const InstalledApp* app = find(inventory, id);
         ASSERT_TRUE(app) << id;

@@ -23,12 +23,19 @@ public:
     /// Mounts `source` at `target` (as mount(2) takes them); nothing on success, else why not.
     [[nodiscard]] std::optional<std::string> mount(const char* source, const std::string& target,
                                                    const char* type, unsigned long flags);
+    /// Mounts at `target` a FUSE file system whose server never answers: every look at it or
+    /// inside it waits until the end of the object, which lets the waiting questions return
+    /// before it detaches the mount. Nothing on success, else why not (no FUSE device here).
+    [[nodiscard]] std::optional<std::string> mountSilent(const std::string& target);
+    /// Ends the silent servers' connections now: what waits on them returns with an error.
+    void hangUp();
     /// Detaches `path` too at the end: where a mount went with its folder.
     void detachAtEnd(std::string path) { mounted_.push_back(std::move(path)); }
 
 private:
     std::string unavailable_;
     std::vector<std::string> mounted_;
+    std::vector<int> silentServers_;
 };
 
 } // namespace pelx::test
