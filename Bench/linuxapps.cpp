@@ -2,7 +2,11 @@
 // before any size is measured: desktop entries of the distribution and Flatpaks of a system and a
 // user installation (metainfo, exported desktop entry, deploy file, remote configuration), all in
 // a temporary folder. Prints the cold run and the best of the warm runs, and CPU time.
+// With --program-folder, lists a home whose one unpacked program ("~/opt/Big/big") holds that
+// many folders, started by one and by ten desktop entries: the time is judging whether the
+// folder is the program's own.
 // Usage: linuxapps [desktop entries] [flatpaks] [warm runs]
+//        linuxapps --program-folder [folders] [runs]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "Applications/InstalledInventory.h"
 
@@ -56,10 +61,57 @@ double cpuMilliseconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+/// Lists a home holding "~/opt/Big/big" in a folder of `folders` folders (one hundred a
+/// folder under "data"), once with one entry starting it and once with ten.
+int programFolder(int folders, int runs) {
+    using Clock = std::chrono::steady_clock;
+    char pattern[] = "/tmp/pelx-bench-programfolder-XXXXXX";
+    if (!::mkdtemp(pattern)) return 1;
+    const std::string home = std::string(pattern) + "/home";
+    write(home + "/opt/Big/big", "#!/bin/sh\n");
+    int made = 0;
+    for (int group = 0; made < folders; ++group) {
+        const std::string top = home + "/opt/Big/data/" + std::to_string(group);
+        std::filesystem::create_directories(top);
+        ++made;
+        for (int i = 1; i < 100 && made < folders; ++i, ++made)
+            std::filesystem::create_directory(top + "/" + std::to_string(i));
+    }
+    const pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(home);
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    int written = 0;
+    for (const int entries : {1, 10}) {
+        for (; written < entries; ++written)
+            write(sources.userDesktopFolder + "/big-" + std::to_string(written) + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=Big\nExec=" + home + "/opt/Big/big --mode " +
+                      std::to_string(written) + "\n");
+        double first = 0;
+        double best = 1e300;
+        std::string taken;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = Clock::now();
+            const pelx::InstalledInventory inventory = pelx::InstalledInventory::discover(sources, "");
+            const double elapsed = ms(Clock::now() - start);
+            if (run == 0) first = elapsed;
+            best = std::min(best, elapsed);
+            for (const pelx::InstalledApp& app : inventory.apps)
+                if (!app.companion.empty()) taken = app.companion;
+        }
+        std::printf("program folder of %d folders, %d entr%s: first run %.1f ms, best of %d %.1f ms (%s)\n",
+                    made, entries, entries == 1 ? "y" : "ies", first, runs, best,
+                    taken == home + "/opt/Big" ? "taken whole" : "NOT taken whole");
+    }
+    std::filesystem::remove_all(pattern);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
+    if (argc > 1 && std::string_view(argv[1]) == "--program-folder")
+        return programFolder(argc > 2 ? std::atoi(argv[2]) : 100'000,
+                             argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 300;
     const int flatpaks = argc > 2 ? std::atoi(argv[2]) : 100;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;

@@ -67,22 +67,31 @@ bool isVersionedInterpreter(std::string_view name) {
     return false;
 }
 
+/// The home's standard folders, as written and, where links lead elsewhere, where they lead.
+std::vector<std::string> standardFoldersOf(const std::string& home,
+                                           const platform::PlaceResolver::Sources& places) {
+    const platform::XdgFolders xdg = platform::XdgFolders::of(home);
+    std::vector<std::string> folders = platform::UserFolders::of(home).all();
+    folders.insert(folders.end(), {xdg.data, xdg.config, xdg.cache, xdg.state});
+    platform::PlaceResolver resolver(places);
+    for (size_t i = 0, written = folders.size(); i < written; ++i)
+        if (const auto place = resolver.resolve(folders[i]); place && place->path != folders[i])
+            folders.push_back(place->path);
+    return folders;
+}
+
 } // namespace
 
 HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
-                           MountOf mountOf, const platform::PlaceResolver::Sources& places)
+                           MountOf mountOf, const platform::PlaceResolver::Sources& places,
+                           ProgramFolderContents::ReadMounts mounts)
     : home_(standardizedPath(home)), owner_(owner), started_(std::move(started)),
-      mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)) {
-    const platform::XdgFolders xdg = platform::XdgFolders::of(home_);
-    standardFolders_ = platform::UserFolders::of(home_).all();
-    standardFolders_.insert(standardFolders_.end(), {xdg.data, xdg.config, xdg.cache, xdg.state});
+      mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)),
+      contents_(standardFoldersOf(home_, places),
+                {.places = places, .mountOf = mountOf_, .mounts = std::move(mounts)}) {
     // Programs are judged where they lie: a linked home, and its folders, by where they lead.
-    platform::PlaceResolver resolver(places);
-    for (size_t i = 0, written = standardFolders_.size(); i < written; ++i)
-        if (const auto place = resolver.resolve(standardFolders_[i]);
-            place && place->path != standardFolders_[i])
-            standardFolders_.push_back(place->path);
-    if (const auto place = resolver.resolve(home_); place && place->exists) home_ = place->path;
+    if (const auto place = platform::PlaceResolver(places).resolve(home_); place && place->exists)
+        home_ = place->path;
 }
 
 bool HomePrograms::isWrapper(std::string_view program) {
@@ -177,8 +186,9 @@ bool HomePrograms::isProvablyOwn(const std::string& named, const std::string& fo
         ProgramFolderName::match(lastPathComponent(named), program, "") == ProgramFolderName::Match::none;
     const std::string holder = parentPath(program);
     const bool holdsDirectly = holder == named || (holder == joinedPath(named, "bin"));
-    return !inPrefix && (!byEntryNameOnly || holdsDirectly) && !inVirtualEnvironment(program) &&
-           isOwnFolder(named) && !holdsOtherProgram(named, program);
+    // What reads nothing first: the walk of a large folder is the costly part.
+    return !inPrefix && (!byEntryNameOnly || holdsDirectly) && !holdsOtherProgram(named, program) &&
+           !inVirtualEnvironment(program) && isOwnFolder(named);
 }
 
 bool HomePrograms::inVirtualEnvironment(const std::string& program) const {
@@ -202,8 +212,7 @@ bool HomePrograms::isOwnFolder(const std::string& path) const {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != owner_)
         return false;
-    return onParentsMount(path) && !ProgramFolderContents::holdsMoreThanAProgram(
-                                       path, standardFolders_, {.places = {}, .mountOf = mountOf_});
+    return onParentsMount(path) && !contents_.holdsMoreThanAProgram(path);
 }
 
 bool HomePrograms::onParentsMount(const std::string& path) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
+#include "Applications/ProgramFolderContents.h"
 #include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
@@ -16,7 +17,8 @@ namespace pelx {
 /// Programs a user unpacked in the home without a package manager ("~/.local/opt/Discord",
 /// "~/opt/Tool", an AppImage in "~/Applications"), found from the program a desktop entry runs,
 /// so that the entry's application is sized and removed as what it really is. Reads a few
-/// statuses; a plain value, any thread.
+/// statuses. One object serves one inventory: each folder's contents are walked at most once
+/// for all its entries, and the mount table read at most once; not for two threads at once.
 class HomePrograms {
 public:
     /// What an entry's program belongs to.
@@ -46,11 +48,12 @@ public:
     /// followed, keeping clear of its standard folders (as written and where they lead); only what
     /// `owner` owns counts. `started` is what every entry and AppImage may start (`EntryLaunches`,
     /// every path already followed through its links): a folder holding a path another program's
-    /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty).
-    /// Follows the home's and its standard folders' links without waiting on a mount that does
-    /// not answer (asked as `places` says).
+    /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty),
+    /// `mounts` the mount table (read from `places.procRoot` when empty). Follows links without
+    /// waiting on a mount that does not answer (asked as `places` says).
     HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
-                 MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {});
+                 MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {},
+                 ProgramFolderContents::ReadMounts mounts = {});
 
     /// What the program at `command`'s first argument belongs to, for the entry named
     /// `entryName`; that argument is the program's real path (`EntryLaunches::Launch::program`),
@@ -96,7 +99,8 @@ private:
     uid_t owner_;
     std::vector<EntryLaunches::Launch> started_;
     MountOf mountOf_;
-    std::vector<std::string> standardFolders_;
+    /// Judges folders against the home's standard folders, as written and where they lead.
+    mutable ProgramFolderContents contents_;
 };
 
 } // namespace pelx

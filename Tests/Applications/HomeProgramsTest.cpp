@@ -260,6 +260,56 @@ TEST_F(HomeProgramsTest, AFolderOnAMountOfItsOwnIsNotTaken) {
               (Program{home + "/opt/Holder", "", false, home + "/opt/Holder/holder"}));
 }
 
+/// Judging a folder reads nothing before the checks that need no read have passed, and walks a
+/// program's folder and reads the mount table once for all of its entries: a folder of 100,000
+/// folders is walked once, not once an entry.
+TEST_F(HomeProgramsTest, AFolderIsWalkedOnceAndOnlyAfterTheChecksThatReadNothing) {
+    file("opt/Big/big");
+    dir.makeDir("home/opt/Big/data/a");
+    dir.makeDir("home/opt/Big/data/b");
+    file("opt/suite/writer");
+    file("opt/suite/calc");
+    file("opt/share/tool/run");
+    file("Applications/Arcade/launcher/run");
+    for (const char* folder : {"opt/suite/docs", "opt/share/tool/lib", "Applications/Arcade/levels"})
+        dir.makeDir("home/" + std::string(folder));
+    std::map<std::string, int> walked; // by program folder: folders read inside it
+    int tableReads = 0;
+    const HomePrograms programs(
+        home, ::geteuid(), launches({{home + "/opt/suite/writer"}, {home + "/opt/suite/calc"}}),
+        [&](const std::string& path) -> std::optional<uint64_t> {
+            for (const char* folder : {"opt/Big", "opt/suite", "opt/share/tool", "Applications/Arcade"})
+                if (path.starts_with(home + "/" + folder + "/")) ++walked[folder];
+            return 1;
+        },
+        {},
+        [&] {
+            ++tableReads;
+            return MountTable{};
+        });
+    struct Case {
+        const char* program; ///< under the home
+        const char* name;    ///< the entry's name
+        const char* folder;  ///< named, under the home
+    };
+    // Refused for another program's path, a shared prefix, a collection's name: nothing read.
+    const Case refused[] = {
+        {"opt/suite/writer", "Suite Writer", "opt/suite"},
+        {"opt/share/tool/run", "Tool", "opt/share/tool"},
+        {"Applications/Arcade/launcher/run", "Arcade", "Applications/Arcade"},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(programs.of({home + "/" + c.program}, c.name),
+                  (Program{home + "/" + c.folder, "", false, home + "/" + c.program}))
+            << c.program;
+    EXPECT_EQ(walked, (std::map<std::string, int>{}));
+    EXPECT_EQ(tableReads, 0);
+    for (int entry = 0; entry < 10; ++entry)
+        EXPECT_EQ(programs.of({home + "/opt/Big/big"}, "Big"), (Program{home + "/opt/Big", ""}));
+    EXPECT_EQ(walked, (std::map<std::string, int>{{"opt/Big", 3}})) << "data, data/a and data/b once each";
+    EXPECT_EQ(tableReads, 1);
+}
+
 /// Real mounts in a private mount namespace; skipped where the machine allows none.
 class HomeProgramMounts : public HomeProgramsTest {
 protected:

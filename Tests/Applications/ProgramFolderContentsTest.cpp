@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "Applications/ProgramFolderContents.h"
 #include "Support/TempDir.h"
@@ -34,16 +35,17 @@ TEST(ProgramFolderContents, AMountListedInsideIsFoundWithoutLookingAtIt) {
         // Every folder reads as one mount: only the table tells the mounts apart.
         .mountOf = [](const std::string&) -> std::optional<uint64_t> { return 1; },
     };
-    EXPECT_FALSE(ProgramFolderContents::holdsMoreThanAProgram(tool, {}, sources));
-    EXPECT_TRUE(ProgramFolderContents::holdsMoreThanAProgram(spaced, {}, sources));
-    EXPECT_TRUE(ProgramFolderContents::holdsMoreThanAProgram(served, {}, sources));
+    ProgramFolderContents contents({}, sources);
+    EXPECT_FALSE(contents.holdsMoreThanAProgram(tool));
+    EXPECT_TRUE(contents.holdsMoreThanAProgram(spaced));
+    EXPECT_TRUE(contents.holdsMoreThanAProgram(served));
     // A folder that cannot be told about holds more than a program, as far as anyone knows.
-    EXPECT_TRUE(ProgramFolderContents::holdsMoreThanAProgram(root / "opt/Missing", {}, sources));
+    EXPECT_TRUE(contents.holdsMoreThanAProgram(root / "opt/Missing"));
     const ProgramFolderContents::Sources unknownMounts{
         .places = {.procRoot = root / "proc"},
         .mountOf = [](const std::string&) -> std::optional<uint64_t> { return std::nullopt; },
     };
-    EXPECT_TRUE(ProgramFolderContents::holdsMoreThanAProgram(tool, {}, unknownMounts));
+    EXPECT_TRUE(ProgramFolderContents({}, unknownMounts).holdsMoreThanAProgram(tool));
 }
 
 /// A user's or base folder is looked for as written and where its links lead; one whose links
@@ -67,7 +69,47 @@ TEST(ProgramFolderContents, KeptFoldersAreComparedWhereTheyLead) {
         {root / "Data/Inbox", true}, {root / "Loop", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramFolderContents::holdsMoreThanAProgram(tool, {c.kept}, sources), c.holds) << c.kept;
+        EXPECT_EQ(ProgramFolderContents({c.kept}, sources).holdsMoreThanAProgram(tool), c.holds) << c.kept;
+}
+
+/// One object judges a folder once: asked again it neither walks the folder nor reads the mount
+/// table again, and a folder holding a kept folder is refused before either is read.
+TEST(ProgramFolderContents, EachFolderIsWalkedOnceAndRefusedBeforeAnyWalk) {
+    test::TempDir root;
+    const std::string tool = root.makeDir("opt/Tool");
+    root.makeDir("opt/Tool/lib/plugins");
+    root.makeDir("opt/Tool/share");
+    const std::string repo = root.makeDir("opt/Repo");
+    root.writeFile("opt/Repo/.git/HEAD");
+    std::map<std::string, int> asked;
+    int tableReads = 0;
+    const ProgramFolderContents::Sources sources{
+        .places = {},
+        .mountOf = [&](const std::string& path) -> std::optional<uint64_t> {
+            ++asked[path];
+            return 1;
+        },
+        .mounts =
+            [&] {
+                ++tableReads;
+                return MountTable{};
+            },
+    };
+    ProgramFolderContents contents({root / "Documents"}, sources);
+    for (int entry = 0; entry < 10; ++entry) EXPECT_FALSE(contents.holdsMoreThanAProgram(tool));
+    EXPECT_TRUE(contents.holdsMoreThanAProgram(repo));
+    EXPECT_TRUE(contents.holdsMoreThanAProgram(repo));
+    const std::map<std::string, int> walked{
+        {tool, 1}, {tool + "/lib", 1}, {tool + "/lib/plugins", 1}, {tool + "/share", 1}, {repo, 1}};
+    EXPECT_EQ(asked, walked);
+    EXPECT_EQ(tableReads, 1);
+
+    asked.clear();
+    tableReads = 0;
+    ProgramFolderContents keeping({tool + "/share"}, sources);
+    EXPECT_TRUE(keeping.holdsMoreThanAProgram(tool));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(tableReads, 0);
 }
 
 } // namespace
