@@ -267,18 +267,19 @@ TEST_F(HomeProgramsTest, AFolderIsWalkedOnceAndOnlyAfterTheChecksThatReadNothing
     file("opt/Big/big");
     dir.makeDir("home/opt/Big/data/a");
     dir.makeDir("home/opt/Big/data/b");
-    file("opt/suite/writer");
-    file("opt/suite/calc");
+    file("opt/Tool/tool");
+    file("opt/Studio/studio");
+    file("opt/Studio/bin/studio-cli");
     file("opt/share/tool/run");
     file("Applications/Arcade/launcher/run");
-    for (const char* folder : {"opt/suite/docs", "opt/share/tool/lib", "Applications/Arcade/levels"})
+    for (const char* folder : {"opt/Studio/docs", "opt/share/tool/lib", "Applications/Arcade/levels"})
         dir.makeDir("home/" + std::string(folder));
     std::map<std::string, int> walked; // by program folder: folders read inside it
     int tableReads = 0;
     const HomePrograms programs(
-        home, ::geteuid(), launches({{home + "/opt/suite/writer"}, {home + "/opt/suite/calc"}}),
+        home, ::geteuid(), launches({{home + "/opt/Studio/bin/studio-cli"}}),
         [&](const std::string& path) -> std::optional<uint64_t> {
-            for (const char* folder : {"opt/Big", "opt/suite", "opt/share/tool", "Applications/Arcade"})
+            for (const char* folder : {"opt/Big", "opt/Studio", "opt/share/tool", "Applications/Arcade"})
                 if (path.starts_with(home + "/" + folder + "/")) ++walked[folder];
             return 1;
         },
@@ -294,7 +295,7 @@ TEST_F(HomeProgramsTest, AFolderIsWalkedOnceAndOnlyAfterTheChecksThatReadNothing
     };
     // Refused for another program's path, a shared prefix, a collection's name: nothing read.
     const Case refused[] = {
-        {"opt/suite/writer", "Suite Writer", "opt/suite"},
+        {"opt/Studio/studio", "Studio", "opt/Studio"},
         {"opt/share/tool/run", "Tool", "opt/share/tool"},
         {"Applications/Arcade/launcher/run", "Arcade", "Applications/Arcade"},
     };
@@ -307,6 +308,7 @@ TEST_F(HomeProgramsTest, AFolderIsWalkedOnceAndOnlyAfterTheChecksThatReadNothing
     for (int entry = 0; entry < 10; ++entry)
         EXPECT_EQ(programs.of({home + "/opt/Big/big"}, "Big"), (Program{home + "/opt/Big", ""}));
     EXPECT_EQ(walked, (std::map<std::string, int>{{"opt/Big", 3}})) << "data, data/a and data/b once each";
+    EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"), (Program{home + "/opt/Tool", ""}));
     EXPECT_EQ(tableReads, 1);
 }
 
