@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
+#include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FakeLinuxApps.h"
@@ -69,6 +71,52 @@ TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromThe
     EXPECT_EQ(sources.systemAutostartFolders, (std::vector<std::string>{"/etc/xdg/autostart"}));
     EXPECT_TRUE(ApplicationSources::homeOnly(dir.path()).searchPath.empty())
         << "a chosen home reads no system folder";
+}
+
+/// A Desktop whose line names the home (xdg-user-dirs writes "$HOME/" for a missing folder) shows
+/// the home's own launchers: "~/beta.desktop" starts a second program in Alpha's folder, which is
+/// then not Alpha's own. The Desktop stays off as a folder; a Desktop elsewhere leaves the home's
+/// "*.desktop" unread.
+TEST(DesktopLaunchersTest, TheLaunchersOfADesktopThatIsTheHomeCount) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& home, const test::TempDir& root)> line;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"$HOME/", [](const std::string&, const test::TempDir&) { return std::string("$HOME/"); }, true},
+        {"$HOME", [](const std::string&, const test::TempDir&) { return std::string("$HOME"); }, true},
+        {"the home written out", [](const std::string& home, const test::TempDir&) { return home + "/"; },
+         true},
+        {"a link to the home",
+         [](const std::string& home, const test::TempDir& root) {
+             std::filesystem::create_directory_symlink(home, root / "linked-home");
+             return root / "linked-home";
+         },
+         true},
+        {"a Desktop of its own", [](const std::string&, const test::TempDir&) { return std::string("$HOME/Desk"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir root;
+        const test::FakeLinuxApps machine(root);
+        const std::string home = machine.home();
+        machine.write(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + c.line(home, root) + "\"\n");
+        machine.write(home + "/opt/alpha/alpha", "program");
+        machine.write(home + "/opt/alpha/beta", "program");
+        machine.userEntry("alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha\n");
+        machine.write(home + "/beta.desktop", "[Desktop Entry]\nType=Application\nName=Beta\nExec=~/opt/alpha/beta\n");
+
+        const ApplicationSources sources = machine.sources();
+        EXPECT_EQ(sources.desktopFolder, c.counted ? home : home + "/Desk") << c.name;
+        EXPECT_EQ(platform::UserFolders::of(home).desktop, c.counted ? std::nullopt : std::optional(home + "/Desk"))
+            << c.name;
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << c.name;
+        EXPECT_EQ(alpha->companion, c.counted ? "" : home + "/opt/alpha") << c.name;
+        EXPECT_EQ(alpha->programFolder, c.counted ? home + "/opt/alpha" : "") << c.name;
+    }
 }
 
 /// Each program folder is judged with every program the user's entries may start: none of these
