@@ -267,6 +267,52 @@ TEST_F(StartedProgramsTest, DataNamedAfterAStartedProgramIsNoLeftover) {
     EXPECT_EQ(leftovers, (std::vector<std::string>{"com.gone.Gonezo"}));
 }
 
+/// Data named after a regular file any entry names, whatever starts it (`nice`, `java -jar`, an
+/// interpreter, relative to `Path=`, a system autostart entry), is no leftover: the file's name,
+/// as written and where it leads, less a program's extension. A folder, a missing file or a short
+/// name gives none.
+TEST_F(StartedProgramsTest, DataNamedAfterAFileAnEntryStartsIsNoLeftover) {
+    struct Case {
+        const char* data;  ///< under the home
+        std::string file;  ///< made under the home
+        std::string entry; ///< the keys of the entry naming it; none: named by the case before
+        bool systemAutostart = false;
+        bool leftover = false;
+    };
+    const Case cases[] = {
+        {".config/org.example.Beta", "opt/beta/betarun", "Exec=nice -n 5 ~/.local/bin/beta\n"},
+        {".config/org.example.Betarun", "", ""}, // where the link above leads
+        {".local/share/io.gamma.Gamma", "opt/gamma/gamma.jar",
+         "Exec=java -jar " + home + "/opt/gamma/gamma.jar %U\n"},
+        {".config/com.delta.Delta", "opt/delta/lib/Delta.JAR", "Path=~/opt/delta\nExec=java -jar lib/Delta.JAR\n"},
+        {".config/org.epsilon.Epsilon", "opt/epsilon/epsilon.py", "Exec=python3 ~/opt/epsilon/epsilon.py\n", true},
+        {".config/org.example.Zetafolder", "opt/zetafolder/readme", "Exec=runner --data ~/opt/zetafolder\n",
+         false, true},
+        {".config/com.example.Theta", "", "Exec=java -jar ~/opt/eta/theta.jar\n", false, true},
+        {".config/org.example.Iot", "opt/iot/iot.sh", "Exec=sh ~/opt/iot/iot.sh\n", false, true},
+    };
+    link(home + "/opt/beta/betarun", ".local/bin/beta");
+    int n = 0;
+    for (const Case& c : cases) {
+        if (!c.file.empty()) file(c.file);
+        file(std::string(c.data) + "/settings.json", std::string(8192, 'x'));
+        if (c.entry.empty()) continue;
+        const std::string id = "runner" + std::to_string(n++);
+        if (c.systemAutostart)
+            machine.write("etc/xdg/autostart/" + id + ".desktop", entry("Runner", c.entry));
+        else
+            machine.userEntry(id, entry("Runner", c.entry));
+    }
+    ApplicationSources sources = machine.sources();
+    sources.systemAutostartFolders = {machine.root() + "/etc/xdg/autostart"};
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const LeftoverFinder::HomeSearch search = LeftoverFinder::findInHome(inventory, home, 0, {});
+    for (const Case& c : cases)
+        EXPECT_EQ(std::ranges::count(search.leftovers, home + "/" + c.data, &Leftover::path), c.leftover ? 1 : 0)
+            << c.data;
+}
+
 /// A user's copy of a package's entry with Hidden=true hides the package's row, which stays
 /// installed; a copy without Type is no entry and hides nothing.
 TEST_F(StartedProgramsTest, AHiddenCopyKeepsThePackagesRowUnlisted) {
