@@ -113,10 +113,18 @@ InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& enviro
         measured.measurement = measured.package.empty() || !environment.measurePackage
                                    ? std::nullopt
                                    : environment.measurePackage(measured.package);
+    } else if (!app.sizePath.empty()) {
+        // A program an entry starts may lie on a disk that does not answer: its size is then unknown.
+        const auto place = platform::PlaceResolver(environment.places).resolve(app.sizePath);
+        measured.measurement = place && place->exists ? environment.measure(place->path) : std::nullopt;
     } else {
-        measured.measurement = environment.measure(app.sizePath.empty() ? app.path : app.sizePath);
+        measured.measurement = environment.measure(app.path);
     }
     measured.companionMeasurement = app.companion.empty() ? std::nullopt : environment.measure(app.companion);
+    measured.entryMeasurements.clear();
+    if (app.source == AppSource::appImage)
+        for (const std::string& entry : app.entries)
+            measured.entryMeasurements.push_back(environment.measure(entry));
     if (app.source == AppSource::bundle || !app.signature)
         measured.signature = environment.signature(app.path);
     measured.lastUsed = environment.lastUsed(app.path);

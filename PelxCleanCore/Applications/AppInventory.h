@@ -11,6 +11,7 @@
 #include "Applications/SignatureInfo.h"
 #include "Base/Date.h"
 #include "CleanupPlanner/CleanupItem.h"
+#include "Platform/Volumes/PlaceResolver.h"
 #include "StorageAccounting/Measurement.h"
 
 /// Installed applications: listing, reading and measuring bundles, their code signatures, the
@@ -46,6 +47,9 @@ struct InventoryEnvironment {
     /// The distribution package that installed a desktop entry, and that package's size.
     std::function<std::optional<std::string>(const std::string&)> packageOwner;
     std::function<std::optional<Measurement>(const std::string&)> measurePackage;
+    /// How what an application is measured on elsewhere (`sizePath`) is followed before it is
+    /// measured, without waiting on a disk that does not answer.
+    platform::PlaceResolver::Sources places = {};
 
     [[nodiscard]] static InventoryEnvironment system();
 };
@@ -57,9 +61,12 @@ struct InventoryEnvironment {
 /// `app` with measurement, signature and last use replaced by fresh values from `environment`.
 /// A bundle's signature is read; any other application keeps the provenance found when it was
 /// listed. A Snap is measured on its image (`sizePath`), a managed program on its folder
-/// (`sizePath`), a home program whose folder is only named on its file or that folder
-/// (`sizePath`), a distribution's application on the files of the package that installed its
-/// desktop entry (`package` is set then); a companion on its own (`companionMeasurement`).
+/// (`sizePath`), a home program whose folder is only named, or a program outside the home, on its
+/// file or that folder (`sizePath`), a distribution's application on the files of the package that
+/// installed its desktop entry (`package` is set then); a companion on its own
+/// (`companionMeasurement`). A `sizePath` is measured where it leads, followed through
+/// `environment.places`: its measurement is unknown (absent) when its disk does not answer or it is
+/// missing.
 [[nodiscard]] InstalledApp measure(const InstalledApp& app,
                                    const InventoryEnvironment& environment = InventoryEnvironment::system());
 
@@ -88,11 +95,13 @@ struct InventoryEnvironment {
 /// names claims entries that begin with it and "."; any other matches whole names only.
 [[nodiscard]] std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home);
 
-/// The cleanup candidates for uninstalling `app`: its bundle first, then its companion (each when
-/// it can be measured and the application is the user's to move: a bundle, an AppImage, a
-/// program unpacked in the home with its entry; never what a package manager, Flatpak, Snap or
-/// another manager installed), then one item per file of `files` in the order given. Empty for a
-/// system application. Touches the file system only to measure what has no measurement yet.
+/// The cleanup candidates for uninstalling `app`: its bundle first, then its companion, then, for
+/// an AppImage, its menu entries (`entries`: each starts nothing without it), each when it can be
+/// measured and the application is the user's to move (a bundle, an AppImage, a program unpacked
+/// in the home with its entry; never what a package manager, Flatpak, Snap or another manager
+/// installed); then one item per file of `files`, in the order given, that is none of those, a
+/// menu entry among them described as one, never as settings and data. Empty for a system
+/// application. Touches the file system only to measure what has no measurement yet.
 [[nodiscard]] std::vector<CleanupItem> uninstallItems(const InstalledApp& app,
                                                       const std::vector<AssociatedFile>& files);
 

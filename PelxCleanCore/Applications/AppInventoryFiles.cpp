@@ -210,14 +210,29 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
     addApplicationItem(app.path,
                        app.sizePath.empty() || app.sizePath == app.path ? app.measurement : std::nullopt);
     addApplicationItem(app.companion, app.companionMeasurement);
+    // An AppImage's menu entries start nothing once it is gone: they go with it.
+    if (app.source == AppSource::appImage) {
+        const bool measured = app.entryMeasurements.size() == app.entries.size();
+        for (size_t i = 0; i < app.entries.size(); ++i)
+            if (!measured || app.entryMeasurements[i])
+                addApplicationItem(app.entries[i], measured ? app.entryMeasurements[i] : std::nullopt);
+    }
+    std::set<std::string> taken;
+    for (const CleanupItem& item : items) taken.insert(item.path);
     for (const AssociatedFile& file : files) {
+        if (taken.contains(file.path)) continue; // one of the application's own items
+        const bool menuEntry = std::ranges::find(app.entries, file.path) != app.entries.end();
         CleanupItem item;
         item.path = file.path;
         item.category = CleanupCategory::appSupportFile;
         item.risk = file.confidence == AssociatedFile::Confidence::identifier ? Risk::review : Risk::high;
-        item.reason = L("Found in %@ for %@.", file.location, app.name);
-        item.consequence = L("Settings and local data of the application stored here are lost. A later "
-                             "reinstall starts fresh.");
+        // A menu entry holds no settings or data: it only shows the application in the menu.
+        item.reason = menuEntry ? L("Menu entry of %@ (%@).", app.name, app.bundleID)
+                                : L("Found in %@ for %@.", file.location, app.name);
+        item.consequence = menuEntry
+                               ? L("The menu no longer shows this entry. Your documents are not touched.")
+                               : L("Settings and local data of the application stored here are lost. "
+                                   "A later reinstall starts fresh.");
         item.measurement = file.measurement;
         item.owner = app.name;
         item.regeneration = L("Not regenerated");

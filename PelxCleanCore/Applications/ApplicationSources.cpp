@@ -49,10 +49,11 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.bundleFolders = {joinedPath(home, "Applications")};
     sources.appImageFolders = {joinedPath(home, "Applications"), joinedPath(home, ".local/bin")};
     sources.otherAppImageFolders = {joinedPath(home, "bin")};
-    if (const auto downloads = platform::UserFolders::of(home).downloads)
-        sources.otherAppImageFolders.push_back(*downloads);
+    const platform::UserFolders userFolders = platform::UserFolders::of(home);
+    if (userFolders.downloads) sources.otherAppImageFolders.push_back(*userFolders.downloads);
     sources.userAutostartFolder = joinedPath(xdg.config, "autostart");
-    sources.desktopFolder = platform::UserFolders::of(home).desktop.value_or("");
+    // A Desktop that is the home shows the home's own launchers.
+    sources.desktopFolder = userFolders.desktop.value_or(userFolders.desktopIsHome ? home : "");
     sources.home = home;
     sources.owner = ::geteuid();
     return sources;

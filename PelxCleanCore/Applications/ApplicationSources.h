@@ -27,7 +27,8 @@ struct ApplicationSources {
     std::vector<std::string> otherAppImageFolders;
     /// Entries that start programs without being applications of the menu, counted when a folder
     /// is judged: the user's autostart folder ($XDG_CONFIG_HOME/autostart), each system one
-    /// ($XDG_CONFIG_DIRS/autostart) and the launchers ("*.desktop") on the user's Desktop.
+    /// ($XDG_CONFIG_DIRS/autostart) and the launchers ("*.desktop") on the user's Desktop (the home
+    /// itself when the Desktop's line names it).
     std::string userAutostartFolder;
     std::vector<std::string> systemAutostartFolders;
     std::string desktopFolder;

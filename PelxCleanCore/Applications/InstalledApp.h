@@ -38,8 +38,12 @@ struct InstalledApp {
     std::string companion;
     std::optional<Measurement> companionMeasurement; ///< absent until measured, or when it cannot be
     /// The user's other menu entries that start or copy this application (not `path` nor
-    /// `companion`): they go with its data, as associated files.
+    /// `companion`): they go with its data, as associated files; an AppImage's start nothing
+    /// without it, so they go with the AppImage too.
     std::vector<std::string> entries;
+    /// For an AppImage, each of `entries` measured, in their order (absent: it could not be);
+    /// empty until measured.
+    std::vector<std::optional<Measurement>> entryMeasurements;
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;

@@ -62,8 +62,34 @@ struct Discovery {
         std::optional<DesktopEntry> entry = launches.read(path, locale);
         if (!entry) return std::nullopt;
         const EntryLaunches::Launch& launch = started[path] = launches.of(*entry);
+        noteStartedFiles(launch);
         if (users && launch.program) noteStartedProgram(launch, *entry);
         return entry;
+    }
+
+    /// Every regular file `launch` names, as written and where it leads, may be a program the
+    /// entry starts (after `nice`, `java -jar`, an interpreter...): data named after its file
+    /// name, less a program's extension, is no leftover.
+    void noteStartedFiles(const EntryLaunches::Launch& launch) {
+        for (const std::string& path : launch.paths) {
+            const auto place = launches.place(path);
+            if (!place) continue;
+            // The place answered: a look at what it is cannot wait.
+            struct stat status {};
+            if (::lstat(place->path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+            inventory.startedNames.push_back(programName(lastPathComponent(path)));
+        }
+    }
+
+    /// `fileName` without the extension of a program run by another ("gamma.jar": "gamma").
+    static std::string programName(std::string fileName) {
+        const std::string lower = lowercased(fileName);
+        for (const std::string_view extension : {".jar", ".py", ".exe", ".sh"})
+            if (lower.size() > extension.size() && lower.ends_with(extension)) {
+                fileName.resize(fileName.size() - extension.size());
+                break;
+            }
+        return fileName;
     }
 
     void addDesktopEntries(const std::string& folder, AppSource source) {
@@ -124,11 +150,11 @@ struct Discovery {
         for (const std::string& path : launches.entryFiles(folder)) (void)readEntry(path, users);
     }
 
-    /// A program one of the user's entries starts, wherever it lies: data named after it, its
-    /// entry or, for an AppImage, its file or a link's name, is no leftover.
+    /// A program one of the user's entries starts, wherever it lies: data named after its entry
+    /// or, for an AppImage, its file or a link's name, is no leftover.
     void noteStartedProgram(const EntryLaunches::Launch& launch, const DesktopEntry& entry) {
+        // The program's own name is among the files `noteStartedFiles` noted.
         const std::string& program = *launch.program;
-        inventory.startedNames.push_back(lastPathComponent(program));
         if (entry.name) inventory.startedNames.push_back(*entry.name);
         if (!AppImageFile::isAppImage(program)) return;
         inventory.appImageNames.push_back(lastPathComponent(program));

@@ -38,8 +38,10 @@ struct InstalledInventory {
     /// (through `env`, a shell's `-c` or links), wherever they lie; for a link to an AppImage,
     /// its name and its target's.
     std::vector<std::string> appImageNames;
-    /// The file names of the programs the user's own entries (menu, autostart, Desktop) start,
-    /// wherever they lie, and those entries' names: data named after one is no leftover.
+    /// The file names of the regular files any entry names, as written and where they lead
+    /// (whatever starts them: `nice`, `java -jar`, an interpreter...), without a program's extension
+    /// (".jar", ".py", ".exe", ".sh"), and the names of the user's own entries (menu, autostart,
+    /// Desktop) that start a program: data named after one is no leftover.
     std::vector<std::string> startedNames;
 
     /// Reads every source. Names are localized for `locale` ("fr_CA") where the files allow. What

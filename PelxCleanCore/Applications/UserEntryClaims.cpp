@@ -96,6 +96,14 @@ std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, 
     return image;
 }
 
+/// True when `program` is a path outside every one of `homes` (the home as written and where it
+/// leads), or when there is no home.
+bool isOutside(const std::string& program, const std::vector<std::string>& homes) {
+    return program.starts_with('/') && std::ranges::none_of(homes, [&](const std::string& home) {
+               return !home.empty() && isAtOrUnder(program, home);
+           });
+}
+
 } // namespace
 
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
@@ -106,6 +114,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             : std::optional(HomePrograms(sources.home, sources.owner,
                                          everythingStarted(apps, launches, places), {}, sources.places));
     const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
+    const std::vector<std::string> homes = {sources.home, realPath(places, sources.home)};
     std::set<std::string> claimed;                    // rows that belong to another application
     std::list<InstalledApp> linkedImages;             // AppImages started through a link
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
@@ -174,6 +183,12 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 }
                 continue;
             }
+        }
+        // A program outside the home is only named, and sized as its file: unknown while its disk
+        // does not answer, the entry's own size once it is known to be missing.
+        if (isOutside(app.program, homes)) {
+            const auto place = places.place(app.program);
+            if (!place || (place->exists && !place->isFolder)) app.sizePath = app.program;
         }
         if (InstalledApp* flatpak = rowOf(apps, AppSource::flatpak, app.bundleID)) {
             join(*flatpak);

@@ -33,7 +33,9 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 /// - named after a package row's desktop id (a user's copy of the package's entry): the package
 ///   row takes the entry's name, whether it is listed, and the entry in its `entries`.
 /// A row that joins another goes, and the other is listed when the entry was. Anything else stays
-/// a row of its own. Reads a few statuses, those of the AppImages through `places`; any thread.
+/// a row of its own; one whose program lies outside the home is measured on that program
+/// (`sizePath`) unless it is known to be missing, and never takes it. Reads a few statuses, those
+/// of the AppImages and of programs outside the home through `places`; any thread.
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
            const ApplicationSources& sources);
 

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
+#include "Platform/Process/UserFolders.h"
+#include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FakeLinuxApps.h"
@@ -69,6 +73,54 @@ TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromThe
     EXPECT_EQ(sources.systemAutostartFolders, (std::vector<std::string>{"/etc/xdg/autostart"}));
     EXPECT_TRUE(ApplicationSources::homeOnly(dir.path()).searchPath.empty())
         << "a chosen home reads no system folder";
+}
+
+/// A Desktop whose line names the home (xdg-user-dirs writes "$HOME/" for a missing folder) shows
+/// the home's own launchers: "~/beta.desktop" starts a second program in Alpha's folder, which is
+/// then not Alpha's own. The Desktop stays off as a folder; a Desktop elsewhere leaves the home's
+/// "*.desktop" unread.
+TEST(DesktopLaunchersTest, TheLaunchersOfADesktopThatIsTheHomeCount) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& home, const test::TempDir& root)> line;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"$HOME/", [](const std::string&, const test::TempDir&) { return std::string("$HOME/"); }, true},
+        {"$HOME", [](const std::string&, const test::TempDir&) { return std::string("$HOME"); }, true},
+        {"the home written out", [](const std::string& home, const test::TempDir&) { return home + "/"; },
+         true},
+        {"a link to the home",
+         [](const std::string& home, const test::TempDir& root) {
+             std::filesystem::create_directory_symlink(home, root / "linked-home");
+             return root / "linked-home";
+         },
+         true},
+        {"a Desktop of its own",
+         [](const std::string&, const test::TempDir&) { return std::string("$HOME/Desk"); }, false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir root;
+        const test::FakeLinuxApps machine(root);
+        const std::string home = machine.home();
+        machine.write(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + c.line(home, root) + "\"\n");
+        machine.write(home + "/opt/alpha/alpha", "program");
+        machine.write(home + "/opt/alpha/beta", "program");
+        machine.userEntry("alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha\n");
+        machine.write(home + "/beta.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Beta\nExec=~/opt/alpha/beta\n");
+
+        const ApplicationSources sources = machine.sources();
+        EXPECT_EQ(sources.desktopFolder, c.counted ? home : home + "/Desk") << c.name;
+        EXPECT_EQ(platform::UserFolders::of(home).desktop,
+                  c.counted ? std::nullopt : std::optional(home + "/Desk"))
+            << c.name;
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << c.name;
+        EXPECT_EQ(alpha->companion, c.counted ? "" : home + "/opt/alpha") << c.name;
+        EXPECT_EQ(alpha->programFolder, c.counted ? home + "/opt/alpha" : "") << c.name;
+    }
 }
 
 /// Each program folder is judged with every program the user's entries may start: none of these
@@ -141,28 +193,55 @@ TEST_F(StartedProgramsTest, ALinkedHomeIsJudgedWhereItLeads) {
 }
 
 /// An AppImage started through a link, `env`, `sh -c` or "~" is one row the size of its file;
-/// "Select Application Only" takes the file and the link when the file is the user's to move.
+/// "Select Application Only" takes the file and the link when the file is the user's to move, and
+/// every menu entry that starts it (each would start nothing without it). With the data, each is
+/// taken once, and a menu entry is never said to be settings and data.
 TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) {
     const std::string zettlr = appImage("opt/Zettlr-3.0.2-x86_64.AppImage", 256 << 10);
     link(zettlr, "Applications/Zettlr.AppImage");
-    machine.userEntry("zettlr", entry("Zettlr", "Exec=~/Applications/Zettlr.AppImage %U\n"));
-    machine.userEntry("zettlr-open",
-                      entry("Zettlr Open", "Exec=env A=1 " + home + "/Applications/Zettlr.AppImage\n"));
+    const std::string zettlrEntry =
+        machine.userEntry("zettlr", entry("Zettlr", "Exec=~/Applications/Zettlr.AppImage %U\n"));
+    const std::string openEntry = machine.userEntry(
+        "zettlr-open", entry("Zettlr Open", "Exec=env A=1 " + home + "/Applications/Zettlr.AppImage\n"));
+    file(".config/Zettlr.AppImage/settings.json");
     const std::string krita = appImage("Applications/Krita-5.2.1-x86_64.AppImage");
-    machine.userEntry("krita", entry("Krita", "Exec=sh -c \"~/Applications/Krita-5.2.1-x86_64.AppImage\"\n"));
-    // Not the user's to move: only the link goes.
+    const std::string kritaEntry = machine.userEntry(
+        "krita", entry("Krita", "Exec=sh -c \"~/Applications/Krita-5.2.1-x86_64.AppImage\"\n"));
+    const std::string safeEntry =
+        machine.userEntry("krita-safe", entry("Krita Safe", "Exec=" + krita + " --safe-mode\n"));
+    // Not the user's to move: only the link goes, with its entry.
     const std::string shared = appImage(machine.root() + "/shared/Tool.AppImage");
     ASSERT_EQ(::chown(shared.c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
     link(shared, "Applications/Tool.AppImage");
-    machine.userEntry("tool", entry("Tool", "Exec=" + home + "/Applications/Tool.AppImage\n"));
+    const std::string toolEntry =
+        machine.userEntry("tool", entry("Tool", "Exec=" + home + "/Applications/Tool.AppImage\n"));
 
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
     const auto rows = [&](const std::string& name) {
         return std::ranges::count(inventory.apps, name, &InstalledApp::name);
     };
     EXPECT_EQ(rows("Zettlr") + rows("Zettlr Open"), 1);
-    EXPECT_EQ(rows("Krita"), 1);
+    EXPECT_EQ(rows("Krita") + rows("Krita Safe"), 1);
     EXPECT_EQ(rows("Tool"), 1);
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    const auto taken = [](const std::vector<CleanupItem>& items) {
+        std::vector<std::string> paths;
+        for (const CleanupItem& item : items) paths.push_back(item.path);
+        return paths;
+    };
+    const auto reasons = [](const std::vector<CleanupItem>& items) {
+        std::vector<std::string> said;
+        for (const CleanupItem& item : items)
+            said.push_back(item.reason.substr(0, item.reason.find(" of ")) + ": " + item.consequence);
+        return said;
+    };
+    const std::string appImageItem =
+        "AppImage: " + L("The application is no longer installed. Your documents are not touched.");
+    const std::string entryItem =
+        "Menu entry: " + L("The application is no longer installed. Your documents are not touched.");
 
     const InstalledApp* image = find(inventory, "Zettlr.AppImage");
     ASSERT_TRUE(image);
@@ -170,19 +249,25 @@ TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) 
     EXPECT_TRUE(image->listed);
     EXPECT_EQ(image->path, zettlr);
     EXPECT_EQ(image->companion, home + "/Applications/Zettlr.AppImage");
-    AppInventory::InventoryEnvironment environment;
-    environment.measure = Measure::item;
-    environment.signature = [](const std::string&) { return SignatureInfo{}; };
-    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
     const InstalledApp measured = AppInventory::measure(*image, environment);
     ASSERT_TRUE(measured.measurement);
     EXPECT_GE(measured.measurement->logical, 256 << 10);
-    std::vector<std::string> taken;
-    for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) {
-        taken.push_back(item.path);
-        EXPECT_TRUE(item.reason.starts_with("AppImage of Zettlr")) << item.reason;
-    }
-    EXPECT_EQ(taken, (std::vector<std::string>{zettlr, home + "/Applications/Zettlr.AppImage"}));
+    std::vector<CleanupItem> items = AppInventory::uninstallItems(measured, {});
+    EXPECT_EQ(taken(items), (std::vector<std::string>{zettlr, home + "/Applications/Zettlr.AppImage",
+                                                      zettlrEntry, openEntry}));
+    EXPECT_EQ(reasons(items), (std::vector<std::string>{appImageItem, appImageItem, entryItem, entryItem}));
+    // With the data: the entries are associated files too, taken once as the AppImage's.
+    items = AppInventory::uninstallItems(measured, AppInventory::associatedFiles(measured, home));
+    EXPECT_EQ(taken(items),
+              (std::vector<std::string>{zettlr, home + "/Applications/Zettlr.AppImage", zettlrEntry,
+                                        openEntry, home + "/.config/Zettlr.AppImage"}));
+
+    const InstalledApp* kritaRow = find(inventory, "Krita-5.2.1-x86_64.AppImage");
+    ASSERT_TRUE(kritaRow);
+    EXPECT_EQ(kritaRow->path, krita);
+    items = AppInventory::uninstallItems(AppInventory::measure(*kritaRow, environment), {});
+    EXPECT_EQ(taken(items), (std::vector<std::string>{krita, kritaEntry, safeEntry}));
+    EXPECT_EQ(reasons(items), (std::vector<std::string>{appImageItem, entryItem, entryItem}));
 
     const InstalledApp* tool = find(inventory, "Tool.AppImage");
     ASSERT_TRUE(tool);
@@ -191,14 +276,37 @@ TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) 
     const InstalledApp measuredTool = AppInventory::measure(*tool, environment);
     ASSERT_TRUE(measuredTool.measurement);
     EXPECT_GE(measuredTool.measurement->logical, 64 << 10) << "sized as its file";
-    const auto items = AppInventory::uninstallItems(measuredTool, {});
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].path, home + "/Applications/Tool.AppImage");
+    items = AppInventory::uninstallItems(measuredTool, {});
+    EXPECT_EQ(taken(items), (std::vector<std::string>{home + "/Applications/Tool.AppImage", toolEntry}));
+    ASSERT_FALSE(items.empty());
     EXPECT_LT(items[0].measurement.logical, 64 << 10) << "the link is measured as itself";
+}
 
-    const InstalledApp* kritaRow = find(inventory, "Krita-5.2.1-x86_64.AppImage");
-    ASSERT_TRUE(kritaRow);
-    EXPECT_EQ(kritaRow->path, krita);
+/// With its data, a program's other menu entry is said to be a menu entry, not settings and data.
+TEST_F(StartedProgramsTest, AMenuEntryAmongTheDataIsSaidToBeOne) {
+    const std::string tool = file(".local/opt/tool/tool");
+    const std::string toolEntry = machine.userEntry("tool", entry("Tool", "Exec=" + tool + "\n"));
+    const std::string safeEntry =
+        machine.userEntry("tool-safe", entry("Tool Safe", "Exec=" + tool + " --safe\n"));
+    const std::string settings = file(".config/tool/settings.json", std::string(8192, 's'));
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    const InstalledApp* row = find(inventory, "tool");
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->entries, std::vector<std::string>{safeEntry});
+    std::map<std::string, std::string> said;
+    for (const CleanupItem& item :
+         AppInventory::uninstallItems(*row, AppInventory::associatedFiles(*row, home)))
+        said[item.path] = item.reason + " " + item.consequence;
+    EXPECT_EQ(said[safeEntry], L("Menu entry of %@ (%@).", "Tool", "tool") + " " +
+                                   L("The menu no longer shows this entry. Your documents are not touched."));
+    EXPECT_EQ(
+        said[home + "/.config/tool"],
+        L("Found in %@ for %@.", "~/.config", "Tool") + " " +
+            L("Settings and local data of the application stored here are lost. A later reinstall starts "
+              "fresh."));
+    EXPECT_TRUE(said.contains(toolEntry));
+    EXPECT_EQ(said.size(), 4u) << "the entry, the program's folder and the two files";
 }
 
 /// Data named after a program the user's entries start is no leftover, wherever it lies.
@@ -217,6 +325,113 @@ TEST_F(StartedProgramsTest, DataNamedAfterAStartedProgramIsNoLeftover) {
     std::vector<std::string> leftovers;
     for (const Leftover& leftover : search.leftovers) leftovers.push_back(leftover.identifier);
     EXPECT_EQ(leftovers, (std::vector<std::string>{"com.gone.Gonezo"}));
+}
+
+/// Data named after a regular file any entry names, whatever starts it (`nice`, `java -jar`, an
+/// interpreter, relative to `Path=`, a system autostart entry), is no leftover: the file's name,
+/// as written and where it leads, less a program's extension. A folder, a missing file or a short
+/// name gives none.
+TEST_F(StartedProgramsTest, DataNamedAfterAFileAnEntryStartsIsNoLeftover) {
+    struct Case {
+        const char* data;  ///< under the home
+        std::string file;  ///< made under the home
+        std::string entry; ///< the keys of the entry naming it; none: named by the case before
+        bool systemAutostart = false;
+        bool leftover = false;
+    };
+    const Case cases[] = {
+        {".config/org.example.Beta", "opt/beta/betarun", "Exec=nice -n 5 ~/.local/bin/beta\n"},
+        {".config/org.example.Betarun", "", ""}, // where the link above leads
+        {".local/share/io.gamma.Gamma", "opt/gamma/gamma.jar",
+         "Exec=java -jar " + home + "/opt/gamma/gamma.jar %U\n"},
+        {".config/com.delta.Delta", "opt/delta/lib/Delta.JAR",
+         "Path=~/opt/delta\nExec=java -jar lib/Delta.JAR\n"},
+        {".config/org.epsilon.Epsilon", "opt/epsilon/epsilon.py", "Exec=python3 ~/opt/epsilon/epsilon.py\n",
+         true},
+        {".config/org.example.Zetafolder", "opt/zetafolder/readme", "Exec=runner --data ~/opt/zetafolder\n",
+         false, true},
+        {".config/com.example.Theta", "", "Exec=java -jar ~/opt/eta/theta.jar\n", false, true},
+        {".config/org.example.Iot", "opt/iot/iot.sh", "Exec=sh ~/opt/iot/iot.sh\n", false, true},
+    };
+    link(home + "/opt/beta/betarun", ".local/bin/beta");
+    int n = 0;
+    for (const Case& c : cases) {
+        if (!c.file.empty()) file(c.file);
+        file(std::string(c.data) + "/settings.json", std::string(8192, 'x'));
+        if (c.entry.empty()) continue;
+        const std::string id = "runner" + std::to_string(n++);
+        if (c.systemAutostart)
+            machine.write("etc/xdg/autostart/" + id + ".desktop", entry("Runner", c.entry));
+        else
+            machine.userEntry(id, entry("Runner", c.entry));
+    }
+    ApplicationSources sources = machine.sources();
+    sources.systemAutostartFolders = {machine.root() + "/etc/xdg/autostart"};
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const LeftoverFinder::HomeSearch search = LeftoverFinder::findInHome(inventory, home, 0, {});
+    for (const Case& c : cases)
+        EXPECT_EQ(std::ranges::count(search.leftovers, home + "/" + c.data, &Leftover::path),
+                  c.leftover ? 1 : 0)
+            << c.data;
+}
+
+/// A program outside the home that a user's entry starts is only named, never taken, and sized as
+/// its real file (links followed), not as its entry; a missing one leaves the entry's size.
+TEST_F(StartedProgramsTest, AProgramOutsideTheHomeIsSizedAsItsFile) {
+    const std::string foo = machine.write("opt/Foo/foo", std::string(504 << 10, 'f'));
+    std::filesystem::create_directories(machine.root() + "/usr/bin");
+    std::filesystem::create_symlink(foo, machine.root() + "/usr/bin/foo");
+    const std::string fooEntry =
+        machine.userEntry("foo", entry("Foo", "Exec=" + machine.root() + "/usr/bin/foo %U\n"));
+    const std::string goneEntry =
+        machine.userEntry("gone", entry("Gone", "Exec=" + machine.root() + "/opt/Gone/gone\n"));
+    file(".config/Foo/settings.json", std::string(8192, 's'));
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    const InstalledApp* row = find(inventory, "foo");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->companion, "");
+    EXPECT_FALSE(row->isRemovableFile());
+    const InstalledApp measured = AppInventory::measure(*row, environment);
+    ASSERT_TRUE(measured.measurement);
+    EXPECT_GE(measured.measurement->logical, 504 << 10) << "the program, not its entry";
+    for (const CleanupItem& item :
+         AppInventory::uninstallItems(measured, AppInventory::associatedFiles(measured, home)))
+        EXPECT_TRUE(item.path.starts_with(home + "/")) << item.path << " is not the user's to take";
+
+    const InstalledApp* gone = find(inventory, "gone");
+    ASSERT_TRUE(gone);
+    const auto goneSize = AppInventory::measure(*gone, environment).measurement;
+    ASSERT_TRUE(goneSize);
+    EXPECT_EQ(goneSize->logical, static_cast<int64_t>(std::filesystem::file_size(goneEntry)));
+}
+
+/// A program outside the home on a disk that does not answer (a silent FUSE mount, in a private
+/// mount namespace) has an unknown size, found without waiting; skipped where none can be made.
+TEST_F(StartedProgramsTest, AProgramOutsideTheHomeOnADiskThatDoesNotAnswerHasNoSize) {
+    const std::string remote = dir.makeDir("machine/remote");
+    machine.userEntry("remote", entry("Remote", "Exec=" + remote + "/tool/tool\n"));
+    ApplicationSources sources = machine.sources();
+    sources.places.timeout = std::chrono::milliseconds(100);
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    environment.places.timeout = std::chrono::milliseconds(100);
+    test::PrivateMounts mounts;
+    if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* row = find(inventory, "remote");
+    const std::optional<InstalledApp> measured =
+        row ? std::optional(AppInventory::measure(*row, environment)) : std::nullopt;
+    mounts.hangUp();
+    ASSERT_TRUE(measured);
+    EXPECT_FALSE(measured->measurement) << "unknown, not the entry's own size";
 }
 
 /// A user's copy of a package's entry with Hidden=true hides the package's row, which stays

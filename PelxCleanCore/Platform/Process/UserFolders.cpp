@@ -89,6 +89,9 @@ namespace {
 /// The index of the downloads folder in the table: the one folder whose entries are offered.
 constexpr size_t downloadsIndex = 2;
 static_assert(userFolderTable[downloadsIndex].member == &UserFolders::downloads);
+/// The index of the Desktop: its launchers count, even where it is the home.
+constexpr size_t desktopIndex = 0;
+static_assert(userFolderTable[desktopIndex].member == &UserFolders::desktop);
 
 /// The folders a home's configuration names, and the tests that keep them apart.
 struct Candidates {
@@ -170,6 +173,7 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
         const ConfiguredFolder& line = *c.lines[k];
         if (line.isSame(c.home)) {
             taken[k] = {};
+            folders.desktopIsHome = folders.desktopIsHome || k == desktopIndex;
             continue;
         }
         // The downloads folder yields to every other: it is no rival here.

@@ -66,6 +66,10 @@ struct UserFolders {
     /// Where the folders that are on lead, links followed, for each whose place could be told;
     /// whoever protects the folders protects these places too.
     std::vector<std::string> places;
+    /// True when the Desktop's line names the home ("$HOME/", which xdg-user-dirs writes for a
+    /// missing folder): the Desktop is off as a folder, but the launchers the desktop shows on it
+    /// are the home's own "*.desktop".
+    bool desktopIsHome = false;
 
     /// The folders that are on, in the order above.
     [[nodiscard]] std::vector<std::string> all() const;

@@ -451,6 +451,61 @@ private slots:
         QVERIFY(model->basket().empty());
     }
 
+    /// An AppImage started through a link is its file and the link, and "Select Application Only"
+    /// takes its menu entry with them: the entry would start nothing. Its associated files list the
+    /// entry as a menu entry, never as settings and data, and the data button takes it once.
+    void anAppImageTakesItsMenuEntryWithIt() {
+        const GeneratedHome home;
+        const std::string image = home.path() + "/opt/Zettlr-3.0.2-x86_64.AppImage";
+        writeText(image, std::string("\x7f"
+                                     "ELF\x02\x01\x01\x00"
+                                     "AI\x02",
+                                     11) +
+                             std::string(50'000, 'i'));
+        const std::string link = home.path() + "/Applications/Zettlr.AppImage";
+        QDir().mkpath(qt(home.path() + "/Applications"));
+        std::filesystem::create_symlink(image, link);
+        const std::string entry = home.path() + "/.local/share/applications/zettlr.desktop";
+        writeText(entry, "[Desktop Entry]\nType=Application\nName=Zettlr\nExec=" + link + " %U\n");
+        const std::string settings = home.folder(".config/Zettlr.AppImage");
+        home.file(".config/Zettlr.AppImage/settings.json", 20'000);
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        QCOMPARE(names(model->apps()), QStringList{"Zettlr"});
+
+        model->setSelectedApp(image);
+        auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
+        QVERIFY(appOnly != nullptr);
+        appOnly->click();
+        std::vector<std::string> expected{image, link, entry};
+        std::ranges::sort(expected);
+        QTRY_COMPARE(basketPaths(*model), expected);
+        QCOMPARE(model->basket().at(entry).reason, L("Menu entry of %@ (%@).", "Zettlr", "Zettlr.AppImage"));
+
+        QTRY_VERIFY(model->associated().contains(image));
+        auto* files = screen.findChild<CandidateList*>("apps.associated");
+        QVERIFY(files != nullptr);
+        QCOMPARE(files->rows().rowCount(), 3); // the section's header and two files
+        for (int row = 1; row < 3; ++row) {
+            const CleanupItem& item = files->rows().row(row).item;
+            const bool isEntry = item.path == entry;
+            QVERIFY2(isEntry || item.path == settings, item.path.c_str());
+            QCOMPARE(item.consequence,
+                     isEntry ? L("The menu no longer shows this entry. Your documents are not touched.")
+                             : L("Settings and local data of the application stored here are lost. A later "
+                                 "reinstall starts fresh."));
+        }
+        model->setBasket({});
+        screen.findChild<QPushButton*>("apps.selectUninstall")->click();
+        expected.push_back(settings);
+        std::ranges::sort(expected);
+        QTRY_COMPARE(basketPaths(*model), expected);
+        QCOMPARE(model->basket().at(entry).category, CleanupCategory::application);
+    }
+
     /// A program whose folder may hold more (another program, a checkout), or that lies elsewhere
     /// in the home, stays listed, sized as its program file: the detail names the folder and
     /// nothing of it is selected, neither by "Select Application Only" nor with the data. A
