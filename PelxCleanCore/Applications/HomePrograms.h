@@ -45,8 +45,10 @@ public:
     /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), its links
     /// followed, keeping clear of its standard folders (as written and where they lead); only what
     /// `owner` owns counts. `started` is what every entry and AppImage may start (`EntryLaunches`,
-    /// every path already followed through its links): a folder holding a path another program's
-    /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty).
+    /// every path already followed through its links): a folder holding anything an entry names
+    /// is not one program's, unless it is this program (its real file, each link on the way to
+    /// it) or, in an entry that may start it, the folder it starts in when that is the program's
+    /// folder or its "bin". `mountOf` reads the mount (statx's mount id when empty).
     /// Follows the home's and its standard folders' links without waiting on a mount that does
     /// not answer (asked as `places` says).
     HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
