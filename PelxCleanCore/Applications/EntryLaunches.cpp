@@ -281,8 +281,8 @@ struct EntryLaunches::Reading {
         return match;
     }
 
-    /// Every place `word` may name, from `current`; the first regular file in the order a program
-    /// would be looked for (for a bare word, the search path first).
+    /// Every place `word` may name, from `current`; the first regular file where a program would
+    /// be looked for (for a bare word, the search path only).
     std::optional<Match> consider(std::string_view word, const std::string& current) {
         if (word.empty()) return std::nullopt;
         // An option's or an assignment's value may be a path.
@@ -306,7 +306,9 @@ struct EntryLaunches::Reading {
                     (void)listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text, first);
         }
         if (!home().empty()) (void)listed(joinedPath(home(), ".local/bin"), text, first);
-        for (const std::string& folder : from) (void)listed(standardizedPath(folder), text, first);
+        // Found beside where it starts, a bare word counts, but no program is run from there.
+        std::optional<Match> beside;
+        for (const std::string& folder : from) (void)listed(standardizedPath(folder), text, beside);
         return first;
     }
 

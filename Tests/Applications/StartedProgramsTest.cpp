@@ -57,7 +57,9 @@ TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromThe
     environment.set("PATH", "/opt/tools/bin::relative/bin:/usr/bin");
     environment.set("XDG_CONFIG_DIRS", "/etc/xdg/custom:/etc/xdg");
     ApplicationSources sources = ApplicationSources::machine(dir.path(), {});
-    EXPECT_EQ(sources.searchPath, (std::vector<std::string>{"/opt/tools/bin", "/usr/bin"}));
+    EXPECT_EQ(sources.searchPath,
+              (std::vector<std::string>{"/opt/tools/bin", ".", "relative/bin", "/usr/bin"}))
+        << "a relative element is read from where the entry starts";
     EXPECT_EQ(sources.systemAutostartFolders,
               (std::vector<std::string>{"/etc/xdg/custom/autostart", "/etc/xdg/autostart"}));
     EXPECT_EQ(sources.userAutostartFolder, dir.path() + "/.config/autostart");
