@@ -29,9 +29,9 @@ const std::set<std::string_view>& shells() {
 
 /// Words a shell reads before the command of a list: none of them is a program.
 const std::set<std::string_view>& shellKeywords() {
-    static const std::set<std::string_view> words{"if",   "then", "else", "elif",  "fi", "do", "done",
-                                                  "while", "until", "for", "case", "esac", "in",
-                                                  "{",    "}",    "!",    "time", "select", "function"};
+    static const std::set<std::string_view> words{"if",    "then",  "else", "elif",   "fi",      "do", "done",
+                                                  "while", "until", "for",  "case",   "esac",    "in", "{",
+                                                  "}",     "!",     "time", "select", "function"};
     return words;
 }
 
@@ -124,7 +124,8 @@ std::vector<ShellCommand> shellCommands(std::string_view script) {
                 inWord = false;
             }
             finish();
-            while (i + 1 < script.size() && std::string_view("<>&|").find(script[i + 1]) != std::string_view::npos)
+            while (i + 1 < script.size() &&
+                   std::string_view("<>&|").find(script[i + 1]) != std::string_view::npos)
                 ++i;
             target = true;
             break;
@@ -176,9 +177,9 @@ struct EntryLaunches::Reading {
     /// False while reading what the entry does not run first (`TryExec`, its actions).
     bool choosing = true;
     Launch launch{};
-    std::unordered_set<std::string> named{};                              // launch.paths
-    std::unordered_map<std::string, std::optional<Match>> candidates{};   // noted, by absolute path
-    std::unordered_set<std::string> foldersNamed{};                       // launch.folders
+    std::unordered_set<std::string> named{};                            // launch.paths
+    std::unordered_map<std::string, std::optional<Match>> candidates{}; // noted, by absolute path
+    std::unordered_set<std::string> foldersNamed{};                     // launch.folders
 
     const std::string& home() const { return launches.environment_.home; }
 
@@ -273,7 +274,8 @@ struct EntryLaunches::Reading {
     }
 
     /// Notes a bare `name` in `folder` when listed there; its match.
-    std::optional<Match> listed(const std::string& folder, const std::string& name, std::optional<Match>& first) {
+    std::optional<Match> listed(const std::string& folder, const std::string& name,
+                                std::optional<Match>& first) {
         const std::unordered_set<std::string>* names = launches.listing(folder);
         if (!names || !names->contains(name)) return std::nullopt;
         auto match = candidate(joinedPath(folder, name), true);
@@ -303,7 +305,8 @@ struct EntryLaunches::Reading {
                 (void)listed(folder, text, first);
             else
                 for (const std::string& start : from)
-                    (void)listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text, first);
+                    (void)listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text,
+                                 first);
         }
         if (!home().empty()) (void)listed(joinedPath(home(), ".local/bin"), text, first);
         // Found beside where it starts, a bare word counts, but no program is run from there.
@@ -448,7 +451,8 @@ struct EntryLaunches::Reading {
                     current = folder(simple.words[argument], current);
                 else if (argument == simple.words.size() && !home().empty())
                     current = folder(home(), current);
-                for (size_t i = argument + 1; i < simple.words.size(); ++i) (void)consider(simple.words[i], current);
+                for (size_t i = argument + 1; i < simple.words.size(); ++i)
+                    (void)consider(simple.words[i], current);
                 continue;
             }
             command(simple.words, at, current, nesting + 1);

@@ -51,9 +51,7 @@ const std::set<std::string_view>& wrappers() {
         "doas",        "nice",         "ionice",     "nohup",       "setsid",   "taskset",       "firejail",
         "bwrap",       "systemd-run",  "gtk-launch", "xdg-open",    "exo-open", "kioclient",     "kioclient5",
         "gio",         "appimage-run", "prime-run",  "gamemoderun", "optirun",  "primusrun",     "torsocks",
-        "proxychains", "proxychains4", "steam",      "xterm",       "konsole",  "gnome-terminal", "mangohud",
-        "vglrun",      "strace",       "stdbuf",     "timeout",     "chrt",     "dbus-launch",   "dbus-run-session",
-        "xvfb-run",    "kdesu",        "runuser",    "systemd-inhibit"};
+        "proxychains", "proxychains4", "steam",      "xterm",       "konsole",  "gnome-terminal"};
     return names;
 }
 

@@ -157,7 +157,10 @@ TEST_F(EntryLaunchesTest, EveryWordMayBeAPathAndAProgramWhateverStartsIt) {
          std::nullopt,
          {alpha + "/beta.py", alpha},
          {alpha}},
-        {"an option's word relative to Path=", entry("java -jar beta.jar", alpha), std::nullopt, {alpha + "/beta.jar"}},
+        {"an option's word relative to Path=",
+         entry("java -jar beta.jar", alpha),
+         std::nullopt,
+         {alpha + "/beta.jar"}},
         {"a relative word without Path= is read from the home",
          entry("prime-run opt/gamma/gamma"),
          home + "/opt/gamma/gamma",
@@ -180,8 +183,10 @@ TEST_F(EntryLaunchesTest, EveryWordMayBeAPathAndAProgramWhateverStartsIt) {
          entry("sh -c \"(true) | cat > ~/opt/alpha/out; x=$(~/opt/gamma/gamma)\""),
          home + "/opt/gamma/gamma",
          {alpha + "/out"}},
-        {"a bare word found relative to the starting folder", entry("tool-run", home + "/opt/gamma/run"),
-         std::nullopt, {home + "/opt/gamma/run/tool-run"}},
+        {"a bare word found relative to the starting folder",
+         entry("tool-run", home + "/opt/gamma/run"),
+         std::nullopt,
+         {home + "/opt/gamma/run/tool-run"}},
         {"every action's Exec counts, the program is Exec's",
          withAction,
          std::nullopt,
@@ -195,13 +200,14 @@ TEST_F(EntryLaunchesTest, EveryWordMayBeAPathAndAProgramWhateverStartsIt) {
         EXPECT_EQ(launch.program, c.program) << c.what;
         for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
         for (const std::string& folder : c.folders)
-            EXPECT_NE(std::ranges::find(launch.folders, folder), launch.folders.end()) << c.what << ": " << folder;
+            EXPECT_NE(std::ranges::find(launch.folders, folder), launch.folders.end())
+                << c.what << ": " << folder;
     }
     // A word found as a regular file, with the way to it.
     const auto files = launches.of(entry("gamemoderun beta")).files;
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0], (EntryLaunches::File{home + "/.local/bin/beta", real,
-                                             {home + "/.local/bin/beta", real, link, real}}));
+    EXPECT_EQ(files[0], (EntryLaunches::File{
+                            home + "/.local/bin/beta", real, {home + "/.local/bin/beta", real, link, real}}));
 }
 
 /// A relative folder of the search path is read from where the entry starts.
@@ -220,7 +226,8 @@ TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
     std::string launchers;
     for (int i = 0; i < 2000; ++i) launchers += "env A=1 nice -n 1 sh ";
     EntryLaunches launches({home, {bin}});
-    EXPECT_EQ(launches.of(entry(launchers + "-c 'cd ~/opt/gamma; ./gamma'")).program, home + "/opt/gamma/gamma");
+    EXPECT_EQ(launches.of(entry(launchers + "-c 'cd ~/opt/gamma; ./gamma'")).program,
+              home + "/opt/gamma/gamma");
     EXPECT_EQ(launches.of(entry(launchers + "~/opt/gamma/gamma")).program, std::nullopt)
         << "past a launcher only an executable file runs";
     std::filesystem::permissions(dir / "home/opt/gamma/gamma", std::filesystem::perms::owner_exec,

@@ -102,7 +102,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
         const std::string_view value = trimmed(line.substr(equals + 1));
         if (group == Group::action) {
             if (key == "Exec")
-                if (std::optional<std::string> exec = unescaped(value)) entry.actionExecs.push_back(std::move(*exec));
+                if (std::optional<std::string> exec = unescaped(value))
+                    entry.actionExecs.push_back(std::move(*exec));
             continue;
         }
         if (key == "Type") {

@@ -9,9 +9,9 @@
 namespace pelx {
 
 /// The keys of a desktop entry file's "[Desktop Entry]" group that the application list uses, and
-/// the `Exec` of each "[Desktop Action …]" group. A plain value. The file is outside input: nothing it holds is ever run (`exec` is kept as text,
-/// split only to see which program it names), and a value that is not well-formed UTF-8 is
-/// dropped as if absent.
+/// the `Exec` of each "[Desktop Action …]" group. A plain value. The file is outside input: nothing it holds
+/// is ever run (`exec` is kept as text, split only to see which program it names), and a value that is not
+/// well-formed UTF-8 is dropped as if absent.
 struct DesktopEntry {
     std::string type;                ///< "Application", "Link", "Directory"...; empty when absent
     std::optional<std::string> name; ///< `Name`, localized for the locale asked for when it can be
