@@ -273,14 +273,12 @@ struct EntryLaunches::Reading {
         return found;
     }
 
-    /// Notes a bare `name` in `folder` when listed there; its match.
-    std::optional<Match> listed(const std::string& folder, const std::string& name,
-                                std::optional<Match>& first) {
+    /// Notes a bare `name` in `folder` when listed there; `first` takes its match if it has none.
+    void listed(const std::string& folder, const std::string& name, std::optional<Match>& first) {
         const std::unordered_set<std::string>* names = launches.listing(folder);
-        if (!names || !names->contains(name)) return std::nullopt;
-        auto match = candidate(joinedPath(folder, name), true);
+        if (!names || !names->contains(name)) return;
+        const std::optional<Match> match = candidate(joinedPath(folder, name), true);
         if (!first) first = match;
-        return match;
     }
 
     /// Every place `word` may name, from `current`; the first regular file where a program would
@@ -302,16 +300,15 @@ struct EntryLaunches::Reading {
         }
         for (const std::string& folder : launches.environment_.searchPath) {
             if (folder.starts_with('/'))
-                (void)listed(folder, text, first);
+                listed(folder, text, first);
             else
                 for (const std::string& start : from)
-                    (void)listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text,
-                                 first);
+                    listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text, first);
         }
-        if (!home().empty()) (void)listed(joinedPath(home(), ".local/bin"), text, first);
+        if (!home().empty()) listed(joinedPath(home(), ".local/bin"), text, first);
         // Found beside where it starts, a bare word counts, but no program is run from there.
         std::optional<Match> beside;
-        for (const std::string& folder : from) (void)listed(standardizedPath(folder), text, beside);
+        for (const std::string& folder : from) listed(standardizedPath(folder), text, beside);
         return first;
     }
 

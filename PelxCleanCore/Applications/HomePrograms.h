@@ -61,8 +61,8 @@ public:
     /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
     /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
     /// holds no standard folder, version-control entry or mount point (`ProgramFolderContents`)
-    /// and no other program's path, is named after the program's file or holds the program
-    /// directly or in its "bin" (an entry's name may be a collection's: "Games"), and the program
+    /// and nothing an entry names but this program (`started`), is named after the program's file or holds
+    /// the program directly or in its "bin" (an entry's name may be a collection's: "Games"), and the program
     /// lies in no virtual environment (a "pyvenv.cfg" above it). An AppImage directly in a program
     /// folder is its own file. Any other program in a program folder is not `own`, with the
     /// folder named after it, else its top folder there; a program elsewhere in the home never
