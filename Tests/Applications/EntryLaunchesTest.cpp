@@ -270,6 +270,15 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
         EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << exec;
     }
     EXPECT_TRUE(names(launches.of(entry("~/opt/Remote/remote")), dead + "/remote"));
+    // Started there, by Path=, env -C or cd: the folder counts, nothing in it is looked for.
+    for (const DesktopEntry& there : {entry("./remote --data ~/opt/Tool/plugins", dead),
+                                      entry("env -C " + dead + " remote ~/opt/Tool/plugins"),
+                                      entry("sh -c 'cd ~/opt/Remote && remote ~/opt/Tool/plugins'")}) {
+        const auto launch = launches.of(there);
+        EXPECT_EQ(launch.program, std::nullopt) << *there.exec;
+        EXPECT_TRUE(names(launch, dead)) << *there.exec;
+        EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << *there.exec;
+    }
     EXPECT_EQ(asked, (std::vector<std::string>{dead})) << "asked once, then remembered";
     EXPECT_EQ(launches.read(dead + "/x.desktop", ""), std::nullopt);
     EXPECT_TRUE(launches.entryFiles(dead).empty());

@@ -412,6 +412,8 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     link(remote + "/remote", ".local/bin/remote");
     machine.userEntry("remote", entry("Remote", "Exec=remote --plugins ~/opt/Tool/plugins\n"));
     machine.userEntry("remote-direct", entry("Remote Direct", "Exec=~/opt/Remote/remote\n"));
+    machine.userEntry("remote-there", entry("Remote There", "Exec=./remote\nPath=" + remote + "\n"));
+    machine.userEntry("remote-cd", entry("Remote Cd", "Exec=sh -c 'cd ~/opt/Remote && remote'\n"));
     machine.userEntry("tool", entry("Tool", "Exec=~/opt/Tool/tool\n"));
     // The downloads folder, on the same remote disk.
     dir.makeDir("machine/home/opt/Remote/Downloads");
@@ -424,7 +426,7 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
     mounts.hangUp();
-    for (const char* id : {"remote", "remote-direct"}) {
+    for (const char* id : {"remote", "remote-direct", "remote-there", "remote-cd"}) {
         const InstalledApp* app = find(inventory, id);
         ASSERT_TRUE(app) << id;
         EXPECT_EQ(app->companion, "") << id;
