@@ -284,11 +284,15 @@ struct EntryLaunches::Reading {
     /// Every place `word` may name, from `current`; the first regular file where a program would
     /// be looked for (for a bare word, the search path only).
     std::optional<Match> consider(std::string_view word, const std::string& current) {
-        if (word.empty()) return std::nullopt;
         // An option's or an assignment's value may be a path.
         if (const size_t equals = word.find('='); equals != std::string_view::npos)
-            (void)consider(word.substr(equals + 1), current);
-        if (word.starts_with('-') || word.find("://") != std::string_view::npos) return std::nullopt;
+            (void)considerWhole(word.substr(equals + 1), current);
+        return considerWhole(word, current);
+    }
+
+    std::optional<Match> considerWhole(std::string_view word, const std::string& current) {
+        if (word.empty() || word.starts_with('-') || word.find("://") != std::string_view::npos)
+            return std::nullopt;
         const std::string text = expanded(word);
         if (text.starts_with('/')) return candidate(text, true);
         std::optional<Match> first;

@@ -234,6 +234,12 @@ TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
                                  std::filesystem::perm_options::add);
     EntryLaunches again({home, {bin}});
     EXPECT_EQ(again.of(entry(launchers + "~/opt/gamma/gamma")).program, home + "/opt/gamma/gamma");
+    // Bad input of the same length ends too.
+    std::string assignments;
+    for (int i = 0; i < 8000; ++i) assignments += "a=";
+    for (const std::string& exec :
+         {assignments, "sh -c '" + std::string(8000, '(') + "'", "sh -c \"" + std::string(8000, '\'')})
+        EXPECT_EQ(again.of(entry(exec)).program, std::nullopt);
 }
 
 TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
