@@ -36,7 +36,7 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     };
     for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))
         sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
-    // A relative element, an empty one ("."), is searched from the folder a program starts in.
+    // A relative element (an empty one is ".") is searched from the folder a program starts in.
     std::string path = environment("PATH").value_or("");
     if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
     for (size_t start = 0;;) {
