@@ -500,24 +500,21 @@ EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
         reading.base = reading.folder(*entry.workingFolder, environment_.home);
     // What the desktop runs first: `Exec`; `TryExec` and the actions only count.
     const std::string& start = reading.base;
-    if (const auto words = entry.command())
-        reading.command(*words, 0, start, 0);
-    else if (entry.exec)
-        for (const ShellCommand& simple : shellCommands(*entry.exec))
+    // A command whose quotes do not close runs nothing, but its words count.
+    const auto read = [&](const std::string& exec) {
+        if (const auto words = DesktopEntry::words(exec)) return reading.command(*words, 0, start, 0);
+        for (const ShellCommand& simple : shellCommands(exec))
             for (const auto* list : {&simple.words, &simple.targets})
                 for (const std::string& word : *list) (void)reading.consider(word, start);
+    };
+    if (entry.exec) read(*entry.exec);
     reading.choosing = false;
     if (entry.tryExec) {
         (void)reading.consider(*entry.tryExec, start);
         if (const auto words = DesktopEntry::words(*entry.tryExec); words && words->size() > 1)
             for (const std::string& word : *words) (void)reading.consider(word, start);
     }
-    for (const std::string& exec : entry.actionExecs)
-        if (const auto words = DesktopEntry::words(exec))
-            reading.command(*words, 0, start, 0);
-        else
-            for (const ShellCommand& simple : shellCommands(exec))
-                for (const std::string& word : simple.words) (void)reading.consider(word, start);
+    for (const std::string& exec : entry.actionExecs) read(exec);
     return std::move(reading.launch);
 }
 
