@@ -242,6 +242,14 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
         ASSERT_TRUE(alpha) << form.what;
         EXPECT_EQ(alpha->companion, form.own ? folder : "") << form.what;
         EXPECT_EQ(alpha->programFolder, form.own ? "" : folder) << form.what;
+        // What "Select Application Only" takes: the folder whole, or nothing of it.
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {})) taken.push_back(item.path);
+        EXPECT_EQ(std::ranges::count(taken, folder), form.own ? 1 : 0) << form.what;
+        EXPECT_EQ(std::ranges::count_if(
+                      taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
+                  0)
+            << form.what;
         if (form.alphas && form.where == "menu") {
             EXPECT_EQ(find(inventory, id), nullptr) << form.what << ": one row";
             EXPECT_NE(std::ranges::find(alpha->entries, second), alpha->entries.end()) << form.what;
