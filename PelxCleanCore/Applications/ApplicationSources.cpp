@@ -36,7 +36,16 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     };
     for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))
         sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
-    sources.searchPath = list("PATH", "/usr/local/bin:/usr/bin:/bin");
+    // A relative element (an empty one is ".") is searched from the folder a program starts in.
+    std::string path = environment("PATH").value_or("");
+    if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
+    for (size_t start = 0;;) {
+        const size_t end = path.find(':', start);
+        const std::string_view folder = std::string_view(path).substr(start, end - start);
+        sources.searchPath.emplace_back(folder.empty() ? std::string_view(".") : folder);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
     return sources;
 }
 

@@ -32,7 +32,8 @@ struct ApplicationSources {
     std::string userAutostartFolder;
     std::vector<std::string> systemAutostartFolders;
     std::string desktopFolder;
-    /// Where a program an entry names by its bare name is looked for (PATH's folders); the home's
+    /// Where a program an entry names by its bare name is looked for (PATH's folders, a relative
+    /// one, "." for an empty one, read against the folder the entry starts in); the home's
     /// ".local/bin" is searched after them.
     std::vector<std::string> searchPath;
     /// How entries' programs and paths are followed without waiting on a mount that does not answer.

@@ -1,10 +1,13 @@
 #include "Applications/EntryLaunches.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
+#include "Applications/HomePrograms.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
 
@@ -13,12 +16,23 @@ namespace {
 
 using platform::PlaceResolver;
 
-// A shell's -c string may start another shell; real entries nest once or twice.
+// A shell's -c string may start another shell; real entries nest once or twice. Deeper strings
+// are still read, word by word, for the paths they name.
 constexpr int maximumNesting = 4;
+// The kernel's own limit on links followed in one path.
+constexpr int linkLimit = 40;
 
 const std::set<std::string_view>& shells() {
     static const std::set<std::string_view> names{"sh", "bash", "dash", "zsh", "ksh"};
     return names;
+}
+
+/// Words a shell reads before the command of a list: none of them is a program.
+const std::set<std::string_view>& shellKeywords() {
+    static const std::set<std::string_view> words{"if",    "then",  "else", "elif",   "fi",      "do", "done",
+                                                  "while", "until", "for",  "case",   "esac",    "in", "{",
+                                                  "}",     "!",     "time", "select", "function"};
+    return words;
 }
 
 bool isAssignment(std::string_view word) {
@@ -29,207 +43,420 @@ bool isAssignment(std::string_view word) {
     });
 }
 
-/// The words of a `-c` string when it is one plain command: blanks separate, single and double
-/// quotes group, a backslash keeps the next character. Nothing when the shell would do more than
-/// run one program (pipes, lists, redirections, substitutions, expansions, globs) or a quote is
-/// left open.
-std::optional<std::vector<std::string>> plainCommand(std::string_view script) {
-    if (script.find_first_of("|&;<>()$`*?[]{}!#\n\r") != std::string_view::npos) return std::nullopt;
+bool isNameCharacter(char c) {
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::optional<std::string> linkTarget(const std::string& path) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    return target;
+}
+
+/// One simple command of a shell string: its words, and the targets of its redirections.
+struct ShellCommand {
     std::vector<std::string> words;
+    std::vector<std::string> targets;
+};
+
+/// The simple commands of a shell string, read leniently: blanks separate words, quotes group,
+/// a backslash keeps the next character; `;`, `&`, `|`, newlines, parentheses, backquotes and
+/// `$(` end a command; the word after `<` or `>` is a redirection's target. A quote left open
+/// runs to the end. Nothing is expanded; whatever the syntax, every word is kept.
+std::vector<ShellCommand> shellCommands(std::string_view script) {
+    std::vector<ShellCommand> commands(1);
     std::string word;
     bool inWord = false;
+    bool target = false;
     char quote = 0;
+    const auto finish = [&] {
+        if (inWord) (target ? commands.back().targets : commands.back().words).push_back(std::move(word));
+        if (inWord) target = false;
+        word.clear();
+        inWord = false;
+    };
+    const auto end = [&] {
+        finish();
+        target = false;
+        if (!commands.back().words.empty() || !commands.back().targets.empty()) commands.emplace_back();
+    };
     for (size_t i = 0; i < script.size(); ++i) {
         const char c = script[i];
-        if (quote != 0) {
-            if (c == quote)
+        if (quote == '\'') {
+            if (c == '\'')
                 quote = 0;
-            else if (c == '\\' && quote == '"' && i + 1 < script.size())
+            else
+                word += c;
+            continue;
+        }
+        if (quote == '"') {
+            if (c == '"')
+                quote = 0;
+            else if (c == '\\' && i + 1 < script.size() &&
+                     std::string_view("\"\\$`").find(script[i + 1]) != std::string_view::npos)
                 word += script[++i];
             else
                 word += c;
-        } else if (c == ' ' || c == '\t') {
-            if (inWord) words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else if (c == '\'' || c == '"') {
+            continue;
+        }
+        switch (c) {
+        case ' ':
+        case '\t':
+            finish();
+            break;
+        case '\n':
+        case '\r':
+        case ';':
+        case '&':
+        case '|':
+        case '(':
+        case ')':
+        case '`':
+            end();
+            break;
+        case '<':
+        case '>':
+            // "2>": the number is the redirected descriptor, no word.
+            if (inWord && std::ranges::all_of(word, [](char d) { return d >= '0' && d <= '9'; })) {
+                word.clear();
+                inWord = false;
+            }
+            finish();
+            while (i + 1 < script.size() &&
+                   std::string_view("<>&|").find(script[i + 1]) != std::string_view::npos)
+                ++i;
+            target = true;
+            break;
+        case '\'':
+        case '"':
             quote = c;
             inWord = true;
-        } else if (c == '\\') {
-            if (i + 1 == script.size()) return std::nullopt;
-            word += script[++i];
-            inWord = true;
-        } else {
+            break;
+        case '\\':
+            if (i + 1 < script.size()) {
+                if (script[i + 1] == '\n') {
+                    ++i;
+                    break;
+                }
+                word += script[++i];
+                inWord = true;
+            }
+            break;
+        case '$':
+            if (i + 1 < script.size() && script[i + 1] == '(') {
+                end();
+                ++i;
+                break;
+            }
+            [[fallthrough]];
+        default:
             word += c;
             inWord = true;
         }
     }
-    if (quote != 0) return std::nullopt;
-    if (inWord) words.push_back(std::move(word));
-    return words;
-}
-
-/// The pieces of a text that is no plain command, cut at blanks, quotes and the shell's
-/// operators: each may be a path.
-std::vector<std::string> roughWords(std::string_view text) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of(" \t\n\r|&;<>()`\"'=", start);
-        if (end != start)
-            words.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return words;
+    finish();
+    if (commands.back().words.empty() && commands.back().targets.empty()) commands.pop_back();
+    return commands;
 }
 
 } // namespace
 
 /// One entry being read.
 struct EntryLaunches::Reading {
-    EntryLaunches& launches;
-    std::optional<std::string> base; ///< `Path=`, "~" read
-    Launch launch;
+    /// A word found as a regular file.
+    struct Match {
+        std::string named;
+        std::string path;
+        bool executable = false;
+    };
 
-    /// `word` with "~" read as the home and, when relative, against `folder`; nothing for a
-    /// relative word without a folder.
-    std::optional<std::string> expanded(const std::string& word,
-                                        const std::optional<std::string>& folder) const {
-        const std::string& home = launches.environment_.home;
-        std::string path = word;
-        if (word == "~" && !home.empty())
-            path = home;
-        else if (word.starts_with("~/") && !home.empty())
-            path = home + word.substr(1);
-        if (path.starts_with('/')) return path;
-        if (!folder || path.empty()) return std::nullopt;
-        return *folder + "/" + path;
+    EntryLaunches& launches;
+    std::string base; ///< the folder the entry starts in: `Path=`, else the home; empty: none
+    /// False while reading what the entry does not run first (`TryExec`, its actions).
+    bool choosing = true;
+    Launch launch{};
+    std::unordered_set<std::string> named{};                            // launch.paths
+    std::unordered_map<std::string, std::optional<Match>> candidates{}; // noted, by absolute path
+    std::unordered_set<std::string> foldersNamed{};                     // launch.folders
+
+    const std::string& home() const { return launches.environment_.home; }
+
+    /// `word` with "~" and "~/" at its start, "$HOME" and "${HOME}" anywhere read as the home.
+    std::string expanded(std::string_view word) const {
+        if (home().empty()) return std::string(word);
+        std::string text;
+        if (word == "~" || word.starts_with("~/")) {
+            text = home();
+            word.remove_prefix(1);
+        }
+        for (size_t i = 0; i < word.size(); ++i) {
+            if (word.substr(i).starts_with("${HOME}")) {
+                text += home();
+                i += 6;
+            } else if (word.substr(i).starts_with("$HOME") &&
+                       (i + 5 == word.size() || !isNameCharacter(word[i + 5]))) {
+                text += home();
+                i += 4;
+            } else {
+                text += word[i];
+            }
+        }
+        return text;
     }
 
     void add(const std::string& path) {
-        if (std::ranges::find(launch.paths, path) == launch.paths.end()) launch.paths.push_back(path);
+        if (named.insert(path).second) launch.paths.push_back(path);
     }
 
-    /// Notes `path` (absolute) as named, as written and where it leads; the place when it answered.
-    std::optional<PlaceResolver::Place> note(const std::string& path) {
-        add(standardizedPath(path));
-        std::optional<PlaceResolver::Place> place = launches.place(path);
-        if (place) add(place->path);
-        return place;
-    }
-
-    /// A word that may be a path: absolute, from the home, or relative with a "/" when a folder is
-    /// given (a URL is none).
-    void argument(const std::string& word) {
-        for (const std::string_view candidate :
-             {std::string_view(word), word.find('=') == std::string::npos
-                                          ? std::string_view()
-                                          : std::string_view(word).substr(word.find('=') + 1)}) {
-            if (candidate.empty() || candidate.starts_with('-')) continue;
-            const std::string text(candidate);
-            const bool fromRoot = text.starts_with('/') || text == "~" || text.starts_with("~/");
-            const bool relative =
-                text.find('/') != std::string::npos && text.find("://") == std::string::npos;
-            if (!fromRoot && !relative) continue;
-            if (const auto path = expanded(text, base ? base : std::optional(launches.environment_.home)))
-                note(*path);
+    /// Adds every link met on the way to where `path` (absolute) leads, by its own place and by
+    /// where it leads, following each link's own target so that a link in the middle of a chain
+    /// is met too. `budget` bounds the links followed.
+    void linksOn(const std::string& path, std::vector<std::string>& links, int& budget) {
+        std::string walked; // where the parts so far lead, without links; "" is the root
+        for (const std::string& part : pathComponents(path)) {
+            if (part == ".") continue;
+            if (part == "..") {
+                walked = walked.empty() ? walked : parentPath(walked);
+                if (walked == "/") walked.clear();
+                continue;
+            }
+            const std::string next = walked + "/" + part;
+            const std::optional<PlaceResolver::Place> place = launches.place(next);
+            if (!place) return;
+            if (place->path != next) {
+                links.push_back(next);
+                links.push_back(place->path);
+                // The resolver answered for the link's mount: reading it cannot wait.
+                if (--budget < 0) return;
+                if (const auto target = linkTarget(next))
+                    linksOn(target->starts_with('/') ? *target : walked + "/" + *target, links, budget);
+            }
+            if (!place->exists) return;
+            walked = place->path == "/" ? std::string() : place->path;
         }
     }
 
-    /// The program named `word`: every match of a bare name, or the path it names.
-    void program(const std::string& word, bool runs) {
-        if (word.empty()) return;
-        const bool bare = word.find('/') == std::string::npos && word != "~";
-        std::vector<std::string> candidates;
-        if (bare) {
-            std::vector<std::string> folders = launches.environment_.searchPath;
-            if (!launches.environment_.home.empty())
-                folders.push_back(joinedPath(launches.environment_.home, ".local/bin"));
-            for (const std::string& folder : folders)
-                if (folder.starts_with('/')) candidates.push_back(joinedPath(folder, word));
-        } else if (const auto path = expanded(word, base)) {
-            candidates.push_back(*path);
-        }
-        for (const std::string& candidate : candidates) {
-            // A bare name names only the places where it is found.
-            const auto place = bare ? launches.place(candidate) : note(candidate);
-            if (!place || !place->exists || place->isFolder) continue;
-            if (bare) note(candidate);
-            if (!runs || launch.program) continue;
-            // The place answered: a look at what it is cannot wait.
+    /// `path` (absolute) as a place the entry names when `always` or something is there: noted
+    /// as written, with its links and where it leads. Its match when it is a regular file.
+    std::optional<Match> candidate(const std::string& path, bool always) {
+        const std::string tidied = standardizedPath(path);
+        if (const auto known = candidates.find(tidied); known != candidates.end()) return known->second;
+        std::optional<Match> match;
+        const std::optional<PlaceResolver::Place> place = launches.place(tidied);
+        // A missing place counts when written from the root, or when a link stands there.
+        if (always || (place && (place->exists || place->path != tidied))) {
+            add(tidied);
+            std::vector<std::string> links;
+            int budget = linkLimit;
+            if (place) linksOn(tidied, links, budget);
+            for (const std::string& link : links) add(link);
+            if (place) add(place->path);
             struct stat status {};
-            if (::lstat(place->path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-            launch.program = place->path;
-            launch.named = standardizedPath(candidate);
+            // The place answered: a look at what it is cannot wait.
+            if (place && place->exists && !place->isFolder && ::lstat(place->path.c_str(), &status) == 0 &&
+                S_ISREG(status.st_mode)) {
+                match = Match{tidied, place->path, (status.st_mode & 0111) != 0};
+                launch.files.push_back(File{tidied, place->path, std::move(links)});
+            }
+            candidates.emplace(tidied, match);
         }
+        return match;
     }
 
-    /// `words` as a command line run by the desktop or by a shell's `-c`.
-    void command(const std::vector<std::string>& words, int nesting) {
-        size_t at = 0;
-        while (at < words.size() && isAssignment(words[at])) argument(words[at++]);
-        if (at < words.size() && nesting > 0 && words[at] == "exec") ++at;
-        if (at == words.size()) return;
-        const std::string name = lastPathComponent(words[at]);
-        if (name == "env") {
-            program(words[at], false);
-            env(words, at + 1, nesting);
-        } else if (shells().contains(name)) {
-            program(words[at], false);
-            shell(words, at + 1, nesting);
-        } else {
-            program(words[at], true);
-            for (size_t i = at + 1; i < words.size(); ++i) argument(words[i]);
-        }
+    /// The folders a relative word is read against: where the command starts, and the entry's.
+    std::vector<std::string> folders(const std::string& current) const {
+        std::vector<std::string> found;
+        if (!current.empty()) found.push_back(current);
+        if (!base.empty() && base != current) found.push_back(base);
+        return found;
     }
 
-    void env(const std::vector<std::string>& words, size_t at, int nesting) {
-        while (at < words.size()) {
+    /// Notes a bare `name` in `folder` when listed there; `first` takes its match if it has none.
+    void listed(const std::string& folder, const std::string& name, std::optional<Match>& first) {
+        const std::unordered_set<std::string>* names = launches.listing(folder);
+        if (!names || !names->contains(name)) return;
+        const std::optional<Match> match = candidate(joinedPath(folder, name), true);
+        if (!first) first = match;
+    }
+
+    /// Every place `word` may name, from `current`; the first regular file where a program would
+    /// be looked for (for a bare word, the search path only).
+    std::optional<Match> consider(std::string_view word, const std::string& current) {
+        // An option's or an assignment's value may be a path.
+        if (const size_t equals = word.find('='); equals != std::string_view::npos)
+            (void)considerWhole(word.substr(equals + 1), current);
+        return considerWhole(word, current);
+    }
+
+    std::optional<Match> considerWhole(std::string_view word, const std::string& current) {
+        if (word.empty() || word.starts_with('-') || word.find("://") != std::string_view::npos)
+            return std::nullopt;
+        const std::string text = expanded(word);
+        if (text.starts_with('/')) return candidate(text, true);
+        std::optional<Match> first;
+        const std::vector<std::string> from = folders(current);
+        if (text.find('/') != std::string::npos || text == "." || text == "..") {
+            for (const std::string& folder : from)
+                if (auto match = candidate(joinedPath(folder, text), false); match && !first) first = match;
+            return first;
+        }
+        for (const std::string& folder : launches.environment_.searchPath) {
+            if (folder.starts_with('/'))
+                listed(folder, text, first);
+            else
+                for (const std::string& start : from)
+                    listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text, first);
+        }
+        if (!home().empty()) listed(joinedPath(home(), ".local/bin"), text, first);
+        // Found beside where it starts, a bare word counts, but no program is run from there.
+        std::optional<Match> beside;
+        for (const std::string& folder : from) listed(standardizedPath(folder), text, beside);
+        return first;
+    }
+
+    void choose(const Match& match) {
+        if (!choosing || launch.program) return;
+        launch.program = match.path;
+        launch.named = match.named;
+    }
+
+    /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is.
+    std::string folder(std::string_view path, const std::string& current) {
+        std::string text = expanded(path);
+        if (!text.starts_with('/')) {
+            if (current.empty()) return current;
+            text = joinedPath(current, text);
+        }
+        text = standardizedPath(text);
+        (void)candidate(text, true);
+        const auto addFolder = [&](const std::string& folder) {
+            if (foldersNamed.insert(folder).second) launch.folders.push_back(folder);
+        };
+        addFolder(text);
+        if (const auto place = launches.place(text)) addFolder(place->path);
+        return text;
+    }
+
+    /// `words` from `at` as a command line started in `current`: the desktop's, or one of a
+    /// shell's. Each word is read once.
+    void command(const std::vector<std::string>& words, size_t at, std::string current, int nesting) {
+        // Where the program is looked for: the command's first word, or after a launcher the
+        // first word naming an executable file; then only arguments.
+        enum class Position { command, afterLauncher, arguments } position = Position::command;
+        for (; at < words.size(); ++at) {
             const std::string& word = words[at];
-            if (word == "--") {
-                ++at;
-                break;
+            if (position == Position::arguments || word.starts_with('-') || isAssignment(word)) {
+                (void)consider(word, current);
+                continue;
             }
-            if (word == "-u" || word == "--unset" || word == "-C" || word == "--chdir") {
-                at += 2;
-            } else if (word == "-S" || word.starts_with("--split-string") || word.starts_with("-S")) {
-                // A command split by env itself: its words count as paths only.
-                for (size_t i = at; i < words.size(); ++i)
-                    for (const std::string& piece : roughWords(words[i])) argument(piece);
-                return;
-            } else if (word.starts_with('-') || isAssignment(word)) {
-                argument(word);
-                ++at;
+            const std::string name = lastPathComponent(word);
+            if (name == "env") {
+                (void)consider(word, current);
+                at = env(words, at + 1, current, nesting);
+                if (at < words.size()) --at;
+                position = Position::command;
+            } else if (shells().contains(name)) {
+                (void)consider(word, current);
+                const std::optional<size_t> script = shell(words, at + 1, current, nesting);
+                if (!script) return;
+                at = *script - 1;
+                position = Position::afterLauncher;
+            } else if (name == "exec" || name == "command") {
+                (void)consider(word, current);
+                position = Position::command;
+            } else if (HomePrograms::isWrapper(name)) {
+                (void)consider(word, current);
+                position = Position::afterLauncher;
             } else {
-                break;
+                const std::optional<Match> match = consider(word, current);
+                if (position == Position::command) {
+                    if (match) choose(*match);
+                    position = Position::arguments;
+                } else if (match && match->executable) {
+                    choose(*match);
+                    position = Position::arguments;
+                }
             }
         }
-        command(std::vector<std::string>(
-                    words.begin() + static_cast<std::ptrdiff_t>(std::min(at, words.size())), words.end()),
-                nesting);
     }
 
-    void shell(const std::vector<std::string>& words, size_t at, int nesting) {
-        std::optional<size_t> script;
-        for (; at < words.size() && words[at].starts_with('-') && words[at] != "--"; ++at) {
+    /// `env`'s options and assignments from `at`; the position of the command it runs. A folder
+    /// it changes into becomes `current`; a string it splits is read as a command of its own.
+    size_t env(const std::vector<std::string>& words, size_t at, std::string& current, int nesting) {
+        for (; at < words.size(); ++at) {
+            const std::string& word = words[at];
+            if (word == "--") return at + 1;
+            if ((word == "-C" || word == "--chdir") && at + 1 < words.size()) {
+                current = folder(words[++at], current);
+            } else if (word.starts_with("--chdir=")) {
+                current = folder(std::string_view(word).substr(8), current);
+            } else if (word.starts_with("-C") && word.size() > 2) {
+                current = folder(std::string_view(word).substr(2), current);
+            } else if (word == "-u" || word == "--unset") {
+                ++at;
+            } else if (word == "-S" || word.starts_with("--split-string") || word.starts_with("-S")) {
+                std::string_view text = word;
+                if (word == "-S" || word == "--split-string")
+                    text = at + 1 < words.size() ? std::string_view(words[++at]) : std::string_view();
+                else
+                    text.remove_prefix(text.starts_with("-S") ? 2 : text.find('=') + 1);
+                script(text, current, nesting);
+                // What follows the string is its command's arguments.
+                for (++at; at < words.size(); ++at) (void)consider(words[at], current);
+                return at;
+            } else if (word.starts_with('-') || isAssignment(word)) {
+                (void)consider(word, current);
+            } else {
+                return at;
+            }
+        }
+        return at;
+    }
+
+    /// A shell's options from `at`. With `-c`, its string is read as commands and nothing is
+    /// left; else the position of the script it runs, read as after a launcher.
+    std::optional<size_t> shell(const std::vector<std::string>& words, size_t at, const std::string& current,
+                                int nesting) {
+        for (; at < words.size() && (words[at].starts_with('-') || words[at].starts_with('+')); ++at) {
             const std::string& option = words[at];
+            if (option == "--") return at + 1;
             if (option == "-o" || option == "+o") {
                 ++at;
             } else if (!option.starts_with("--") && option.find('c') != std::string::npos) {
-                script = at + 1;
-                break;
+                for (size_t i = at + 2; i < words.size(); ++i) (void)consider(words[i], current);
+                if (at + 1 < words.size()) script(words[at + 1], current, nesting);
+                return std::nullopt;
             }
         }
-        // A shell running a script file, or -c with its arguments: each may be a path.
-        for (size_t i = script ? *script + 1 : at; i < words.size(); ++i) argument(words[i]);
-        if (!script || *script >= words.size()) return;
-        const std::string& text = words[*script];
-        const auto plain = nesting < maximumNesting ? plainCommand(text) : std::nullopt;
-        if (plain) {
-            command(*plain, nesting + 1);
-        } else {
-            for (const std::string& word : roughWords(text)) argument(word);
+        return at;
+    }
+
+    /// A shell string: each of its commands in turn, a `cd` changing where the next start.
+    void script(std::string_view text, std::string current, int nesting) {
+        for (ShellCommand& simple : shellCommands(text)) {
+            for (const std::string& target : simple.targets) (void)consider(target, current);
+            if (nesting >= maximumNesting) {
+                for (const std::string& word : simple.words) (void)consider(word, current);
+                continue;
+            }
+            size_t at = 0;
+            while (at < simple.words.size() && shellKeywords().contains(simple.words[at])) ++at;
+            if (at < simple.words.size() && (simple.words[at] == "cd" || simple.words[at] == "pushd")) {
+                size_t argument = at + 1;
+                while (argument < simple.words.size() && simple.words[argument].starts_with('-') &&
+                       simple.words[argument] != "-")
+                    ++argument;
+                if (argument < simple.words.size() && simple.words[argument] != "-")
+                    current = folder(simple.words[argument], current);
+                else if (argument == simple.words.size() && !home().empty())
+                    current = folder(home(), current);
+                for (size_t i = argument + 1; i < simple.words.size(); ++i)
+                    (void)consider(simple.words[i], current);
+                continue;
+            }
+            command(simple.words, at, current, nesting + 1);
         }
     }
 };
@@ -239,6 +466,17 @@ EntryLaunches::EntryLaunches(Environment environment)
 
 std::optional<PlaceResolver::Place> EntryLaunches::place(const std::string& path) {
     return resolver_.resolve(path);
+}
+
+const std::unordered_set<std::string>* EntryLaunches::listing(const std::string& folder) {
+    auto [known, added] = listings_.try_emplace(folder);
+    if (added) {
+        const auto place = resolver_.resolve(folder);
+        if (place && place->isFolder)
+            if (const auto names = FolderListing::names(place->path))
+                known->second.emplace(names->begin(), names->end());
+    }
+    return known->second ? &*known->second : nullptr;
 }
 
 std::optional<DesktopEntry> EntryLaunches::read(const std::string& file, std::string_view locale) {
@@ -257,13 +495,26 @@ std::vector<std::string> EntryLaunches::entryFiles(const std::string& folder) {
 }
 
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
-    Reading reading{*this, std::nullopt, {}};
-    if (entry.workingFolder) reading.base = reading.expanded(*entry.workingFolder, std::nullopt);
-    if (entry.tryExec) reading.program(*entry.tryExec, false);
-    if (const auto words = entry.command())
-        reading.command(*words, 0);
-    else if (entry.exec)
-        for (const std::string& word : roughWords(*entry.exec)) reading.argument(word);
+    Reading reading{*this, environment_.home};
+    if (entry.workingFolder && !entry.workingFolder->empty())
+        reading.base = reading.folder(*entry.workingFolder, environment_.home);
+    // What the desktop runs first: `Exec`; `TryExec` and the actions only count.
+    const std::string& start = reading.base;
+    // A command whose quotes do not close runs nothing, but its words count.
+    const auto read = [&](const std::string& exec) {
+        if (const auto words = DesktopEntry::words(exec)) return reading.command(*words, 0, start, 0);
+        for (const ShellCommand& simple : shellCommands(exec))
+            for (const auto* list : {&simple.words, &simple.targets})
+                for (const std::string& word : *list) (void)reading.consider(word, start);
+    };
+    if (entry.exec) read(*entry.exec);
+    reading.choosing = false;
+    if (entry.tryExec) {
+        (void)reading.consider(*entry.tryExec, start);
+        if (const auto words = DesktopEntry::words(*entry.tryExec); words && words->size() > 1)
+            for (const std::string& word : *words) (void)reading.consider(word, start);
+    }
+    for (const std::string& exec : entry.actionExecs) read(exec);
     return std::move(reading.launch);
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/Applications/DesktopEntry.h"
@@ -19,27 +21,49 @@ namespace pelx {
 /// by two threads at once; make one per batch.
 class EntryLaunches {
 public:
+    /// A word of an entry found as a regular file.
+    struct File {
+        std::string named; ///< where the word was found, tidied, its links not followed
+        std::string path;  ///< where it leads: its real path, links followed
+        /// Each link met on the way from `named` to `path` (the last part or a folder on the way,
+        /// and every link of a chain), by its own place and by where it leads.
+        std::vector<std::string> links;
+
+        friend bool operator==(const File&, const File&) = default;
+    };
+
     /// What one entry may start.
     struct Launch {
-        /// The real path (links followed) of the regular file the desktop would run: for a bare
+        /// The real path (links followed) of the regular file the entry runs: past `env`, a
+        /// shell's `-c` (its first command with a program) and launchers of other programs
+        /// (`nice`, `prime-run`...: the first later word naming an executable file); for a bare
         /// name its first match in the search path. Nothing when it cannot be told: missing, on a
-        /// mount that does not answer, no regular file, or behind a wrapper that is not unwrapped.
+        /// mount that does not answer, no regular file, or no program past a launcher.
         std::optional<std::string> program;
         /// `program` as the entry names it, before its links are followed: tidied, "~" read, and
         /// for a bare name the match in the search path.
         std::optional<std::string> named;
-        /// Every path the entry names, tidied as written and, where it can be followed, where it
-        /// leads: every match of its program's and its `TryExec`'s names, and the paths among its
-        /// arguments (also inside a shell's `-c` string), read against `Path=`.
+        /// Everything the entry names, each tidied as written and, where it can be followed, where
+        /// it leads, with every link met on the way by its own place and by where it leads: every
+        /// word of `Exec`, `TryExec`, each action's `Exec` and a shell's `-c` string that is a path
+        /// written from the root or the home, and every bare or relative word where something is
+        /// found (`files`), and the folders it starts in (`folders`).
         std::vector<std::string> paths;
+        /// Every word found as a regular file, once per place it was found: the program, the
+        /// scripts and files it is given, the launchers themselves.
+        std::vector<File> files;
+        /// The folders the entry's programs start in: `Path=`, `env -C`, a `cd` in a `-c` string;
+        /// as written and where they lead.
+        std::vector<std::string> folders;
 
         friend bool operator==(const Launch&, const Launch&) = default;
     };
 
     /// What the entries are read against.
     struct Environment {
-        std::string home; ///< as written; "~" is read as it (empty: no home)
-        /// PATH's folders; the home's ".local/bin" is searched after them.
+        std::string home; ///< as written; "~", "$HOME" and "${HOME}" are read as it (empty: no home)
+        /// PATH's folders, a relative one read against the folder the entry starts in; the home's
+        /// ".local/bin" is searched after them.
         std::vector<std::string> searchPath;
         platform::PlaceResolver::Sources places = {};
     };
@@ -54,12 +78,16 @@ public:
     /// none when it is missing, unreadable or on a mount that does not answer.
     [[nodiscard]] std::vector<std::string> entryFiles(const std::string& folder);
 
-    /// What `entry` may start: `Exec` with `env [option…] [NAME=value…]` and `sh -c`/`bash -c`
-    /// (also dash, zsh, ksh) unwrapped to the command they run, "~" read as the home, "//" as
-    /// "/", a relative program read against `Path=` only, a bare name looked for in the search
-    /// path. A `-c` string that is not one plain command (pipes, lists, redirections,
-    /// substitutions, globs) names no program, but every path in it counts; so does every path of
-    /// an `Exec` whose quotes do not close.
+    /// What `entry` may start, read the way the desktop and a shell would and leaning towards
+    /// finding more. Every word of `Exec` and `TryExec` (after the format's quoting and field
+    /// codes), of each action's `Exec` and of a shell's `-c` string (split leniently at blanks,
+    /// quotes, operators, parentheses and redirections, whatever its syntax) may be a path and a
+    /// program: written from the root or with "~", "$HOME" or "${HOME}"; relative to the folder
+    /// it starts in (`Path=`, else the home, and a folder `env -C` or a `cd` changes into); a bare
+    /// word also by name in the search path and "~/.local/bin". A bare or relative word counts
+    /// only where something is found; a word starting with "-" only by its value after "=". An
+    /// `Exec` whose quotes do not close names no program, but its words count. Reads in time
+    /// linear in the entry's length; the search folders are listed once per object.
     [[nodiscard]] Launch of(const DesktopEntry& entry);
 
     /// Where `path` leads, through the resolver's time-out (`PlaceResolver::resolve`).
@@ -68,8 +96,13 @@ public:
 private:
     struct Reading;
 
+    /// The names in `folder` (an absolute path, its links followed), listed once; nothing when it
+    /// is no folder, cannot be listed or is on a mount that does not answer.
+    [[nodiscard]] const std::unordered_set<std::string>* listing(const std::string& folder);
+
     Environment environment_;
     platform::PlaceResolver resolver_;
+    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> listings_;
 };
 
 } // namespace pelx

@@ -223,11 +223,25 @@ bool HomePrograms::onParentsMount(const std::string& path) const {
 }
 
 bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::string& program) const {
+    const std::string bin = joinedPath(folder, "bin");
     return std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
-        // Another entry of this program may name the program's own files.
-        return launch.program != program && std::ranges::any_of(launch.paths, [&](const std::string& path) {
-                   return isAtOrUnder(path, folder);
-               });
+        // What is this program (its file, each link on the way to it) counts for nothing; so
+        // does, in an entry that may start it, the folder it starts in when that is the program's
+        // folder or its "bin". Everything else the entry names counts.
+        std::set<std::string> own;
+        if (launch.program == program) own.insert({program, launch.named.value_or(program)});
+        for (const EntryLaunches::File& file : launch.files)
+            if (file.path == program) {
+                own.insert(file.path);
+                own.insert(file.named);
+                own.insert(file.links.begin(), file.links.end());
+            }
+        if (!own.empty())
+            for (const std::string& start : launch.folders)
+                if (start == folder || start == bin) own.insert(start);
+        return std::ranges::any_of(launch.paths, [&](const std::string& path) {
+            return isAtOrUnder(path, folder) && !own.contains(path);
+        });
     });
 }
 

@@ -47,10 +47,12 @@ public:
     /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), its links
     /// followed, keeping clear of its standard folders (as written and where they lead); only what
     /// `owner` owns counts. `started` is what every entry and AppImage may start (`EntryLaunches`,
-    /// every path already followed through its links): a folder holding a path another program's
-    /// entry names is not one program's. `mountOf` reads the mount (statx's mount id when empty),
-    /// `mounts` the mount table (read from `places.procRoot` when empty). Follows links without
-    /// waiting on a mount that does not answer (asked as `places` says).
+    /// every path already followed through its links): a folder holding anything an entry names
+    /// is not one program's, unless it is this program (its real file, each link on the way to
+    /// it) or, in an entry that may start it, the folder it starts in when that is the program's
+    /// folder or its "bin". `mountOf` reads the mount (statx's mount id when empty), `mounts` the
+    /// mount table (read from `places.procRoot` when empty). Follows links without waiting on a
+    /// mount that does not answer (asked as `places` says).
     HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
                  MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {},
                  ProgramFolderContents::ReadMounts mounts = {});
@@ -62,8 +64,8 @@ public:
     /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
     /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
     /// holds no standard folder, version-control entry or mount point (`ProgramFolderContents`)
-    /// and no other program's path, is named after the program's file or holds the program
-    /// directly or in its "bin" (an entry's name may be a collection's: "Games"), and the program
+    /// and nothing an entry names but this program (`started`), is named after the program's file or holds
+    /// the program directly or in its "bin" (an entry's name may be a collection's: "Games"), and the program
     /// lies in no virtual environment (a "pyvenv.cfg" above it). An AppImage directly in a program
     /// folder is its own file. Any other program in a program folder is not `own`, with the
     /// folder named after it, else its top folder there; a program elsewhere in the home never

@@ -88,7 +88,7 @@ TEST_F(EntryLaunchesTest, FindsWhatAnEntryMayStartTheWayTheDesktopStartsIt) {
          std::nullopt,
          {home + "/opt/eta/eta"}},
         // Bad input: less is known, what is named still counts.
-        {"a -c with a pipe names no program",
+        {"a -c string with a pipe: its paths count",
          entry("sh -c \"cd ~/opt/epsilon && ./run | tee ~/opt/epsilon/log\""),
          std::nullopt,
          {home + "/opt/epsilon", home + "/opt/epsilon/log"}},
@@ -113,6 +113,133 @@ TEST_F(EntryLaunchesTest, FindsWhatAnEntryMayStartTheWayTheDesktopStartsIt) {
         for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
     }
     EXPECT_TRUE(launches.of(entry("no-such-program")).paths.empty()) << "a bare name names only its matches";
+}
+
+/// Whatever launcher or shell syntax stands around it, every word that may be a path or a program
+/// counts where something is found, with every link met on its way and the folders programs start
+/// in; the program is found past launchers of other programs.
+TEST_F(EntryLaunchesTest, EveryWordMayBeAPathAndAProgramWhateverStartsIt) {
+    const std::string alpha = home + "/opt/alpha";
+    const std::string real = home + "/tools/beta-real";
+    file("home/opt/alpha/alpha");
+    file("home/tools/beta-real");
+    link(real, "home/opt/alpha/beta");
+    link(alpha + "/beta", "home/.local/bin/beta");
+    file("home/opt/alpha/beta.jar");
+    file("home/opt/alpha/beta.py");
+    file("home/opt/alpha/beta-data/work.db");
+    file("home/opt/gamma/gamma");
+    file("home/opt/gamma/run/tool-run");
+    for (const char* program : {"home/opt/alpha/alpha", "home/tools/beta-real", "home/opt/gamma/gamma"})
+        std::filesystem::permissions(dir / program, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+    const std::string link = alpha + "/beta";
+    struct Case {
+        const char* what;
+        DesktopEntry entry;
+        std::optional<std::string> program;
+        std::vector<std::string> named; ///< among the paths
+        std::vector<std::string> folders = {};
+    };
+    DesktopEntry withAction = entry("beta-tool");
+    withAction.actionExecs = {"nice ~/opt/gamma/gamma --new", "sh -c 'cd ~/opt/alpha; ./beta.py'"};
+    const Case cases[] = {
+        {"a bare name after any launcher, through a chain of links",
+         entry("gamemoderun beta %U"),
+         real,
+         {home + "/.local/bin/beta", link, real}},
+        {"options and their values before the program",
+         entry("nice -n 5 ~/opt/alpha/alpha --tray"),
+         alpha + "/alpha",
+         {alpha + "/alpha"}},
+        {"an interpreter's script relative to Path=",
+         entry("python3 beta.py", alpha),
+         std::nullopt,
+         {alpha + "/beta.py", alpha},
+         {alpha}},
+        {"an option's word relative to Path=",
+         entry("java -jar beta.jar", alpha),
+         std::nullopt,
+         {alpha + "/beta.jar"}},
+        {"a relative word without Path= is read from the home",
+         entry("prime-run opt/gamma/gamma"),
+         home + "/opt/gamma/gamma",
+         {}},
+        {"env -C names a folder and reads from it",
+         entry("env -C ~/opt/alpha ./alpha"),
+         alpha + "/alpha",
+         {alpha},
+         {alpha}},
+        {"a -c string of several commands, cd changing where the next start",
+         entry("sh -c \"cd ~/opt/alpha && ./alpha --data beta-data/work.db 2>>log\""),
+         alpha + "/alpha",
+         {alpha, alpha + "/beta-data/work.db"},
+         {alpha}},
+        {"$HOME and ${HOME} in a -c string",
+         entry("bash -c 'exec \"$HOME/opt/alpha/alpha\" < ${HOME}/opt/alpha/beta-data/work.db'"),
+         alpha + "/alpha",
+         {alpha + "/beta-data/work.db"}},
+        {"a -c string's redirections, subshells and substitutions",
+         entry("sh -c \"(true) | cat > ~/opt/alpha/out; x=$(~/opt/gamma/gamma)\""),
+         home + "/opt/gamma/gamma",
+         {alpha + "/out"}},
+        {"a bare word found relative to the starting folder",
+         entry("tool-run", home + "/opt/gamma/run"),
+         std::nullopt,
+         {home + "/opt/gamma/run/tool-run"}},
+        {"every action's Exec counts, the program is Exec's",
+         withAction,
+         std::nullopt,
+         {home + "/opt/gamma/gamma", alpha + "/beta.py"},
+         {alpha}},
+        {"TryExec by name", entry("flatpak run org.example.Beta", {}, "beta"), std::nullopt, {link, real}},
+    };
+    EntryLaunches launches({home, {bin}});
+    for (const Case& c : cases) {
+        const EntryLaunches::Launch launch = launches.of(c.entry);
+        EXPECT_EQ(launch.program, c.program) << c.what;
+        for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
+        for (const std::string& folder : c.folders)
+            EXPECT_NE(std::ranges::find(launch.folders, folder), launch.folders.end())
+                << c.what << ": " << folder;
+    }
+    // A word found as a regular file, with the way to it.
+    const auto files = launches.of(entry("gamemoderun beta")).files;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], (EntryLaunches::File{
+                            home + "/.local/bin/beta", real, {home + "/.local/bin/beta", real, link, real}}));
+}
+
+/// A relative folder of the search path is read from where the entry starts.
+TEST_F(EntryLaunchesTest, ARelativeSearchFolderIsReadFromWhereTheEntryStarts) {
+    file("home/opt/delta/bin/delta");
+    EntryLaunches launches({home, {bin, "bin", "."}});
+    EXPECT_EQ(launches.of(entry("delta", home + "/opt/delta")).program, home + "/opt/delta/bin/delta");
+    EXPECT_EQ(launches.of(entry("delta", home + "/opt/delta/bin")).program, home + "/opt/delta/bin/delta");
+    EXPECT_EQ(launches.of(entry("delta")).program, std::nullopt);
+}
+
+/// Thousands of nested launchers are read in one pass (nothing is timed here: a quadratic reading
+/// would only be slow), down to the program.
+TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
+    file("home/opt/gamma/gamma");
+    std::string launchers;
+    for (int i = 0; i < 2000; ++i) launchers += "env A=1 nice -n 1 sh ";
+    EntryLaunches launches({home, {bin}});
+    EXPECT_EQ(launches.of(entry(launchers + "-c 'cd ~/opt/gamma; ./gamma'")).program,
+              home + "/opt/gamma/gamma");
+    EXPECT_EQ(launches.of(entry(launchers + "~/opt/gamma/gamma")).program, std::nullopt)
+        << "past a launcher only an executable file runs";
+    std::filesystem::permissions(dir / "home/opt/gamma/gamma", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    EntryLaunches again({home, {bin}});
+    EXPECT_EQ(again.of(entry(launchers + "~/opt/gamma/gamma")).program, home + "/opt/gamma/gamma");
+    // Bad input of the same length ends too.
+    std::string assignments;
+    for (int i = 0; i < 8000; ++i) assignments += "a=";
+    for (const std::string& exec :
+         {assignments, "sh -c '" + std::string(8000, '(') + "'", "sh -c \"" + std::string(8000, '\'')})
+        EXPECT_EQ(again.of(entry(exec)).program, std::nullopt);
 }
 
 TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
@@ -149,6 +276,15 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
         EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << exec;
     }
     EXPECT_TRUE(names(launches.of(entry("~/opt/Remote/remote")), dead + "/remote"));
+    // Started there, by Path=, env -C or cd: the folder counts, nothing in it is looked for.
+    for (const DesktopEntry& there : {entry("./remote --data ~/opt/Tool/plugins", dead),
+                                      entry("env -C " + dead + " remote ~/opt/Tool/plugins"),
+                                      entry("sh -c 'cd ~/opt/Remote && remote ~/opt/Tool/plugins'")}) {
+        const auto launch = launches.of(there);
+        EXPECT_EQ(launch.program, std::nullopt) << *there.exec;
+        EXPECT_TRUE(names(launch, dead)) << *there.exec;
+        EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << *there.exec;
+    }
     EXPECT_EQ(asked, (std::vector<std::string>{dead})) << "asked once, then remembered";
     EXPECT_EQ(launches.read(dead + "/x.desktop", ""), std::nullopt);
     EXPECT_TRUE(launches.entryFiles(dead).empty());

@@ -171,6 +171,8 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {"opt/Player/player", "Player", "opt/Player", false},
         // Two entries of one program, one through a wrapper, one naming its own file.
         {"opt/Reader/reader", "Reader", "opt/Reader", true},
+        // What its own entry names besides the program still counts.
+        {"opt/Pad/pad", "Pad", "opt/Pad", false},
         // Named by the entry's name alone: the program's only when it lies in it or its "bin".
         {"Applications/Arcade/launcher/run", "Arcade", "Applications/Arcade", false},
         {"opt/Launcher/bin/start", "Launcher", "opt/Launcher", true},
@@ -197,7 +199,7 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
     file("opt/Office/tools/convert");
     file("opt/Player/player-helper");
     link(home + "/opt/Player/player-helper", ".local/bin/player-helper");
-    file("opt/Reader/reader.conf");
+    file("opt/Pad/notes.txt");
     file("opt/Kit/kit-helper");
     file("opt/foo/.git/HEAD");
     file("opt/foo/src/foo.c");
@@ -225,7 +227,8 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {"/usr/bin/convert", "--with=" + home + "/opt/Office/tools/convert"},
         {home + "/.local/bin/player-helper"},
         {home + "/opt/Reader/reader"},
-        {"env", "B=2", home + "/opt/Reader/reader", "--config", home + "/opt/Reader/reader.conf"},
+        {"env", "B=2", home + "/opt/Reader/reader", "--config", home + "/.config/reader.conf"},
+        {home + "/opt/Pad/pad", "--open", home + "/opt/Pad/notes.txt"},
         {home + "/Applications/Games/foo/foo"},
         {"/usr/bin/firefox", "%u"},
     };

@@ -61,7 +61,9 @@ TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromThe
     environment.set("PATH", "/opt/tools/bin::relative/bin:/usr/bin");
     environment.set("XDG_CONFIG_DIRS", "/etc/xdg/custom:/etc/xdg");
     ApplicationSources sources = ApplicationSources::machine(dir.path(), {});
-    EXPECT_EQ(sources.searchPath, (std::vector<std::string>{"/opt/tools/bin", "/usr/bin"}));
+    EXPECT_EQ(sources.searchPath,
+              (std::vector<std::string>{"/opt/tools/bin", ".", "relative/bin", "/usr/bin"}))
+        << "a relative element is read from where the entry starts";
     EXPECT_EQ(sources.systemAutostartFolders,
               (std::vector<std::string>{"/etc/xdg/custom/autostart", "/etc/xdg/autostart"}));
     EXPECT_EQ(sources.userAutostartFolder, dir.path() + "/.config/autostart");
@@ -168,6 +170,143 @@ TEST_F(StartedProgramsTest, AFolderHoldingAProgramAnyEntryStartsIsNotOnePrograms
     const InstalledApp* solo = find(inventory, "solo");
     ASSERT_TRUE(solo);
     EXPECT_EQ(solo->companion, home + "/opt/solo");
+}
+
+/// Every way an entry may start a program, read against Alpha alone in ~/opt/alpha. A second entry
+/// of Alpha's own, through a launcher, a shell or its folder, leaves the folder Alpha's, one row
+/// with both entries; Beta's entry naming anything in the folder, or starting there, leaves it
+/// only named.
+TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) {
+    struct Form {
+        const char* what;
+        bool alphas;                                                 ///< the entry is Alpha's own
+        bool own;                                                    ///< ~/opt/alpha stays Alpha's own folder
+        std::string where;                                           ///< "menu" or "autostart"
+        std::string keys;                                            ///< the entry's keys after its name
+        std::vector<std::string> files = {};                         ///< under the home
+        std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
+    };
+    const Form forms[] = {
+        {"nice, autostart", true, true, "autostart", "Exec=nice -n 5 ~/opt/alpha/alpha --tray\n"},
+        {"prime-run", true, true, "menu", "Exec=prime-run ~/opt/alpha/alpha\n"},
+        {"gamemoderun by name",
+         true,
+         true,
+         "menu",
+         "Exec=gamemoderun alpha\n",
+         {},
+         {{"opt/alpha/alpha", ".local/bin/alpha"}}},
+        {"cd in sh -c", true, true, "menu", "Exec=sh -c \"cd ~/opt/alpha && ./alpha\"\n"},
+        {"relative to Path=", true, true, "menu", "Exec=./alpha --mode edit\nPath=~/opt/alpha\n"},
+        {"Path= its bin",
+         true,
+         true,
+         "menu",
+         "Exec=../alpha\nPath=~/opt/alpha/bin\n",
+         {"opt/alpha/bin/.keep"}},
+        {"a link on the way inside its folder",
+         true,
+         true,
+         "menu",
+         "Exec=~/opt/alpha/current/alpha\n",
+         {},
+         {{".", "opt/alpha/current"}}},
+        {"gamemoderun by name, linked in",
+         false,
+         false,
+         "menu",
+         "Exec=gamemoderun beta\n",
+         {"opt/alpha/beta"},
+         {{"opt/alpha/beta", ".local/bin/beta"}}},
+        {"java -jar from Path=",
+         false,
+         false,
+         "menu",
+         "Exec=java -jar beta.jar\nPath=~/opt/alpha\n",
+         {"opt/alpha/beta.jar"}},
+        {"python3 from Path=",
+         false,
+         false,
+         "menu",
+         "Exec=python3 beta.py\nPath=~/opt/alpha\n",
+         {"opt/alpha/beta.py", "opt/alpha/beta-data/work.db"}},
+        {"Path= itself", false, false, "menu", "Exec=beta\nPath=~/opt/alpha\n"},
+        {"env -C", false, false, "autostart", "Exec=env -C ~/opt/alpha beta\n"},
+        {"$HOME in sh -c",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c 'beta --data \"$HOME/opt/alpha/beta-data\"'\n",
+         {"opt/alpha/beta-data/work.db"}},
+        {"${HOME} in sh -c",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c 'beta < ${HOME}/opt/alpha/beta-data/work.db'\n",
+         {"opt/alpha/beta-data/work.db"}},
+        {"the link in the middle of a chain",
+         false,
+         false,
+         "menu",
+         "Exec=beta\n",
+         {"tools/beta-real"},
+         {{"tools/beta-real", "opt/alpha/beta"}, {"opt/alpha/beta", ".local/bin/beta"}}},
+        {"a desktop action",
+         false,
+         false,
+         "menu",
+         "Exec=beta\n[Desktop Action edit]\nExec=~/opt/alpha/beta --edit\n",
+         {"opt/alpha/beta"}},
+        // What Alpha's own entry names besides Alpha counts too.
+        {"Alpha's entry naming more than Alpha",
+         true,
+         false,
+         "menu",
+         "Exec=~/opt/alpha/alpha ~/opt/alpha/beta.py\n",
+         {"opt/alpha/beta.py"}},
+    };
+    for (const Form& form : forms) {
+        test::TempDir dir;
+        test::FakeLinuxApps machine{dir};
+        const std::string home = machine.home();
+        const std::string folder = home + "/opt/alpha";
+        for (const char* program : {"opt/alpha/alpha", "opt/alpha/beta", "tools/beta-real"}) {
+            bool used = std::string(program) == "opt/alpha/alpha";
+            for (const std::string& file : form.files) used = used || file == program;
+            if (used) ::chmod(machine.write(home + "/" + program, "program").c_str(), 0755);
+        }
+        for (const std::string& file : form.files)
+            if (!std::filesystem::exists(home + "/" + file)) machine.write(home + "/" + file, "data");
+        for (const auto& [target, name] : form.links) {
+            std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
+            std::filesystem::create_symlink(target == "." ? target : home + "/" + target, home + "/" + name);
+        }
+        machine.userEntry("alpha",
+                          "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha %U\n");
+        const std::string id = form.alphas ? "alpha-second" : "beta";
+        const std::string body = "[Desktop Entry]\nType=Application\nName=Second\n" + form.keys;
+        const std::string second = form.where == "menu"
+                                       ? machine.userEntry(id, body)
+                                       : machine.write(home + "/.config/autostart/" + id + ".desktop", body);
+
+        const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << form.what;
+        EXPECT_EQ(alpha->companion, form.own ? folder : "") << form.what;
+        EXPECT_EQ(alpha->programFolder, form.own ? "" : folder) << form.what;
+        // What "Select Application Only" takes: the folder whole, or nothing of it.
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {})) taken.push_back(item.path);
+        EXPECT_EQ(std::ranges::count(taken, folder), form.own ? 1 : 0) << form.what;
+        EXPECT_EQ(std::ranges::count_if(
+                      taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
+                  0)
+            << form.what;
+        if (form.alphas && form.where == "menu") {
+            EXPECT_EQ(find(inventory, id), nullptr) << form.what << ": one row";
+            EXPECT_NE(std::ranges::find(alpha->entries, second), alpha->entries.end()) << form.what;
+        }
+    }
 }
 
 /// With HOME reached through a link, an entry that writes the real path names the same program.
@@ -496,6 +635,8 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     link(remote + "/remote", ".local/bin/remote");
     machine.userEntry("remote", entry("Remote", "Exec=remote --plugins ~/opt/Tool/plugins\n"));
     machine.userEntry("remote-direct", entry("Remote Direct", "Exec=~/opt/Remote/remote\n"));
+    machine.userEntry("remote-there", entry("Remote There", "Exec=./remote\nPath=" + remote + "\n"));
+    machine.userEntry("remote-cd", entry("Remote Cd", "Exec=sh -c 'cd ~/opt/Remote && remote'\n"));
     machine.userEntry("tool", entry("Tool", "Exec=~/opt/Tool/tool\n"));
     // The downloads folder, on the same remote disk.
     dir.makeDir("machine/home/opt/Remote/Downloads");
@@ -508,7 +649,7 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
     mounts.hangUp();
-    for (const char* id : {"remote", "remote-direct"}) {
+    for (const char* id : {"remote", "remote-direct", "remote-there", "remote-cd"}) {
         const InstalledApp* app = find(inventory, id);
         ASSERT_TRUE(app) << id;
         EXPECT_EQ(app->companion, "") << id;

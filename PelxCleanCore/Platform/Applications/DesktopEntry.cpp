@@ -69,7 +69,10 @@ void addFiles(const std::string& folder, const std::string& idPrefix, int depth,
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::string_view locale) {
     const std::string_view language = locale.substr(0, locale.find('_'));
     DesktopEntry entry;
-    bool inGroup = false;
+    // The first "[Desktop Entry]" group gives the entry's keys; every "[Desktop Action …]" group
+    // gives a command it may start, wherever it lies.
+    enum class Group { other, entry, action };
+    Group group = Group::other;
     bool found = false;
     // 0: plain Name, 1: language, 2: language and country.
     int nameRank = -1;
@@ -83,16 +86,26 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
         const std::string_view line = trimmed(raw);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (inGroup) break; // only the first group counts, and nothing after it
-            inGroup = line == "[Desktop Entry]";
-            if (inGroup) found = true;
+            group = Group::other;
+            if (line == "[Desktop Entry]" && !found) {
+                group = Group::entry;
+                found = true;
+            } else if (line.starts_with("[Desktop Action ") && line.back() == ']') {
+                group = Group::action;
+            }
             continue;
         }
-        if (!inGroup) continue;
+        if (group == Group::other) continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string_view key = trimmed(line.substr(0, equals));
         const std::string_view value = trimmed(line.substr(equals + 1));
+        if (group == Group::action) {
+            if (key == "Exec")
+                if (std::optional<std::string> exec = unescaped(value))
+                    entry.actionExecs.push_back(std::move(*exec));
+            continue;
+        }
         if (key == "Type") {
             entry.type = unescaped(value).value_or("");
         } else if (key == "Hidden") {
@@ -130,6 +143,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
 
 std::optional<std::vector<std::string>> DesktopEntry::command() const {
     if (!exec) return std::nullopt;
+    return words(*exec);
+}
+
+std::optional<std::vector<std::string>> DesktopEntry::words(std::string_view text) {
     std::vector<std::string> arguments;
     std::string argument;
     bool inArgument = false;
@@ -142,7 +159,6 @@ std::optional<std::vector<std::string>> DesktopEntry::command() const {
         argument.clear();
         inArgument = false;
     };
-    const std::string& text = *exec;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (singleQuoted) {

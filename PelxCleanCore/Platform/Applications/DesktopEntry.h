@@ -8,10 +8,10 @@
 
 namespace pelx {
 
-/// The keys of a desktop entry file's "[Desktop Entry]" group that the application list uses. A
-/// plain value. The file is outside input: nothing it holds is ever run (`exec` is kept as text,
-/// split only to see which program it names), and a value that is not well-formed UTF-8 is
-/// dropped as if absent.
+/// The keys of a desktop entry file's "[Desktop Entry]" group that the application list uses, and
+/// the `Exec` of each "[Desktop Action …]" group. A plain value. The file is outside input: nothing it holds
+/// is ever run (`exec` is kept as text, split only to see which program it names), and a value that is not
+/// well-formed UTF-8 is dropped as if absent.
 struct DesktopEntry {
     std::string type;                ///< "Application", "Link", "Directory"...; empty when absent
     std::optional<std::string> name; ///< `Name`, localized for the locale asked for when it can be
@@ -21,6 +21,9 @@ struct DesktopEntry {
     std::optional<std::string> workingFolder; ///< `Path`: the folder the program is started in
     bool hidden = false;                      ///< `Hidden=true`: the entry is deleted and counts as absent
     bool noDisplay = false;                   ///< `NoDisplay=true`: installed but not shown in menus
+    /// The `Exec` of every "[Desktop Action …]" group in the file, in file order: each starts a
+    /// program as `exec` does, from the same `Path`.
+    std::vector<std::string> actionExecs;
 
     /// The entry in `text`; nothing when it has no "[Desktop Entry]" group. `locale` ("fr_CA")
     /// picks `Name[fr_CA]`, then `Name[fr]`, then `Name`. Lines longer than a desktop entry ever
@@ -37,12 +40,15 @@ struct DesktopEntry {
     /// "kde-tool". In name order; a folder that cannot be listed adds nothing. Any thread.
     [[nodiscard]] static std::vector<std::pair<std::string, std::string>> files(const std::string& folder);
 
-    /// `exec` split into the program and its arguments by the format's quoting rules: blanks
+    /// `exec` split into words (`words`).
+    [[nodiscard]] std::optional<std::vector<std::string>> command() const;
+
+    /// An `Exec` value split into the program and its arguments by the format's quoting rules: blanks
     /// separate, double quotes group, and inside them a backslash keeps the next `"`, `` ` ``, `$`
     /// or `\`; single quotes group their text as it is, as the desktops' launchers read them. Field codes
-    /// ("%U", "%f"...) are left out and "%%" is "%". Nothing when there is no `exec`, it is empty, or a quote
-    /// is left open. Pure; nothing is run.
-    [[nodiscard]] std::optional<std::vector<std::string>> command() const;
+    /// ("%U", "%f"...) are left out and "%%" is "%". Nothing when it holds no word or a quote is
+    /// left open. Pure; nothing is run.
+    [[nodiscard]] static std::optional<std::vector<std::string>> words(std::string_view exec);
 
     /// True for an entry the desktop lists as an application: type "Application" and not hidden.
     [[nodiscard]] bool isApplication() const { return type == "Application" && !hidden; }

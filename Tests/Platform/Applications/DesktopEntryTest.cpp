@@ -21,7 +21,14 @@ TEST(DesktopEntryTest, ReadsTheApplicationKeysOfTheMainGroup) {
                                            "\n"
                                            "[Desktop Action New]\n"
                                            "Name=Shadow\n"
-                                           "NoDisplay=true\n",
+                                           "NoDisplay=true\n"
+                                           "Exec=~/opt/notes/notes --new\n"
+                                           "[X-Other Group]\n"
+                                           "Exec=other\n"
+                                           "[Desktop Entry]\n"
+                                           "Exec=second\n"
+                                           "[Desktop Action Open]\n"
+                                           "Exec=env A=1 notes\\s--open\n",
                                            "en_US");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->type, "Application");
@@ -32,6 +39,9 @@ TEST(DesktopEntryTest, ReadsTheApplicationKeysOfTheMainGroup) {
     EXPECT_EQ(entry->tryExec, "~/opt/notes/notes");
     EXPECT_EQ(entry->workingFolder, "/home/u/opt/notes data");
     EXPECT_FALSE(entry->noDisplay) << "keys of a later group belong to that group";
+    EXPECT_EQ(entry->actionExecs,
+              (std::vector<std::string>{"~/opt/notes/notes --new", "env A=1 notes --open"}))
+        << "every action's command, and no other group's";
     EXPECT_TRUE(entry->isApplication());
 }
 
