@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "Applications/AppInventory.h"
 
@@ -67,6 +68,9 @@ std::optional<CleanupItem> AppModel::item(int32_t node) const {
     item.measurement.modified = fromUnixSeconds(entry.modified);
     item.measurement.isDirectory = entry.flags.contains(NodeFlags::directory);
     item.measurement.fileID = entry.fileID;
+    // The tree writes a device as (major << 20) | minor.
+    const auto device = static_cast<uint32_t>(tree.device(node));
+    item.measurement.device = makedev(device >> 20, device & 0xFFFFF);
     item.measurement.fileType = entry.flags.contains(NodeFlags::directory) ? S_IFDIR
                                 : entry.flags.contains(NodeFlags::symlink) ? S_IFLNK
                                 : entry.flags.contains(NodeFlags::special) ? 0

@@ -5,6 +5,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "StorageAccounting/Measure.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -272,6 +273,9 @@ private slots:
         QCOMPARE(made->measurement.logical, int64_t{30'000});
         QCOMPARE(made->measurement.allocated, tree[sub].allocatedSize);
         QCOMPARE(made->measurement.fileID, tree[sub].fileID);
+        QVERIFY2(made->measurement.identity() &&
+                     made->measurement.identity() == Measure::item(folder / "tree/sub")->identity(),
+                 "the same file as measured on disk");
         QVERIFY(made->measurement.modified);
         if (!model.scan()->sharingMeasured) QCOMPARE(made->measurement.privateSize, int64_t{-1});
         QVERIFY(model.basket().empty());
