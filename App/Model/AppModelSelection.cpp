@@ -136,9 +136,11 @@ void AppModel::toggleSimilar(const SimilarImage& image, const SimilarGroup& grou
     item.measurement.privateSize = Measure::privateSize(image.path).value_or(-1);
     item.measurement.files = 1;
     item.measurement.modified = image.modified;
-    const std::optional<Measurement> measured = Measure::item(image.path);
+    // Which file it is, read here on the main thread: its folder is not resolved, which may wait.
+    const std::optional<Measurement> measured = Measure::itemWith(image.path, nullptr);
     if (measured) {
         item.measurement.fileID = measured->fileID;
+        item.measurement.device = measured->device;
         item.measurement.fileType = measured->fileType;
         item.measurement.born = measured->born;
     }

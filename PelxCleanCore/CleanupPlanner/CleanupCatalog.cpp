@@ -56,7 +56,7 @@ DiscoveryEnvironment DiscoveryEnvironment::system() {
     return {
         // One resolver for the discovery's items reads the mount table once, not once an item.
         .measure = [places = std::make_shared<platform::PlaceResolver>()](
-                       const std::string& path) { return Measure::itemWith(path, *places); },
+                       const std::string& path) { return Measure::itemWith(path, places.get()); },
         .now = [] { return std::chrono::system_clock::now(); },
         .processHome = [] { return platform::homeDirectory(); },
         .ownerID = static_cast<unsigned>(::geteuid()),

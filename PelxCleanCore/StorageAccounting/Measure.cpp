@@ -61,7 +61,7 @@ std::optional<std::string> realPathOf(const std::string& path, platform::PlaceRe
     return followed ? place->path : joinedPath(place->path, name);
 }
 
-std::optional<Measurement> measured(const std::string& path, platform::PlaceResolver& places,
+std::optional<Measurement> measured(const std::string& path, platform::PlaceResolver* places,
                                     std::stop_token stop) {
     // One call for the metadata and the birth time: discovery measures thousands of items.
     struct statx st {};
@@ -71,7 +71,7 @@ std::optional<Measurement> measured(const std::string& path, platform::PlaceReso
     Measurement m;
     m.fileID = st.stx_ino;
     m.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-    m.realPath = realPathOf(path, places);
+    if (places) m.realPath = realPathOf(path, *places);
     m.fileType = st.stx_mode & S_IFMT;
     m.born = birthTimeOf(st);
     m.modified = fromSeconds(st.stx_mtime.tv_sec);
@@ -93,13 +93,13 @@ std::optional<Measurement> measured(const std::string& path, platform::PlaceReso
 
 std::optional<Measurement> item(const std::string& path) { return stoppableItem(path, {}); }
 
-std::optional<Measurement> itemWith(const std::string& path, platform::PlaceResolver& places) {
+std::optional<Measurement> itemWith(const std::string& path, platform::PlaceResolver* places) {
     return measured(path, places, {});
 }
 
 std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop) {
     platform::PlaceResolver places;
-    return measured(path, places, std::move(stop));
+    return measured(path, &places, std::move(stop));
 }
 
 Measurement regularFiles(const std::vector<std::string>& paths) {

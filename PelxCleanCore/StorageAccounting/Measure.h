@@ -23,8 +23,10 @@ namespace pelx::Measure {
 [[nodiscard]] std::optional<Measurement> item(const std::string& path);
 
 /// `item`, with the item's folder resolved by `places`: one resolver serves a batch of items and
-/// reads the mount table once. `places` is used by this call only while it runs.
-[[nodiscard]] std::optional<Measurement> itemWith(const std::string& path, platform::PlaceResolver& places);
+/// reads the mount table once. `places` is used by this call only while it runs. Without a
+/// resolver the folder is not resolved (`realPath` stays unknown): for a caller that may not wait
+/// on a mount's answer.
+[[nodiscard]] std::optional<Measurement> itemWith(const std::string& path, platform::PlaceResolver* places);
 
 /// `item`, where a stop requested on `stop` ends a folder's walk after the folders in hand
 /// (`incomplete`).

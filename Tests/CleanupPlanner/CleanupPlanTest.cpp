@@ -228,7 +228,7 @@ protected:
         });
         CleanupItem made;
         made.path = path;
-        made.measurement = *Measure::itemWith(path, places);
+        made.measurement = *Measure::itemWith(path, &places);
         return made;
     }
     /// Made by hand, as from a scan tree of no known device: no identity, no resolved folder.

@@ -239,6 +239,7 @@ private slots:
                  std::string("Looks similar to 1 other image (confidence 50%). Similar is not identical."));
         QCOMPARE(picked.consequence, std::string("This image goes to the Trash. The others stay."));
         QVERIFY(picked.measurement.fileID != 0);
+        QVERIFY(picked.measurement.identity());
         // A path that can no longer be measured still enters, unmeasured.
         model.toggleSimilar(group.images[1], group);
         QVERIFY(!model.isSelected(group.images[1].path)); // the last unselected image stays
