@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
@@ -231,7 +230,7 @@ protected:
         made.measurement = *Measure::itemWith(path, &places);
         return made;
     }
-    /// Made by hand, as from a scan tree of no known device: no identity, no resolved folder.
+    /// Made without looking at the disk: no identity, no resolved folder.
     static CleanupItem unmeasured(const std::string& path, int64_t allocated) {
         return item(path, allocated);
     }
@@ -244,6 +243,10 @@ TEST_F(CleanupPlanPlacesTest, OneFileIsOneItemAtItsRealPlace) {
     const int64_t size = measured(real).measurement.allocated;
     ASSERT_GT(size, 0);
     ASSERT_EQ(measured(home + "/Apps/Notes.AppImage").measurement.realPath, real);
+    ASSERT_EQ(measured(home + "/Applications/Notes.AppImage").measurement.realPath,
+              home + "/Applications/Notes.AppImage")
+        << "a link is where it is, not where it leads";
+    ASSERT_FALSE(unresolved(home + "/Apps/Notes.AppImage").measurement.realPath);
     struct Case {
         const char* name;
         std::vector<CleanupItem> given;
@@ -255,24 +258,31 @@ TEST_F(CleanupPlanPlacesTest, OneFileIsOneItemAtItsRealPlace) {
     const Case cases[] = {
         {"through a linked folder", {measured(throughLink), measured(real)}, {real}},
         {"through a linked folder, real place first", {measured(real), measured(throughLink)}, {real}},
-        {"under a linked HOME", {measured(linkedHome + "/Documents/Software/Notes.AppImage"), measured(real)},
+        {"under a linked HOME",
+         {measured(linkedHome + "/Documents/Software/Notes.AppImage"), measured(real)},
          {real}},
-        {"both through links: the first", {measured(linkedHome + "/Apps/Notes.AppImage"), measured(throughLink)},
+        {"both through links: the first",
+         {measured(linkedHome + "/Apps/Notes.AppImage"), measured(throughLink)},
          {linkedHome + "/Apps/Notes.AppImage"}},
         // Both names are where they are: the first given stays, the other name is left.
         {"hard links: the first", {measured(hardLink), measured(real)}, {hardLink}},
-        {"hard link at its real place over a linked folder", {measured(throughLink), measured(hardLink)},
+        {"hard link at its real place over a linked folder",
+         {measured(throughLink), measured(hardLink)},
          {hardLink}},
         {"a link and its target are two", {measured(link), measured(real)}, {real, link}},
         {"inside a folder through a linked folder", {measured(throughLink), measured(software)}, {software}},
         {"inside a folder reached through a link",
          {measured(software + "/Sub/inner"), measured(home + "/Apps/Sub")},
          {home + "/Apps/Sub"}},
-        {"the linked folder itself is a link, not a folder", {measured(home + "/Apps"), measured(real)},
+        {"the linked folder itself is a link, not a folder",
+         {measured(home + "/Apps"), measured(real)},
          {real, home + "/Apps"}},
-        {"unmeasured is compared as written", {unmeasured(throughLink, size), measured(real)}, {throughLink, real}},
+        {"unmeasured is compared as written",
+         {unmeasured(throughLink, size), measured(real)},
+         {throughLink, real}},
         {"unmeasured, written where it is", {unmeasured(real, size), measured(throughLink)}, {real}},
-        {"unresolved folder: not inside on a guess", {unresolved(throughLink), measured(software)},
+        {"unresolved folder: not inside on a guess",
+         {unresolved(throughLink), measured(software)},
          {software, throughLink}},
         {"unresolved folder: still one file", {unresolved(throughLink), measured(real)}, {real}},
     };
@@ -284,8 +294,8 @@ TEST_F(CleanupPlanPlacesTest, OneFileIsOneItemAtItsRealPlace) {
         std::ranges::sort(expected);
         EXPECT_EQ(kept, expected) << c.name;
     }
-    const CleanupPlan twice({measured(throughLink), measured(linkedHome + "/Apps/Notes.AppImage"), measured(real),
-                             measured(hardLink)});
+    const CleanupPlan twice({measured(throughLink), measured(linkedHome + "/Apps/Notes.AppImage"),
+                             measured(real), measured(hardLink)});
     EXPECT_EQ(pathsOf(twice), Paths{real});
     EXPECT_EQ(twice.allocatedSize(), size) << "counted once";
 }

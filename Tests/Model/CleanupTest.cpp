@@ -265,14 +265,16 @@ private slots:
         const FakeLinuxApps machine(dir);
         std::filesystem::create_directories(machine.home());
         const std::string home = std::filesystem::canonical(machine.home()).string();
+        // An AppImage of 20,000 bytes: the type 2 magic, then filling.
+        const std::string magic("\x7f"
+                                "ELF\x02\x01\x01\x00"
+                                "AI\x02",
+                                11);
         const std::string image = machine.write(home + "/Documents/Software/Notes.AppImage",
-                                                std::string("\x7f"
-                                                            "ELF\x02\x01\x01\x00"
-                                                            "AI\x02",
-                                                            11) +
-                                                    std::string(20'000 - 11, 'i'));
+                                                magic + std::string(20'000 - magic.size(), 'i'));
         std::filesystem::create_directory_symlink("Documents/Software", home + "/Apps");
-        machine.userEntry("notes", "[Desktop Entry]\nType=Application\nName=Notes\nExec=~/Apps/Notes.AppImage %U\n");
+        machine.userEntry("notes",
+                          "[Desktop Entry]\nType=Application\nName=Notes\nExec=~/Apps/Notes.AppImage %U\n");
         LaunchOptions launch;
         launch.storePath = "memory";
         launch.home = home;
