@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "Applications/AppInventory.h"
 
@@ -67,6 +68,9 @@ std::optional<CleanupItem> AppModel::item(int32_t node) const {
     item.measurement.modified = fromUnixSeconds(entry.modified);
     item.measurement.isDirectory = entry.flags.contains(NodeFlags::directory);
     item.measurement.fileID = entry.fileID;
+    // The tree writes a device as (major << 20) | minor.
+    const auto device = static_cast<uint32_t>(tree.device(node));
+    item.measurement.device = makedev(device >> 20, device & 0xFFFFF);
     item.measurement.fileType = entry.flags.contains(NodeFlags::directory) ? S_IFDIR
                                 : entry.flags.contains(NodeFlags::symlink) ? S_IFLNK
                                 : entry.flags.contains(NodeFlags::special) ? 0
@@ -132,9 +136,11 @@ void AppModel::toggleSimilar(const SimilarImage& image, const SimilarGroup& grou
     item.measurement.privateSize = Measure::privateSize(image.path).value_or(-1);
     item.measurement.files = 1;
     item.measurement.modified = image.modified;
-    const std::optional<Measurement> measured = Measure::item(image.path);
+    // Which file it is, read here on the main thread: its folder is not resolved, which may wait.
+    const std::optional<Measurement> measured = Measure::itemWith(image.path, nullptr);
     if (measured) {
         item.measurement.fileID = measured->fileID;
+        item.measurement.device = measured->device;
         item.measurement.fileType = measured->fileType;
         item.measurement.born = measured->born;
     }

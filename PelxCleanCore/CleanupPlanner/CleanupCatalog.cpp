@@ -1,9 +1,11 @@
 #include "CleanupPlanner/CleanupCatalog.h"
 
 #include <chrono>
+#include <memory>
 #include <unistd.h>
 
 #include "Platform/Process/ProcessFolders.h"
+#include "Platform/Volumes/PlaceResolver.h"
 #include "StorageAccounting/Measure.h"
 
 namespace pelx::CleanupCatalog {
@@ -52,7 +54,9 @@ const std::unordered_set<std::string>& excludedCacheNames() {
 
 DiscoveryEnvironment DiscoveryEnvironment::system() {
     return {
-        .measure = [](const std::string& path) { return Measure::item(path); },
+        // One resolver for the discovery's items reads the mount table once, not once an item.
+        .measure = [places = std::make_shared<platform::PlaceResolver>()](
+                       const std::string& path) { return Measure::itemWith(path, places.get()); },
         .now = [] { return std::chrono::system_clock::now(); },
         .processHome = [] { return platform::homeDirectory(); },
         .ownerID = static_cast<unsigned>(::geteuid()),

@@ -43,7 +43,8 @@ namespace CleanupCatalog {
 [[nodiscard]] const std::unordered_set<std::string>& excludedCacheNames();
 
 /// What discovery reads from outside its arguments. `system()` is the real machine; tests
-/// replace single members.
+/// replace single members. `system()`'s `measure` resolves folders with one place resolver of its
+/// own: make one environment per discovery, used by one thread at a time.
 struct DiscoveryEnvironment {
     std::function<std::optional<Measurement>(const std::string&)> measure; ///< one item's measurement
     std::function<Date()> now;                                             ///< read once per discovery

@@ -10,8 +10,9 @@
 
 namespace pelx {
 
-/// One proposed removal, identified by its path. Texts are stored already localised. A plain
-/// value: copy it and pass it between threads freely.
+/// One proposed removal, identified by its path; which file it is and where it lies, when it was
+/// measured on disk, are in its `measurement` (`identity()`, `realPath`). Texts are stored already
+/// localised. A plain value: copy it and pass it between threads freely.
 struct CleanupItem {
     std::string path; ///< absolute byte path; the item's identity
     CleanupCategory category = CleanupCategory::other;

@@ -1,7 +1,9 @@
 #include "CleanupPlanner/CleanupPlan.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Base/TextOrder.h"
@@ -11,39 +13,71 @@ namespace pelx {
 
 namespace {
 
+// Where the item is: its path with its folder resolved when it was measured, else as written.
+std::string_view placeOf(const CleanupItem& item) {
+    return item.measurement.realPath ? std::string_view(*item.measurement.realPath) : item.path;
+}
+
+// True when the item's path is where it is: no link of its folder was followed to reach it.
+bool isAtRealPlace(const CleanupItem& item) { return item.measurement.realPath == item.path; }
+
 // True when `path` begins with one of `folders` followed by "/". Checking each "/" of the path
 // against the set is the same test as comparing with every kept folder, without the quadratic cost.
-bool liesInside(const std::string& path, const std::unordered_set<std::string_view>& folders) {
+bool liesInside(std::string_view path, const std::unordered_set<std::string_view>& folders) {
     if (folders.empty()) return false;
-    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-        if (folders.contains(std::string_view(path).substr(0, slash))) return true;
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+        if (folders.contains(path.substr(0, slash))) return true;
     return false;
 }
 
 } // namespace
 
 CleanupPlan::CleanupPlan(std::vector<CleanupItem> items) {
-    // Shortest path first, so every folder comes before what lies inside it.
+    // Items at one place or of one file are one group; the group's item is its first at its real
+    // place, else its first.
+    std::vector<size_t> group(items.size());
+    const auto root = [&group](size_t index) {
+        while (group[index] != index) index = group[index] = group[group[index]];
+        return index;
+    };
+    std::unordered_map<std::string_view, size_t> byPlace;
+    std::map<std::pair<uint64_t, uint64_t>, size_t> byFile;
+    for (size_t index = 0; index < items.size(); ++index) {
+        group[index] = index;
+        const auto join = [&](size_t earlier) { group[root(index)] = root(earlier); };
+        if (const auto [known, added] = byPlace.try_emplace(placeOf(items[index]), index); !added)
+            join(known->second);
+        if (const std::optional<FileIdentity> file = items[index].measurement.identity())
+            if (const auto [known, added] = byFile.try_emplace({file->device, file->inode}, index); !added)
+                join(known->second);
+    }
+    std::unordered_map<size_t, size_t> chosen;
+    for (size_t index = 0; index < items.size(); ++index) {
+        const auto [choice, added] = chosen.try_emplace(root(index), index);
+        if (!added && !isAtRealPlace(items[choice->second]) && isAtRealPlace(items[index]))
+            choice->second = index;
+    }
+
+    // Shortest place first, so every folder comes before what lies inside it.
     std::vector<std::pair<size_t, CleanupItem*>> byLength;
-    byLength.reserve(items.size());
-    for (CleanupItem& item : items) byLength.emplace_back(perceivedLength(item.path), &item);
+    byLength.reserve(chosen.size());
+    for (size_t index = 0; index < items.size(); ++index)
+        if (chosen.at(root(index)) == index)
+            byLength.emplace_back(perceivedLength(placeOf(items[index])), &items[index]);
     std::ranges::stable_sort(byLength, {}, &std::pair<size_t, CleanupItem*>::first);
 
-    std::unordered_set<std::string> keptPaths;
     std::unordered_set<std::string_view> keptFolders;
     std::vector<CleanupItem*> kept;
     for (const auto& [length, item] : byLength) {
-        if (keptPaths.contains(item->path)) continue;
-        if (liesInside(item->path, keptFolders)) continue;
-        keptPaths.insert(item->path);
-        if (item->measurement.isDirectory) keptFolders.insert(item->path);
+        if (liesInside(placeOf(*item), keptFolders)) continue;
+        if (item->measurement.isDirectory) keptFolders.insert(placeOf(*item));
         kept.push_back(item);
     }
     // A path inside a folder is nearly always perceived as longer, but a folder name ending in a
     // prefix character (U+0600) joins the "/" after it into one character, and a name starting
     // with a combining mark joins the next: then the two lengths tie and the inner item can come
     // first. Dropping it here keeps the plan from counting those bytes twice.
-    std::erase_if(kept, [&](const CleanupItem* item) { return liesInside(item->path, keptFolders); });
+    std::erase_if(kept, [&](const CleanupItem* item) { return liesInside(placeOf(*item), keptFolders); });
 
     std::ranges::stable_sort(kept, std::greater<>(),
                              [](const CleanupItem* item) { return item->measurement.allocated; });

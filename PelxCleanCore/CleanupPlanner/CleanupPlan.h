@@ -10,13 +10,21 @@
 
 namespace pelx {
 
-/// The exact list of items one removal run acts on, in normalised form:
-/// 1. no two items share a path;
-/// 2. no item lies inside (path + "/") another item whose measurement is a directory;
-/// 3. largest allocated size first; equal sizes shorter path first (user-perceived characters),
+/// The exact list of items one removal run acts on, in normalised form. An item's place is its
+/// `measurement.realPath` (its folder resolved when it was measured, the item itself not
+/// followed) or, when that is unknown, its path as written; its file is `measurement.identity()`.
+/// 1. no two items share a place, and no two measured items are one file (device and inode): of
+///    a group, the first given whose path is its place stays (so the run's record and Put Back
+///    name the file where it is), else the first given. Two hard links of one file are both where
+///    they are: the first given stays, and the other name is left alone;
+/// 2. no item's place lies inside (place + "/") the place of another item whose measurement is a
+///    directory: reached through a linked folder, a file inside a selected folder goes with it;
+/// 3. largest allocated size first; equal sizes shorter place first (user-perceived characters),
 ///    then the order in which they were given.
-/// Every total is computed from `items()` on each call. An immutable value: build a new plan to
-/// change the selection. Callable from any thread.
+/// A link and the file it leads to are two items. An item not measured on disk has no identity
+/// and is never taken as one file with another: it is compared by its place only. Nothing is read
+/// from the disk here. Every total is computed from `items()` on each call. An immutable value: build
+/// a new plan to change the selection. Callable from any thread.
 class CleanupPlan {
 public:
     /// The items of one risk, in plan order.
@@ -29,9 +37,8 @@ public:
 
     /// The empty plan.
     CleanupPlan() = default;
-    /// Normalises `items`, given in any order and possibly overlapping. Of several items with one
-    /// path the first given stays; an item inside a kept folder item is dropped. Paths are
-    /// compared as text only: nothing is resolved or case-folded.
+    /// Normalises `items`, given in any order and possibly overlapping, by the rules above. Places
+    /// are compared as text: nothing is resolved or case-folded here.
     explicit CleanupPlan(std::vector<CleanupItem> items);
 
     [[nodiscard]] const std::vector<CleanupItem>& items() const { return items_; }

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "FileScanner/FileScanner.h"
 #include "Platform/Files/BirthTime.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Files/PrivateExtents.h"
 #include "Platform/Files/RegularFile.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx::Measure {
 namespace {
@@ -47,11 +50,19 @@ void measureFolder(const std::string& path, int64_t ownModified, Measurement& m,
     m.modified = fromSeconds(newest);
 }
 
-} // namespace
+// Where the entry examined at `path` is. Its folder is resolved and its own name kept, so a link
+// stays a link; a trailing "/" made the kernel follow the last name too, so then all of it is.
+std::optional<std::string> realPathOf(const std::string& path, platform::PlaceResolver& places) {
+    const std::string name = lastPathComponent(path);
+    if (!path.starts_with('/') || name == "." || name == "..") return std::nullopt;
+    const bool followed = name == "/" || path.ends_with('/');
+    const auto place = places.resolve(followed ? path : parentPath(path));
+    if (!place || !place->exists || !place->isFolder) return std::nullopt;
+    return followed ? place->path : joinedPath(place->path, name);
+}
 
-std::optional<Measurement> item(const std::string& path) { return stoppableItem(path, {}); }
-
-std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop) {
+std::optional<Measurement> measured(const std::string& path, platform::PlaceResolver* places,
+                                    std::stop_token stop) {
     // One call for the metadata and the birth time: discovery measures thousands of items.
     struct statx st {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
@@ -59,6 +70,8 @@ std::optional<Measurement> stoppableItem(const std::string& path, std::stop_toke
         return std::nullopt;
     Measurement m;
     m.fileID = st.stx_ino;
+    m.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    if (places) m.realPath = realPathOf(path, *places);
     m.fileType = st.stx_mode & S_IFMT;
     m.born = birthTimeOf(st);
     m.modified = fromSeconds(st.stx_mtime.tv_sec);
@@ -74,6 +87,19 @@ std::optional<Measurement> stoppableItem(const std::string& path, std::stop_toke
     // FIFO can block and opening a device can act on it.
     if (S_ISREG(st.stx_mode)) m.privateSize = privateSize(path).value_or(-1);
     return m;
+}
+
+} // namespace
+
+std::optional<Measurement> item(const std::string& path) { return stoppableItem(path, {}); }
+
+std::optional<Measurement> itemWith(const std::string& path, platform::PlaceResolver* places) {
+    return measured(path, places, {});
+}
+
+std::optional<Measurement> stoppableItem(const std::string& path, std::stop_token stop) {
+    platform::PlaceResolver places;
+    return measured(path, &places, std::move(stop));
 }
 
 Measurement regularFiles(const std::vector<std::string>& paths) {

@@ -7,4 +7,9 @@ RecoverableEstimate Measurement::recoverable() const {
     return RecoverableEstimate(privateKnown ? privateSize : allocated, allocated);
 }
 
+std::optional<FileIdentity> Measurement::identity() const {
+    if (device == 0 || fileID == 0) return std::nullopt;
+    return FileIdentity{device, fileID};
+}
+
 } // namespace pelx

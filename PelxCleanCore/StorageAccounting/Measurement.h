@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "Base/Date.h"
+#include "Platform/Files/FileIdentity.h"
 #include "StorageAccounting/RecoverableEstimate.h"
 
 namespace pelx {
@@ -17,7 +19,12 @@ struct Measurement {
     std::optional<Date> modified; ///< newest modification time found, whole seconds
     bool isDirectory = false;
     uint64_t fileID = 0;   ///< inode number of the item itself
+    uint64_t device = 0;   ///< device of the item itself; 0 when not recorded
     uint32_t fileType = 0; ///< the item's S_IFMT bits; 0 when not recorded
+    /// Where the item was: its path with every link of its folder followed, the item itself not
+    /// followed (a link stays the link). Nothing when it was not measured on disk or its folder
+    /// could not be resolved.
+    std::optional<std::string> realPath;
     /// When the item was made, nanoseconds since 1970; only where the file system reports it.
     std::optional<int64_t> born;
     bool incomplete = false; ///< totals may be short (scan failed or parts unreadable)
@@ -25,6 +32,9 @@ struct Measurement {
     /// Removing this item frees from its private size (when measured and not above the
     /// allocation) up to its allocated size.
     [[nodiscard]] RecoverableEstimate recoverable() const;
+    /// Which file the item was when measured on disk (device and inode); nothing when either was
+    /// not recorded. No file system has device 0 or inode 0.
+    [[nodiscard]] std::optional<FileIdentity> identity() const;
 
     friend bool operator==(const Measurement&, const Measurement&) = default;
 };

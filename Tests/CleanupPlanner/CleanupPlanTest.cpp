@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupPlan.h"
+#include "Platform/Volumes/PlaceResolver.h"
+#include "StorageAccounting/Measure.h"
+#include "Support/TempDir.h"
 
 namespace pelx {
 namespace {
@@ -179,6 +184,120 @@ TEST(CleanupPlanTest, AppsToCloseAreUniqueAndInTextOrder) {
     EXPECT_EQ(
         CleanupPlan({item("/u/A", 1, true), item("/u/A/x", 1, false, Risk::low, {"gone"})}).appsToClose(),
         Paths{});
+}
+
+/// A home where one 20 kB AppImage is reached under several names: through a linked folder
+/// (~/Apps → Documents/Software), under a linked HOME, as a hard link, and a link to it.
+class CleanupPlanPlacesTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    const std::string base = std::filesystem::canonical(dir.path()).string();
+    const std::string home = base + "/home";
+    const std::string linkedHome = base + "/linked-home";
+    const std::string software = home + "/Documents/Software";
+    const std::string real = software + "/Notes.AppImage";
+
+    void SetUp() override {
+        dir.writeFile("home/Documents/Software/Notes.AppImage", std::string(20'000, 'n'));
+        dir.writeFile("home/Documents/Software/Sub/inner", "inner");
+        dir.makeDir("home/Applications");
+        std::filesystem::create_directory_symlink("Documents/Software", home + "/Apps");
+        std::filesystem::create_directory_symlink(home, linkedHome);
+        std::filesystem::create_symlink(real, home + "/Applications/Notes.AppImage");
+        dir.makeDir("home/Other");
+        std::filesystem::create_hard_link(real, home + "/Other/Notes.AppImage");
+    }
+
+    /// The item at `path` as its finders make it: measured on disk.
+    static CleanupItem measured(const std::string& path) {
+        CleanupItem made;
+        made.path = path;
+        made.measurement = *Measure::item(path);
+        return made;
+    }
+    /// Measured with a resolver for which the mount holding ~/Documents does not answer: the
+    /// item's file is known, where it lies is not.
+    CleanupItem unresolved(const std::string& path) const {
+        dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + home +
+                                                 "/Documents rw - fuse.sshfs me@host: rw\n");
+        platform::PlaceResolver places({
+            .procRoot = base + "/proc",
+            .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
+            .timeout = std::chrono::seconds(60),
+        });
+        CleanupItem made;
+        made.path = path;
+        made.measurement = *Measure::itemWith(path, &places);
+        return made;
+    }
+    /// Made without looking at the disk: no identity, no resolved folder.
+    static CleanupItem unmeasured(const std::string& path, int64_t allocated) {
+        return item(path, allocated);
+    }
+};
+
+/// One file is one item, found by where the items' folders lead and by device and inode; the
+/// item kept is the one at its real place; a link and its target, an unmeasured item and an item
+/// whose folder cannot be resolved are never merged on a guess.
+TEST_F(CleanupPlanPlacesTest, OneFileIsOneItemAtItsRealPlace) {
+    const int64_t size = measured(real).measurement.allocated;
+    ASSERT_GT(size, 0);
+    ASSERT_EQ(measured(home + "/Apps/Notes.AppImage").measurement.realPath, real);
+    ASSERT_EQ(measured(home + "/Applications/Notes.AppImage").measurement.realPath,
+              home + "/Applications/Notes.AppImage")
+        << "a link is where it is, not where it leads";
+    ASSERT_FALSE(unresolved(home + "/Apps/Notes.AppImage").measurement.realPath);
+    struct Case {
+        const char* name;
+        std::vector<CleanupItem> given;
+        Paths expected;
+    };
+    const std::string throughLink = home + "/Apps/Notes.AppImage";
+    const std::string hardLink = home + "/Other/Notes.AppImage";
+    const std::string link = home + "/Applications/Notes.AppImage";
+    const Case cases[] = {
+        {"through a linked folder", {measured(throughLink), measured(real)}, {real}},
+        {"through a linked folder, real place first", {measured(real), measured(throughLink)}, {real}},
+        {"under a linked HOME",
+         {measured(linkedHome + "/Documents/Software/Notes.AppImage"), measured(real)},
+         {real}},
+        {"both through links: the first",
+         {measured(linkedHome + "/Apps/Notes.AppImage"), measured(throughLink)},
+         {linkedHome + "/Apps/Notes.AppImage"}},
+        // Both names are where they are: the first given stays, the other name is left.
+        {"hard links: the first", {measured(hardLink), measured(real)}, {hardLink}},
+        {"hard link at its real place over a linked folder",
+         {measured(throughLink), measured(hardLink)},
+         {hardLink}},
+        {"a link and its target are two", {measured(link), measured(real)}, {real, link}},
+        {"inside a folder through a linked folder", {measured(throughLink), measured(software)}, {software}},
+        {"inside a folder reached through a link",
+         {measured(software + "/Sub/inner"), measured(home + "/Apps/Sub")},
+         {home + "/Apps/Sub"}},
+        {"the linked folder itself is a link, not a folder",
+         {measured(home + "/Apps"), measured(real)},
+         {real, home + "/Apps"}},
+        {"unmeasured is compared as written",
+         {unmeasured(throughLink, size), measured(real)},
+         {throughLink, real}},
+        {"unmeasured, written where it is", {unmeasured(real, size), measured(throughLink)}, {real}},
+        {"unresolved folder: not inside on a guess",
+         {unresolved(throughLink), measured(software)},
+         {software, throughLink}},
+        {"unresolved folder: still one file", {unresolved(throughLink), measured(real)}, {real}},
+    };
+    for (const Case& c : cases) {
+        const CleanupPlan plan(c.given);
+        Paths kept = pathsOf(plan);
+        std::ranges::sort(kept);
+        Paths expected = c.expected;
+        std::ranges::sort(expected);
+        EXPECT_EQ(kept, expected) << c.name;
+    }
+    const CleanupPlan twice({measured(throughLink), measured(linkedHome + "/Apps/Notes.AppImage"),
+                             measured(real), measured(hardLink)});
+    EXPECT_EQ(pathsOf(twice), Paths{real});
+    EXPECT_EQ(twice.allocatedSize(), size) << "counted once";
 }
 
 TEST(CleanupAuthorizationTest, ConfirmsExactlyThePlansPathsNow) {

@@ -257,6 +257,60 @@ private slots:
         QCOMPARE(contents(data), std::string(40'000, 'm'));
     }
 
+    /// An AppImage the menu starts through a linked folder (~/Apps → Documents/Software) is one
+    /// item of its real file: the preview counts it once, and the record and Put Back name the
+    /// file where it is.
+    void anAppImageStartedThroughALinkedFolderIsOneItemAtItsRealPlace() {
+        const TempDir dir;
+        const FakeLinuxApps machine(dir);
+        std::filesystem::create_directories(machine.home());
+        const std::string home = std::filesystem::canonical(machine.home()).string();
+        // An AppImage of 20,000 bytes: the type 2 magic, then filling.
+        const std::string magic("\x7f"
+                                "ELF\x02\x01\x01\x00"
+                                "AI\x02",
+                                11);
+        const std::string image = machine.write(home + "/Documents/Software/Notes.AppImage",
+                                                magic + std::string(20'000 - magic.size(), 'i'));
+        std::filesystem::create_directory_symlink("Documents/Software", home + "/Apps");
+        machine.userEntry("notes",
+                          "[Desktop Entry]\nType=Application\nName=Notes\nExec=~/Apps/Notes.AppImage %U\n");
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home;
+        AppModel model(launch);
+
+        model.loadApps(true);
+        const auto measuredImage = [&]() -> const InstalledApp* {
+            for (const InstalledApp& app : model.apps())
+                if (app.source == AppSource::appImage && app.measurement) return &app;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(measuredImage(), waitMs);
+        model.selectUninstall(*measuredImage(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(model.isSelected(image), waitMs);
+        model.reviewBasket();
+        QVERIFY(model.preview());
+        const CleanupPlan& plan = model.preview()->plan;
+        int64_t program = 0; // the menu entry may go with it
+        for (const CleanupItem& item : plan.items())
+            if (!item.path.ends_with(".desktop")) program += item.measurement.logical;
+        QCOMPARE(program, int64_t{20'000});
+        QCOMPARE(std::ranges::count(plan.items(), image, &CleanupItem::path), 1);
+        model.confirm(*model.preview(), plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        for (const DeletionRecord& record : report.records)
+            QVERIFY2(record.status == DeletionStatus::movedToTrash, record.path.c_str());
+        QCOMPARE(recordOf(report, image).status, DeletionStatus::movedToTrash);
+        QVERIFY(!std::filesystem::exists(image));
+
+        model.restore(recordOf(report, image), report);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
+        QVERIFY(!model.errorMessage());
+        QCOMPARE(std::filesystem::file_size(image), uintmax_t{20'000});
+    }
+
     /// An installed application is removed by its package tool: its installation folders and
     /// the files in them are refused, also when selected by hand, and stay where they are.
     void theInsidesOfAnInstalledApplicationAreRefused() {

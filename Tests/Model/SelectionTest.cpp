@@ -5,6 +5,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "StorageAccounting/Measure.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -238,6 +239,7 @@ private slots:
                  std::string("Looks similar to 1 other image (confidence 50%). Similar is not identical."));
         QCOMPARE(picked.consequence, std::string("This image goes to the Trash. The others stay."));
         QVERIFY(picked.measurement.fileID != 0);
+        QVERIFY(picked.measurement.identity());
         // A path that can no longer be measured still enters, unmeasured.
         model.toggleSimilar(group.images[1], group);
         QVERIFY(!model.isSelected(group.images[1].path)); // the last unselected image stays
@@ -272,6 +274,9 @@ private slots:
         QCOMPARE(made->measurement.logical, int64_t{30'000});
         QCOMPARE(made->measurement.allocated, tree[sub].allocatedSize);
         QCOMPARE(made->measurement.fileID, tree[sub].fileID);
+        QVERIFY2(made->measurement.identity() &&
+                     made->measurement.identity() == Measure::item(folder / "tree/sub")->identity(),
+                 "the same file as measured on disk");
         QVERIFY(made->measurement.modified);
         if (!model.scan()->sharingMeasured) QCOMPARE(made->measurement.privateSize, int64_t{-1});
         QVERIFY(model.basket().empty());
