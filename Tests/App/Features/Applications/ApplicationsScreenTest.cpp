@@ -530,6 +530,14 @@ private slots:
         home.file("opt/gadget/.git/HEAD", 100);
         const std::string tool = entry("tool", "Tool", home.file("src/tool/tool", 200'000));
         home.file("src/tool/.git/HEAD", 100);
+        // A script another entry starts from Alpha's folder, with its data beside it.
+        const std::string alphaAlone =
+            entry("alpha-alone", "Alpha Alone", home.file("opt/alpha/alpha", 200'000));
+        home.file("opt/alpha/beta.py", 1'000);
+        home.file("opt/alpha/beta-data/work.db", 300'000);
+        writeText(home.path() + "/.local/share/applications/beta-script.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Beta Script\nExec=python3 beta.py\nPath=" +
+                      home.path() + "/opt/alpha\n");
         const auto model = modelOf(home);
         ApplicationsScreen screen({*model, {}});
         screen.resize(1100, 700);
@@ -542,11 +550,8 @@ private slots:
         const struct {
             std::string entry;
             std::string folder;
-        } named[] = {{alpha, "~/opt/shared-tools"},
-                     {writer, "~/opt/suite"},
-                     {calc, "~/opt/suite"},
-                     {gadget, "~/opt/gadget"},
-                     {tool, "~/src/tool"}};
+        } named[] = {{alpha, "~/opt/shared-tools"}, {writer, "~/opt/suite"}, {calc, "~/opt/suite"},
+                     {gadget, "~/opt/gadget"},      {tool, "~/src/tool"},    {alphaAlone, "~/opt/alpha"}};
         for (const auto& [path, folder] : named) {
             const InstalledApp app = listed(path);
             model->selectUninstall(app, {}); // as "Select Application Only" would
