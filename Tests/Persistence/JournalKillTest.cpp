@@ -124,8 +124,9 @@ TEST(JournalKillTest, AMoveUnderWayAtAKillIsSettledFromTheTrash) {
                 record.keep = [](const DeletionReport&) -> bool { ::_exit(0); };
             else
                 record.noteMove = [note = record.noteMove](const DeletionReport& sofar,
-                                                           const DeletionRecord& pending) -> bool {
-                    if (note(sofar, pending)) ::_exit(0);
+                                                           const DeletionRecord& pending,
+                                                           const TrashVolume& volume) -> bool {
+                    if (note(sofar, pending, volume)) ::_exit(0);
                     return false;
                 };
             DeletionEngine engine(SafetyPolicy(home), std::make_shared<SystemTrasher>(
