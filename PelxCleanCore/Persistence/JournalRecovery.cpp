@@ -135,8 +135,8 @@ Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResol
         const DeletionReport& report = reportOf(contents, move.write);
         const DeletionRecord& record = report.records[move.record];
         if (const std::optional<NoteKey> key = keyOf(report, record); key && !settled.contains(*key))
-            settled.emplace(*key, Trash::settleMove({*record.trashPath, record.path,
-                                                     record.trashIdentity->inode, move.volume},
+            settled.emplace(*key, Trash::settleMove({*record.trashPath, record.path, *record.trashIdentity,
+                                                     move.volume},
                                                     places));
     }
     return settled;

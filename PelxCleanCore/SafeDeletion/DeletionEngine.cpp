@@ -190,7 +190,8 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
     DeletionRecord pending = record;
     pending.status = DeletionStatus::movedToTrash;
     pending.detail = L("In the Trash until it is emptied.");
-    pending.trashIdentity = TrashedFile{checked.inode, {}, {}};
+    // Born when it was, so that a later file given its freed inode is not taken for it.
+    pending.trashIdentity = TrashedFile{checked.inode, birthTimeAt(AT_FDCWD, item.path.c_str()), {}};
     const auto note = [&](const std::string& location, const TrashVolume& volume) {
         if (!record_.noteMove) return true;
         pending.trashPath = location;

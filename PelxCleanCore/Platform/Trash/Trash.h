@@ -91,12 +91,13 @@ public:
                                          const std::optional<TrashedFile>& expected = std::nullopt);
 
     /// A move to the Trash noted before its slot was tried (`BeforeMove`): the item of
-    /// `originalPath`, the file `inode`, was moving to the slot `trashPath`
-    /// ("<trash>/files/<slot>") of a Trash on `volume` (nothing in notes of older versions).
+    /// `originalPath`, the file `file` (its inode, and its birth time where the file system
+    /// reports one), was moving to the slot `trashPath` ("<trash>/files/<slot>") of a Trash on
+    /// `volume` (nothing in notes of older versions).
     struct NotedMove {
         std::string trashPath;
         std::string originalPath;
-        uint64_t inode = 0;
+        TrashedFile file;
         std::optional<TrashVolume> volume;
     };
     struct Settlement {
@@ -113,7 +114,8 @@ public:
     /// the Trash folder must be there, answer (asked through `places`, so a network or FUSE mount
     /// that does not answer is never waited on) and lie on the noted file system, and its
     /// `files/` and `info/` folders must be read; otherwise `waiting`, and nothing is touched.
-    /// `moved` when the slot holds the noted file and its `.trashinfo`, when there is one, names
+    /// `moved` when the slot holds the noted file (the same inode, born when it was where the file
+    /// system says so) and its `.trashinfo`, when there is one, names
     /// `originalPath`. `neverMoved` when the slot holds another item (left alone), or when `files/`
     /// lacks the slot: the slot's `.trashinfo`, when it names `originalPath`, is then removed, so
     /// that no Trash entry is left that nothing can put back. Any thread.
