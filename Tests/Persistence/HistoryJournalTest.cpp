@@ -243,6 +243,40 @@ TEST(HistoryJournalTest, ASparseFileOfGigabytesIsReadWithoutHoldingIt) {
     EXPECT_EXIT(readWithin(rlim_t(2 * gigabyte)), ::testing::ExitedWithCode(0), "");
 }
 
+// The holes of a sparse journal are passed over, never read: only the bytes of its data are
+// asked for, and the lines around a hole are read (the one through it is not).
+TEST(HistoryJournalTest, TheHolesOfASparseJournalAreNeverRead) {
+    const TempDir dir;
+    const std::string path = dir.writeFile("sparse.journal", "a\n");
+    constexpr off_t hole = off_t{64} << 20;
+    const std::string after = "\nb\n";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, after.data(), after.size(), hole), ssize_t(after.size()));
+        ::close(fd);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (::lseek(fd, 0, SEEK_HOLE) >= hole) {
+        ::close(fd);
+        GTEST_SKIP() << "the file system here keeps no holes";
+    }
+    std::vector<std::string> lines;
+    int64_t unread = 0;
+    size_t asked = 0;
+    JournalLines::forEach(
+        fd, [&](std::string_view line) { lines.emplace_back(line); }, [&] { ++unread; },
+        [&](int file, char* buffer, size_t size, off_t offset) {
+            asked += size;
+            return ::pread(file, buffer, size, offset);
+        });
+    ::close(fd);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(unread, 1);
+    EXPECT_LT(asked, size_t{1} << 20);
+}
+
 // A copy of a report too long for one line (one of thousands of records, kept at the end of a
 // session) is written in parts, none over the longest line, and reads back whole; with a part
 // lost, nothing of it lands (a partial copy would replace the whole one stored), and the lines
