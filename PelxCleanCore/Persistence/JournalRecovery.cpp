@@ -235,9 +235,9 @@ std::string waitingMessage(const std::vector<WaitingNote>& notes) {
     std::set<std::pair<std::string, std::string>> items;
     for (const WaitingNote& note : notes) items.emplace(note.run.id, note.run.records.front().path);
     const std::string trash = parentPath(parentPath(*notes.front().run.records.front().trashPath));
-    return L("The Trash %@ cannot be read now (a disk that is away or does not answer). What became of "
-             "the items an earlier session was moving there (%lld) is settled at a later start; their "
-             "records are kept until then.",
+    return L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). An "
+             "earlier session ended while moving items there (%lld): whether they went is settled at a later "
+             "start, and their records are kept until then.",
              abbreviatingHome(trash), static_cast<long long>(items.size()));
 }
 
