@@ -145,8 +145,8 @@ private:
     }
 
     struct Run {
-        size_t write;                ///< its report in `contents_.writes`
-        std::optional<size_t> noted; ///< the record of its last note, while no record followed it
+        size_t write;                      ///< its report in `contents_.writes`
+        std::optional<size_t> noted;       ///< the record of its last note, while no record followed it
         std::optional<TrashVolume> volume; ///< the Trash volume of that note
     };
     /// A report's copy whose parts are being read.

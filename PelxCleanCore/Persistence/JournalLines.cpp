@@ -80,7 +80,8 @@ void forEach(int fd, const std::function<void(std::string_view line)>& line,
         bool ended = false;
         while (at < hole) {
             const size_t wanted = std::min<size_t>(chunk.size(), size_t(hole - at));
-            const ssize_t got = read ? read(fd, chunk.data(), wanted, at) : ::pread(fd, chunk.data(), wanted, at);
+            const ssize_t got =
+                read ? read(fd, chunk.data(), wanted, at) : ::pread(fd, chunk.data(), wanted, at);
             if (got <= 0) {
                 ended = true;
                 break;

@@ -135,9 +135,9 @@ Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResol
         const DeletionReport& report = reportOf(contents, move.write);
         const DeletionRecord& record = report.records[move.record];
         if (const std::optional<NoteKey> key = keyOf(report, record); key && !settled.contains(*key))
-            settled.emplace(*key, Trash::settleMove({*record.trashPath, record.path, *record.trashIdentity,
-                                                     move.volume},
-                                                    places));
+            settled.emplace(
+                *key, Trash::settleMove({*record.trashPath, record.path, *record.trashIdentity, move.volume},
+                                        places));
     }
     return settled;
 }
@@ -166,7 +166,7 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
         DeletionRecord& record = report.records[move.record];
         const std::optional<NoteKey> key = keyOf(report, record);
         const auto found = key ? settlements.find(*key) : settlements.end();
-        const Trash::Settlement::Kind kind = !key                        ? Trash::Settlement::Kind::neverMoved
+        const Trash::Settlement::Kind kind = !key ? Trash::Settlement::Kind::neverMoved
                                              : found == settlements.end() ? Trash::Settlement::Kind::waiting
                                                                           : found->second.kind;
         if (kind == Trash::Settlement::Kind::moved) {
@@ -217,7 +217,8 @@ bool keepMoved(HistoryStore& store, const std::map<std::string, std::vector<Dele
 
 /// Writes the waiting notes to a new journal, to be settled by a later start as this one was;
 /// nothing when one could not be written (the new journal is gone again).
-std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath, const std::vector<WaitingNote>& notes,
+std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
+                                            const std::vector<WaitingNote>& notes,
                                             std::optional<Date> erasedAt) {
     auto kept = std::make_unique<HistoryJournal>(historyPath);
     if (erasedAt) kept->noteErase(*erasedAt);
@@ -261,14 +262,16 @@ std::string odditiesMessage(const std::vector<std::string>& paths) {
 
 } // namespace
 
-Outcome recover(HistoryStore& store, const std::string& historyPath, const platform::PlaceResolver::Sources& places) {
+Outcome recover(HistoryStore& store, const std::string& historyPath,
+                const platform::PlaceResolver::Sources& places) {
     Outcome outcome;
     if (store.writeRefusal()) return outcome;
     platform::PlaceResolver resolver(places);
     std::vector<std::string> oddities;
     std::vector<WaitingNote> waiting;
-    const std::string refused = L("The record of an earlier session could not be stored in the history yet (the "
-                                  "file is in use or the disk is full). It is kept and tried again at the next start.");
+    const std::string refused =
+        L("The record of an earlier session could not be stored in the history yet (the "
+          "file is in use or the disk is full). It is kept and tried again at the next start.");
     for (const std::string& path : journalsBeside(historyPath)) {
         const Abandoned journal(path);
         if (journal.notFile()) oddities.push_back(path);
@@ -296,7 +299,8 @@ Outcome recover(HistoryStore& store, const std::string& historyPath, const platf
             }
             return std::ranges::all_of(contents.writes,
                                        [&](const HistoryWrite& write) { return write.apply(store); }) &&
-                   keepMoved(store, settled.moved) && store.saveDocumentJson(landedMark(name), landedKind, name);
+                   keepMoved(store, settled.moved) &&
+                   store.saveDocumentJson(landedMark(name), landedKind, name);
         });
         // The waiting notes stay in their new journal only beside a landing of this one.
         if (kept && (!landed || before)) kept->remove();

@@ -149,12 +149,15 @@ private slots:
             pending.status = DeletionStatus::movedToTrash;
             struct stat status {};
             QCOMPARE(::lstat(item.c_str(), &status), 0);
-            pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
-            const Trash::Move move = Trash(trashFolder, {}).moveToTrash(
-                item, FileIdentity::of(status), [&](const std::string& location, const TrashVolume& volume) {
-                    pending.trashPath = location;
-                    return journal.noteMove(sofar, pending, volume);
-                });
+            pending.trashIdentity =
+                TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
+            const Trash::Move move =
+                Trash(trashFolder, {})
+                    .moveToTrash(item, FileIdentity::of(status),
+                                 [&](const std::string& location, const TrashVolume& volume) {
+                                     pending.trashPath = location;
+                                     return journal.noteMove(sofar, pending, volume);
+                                 });
             QVERIFY(move.location);
         } // killed before its record
         std::filesystem::rename(folder / "disk", folder / "away");

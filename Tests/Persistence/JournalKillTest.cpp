@@ -10,10 +10,10 @@
 
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
+#include "Persistence/JournalEntries.h"
 #include "Persistence/JournalRecovery.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
-#include "Persistence/JournalEntries.h"
 #include "Support/FileChecks.h"
 #include "Support/TempDir.h"
 
@@ -110,7 +110,9 @@ public:
     std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
         return trash_.removePermanently(path, expected);
     }
-    bool holdsInTrash(const std::string& path) const override { return trash_.folderHolding(path).has_value(); }
+    bool holdsInTrash(const std::string& path) const override {
+        return trash_.folderHolding(path).has_value();
+    }
 
 private:
     Trash trash_;
@@ -129,7 +131,7 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
         bool moved; ///< the item ends in the Trash
     };
     const Case cases[] = {
-        {"before the note", Step::beforeNote, false}, {"after the note", Step::afterNote, false},
+        {"before the note", Step::beforeNote, false},    {"after the note", Step::afterNote, false},
         {"after the info file", Step::afterInfo, false}, {"after the move", Step::afterMove, true},
         {"after the record", Step::afterRecord, true},
     };

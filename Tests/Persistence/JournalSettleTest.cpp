@@ -45,12 +45,14 @@ protected:
         DeletionRecord pending;
         pending.path = item;
         pending.status = DeletionStatus::movedToTrash;
-        pending.trashIdentity = TrashedFile{test::identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
+        pending.trashIdentity =
+            TrashedFile{test::identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
         const Trash trash(trashFolder, {});
-        (void)trash.moveToTrash(item, test::identity(item), [&](const std::string& location, const TrashVolume& volume) {
-            pending.trashPath = location;
-            return journal.noteMove(sofar, pending, volume) && moved;
-        });
+        (void)trash.moveToTrash(item, test::identity(item),
+                                [&](const std::string& location, const TrashVolume& volume) {
+                                    pending.trashPath = location;
+                                    return journal.noteMove(sofar, pending, volume) && moved;
+                                });
         journal.write(test::folderSample("/w"));
     }
 
@@ -83,7 +85,8 @@ protected:
         const std::optional<DeletionReport> report = store.report(run);
         ASSERT_TRUE(report);
         ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
-        EXPECT_EQ(DeletionEngine::restore(report->records[1]).kind, DeletionEngine::RestoreOutcome::Kind::restored);
+        EXPECT_EQ(DeletionEngine::restore(report->records[1]).kind,
+                  DeletionEngine::RestoreOutcome::Kind::restored);
         EXPECT_EQ(contentsOf(item), "aaaa");
         EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
     }

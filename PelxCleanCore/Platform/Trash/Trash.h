@@ -59,7 +59,8 @@ public:
     /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. A device with no
     /// usable trash gives `noTrash`. `beforeMove`, when given, is asked before each slot is tried.
     [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected,
-                                   const BeforeMove& beforeMove = {}, const InfoWritten& infoWritten = {}) const;
+                                   const BeforeMove& beforeMove = {},
+                                   const InfoWritten& infoWritten = {}) const;
 
     /// Removes for good the item at `path`, which must lie strictly inside the `files/` folder of
     /// one of this Trash's folders (else `notInTrash`) and still be `expected`. The way down from

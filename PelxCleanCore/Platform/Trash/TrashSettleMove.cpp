@@ -55,7 +55,8 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
     const std::string infoName = slot + ".trashinfo";
     const std::optional<std::string> contents = infoText(info.get(), infoName);
     if (!contents) return waiting();
-    const std::optional<std::string> named = contents->empty() ? std::nullopt : TrashInfo::pathValue(*contents);
+    const std::optional<std::string> named =
+        contents->empty() ? std::nullopt : TrashInfo::pathValue(*contents);
     const bool namesItem = named && folder.originalPath(*named) == move.originalPath;
 
     struct stat item {};
@@ -63,8 +64,8 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
         // The same file (a freed inode number goes to the next new file, which is born later),
         // under no entry of another item's (a hard link of it trashed before).
         const std::optional<int64_t> born = birthTimeAt(files.get(), slot.c_str());
-        if (static_cast<uint64_t>(item.st_ino) != move.file.inode || (move.file.born && born != move.file.born) ||
-            (!contents->empty() && !namesItem))
+        if (static_cast<uint64_t>(item.st_ino) != move.file.inode ||
+            (move.file.born && born != move.file.born) || (!contents->empty() && !namesItem))
             return neverMoved();
         TrashedFile trashed{move.file.inode, born, {}};
         if (!trashed.born && !contents->empty()) trashed.deleted = TrashInfo::deletionDate(*contents);

@@ -23,7 +23,8 @@ struct TrashVolume {
     /// True when `now` is this file system: of the same type, with the same device number or the
     /// same file system id.
     [[nodiscard]] bool isSame(const TrashVolume& now) const {
-        return type == now.type && (device == now.device || (fileSystem != 0 && fileSystem == now.fileSystem));
+        return type == now.type &&
+               (device == now.device || (fileSystem != 0 && fileSystem == now.fileSystem));
     }
 
     friend auto operator<=>(const TrashVolume&, const TrashVolume&) = default;

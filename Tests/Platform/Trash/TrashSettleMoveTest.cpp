@@ -24,7 +24,9 @@ using test::exists;
 using test::identity;
 using Kind = Trash::Settlement::Kind;
 
-std::string entryFor(const std::string& path) { return TrashInfo::contents(path, std::chrono::system_clock::now()); }
+std::string entryFor(const std::string& path) {
+    return TrashInfo::contents(path, std::chrono::system_clock::now());
+}
 
 class TrashSettleMoveTest : public ::testing::Test {
 protected:
@@ -41,11 +43,11 @@ protected:
         dir.writeFile("home/a", "item");
         const TrashedFile file{identity(original).inode, birthTimeAt(AT_FDCWD, original.c_str()), {}};
         Trash::NotedMove note;
-        const Trash::Move made = trash.moveToTrash(original, identity(original),
-                                                   [&](const std::string& location, const TrashVolume& volume) {
-                                                       note = {location, original, file, volume};
-                                                       return move;
-                                                   });
+        const Trash::Move made = trash.moveToTrash(
+            original, identity(original), [&](const std::string& location, const TrashVolume& volume) {
+                note = {location, original, file, volume};
+                return move;
+            });
         EXPECT_EQ(made.error.has_value(), !move);
         EXPECT_EQ(note.trashPath, slot);
         return note;
@@ -59,9 +61,9 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
         bool move;                                         ///< the item moved before the run ended
         std::function<void(Trash::NotedMove&)> afterwards; ///< what happened since
         Kind kind;
-        bool itemLeft;   ///< the item is still at its original path
-        bool slotHeld;   ///< the slot still holds something
-        bool entryLeft;  ///< the slot's info file is still there
+        bool itemLeft;  ///< the item is still at its original path
+        bool slotHeld;  ///< the slot still holds something
+        bool entryLeft; ///< the slot's info file is still there
     };
     // Made beside and renamed over: a new file with an inode of its own.
     const auto write = [](const std::string& path, const std::string& text) {
@@ -71,22 +73,21 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
     const std::vector<Case> cases{
         {"moved", true, {}, Kind::moved, false, true, true},
         // The slot holds the same file.
-        {"another file in the slot", true,
-         [&](Trash::NotedMove&) { write(slot, "another"); }, Kind::neverMoved, false, true, true},
+        {"another file in the slot", true, [&](Trash::NotedMove&) { write(slot, "another"); },
+         Kind::neverMoved, false, true, true},
         // A hard link of the item trashed earlier: the same file under another item's entry.
         {"the same file under another's entry", true,
          [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::neverMoved, false, true,
          true},
-        {"never moved, its entry left", false,
-         [&](Trash::NotedMove&) { write(info, entryFor(original)); }, Kind::neverMoved, true, false, false},
+        {"never moved, its entry left", false, [&](Trash::NotedMove&) { write(info, entryFor(original)); },
+         Kind::neverMoved, true, false, false},
         // The info file still names the item.
         {"never moved, another's entry", false,
          [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::neverMoved, true, false,
          true},
         {"never moved, no entry", false, {}, Kind::neverMoved, true, false, false},
-        {"the Trash is gone", false,
-         [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); }, Kind::waiting, true, false,
-         false},
+        {"the Trash is gone", false, [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); },
+         Kind::waiting, true, false, false},
         {"files/ is gone", false,
          [&](Trash::NotedMove&) {
              write(info, entryFor(original));
