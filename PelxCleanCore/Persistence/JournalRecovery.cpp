@@ -215,6 +215,13 @@ bool keepMoved(HistoryStore& store, const std::map<std::string, std::vector<Dele
     return true;
 }
 
+/// Appends the waiting notes to `kept`; false when one could not be written.
+bool noteWaiting(HistoryJournal& kept, const std::vector<WaitingNote>& notes) {
+    return std::ranges::all_of(notes, [&](const WaitingNote& note) {
+        return kept.noteMove(note.run, note.run.records.front(), note.volume);
+    });
+}
+
 /// Writes the waiting notes to a new journal, to be settled by a later start as this one was;
 /// nothing when one could not be written (the new journal is gone again).
 std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
@@ -222,12 +229,9 @@ std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
                                             std::optional<Date> erasedAt) {
     auto kept = std::make_unique<HistoryJournal>(historyPath);
     if (erasedAt) kept->noteErase(*erasedAt);
-    for (const WaitingNote& note : notes)
-        if (!kept->noteMove(note.run, note.run.records.front(), note.volume)) {
-            kept->remove();
-            return nullptr;
-        }
-    return kept;
+    if (noteWaiting(*kept, notes)) return kept;
+    kept->remove();
+    return nullptr;
 }
 
 /// The message on the noted moves whose Trash could not be read: how many items, and the first
@@ -296,6 +300,16 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
             if (const std::optional<Date> now = store.erasedAt(); now != erased) {
                 contents = journal.contents(now);
                 settled = applySettlements(contents, settlements);
+                // The notes kept for later lose what it erased.
+                if (kept) {
+                    kept->discard();
+                    if (now) kept->noteErase(*now);
+                    if (!noteWaiting(*kept, settled.waiting)) return false;
+                    if (settled.waiting.empty()) {
+                        kept->remove();
+                        kept.reset();
+                    }
+                }
             }
             return std::ranges::all_of(contents.writes,
                                        [&](const HistoryWrite& write) { return write.apply(store); }) &&

@@ -171,6 +171,31 @@ TEST_F(JournalSettleTest, TheTrashIsReadBeforeTheHistoryIsHeld) {
     EXPECT_EQ(held, "");
 }
 
+// An erase made while the Trash is read is final: nothing the journal made before it lands, and
+// no note made before it waits for a later start.
+TEST_F(JournalSettleTest, AnEraseWhileTheTrashIsReadLeavesNothingOfWhatCameBefore) {
+    dir.makeDir("net");
+    endMidMove(dir / "net/Trash");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/net rw - fuse.sshfs me@host: rw\n");
+    HistoryStore store(history);
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            HistoryStore other(history);
+            EXPECT_TRUE(other.eraseAll());
+            return std::nullopt;
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_EQ(outcome.journals, 1);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_TRUE(store.operations(10).empty());
+    EXPECT_TRUE(store.folderSamples("/w").empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
 // A note whose item never moved, with the disk away, waits too; back, the entry the move left
 // goes and no record lands.
 TEST_F(JournalSettleTest, ANoteOfAnItemThatNeverMovedWaitsThenLeavesNoEntry) {
