@@ -116,10 +116,10 @@ public:
     /// that does not answer is never waited on) and lie on the noted file system, and its
     /// `files/` and `info/` folders must be read; otherwise `waiting`, and nothing is touched.
     /// `moved` when the slot holds the noted file (the same inode, born when it was where the file
-    /// system says so) and its `.trashinfo`, when there is one, names
-    /// `originalPath`. `neverMoved` when the slot holds another item (left alone), or when `files/`
-    /// lacks the slot: the slot's `.trashinfo`, when it names `originalPath`, is then removed, so
-    /// that no Trash entry is left that nothing can put back. Any thread.
+    /// system says so) and its `.trashinfo` names no other path than `originalPath`. `neverMoved`
+    /// when the slot holds another item (left alone), or when `files/` lacks the slot: the slot's
+    /// `.trashinfo`, when it names `originalPath`, is then removed, so that no Trash entry is left
+    /// that nothing can put back. Any thread, with a resolver of its own.
     [[nodiscard]] static Settlement settleMove(const NotedMove& move, platform::PlaceResolver& places);
 
 private:

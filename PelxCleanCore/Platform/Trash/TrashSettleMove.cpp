@@ -62,10 +62,10 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
     struct stat item {};
     if (::fstatat(files.get(), slot.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0) {
         // The same file (a freed inode number goes to the next new file, which is born later),
-        // under no entry of another item's (a hard link of it trashed before).
+        // under no entry naming another item (a hard link of it trashed before).
         const std::optional<int64_t> born = birthTimeAt(files.get(), slot.c_str());
         if (static_cast<uint64_t>(item.st_ino) != move.file.inode ||
-            (move.file.born && born != move.file.born) || (!contents->empty() && !namesItem))
+            (move.file.born && born != move.file.born) || (named && !namesItem))
             return neverMoved();
         TrashedFile trashed{move.file.inode, born, {}};
         if (!trashed.born && !contents->empty()) trashed.deleted = TrashInfo::deletionDate(*contents);

@@ -72,6 +72,9 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
     };
     const std::vector<Case> cases{
         {"moved", true, {}, Kind::moved, false, true, true},
+        // An entry that names nothing takes no record away from the item the slot holds.
+        {"moved, its entry damaged", true,
+         [&](Trash::NotedMove&) { write(info, "[Trash Info]\nPath=%zz\n"); }, Kind::moved, false, true, true},
         // The slot holds the same file.
         {"another file in the slot", true, [&](Trash::NotedMove&) { write(slot, "another"); },
          Kind::neverMoved, false, true, true},
