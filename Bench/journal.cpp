@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             record.logicalSize = 123'456;
             record.allocatedSize = 126'976;
             record.category = pelx::CleanupCategory::appCache;
-            journal->noteMove(sofar, record);
+            journal->noteMove(sofar, record, pelx::TrashVolume{});
             sofar.records.assign(1, record); // the engine's report so far; its last record is what is written
             journal->recordCleanup(sofar);
         }

@@ -63,7 +63,7 @@ HistoryJournal::~HistoryJournal() {
 std::string HistoryJournal::namePrefix(const std::string& historyPath) { return historyPath + "."; }
 
 std::string HistoryJournal::runLine(std::string_view key, const DeletionReport& sofar,
-                                    const DeletionRecord& record) const {
+                                    const DeletionRecord& record, const std::string& extra) const {
     const Date made = HistoryWrite::madeNow(erasedAt());
     DeletionReport last;
     last.id = sofar.id;
@@ -73,7 +73,7 @@ std::string HistoryJournal::runLine(std::string_view key, const DeletionReport& 
     last.records = {record};
     last.cancelled = true;
     last.freeBefore = sofar.freeBefore;
-    return "{\"" + std::string(key) + "\":" + last.json() + ",\"" + std::string(madeKey) +
+    return "{\"" + std::string(key) + "\":" + last.json() + extra + ",\"" + std::string(madeKey) +
            "\":" + std::to_string(made.time_since_epoch().count()) + "}";
 }
 
@@ -82,13 +82,19 @@ bool HistoryJournal::recordCleanup(const DeletionReport& sofar) {
     return append(runLine(cleanupKey, sofar, sofar.records.back()));
 }
 
-bool HistoryJournal::noteMove(const DeletionReport& sofar, const DeletionRecord& pending) {
-    return append(runLine(movingKey, sofar, pending));
+bool HistoryJournal::noteMove(const DeletionReport& sofar, const DeletionRecord& pending,
+                              const std::optional<TrashVolume>& volume) {
+    std::string trash;
+    if (volume)
+        trash = ",\"" + std::string(trashKey) + "\":{\"device\":" + std::to_string(volume->device) +
+                ",\"fileSystem\":" + std::to_string(volume->fileSystem) +
+                ",\"type\":" + std::to_string(volume->type) + "}";
+    return append(runLine(movingKey, sofar, pending, trash));
 }
 
 RunRecord HistoryJournal::forRun(const std::shared_ptr<HistoryJournal>& journal) {
-    return {[journal](const DeletionReport& sofar, const DeletionRecord& pending) {
-                return journal->noteMove(sofar, pending);
+    return {[journal](const DeletionReport& sofar, const DeletionRecord& pending, const TrashVolume& volume) {
+                return journal->noteMove(sofar, pending, volume);
             },
             [journal](const DeletionReport& sofar) { return journal->recordCleanup(sofar); },
             [journal] { return journal->failure(); }};

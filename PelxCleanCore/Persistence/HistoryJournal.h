@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Persistence/HistoryWrite.h"
+#include "Platform/Trash/TrashVolume.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/RunRecord.h"
 
@@ -64,8 +65,10 @@ public:
     /// True when written.
     bool recordCleanup(const DeletionReport& sofar);
     /// Appends the note that the item of `pending` is about to move to the Trash slot it names,
-    /// as the next record of the run `sofar` (`RunRecord::noteMove`). True when written.
-    bool noteMove(const DeletionReport& sofar, const DeletionRecord& pending);
+    /// in a Trash on `volume` (nothing: not known, as in older versions' notes), as the next record
+    /// of the run `sofar` (`RunRecord::noteMove`). True when written.
+    bool noteMove(const DeletionReport& sofar, const DeletionRecord& pending,
+                  const std::optional<TrashVolume>& volume);
     /// The run record of a cleanup that keeps its notes and records in `journal`, which its
     /// functions share.
     [[nodiscard]] static RunRecord forRun(const std::shared_ptr<HistoryJournal>& journal);
@@ -90,6 +93,7 @@ public:
     struct UnsettledMove {
         size_t write = 0;  ///< the run's report in `Contents::writes`
         size_t record = 0; ///< the noted record in that report: moved, with its slot and inode
+        std::optional<TrashVolume> volume; ///< of the slot's Trash; nothing in older versions' notes
     };
 
     /// What a journal's text holds, in order, as history writes: the records of each cleanup
@@ -119,21 +123,23 @@ private:
     class Reading;
 
     /// The keys of a journal's own lines: a cleanup's record, a move noted before it is made, a
-    /// part of a write too long for one line ({"part": i, "parts": n, "write": {...}}), and when
-    /// a line was made.
+    /// part of a write too long for one line ({"part": i, "parts": n, "write": {...}}), the file
+    /// system of a noted move's Trash, and when a line was made.
     static constexpr std::string_view cleanupKey = "cleanup";
     static constexpr std::string_view movingKey = "moving";
     static constexpr std::string_view partKey = "part";
     static constexpr std::string_view partsKey = "parts";
     static constexpr std::string_view writeKey = "write";
+    static constexpr std::string_view trashKey = "trash";
     static constexpr std::string_view madeKey = "made";
 
     /// Appends `line`; a failed append leaves no part of it before the next. Takes lock_. True
     /// when written.
     bool append(const std::string& line);
-    /// The line of one record of the run `sofar` under `key`.
+    /// The line of one record of the run `sofar` under `key`, with `extra` (",\"key\":value")
+    /// after it.
     [[nodiscard]] std::string runLine(std::string_view key, const DeletionReport& sofar,
-                                      const DeletionRecord& record) const;
+                                      const DeletionRecord& record, const std::string& extra = {}) const;
     [[nodiscard]] std::optional<Date> erasedAt() const;
     bool open(); ///< under lock_
     void flushLoop();

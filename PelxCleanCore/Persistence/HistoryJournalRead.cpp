@@ -21,6 +21,7 @@ public:
     void line(std::string_view entry) {
         if (entry.empty()) return;
         std::optional<HistoryWrite> write;
+        std::optional<TrashVolume> volume;
         std::string_view key;
         // Deeper than anything written here: parsed, it would be copied and written again
         // level by level, and a deep enough line overflows the stack.
@@ -30,6 +31,9 @@ public:
                 if (line.is_object() && line.contains(kind)) key = kind;
             if (key == partKey) return part(line);
             write = key.empty() ? HistoryWrite::fromJsonValue(line) : cleanupOf(line, key);
+            // A note's Trash volume, when it has one, must be read whole.
+            if (write && key == movingKey && line.contains(trashKey) && !(volume = volumeOf(line)))
+                write.reset();
         }
         if (!write) return unread();
         if (key.empty()) return land(std::move(*write));
@@ -37,7 +41,7 @@ public:
         DeletionReport& one = std::get<HistoryWrite::Report>(write->change).report;
         DeletionRecord record = std::move(one.records.front());
         const Date finished = one.finished;
-        const auto [run, first] = runs_.try_emplace(one.id, Run{contents_.writes.size(), {}});
+        const auto [run, first] = runs_.try_emplace(one.id, Run{contents_.writes.size(), {}, {}});
         if (first) contents_.writes.push_back(std::move(*write));
         DeletionReport& report =
             std::get<HistoryWrite::Report>(contents_.writes[run->second.write].change).report;
@@ -52,8 +56,9 @@ public:
             report.records.push_back(std::move(record));
         }
         if (key == movingKey) {
-            if (noted) contents_.unsettled.push_back({run->second.write, *noted});
+            if (noted) contents_.unsettled.push_back({run->second.write, *noted, run->second.volume});
             noted = report.records.size() - 1;
+            run->second.volume = volume;
         }
         report.finished = finished;
     }
@@ -99,7 +104,7 @@ public:
 
     Contents finish() {
         for (const auto& [id, run] : runs_)
-            if (run.noted) contents_.unsettled.push_back({run.write, *run.noted});
+            if (run.noted) contents_.unsettled.push_back({run.write, *run.noted, run.volume});
         return std::move(contents_);
     }
 
@@ -119,16 +124,30 @@ private:
     static std::optional<HistoryWrite> cleanupOf(const Json& line, std::string_view key) {
         const auto run = line.find(key);
         const std::optional<Date> made = madeOf(line);
-        if (run == line.end() || !made || line.size() != (line.contains(madeKey) ? 2 : 1))
-            return std::nullopt;
+        const size_t keys = 1 + line.contains(madeKey) + (key == movingKey && line.contains(trashKey));
+        if (run == line.end() || !made || line.size() != keys) return std::nullopt;
         std::optional<DeletionReport> report = DeletionReport::fromJsonValue(*run);
         if (!report || report->records.size() != 1) return std::nullopt;
         return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
     }
 
+    /// The Trash volume of a note (`noteMove`); nothing when it is not whole.
+    static std::optional<TrashVolume> volumeOf(const Json& line) {
+        const auto trash = line.find(trashKey);
+        if (trash == line.end() || !trash->is_object() || trash->size() != 3) return std::nullopt;
+        const auto device = trash->find("device"), fileSystem = trash->find("fileSystem"),
+                   type = trash->find("type");
+        if (device == trash->end() || !device->is_number_unsigned() || fileSystem == trash->end() ||
+            !fileSystem->is_number_unsigned() || type == trash->end() || !type->is_number_integer())
+            return std::nullopt;
+        if (type->is_number_unsigned() && type->get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+        return TrashVolume{device->get<uint64_t>(), fileSystem->get<uint64_t>(), type->get<int64_t>()};
+    }
+
     struct Run {
-        size_t write;                ///< its report in `contents_.writes`
-        std::optional<size_t> noted; ///< the record of its last note, while no record followed it
+        size_t write;                      ///< its report in `contents_.writes`
+        std::optional<size_t> noted;       ///< the record of its last note, while no record followed it
+        std::optional<TrashVolume> volume; ///< the Trash volume of that note
     };
     /// A report's copy whose parts are being read.
     struct Gathering {

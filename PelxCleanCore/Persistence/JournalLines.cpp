@@ -60,7 +60,7 @@ private:
 } // namespace
 
 void forEach(int fd, const std::function<void(std::string_view line)>& line,
-             const std::function<void()>& unread) {
+             const std::function<void()>& unread, const Read& read) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return;
     Line current(line, unread);
@@ -79,8 +79,9 @@ void forEach(int fd, const std::function<void(std::string_view line)>& line,
         at = data;
         bool ended = false;
         while (at < hole) {
+            const size_t wanted = std::min<size_t>(chunk.size(), size_t(hole - at));
             const ssize_t got =
-                ::pread(fd, chunk.data(), std::min<size_t>(chunk.size(), size_t(hole - at)), at);
+                read ? read(fd, chunk.data(), wanted, at) : ::pread(fd, chunk.data(), wanted, at);
             if (got <= 0) {
                 ended = true;
                 break;

@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -13,6 +17,7 @@
 
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Trash/Trash.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -107,36 +112,138 @@ std::vector<std::string> journalsBeside(const std::string& historyPath) {
 
 std::string landedMark(const std::string& name) { return "\"" + name + "\""; }
 
-/// Settles the moves the journal noted and recorded nothing after: a moved item keeps its record
-/// (with the file as it lies in the Trash), one that never moved loses it, and its Trash entry
-/// goes; a run left with no record lands nothing.
-void settleMoves(HistoryJournal::Contents& contents) {
-    std::vector<std::vector<size_t>> unmoved(contents.writes.size());
+/// A noted move: its run, its item and its slot.
+using NoteKey = std::tuple<std::string, std::string, std::string>;
+/// What the Trash said of each noted move.
+using Settlements = std::map<NoteKey, Trash::Settlement>;
+
+DeletionReport& reportOf(HistoryJournal::Contents& contents, size_t write) {
+    return std::get<HistoryWrite::Report>(contents.writes[write].change).report;
+}
+
+/// The key of a noted move; nothing for a note that names no slot, which no move could follow.
+std::optional<NoteKey> keyOf(const DeletionReport& report, const DeletionRecord& record) {
+    if (!record.trashPath || !record.trashIdentity) return std::nullopt;
+    return NoteKey{report.id, record.path, *record.trashPath};
+}
+
+/// Reads the Trash of every move the journal noted and recorded nothing after, through `places`.
+/// Done before the history's transaction opens, so that a slow Trash never holds the history.
+Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResolver& places) {
+    Settlements settled;
     for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
-        DeletionRecord& record =
-            std::get<HistoryWrite::Report>(contents.writes[move.write].change).report.records[move.record];
-        const std::optional<TrashedFile> moved =
-            record.trashPath && record.trashIdentity
-                ? Trash::settleMove(*record.trashPath, record.path, record.trashIdentity->inode)
-                : std::nullopt;
-        if (moved)
-            record.trashIdentity = moved;
-        else
-            unmoved[move.write].push_back(move.record);
+        const DeletionReport& report = reportOf(contents, move.write);
+        const DeletionRecord& record = report.records[move.record];
+        if (const std::optional<NoteKey> key = keyOf(report, record); key && !settled.contains(*key))
+            settled.emplace(
+                *key, Trash::settleMove({*record.trashPath, record.path, *record.trashIdentity, move.volume},
+                                        places));
+    }
+    return settled;
+}
+
+/// A note whose Trash could not be read: its run with the noted record alone, as it would land.
+struct WaitingNote {
+    DeletionReport run;
+    std::optional<TrashVolume> volume;
+};
+
+/// What settling leaves: the notes that wait, and the records found moved, by run.
+struct Settled {
+    std::vector<WaitingNote> waiting;
+    std::map<std::string, std::vector<DeletionRecord>> moved;
+};
+
+/// Gives each noted move what the Trash said of it: a moved item keeps its record (with the file
+/// as it lies in the Trash), one that never moved loses it, and one whose Trash could not be read
+/// (or that was not asked) leaves the journal's writes for a note of its own; a run left with no
+/// record lands nothing.
+Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& settlements) {
+    Settled settled;
+    std::vector<std::vector<size_t>> dropped(contents.writes.size());
+    for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
+        DeletionReport& report = reportOf(contents, move.write);
+        DeletionRecord& record = report.records[move.record];
+        const std::optional<NoteKey> key = keyOf(report, record);
+        const auto found = key ? settlements.find(*key) : settlements.end();
+        const Trash::Settlement::Kind kind = !key ? Trash::Settlement::Kind::neverMoved
+                                             : found == settlements.end() ? Trash::Settlement::Kind::waiting
+                                                                          : found->second.kind;
+        if (kind == Trash::Settlement::Kind::moved) {
+            record.trashIdentity = found->second.trashed;
+            settled.moved[report.id].push_back(record);
+            continue;
+        }
+        if (kind == Trash::Settlement::Kind::waiting) {
+            DeletionReport run = report;
+            run.records = {record};
+            settled.waiting.push_back({std::move(run), move.volume});
+        }
+        dropped[move.write].push_back(move.record);
     }
     std::vector<HistoryWrite> writes;
     for (size_t i = 0; i < contents.writes.size(); ++i) {
-        if (!unmoved[i].empty()) {
-            std::vector<DeletionRecord>& records =
-                std::get<HistoryWrite::Report>(contents.writes[i].change).report.records;
-            std::ranges::sort(unmoved[i], std::greater());
-            for (const size_t record : unmoved[i]) records.erase(records.begin() + std::ptrdiff_t(record));
+        if (!dropped[i].empty()) {
+            std::vector<DeletionRecord>& records = reportOf(contents, i).records;
+            std::ranges::sort(dropped[i], std::greater());
+            for (const size_t record : dropped[i]) records.erase(records.begin() + std::ptrdiff_t(record));
             if (records.empty()) continue;
         }
         writes.push_back(std::move(contents.writes[i]));
     }
     contents.writes = std::move(writes);
     contents.unsettled.clear();
+    return settled;
+}
+
+/// Adds each record found moved to its run's stored report when that has no record of its item:
+/// a note that waited lands after the rest of its run. Run in the landing's transaction.
+bool keepMoved(HistoryStore& store, const std::map<std::string, std::vector<DeletionRecord>>& moved) {
+    for (const auto& [id, records] : moved) {
+        std::optional<DeletionReport> stored = store.report(id);
+        if (!stored) continue; // not landed: made before an erase
+        bool added = false;
+        for (const DeletionRecord& record : records) {
+            if (std::ranges::any_of(stored->records,
+                                    [&](const DeletionRecord& kept) { return kept.path == record.path; }))
+                continue;
+            stored->records.push_back(record);
+            added = true;
+        }
+        if (added && !store.save(*stored)) return false;
+    }
+    return true;
+}
+
+/// Appends the waiting notes to `kept`; false when one could not be written.
+bool noteWaiting(HistoryJournal& kept, const std::vector<WaitingNote>& notes) {
+    return std::ranges::all_of(notes, [&](const WaitingNote& note) {
+        return kept.noteMove(note.run, note.run.records.front(), note.volume);
+    });
+}
+
+/// Writes the waiting notes to a new journal, to be settled by a later start as this one was;
+/// nothing when one could not be written (the new journal is gone again).
+std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
+                                            const std::vector<WaitingNote>& notes,
+                                            std::optional<Date> erasedAt) {
+    auto kept = std::make_unique<HistoryJournal>(historyPath);
+    if (erasedAt) kept->noteErase(*erasedAt);
+    if (noteWaiting(*kept, notes)) return kept;
+    kept->remove();
+    return nullptr;
+}
+
+/// The message on the noted moves whose Trash could not be read: how many items, and the first
+/// Trash.
+std::string waitingMessage(const std::vector<WaitingNote>& notes) {
+    std::set<std::pair<std::string, std::string>> items;
+    for (const WaitingNote& note : notes) items.emplace(note.run.id, note.run.records.front().path);
+    const std::string trash = parentPath(parentPath(*notes.front().run.records.front().trashPath));
+    return L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). An "
+             "earlier session ended while moving items there (%lld): whether they went is settled at a later "
+             "start, and their records are kept until then.",
+             abbreviatingHome(trash), static_cast<long long>(items.size()));
 }
 
 /// How many odd things bearing a journal's name a message names; the rest are counted.
@@ -159,33 +266,65 @@ std::string odditiesMessage(const std::vector<std::string>& paths) {
 
 } // namespace
 
-Outcome recover(HistoryStore& store, const std::string& historyPath) {
+Outcome recover(HistoryStore& store, const std::string& historyPath,
+                const platform::PlaceResolver::Sources& places) {
     Outcome outcome;
     if (store.writeRefusal()) return outcome;
+    platform::PlaceResolver resolver(places);
     std::vector<std::string> oddities;
+    std::vector<WaitingNote> waiting;
+    const std::string refused =
+        L("The record of an earlier session could not be stored in the history yet (the "
+          "file is in use or the disk is full). It is kept and tried again at the next start.");
     for (const std::string& path : journalsBeside(historyPath)) {
         const Abandoned journal(path);
         if (journal.notFile()) oddities.push_back(path);
         if (!journal.taken()) continue;
         const std::string name = std::filesystem::path(path).filename().string();
-        HistoryJournal::Contents contents;
-        const bool landed = store.transaction([&] {
-            const std::vector<std::string> marks = store.documentJson(landedKind);
-            if (std::ranges::find(marks, landedMark(name)) != marks.end()) return true;
-            // Read here, so that no erase comes between this reading and the writes.
-            contents = journal.contents(store.erasedAt());
-            settleMoves(contents);
-            return std::ranges::all_of(contents.writes,
-                                       [&](const HistoryWrite& write) { return write.apply(store); }) &&
-                   store.saveDocumentJson(landedMark(name), landedKind, name);
-        });
-        if (!landed) {
-            outcome.problems.push_back(L("The record of an earlier session could not be stored in the "
-                                         "history yet (the file is in use or "
-                                         "the disk is full). It is kept and tried again at the next start."));
+        // The Trash is read before the history's transaction opens, against the erase known now.
+        const std::optional<Date> erased = store.erasedAt();
+        HistoryJournal::Contents contents = journal.contents(erased);
+        const Settlements settlements = settleNotes(contents, resolver);
+        Settled settled = applySettlements(contents, settlements);
+        // Kept in a new journal before this one goes, so that no note is forgotten.
+        std::unique_ptr<HistoryJournal> kept;
+        if (!settled.waiting.empty() && !(kept = keepWaiting(historyPath, settled.waiting, erased))) {
+            outcome.problems.push_back(refused);
             continue;
         }
-        if (contents.unreadLines > 0)
+        bool before = false;
+        const bool landed = store.transaction([&] {
+            const std::vector<std::string> marks = store.documentJson(landedKind);
+            if (std::ranges::find(marks, landedMark(name)) != marks.end()) return before = true;
+            // An erase came since the reading: read again, so that nothing made before it lands.
+            if (const std::optional<Date> now = store.erasedAt(); now != erased) {
+                contents = journal.contents(now);
+                settled = applySettlements(contents, settlements);
+                // The notes kept for later lose what it erased.
+                if (kept) {
+                    kept->discard();
+                    if (now) kept->noteErase(*now);
+                    if (!noteWaiting(*kept, settled.waiting)) return false;
+                    if (settled.waiting.empty()) {
+                        kept->remove();
+                        kept.reset();
+                    }
+                }
+            }
+            return std::ranges::all_of(contents.writes,
+                                       [&](const HistoryWrite& write) { return write.apply(store); }) &&
+                   keepMoved(store, settled.moved) &&
+                   store.saveDocumentJson(landedMark(name), landedKind, name);
+        });
+        // The waiting notes stay in their new journal only beside a landing of this one.
+        if (kept && (!landed || before)) kept->remove();
+        kept.reset();
+        if (!landed) {
+            outcome.problems.push_back(refused);
+            continue;
+        }
+        if (!before) std::ranges::move(settled.waiting, std::back_inserter(waiting));
+        if (!before && contents.unreadLines > 0)
             outcome.problems.push_back(L("Lines of the record of an earlier session (%@) that could not be "
                                          "read: %lld. Every other line was stored.",
                                          abbreviatingHome(path), contents.unreadLines));
@@ -193,6 +332,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath) {
         store.deleteDocument(landedKind, name);
         ++outcome.journals;
     }
+    if (!waiting.empty()) outcome.problems.push_back(waitingMessage(waiting));
     if (!oddities.empty()) outcome.problems.push_back(odditiesMessage(oddities));
     return outcome;
 }

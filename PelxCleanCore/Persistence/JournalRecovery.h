@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Volumes/PlaceResolver.h"
+
 namespace pelx {
 
 class HistoryStore;
@@ -15,8 +17,9 @@ struct Outcome {
     int journals = 0; ///< journals landed and removed
     /// What could not be landed, one localised sentence each: lines of a journal that could not
     /// be read (every other line is landed), a journal the history refused (kept for the next
-    /// start), and, last and in one sentence however many there are, what is named like a
-    /// journal but is not a regular file (left alone). Paths are shown with "~" for the home.
+    /// start), then, in one sentence each however many there are, the noted moves whose Trash
+    /// could not be read (kept for a later start) and what is named like a journal but is not a
+    /// regular file (left alone). Paths are shown with "~" for the home.
     std::vector<std::string> problems;
 };
 
@@ -24,11 +27,17 @@ struct Outcome {
 /// last change (then by name), each in one transaction: its writes in order, once each (a journal
 /// landed before a crash that kept its file is not landed twice), leaving out what was made
 /// before the history's last erase; then removes it. A move a journal noted with no record after
-/// it is settled from the Trash first (`Trash::settleMove`): recorded as moved when the Trash
-/// holds the item, else its Trash entry goes. Journals a live instance holds are left alone. A
-/// journal is read a line at a time, whatever its size. Waits for nothing but the store: a FIFO bearing a
-/// journal's name is not read. Blocks on the store; any thread.
-Outcome recover(HistoryStore& store, const std::string& historyPath);
+/// it is settled from the Trash first (`Trash::settleMove`, its reads asked through a
+/// `PlaceResolver` made of `places`, before the transaction opens, so that a Trash that does not
+/// answer holds neither the start nor the history): recorded as moved when the Trash holds the
+/// item, dropped when the Trash was read and does not, its Trash entry gone. A note whose Trash
+/// could not be read is written, with the record it would land, to a new journal before the old
+/// one goes, and a later start settles it the same way: a record that then lands joins its run's
+/// stored report. Journals a live instance holds are left alone. A journal is read a line at a
+/// time, whatever its size. Waits for nothing but the store and the time-out of `places`: a FIFO
+/// bearing a journal's name is not read. Blocks on the store; any thread.
+Outcome recover(HistoryStore& store, const std::string& historyPath,
+                const platform::PlaceResolver::Sources& places = {});
 
 } // namespace JournalRecovery
 

@@ -185,16 +185,17 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
         }
         return finished(DeletionStatus::permanentlyDeleted, L("Removed. This cannot be undone."));
     }
-    // Noted before it moves, so that a run ended between the two leaves no Trash entry that
-    // nothing can put back; an item that cannot be noted does not move.
+    // Noted before each slot it tries, so that a run ended at any step leaves no Trash entry
+    // that nothing can put back; an item that cannot be noted does not move.
     DeletionRecord pending = record;
     pending.status = DeletionStatus::movedToTrash;
     pending.detail = L("In the Trash until it is emptied.");
-    pending.trashIdentity = TrashedFile{checked.inode, {}, {}};
-    const auto note = [&](const std::string& location) {
+    // Born when it was, so that a later file given its freed inode is not taken for it.
+    pending.trashIdentity = TrashedFile{checked.inode, birthTimeAt(AT_FDCWD, item.path.c_str()), {}};
+    const auto note = [&](const std::string& location, const TrashVolume& volume) {
         if (!record_.noteMove) return true;
         pending.trashPath = location;
-        if (record_.noteMove(sofar, pending)) return true;
+        if (record_.noteMove(sofar, pending, volume)) return true;
         stopForRecord();
         return false;
     };

@@ -16,8 +16,8 @@ public:
     virtual ~Trasher() = default;
 
     /// Moves the item at `path` to the Trash, only when it is still the file `expected` (as the
-    /// engine examined it). Asks `beforeMove` (when given) right before the move, with the slot
-    /// the item is moving to, and keeps the item where it is when it says no. Gives the new
+    /// engine examined it). Asks `beforeMove` (when given) before each slot it tries, with that
+    /// slot and its file system, and keeps the item where it is when it says no. Gives the new
     /// location when known (with the file as it lies there, when known), or the error; never both.
     [[nodiscard]] virtual Trash::Move trash(const std::string& path, const FileIdentity& expected,
                                             const Trash::BeforeMove& beforeMove) = 0;

@@ -2,6 +2,7 @@
 // is all the next start has. The run is held by a gate at its second item, the journals beside
 // the history are copied as a kill would leave them, and a model started on the copy lists the
 // record of the item that already went to the Trash.
+#include <fcntl.h>
 #include <filesystem>
 
 #include <QTest>
@@ -9,6 +10,8 @@
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/TestGate.h"
+#include "Platform/Files/BirthTime.h"
+#include "Platform/Trash/Trash.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/InterferingTrasher.h"
 #include "Support/TempDir.h"
@@ -120,6 +123,59 @@ private slots:
         gated.gate->open();
         QTRY_VERIFY_WITH_TIMEOUT(model.showResults() && !model.runningWorkflow(), waitMs);
         QCOMPARE(model.lastReport()->count(DeletionStatus::movedToTrash), 2);
+    }
+
+    // A session killed while moving an item to a Trash on a disk that is then away: the start
+    // lists the rest of the run and says that the move waits for that Trash; the start after
+    // the disk is back lists the item too, and says nothing.
+    void aMoveWaitingForATrashAwayIsSaidAtStartAndListedOnceBack() {
+        const TempDir folder;
+        const std::string history = folder / "history.sqlite";
+        const std::string item = folder.writeFile("home/a", "aaaa");
+        const std::string trashFolder = folder / "disk/Trash";
+        const std::string run = DeletionReport::newId();
+        {
+            HistoryJournal journal(history);
+            DeletionReport sofar;
+            sofar.id = run;
+            sofar.started = std::chrono::system_clock::now();
+            DeletionRecord done;
+            done.path = folder / "home/done";
+            done.status = DeletionStatus::skipped;
+            sofar.records = {done};
+            QVERIFY(journal.recordCleanup(sofar));
+            DeletionRecord pending;
+            pending.path = item;
+            pending.status = DeletionStatus::movedToTrash;
+            struct stat status {};
+            QCOMPARE(::lstat(item.c_str(), &status), 0);
+            pending.trashIdentity =
+                TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
+            const Trash::Move move =
+                Trash(trashFolder, {})
+                    .moveToTrash(item, FileIdentity::of(status),
+                                 [&](const std::string& location, const TrashVolume& volume) {
+                                     pending.trashPath = location;
+                                     return journal.noteMove(sofar, pending, volume);
+                                 });
+            QVERIFY(move.location);
+        } // killed before its record
+        std::filesystem::rename(folder / "disk", folder / "away");
+        {
+            AppModel next(storedIn(history));
+            QVERIFY(next.errorMessage());
+            QVERIFY2(next.errorMessage()->find("cannot be read now") != std::string::npos,
+                     next.errorMessage()->c_str());
+            QCOMPARE(next.operations().size(), size_t{1});
+            QCOMPARE(next.operations().front().records.size(), size_t{1});
+        }
+        std::filesystem::rename(folder / "away", folder / "disk");
+        AppModel back(storedIn(history));
+        QCOMPARE(back.errorMessage(), OptionalText());
+        QCOMPARE(back.operations().size(), size_t{1});
+        QCOMPARE(back.operations().front().id, run);
+        QCOMPARE(back.operations().front().records.size(), size_t{2});
+        QCOMPARE(back.operations().front().records.back().path, item);
     }
 };
 

@@ -243,6 +243,40 @@ TEST(HistoryJournalTest, ASparseFileOfGigabytesIsReadWithoutHoldingIt) {
     EXPECT_EXIT(readWithin(rlim_t(2 * gigabyte)), ::testing::ExitedWithCode(0), "");
 }
 
+// The holes of a sparse journal are passed over, never read: only the bytes of its data are
+// asked for, and the lines around a hole are read (the one through it is not).
+TEST(HistoryJournalTest, TheHolesOfASparseJournalAreNeverRead) {
+    const TempDir dir;
+    const std::string path = dir.writeFile("sparse.journal", "a\n");
+    constexpr off_t hole = off_t{64} << 20;
+    const std::string after = "\nb\n";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, after.data(), after.size(), hole), ssize_t(after.size()));
+        ::close(fd);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (::lseek(fd, 0, SEEK_HOLE) >= hole) {
+        ::close(fd);
+        GTEST_SKIP() << "the file system here keeps no holes";
+    }
+    std::vector<std::string> lines;
+    int64_t unread = 0;
+    size_t asked = 0;
+    JournalLines::forEach(
+        fd, [&](std::string_view line) { lines.emplace_back(line); }, [&] { ++unread; },
+        [&](int file, char* buffer, size_t size, off_t offset) {
+            asked += size;
+            return ::pread(file, buffer, size, offset);
+        });
+    ::close(fd);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(unread, 1);
+    EXPECT_LT(asked, size_t{1} << 20);
+}
+
 // A copy of a report too long for one line (one of thousands of records, kept at the end of a
 // session) is written in parts, none over the longest line, and reads back whole; with a part
 // lost, nothing of it lands (a partial copy would replace the whole one stored), and the lines
@@ -285,8 +319,8 @@ TEST(HistoryJournalTest, AReportTooLongForOneLineReadsBackWholeOrNotAtAll) {
 
 // A move is noted before it is made: the record that follows takes the note's place; a note
 // with no record after it (the session ended, or the record could not be written) reads as moved
-// and is listed as unsettled, for the Trash to say whether it moved. A run noted and never
-// recorded still has its report.
+// and is listed as unsettled, with the file system of its Trash when the note has one, for the
+// Trash to say whether it moved. A run noted and never recorded still has its report.
 TEST(HistoryJournalTest, ANotedMoveTakesItsRecordOrIsListedUnsettled) {
     const TempDir dir;
     const std::string run = DeletionReport::newId();
@@ -295,17 +329,18 @@ TEST(HistoryJournalTest, ANotedMoveTakesItsRecordOrIsListedUnsettled) {
     DeletionRecord failed = sofar.records[1];
     failed.status = DeletionStatus::failed;
     failed.trashPath.reset();
+    const TrashVolume volume{66306, uint64_t{1} << 63, 0xEF53};
     std::string path;
     {
         HistoryJournal journal(dir / "history.sqlite");
-        journal.noteMove(runSoFar(run, 0), sofar.records[0]);
+        journal.noteMove(runSoFar(run, 0), sofar.records[0], volume);
         journal.recordCleanup(runSoFar(run, 1));
-        journal.noteMove(runSoFar(run, 1), sofar.records[1]);
+        journal.noteMove(runSoFar(run, 1), sofar.records[1], volume);
         DeletionReport two = runSoFar(run, 1);
         two.records.push_back(failed);
         journal.recordCleanup(two);
-        journal.noteMove(runSoFar(other, 0), runSoFar(other, 1).records[0]);
-        journal.noteMove(two, sofar.records[2]);
+        journal.noteMove(runSoFar(other, 0), runSoFar(other, 1).records[0], std::nullopt);
+        journal.noteMove(two, sofar.records[2], volume);
         path = journal.path();
     }
     const HistoryJournal::Contents contents = readFile(path);
@@ -316,10 +351,11 @@ TEST(HistoryJournalTest, ANotedMoveTakesItsRecordOrIsListedUnsettled) {
     EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[1].change).report.records,
               runSoFar(other, 1).records);
     ASSERT_EQ(contents.unsettled.size(), size_t{2});
-    std::set<std::pair<size_t, size_t>> unsettled;
+    std::set<std::tuple<size_t, size_t, std::optional<TrashVolume>>> unsettled;
     for (const HistoryJournal::UnsettledMove& move : contents.unsettled)
-        unsettled.insert({move.write, move.record});
-    EXPECT_EQ(unsettled, (std::set<std::pair<size_t, size_t>>{{0, 2}, {1, 0}}));
+        unsettled.insert({move.write, move.record, move.volume});
+    EXPECT_EQ(unsettled, (std::set<std::tuple<size_t, size_t, std::optional<TrashVolume>>>{
+                             {0, 2, volume}, {1, 0, std::nullopt}}));
 }
 
 // A disk that fills up mid-line leaves part of an entry in the file: it is cut off again, or,

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
+#include "Persistence/JournalEntries.h"
 #include "Persistence/JournalRecovery.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
@@ -96,70 +98,119 @@ TEST(JournalKillTest, AKilledCleanupsReportLandsAtTheNextStartAndItsItemsComeBac
     EXPECT_EQ(report.restorable().size(), size_t{doneBeforeKill});
 }
 
-// A cleanup killed between noting an item and recording it, before the item moved: its Trash
-// entry (made first) goes at the next start, as nothing could put it back, and it has no record.
-// Killed after the move: the item is recorded as moved and comes back with Put Back.
-TEST(JournalKillTest, AMoveUnderWayAtAKillIsSettledFromTheTrash) {
+/// The real Trash, with a seam told once an item's `.trashinfo` is written.
+class SeamTrasher final : public Trasher {
+public:
+    SeamTrasher(std::string homeTrash, Trash::InfoWritten infoWritten)
+        : trash_(std::move(homeTrash), {}), infoWritten_(std::move(infoWritten)) {}
+    Trash::Move trash(const std::string& path, const FileIdentity& expected,
+                      const Trash::BeforeMove& beforeMove) override {
+        return trash_.moveToTrash(path, expected, beforeMove, infoWritten_);
+    }
+    std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
+        return trash_.removePermanently(path, expected);
+    }
+    bool holdsInTrash(const std::string& path) const override {
+        return trash_.folderHolding(path).has_value();
+    }
+
+private:
+    Trash trash_;
+    Trash::InfoWritten infoWritten_;
+};
+
+// A cleanup ended at any step of one move: after the next start the item is either where it was
+// with no Trash entry, or in the Trash with its entry and its record, which puts it back. Also
+// when the slot it was noted for is taken by another program between the note and the
+// reservation: that slot's entry, another item's, is left alone.
+TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) {
+    enum class Step { beforeNote, afterNote, afterInfo, afterMove, afterRecord };
     struct Case {
         const char* name;
-        bool moved; ///< killed after the move rather than before it
+        Step step;
+        bool moved; ///< the item ends in the Trash
     };
-    for (const Case& c : {Case{"killed before the move", false}, Case{"killed after the move", true}}) {
-        const test::TempDir dir;
-        const std::string home = dir.makeDir("home");
-        const std::string history = dir / "data/history.sqlite";
-        { const HistoryStore made(history); }
-        const std::string path = dir.writeFile("home/cache/a", "aaaa");
-        CleanupItem item;
-        item.path = path;
-        item.category = CleanupCategory::appCache;
-        item.measurement = test::measured(path);
-        const CleanupPlan plan({item});
+    const Case cases[] = {
+        {"before the note", Step::beforeNote, false},    {"after the note", Step::afterNote, false},
+        {"after the info file", Step::afterInfo, false}, {"after the move", Step::afterMove, true},
+        {"after the record", Step::afterRecord, true},
+    };
+    const std::string othersEntry = "[Trash Info]\nPath=/elsewhere/a\nDeletionDate=2020-01-01T00:00:00\n";
+    for (const bool slotTaken : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (slotTaken ? ", slot taken meanwhile" : ""));
+            const test::TempDir dir;
+            const std::string home = dir.makeDir("home");
+            const std::string history = dir / "data/history.sqlite";
+            { const HistoryStore made(history); }
+            const std::string path = dir.writeFile("home/cache/a", "aaaa");
+            CleanupItem item;
+            item.path = path;
+            item.category = CleanupCategory::appCache;
+            item.measurement = test::measured(path);
+            const CleanupPlan plan({item});
+            const std::string trash = dir / "data/Trash";
+            const std::string slot = slotTaken ? "a.2" : "a";
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            RunRecord record = HistoryJournal::forRun(std::make_shared<HistoryJournal>(history));
-            if (c.moved)
-                record.keep = [](const DeletionReport&) -> bool { ::_exit(0); };
-            else
-                record.noteMove = [note = record.noteMove](const DeletionReport& sofar,
-                                                           const DeletionRecord& pending) -> bool {
-                    if (note(sofar, pending)) ::_exit(0);
-                    return false;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                RunRecord record = HistoryJournal::forRun(std::make_shared<HistoryJournal>(history));
+                int notes = 0;
+                record.noteMove = [&, note = record.noteMove](const DeletionReport& sofar,
+                                                              const DeletionRecord& pending,
+                                                              const TrashVolume& volume) -> bool {
+                    if (slotTaken && ++notes == 1) {
+                        // Another program reserves the slot just noted.
+                        const bool noted = note(sofar, pending, volume);
+                        std::ofstream(trash + "/info/a.trashinfo") << othersEntry;
+                        return noted;
+                    }
+                    if (c.step == Step::beforeNote) ::_exit(0);
+                    if (!note(sofar, pending, volume)) ::_exit(1);
+                    if (c.step == Step::afterNote) ::_exit(0);
+                    return true;
                 };
-            DeletionEngine engine(SafetyPolicy(home), std::make_shared<SystemTrasher>(
-                                                          dir / "data/Trash", std::vector<std::string>{}));
-            engine.observe(record);
-            (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
-            ::_exit(1); // ended without being cut off where the case says
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
-        const std::string info = dir / "data/Trash/info/a.trashinfo";
-        ASSERT_TRUE(exists(info)) << c.name;
-        EXPECT_EQ(exists(path), !c.moved) << c.name;
+                record.keep = [&, keep = record.keep](const DeletionReport& sofar) -> bool {
+                    if (c.step == Step::afterRecord && keep(sofar)) ::_exit(0);
+                    if (c.step == Step::afterMove) ::_exit(0);
+                    return true;
+                };
+                auto trasher = std::make_shared<SeamTrasher>(trash, [&](const std::string&) {
+                    if (c.step == Step::afterInfo) ::_exit(0);
+                });
+                DeletionEngine engine(SafetyPolicy(home), trasher);
+                engine.observe(record);
+                (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+                ::_exit(1); // ended without being cut off where the case says
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-        HistoryStore store(history);
-        const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
-        EXPECT_EQ(outcome.journals, 1) << c.name;
-        EXPECT_TRUE(outcome.problems.empty()) << c.name;
-        const std::vector<DeletionReport> reports = store.operations(10);
-        EXPECT_EQ(exists(info), c.moved) << c.name;
-        if (!c.moved) {
-            EXPECT_TRUE(reports.empty()) << c.name;
-            EXPECT_EQ(contentsOf(path), "aaaa") << c.name;
-            continue;
+            HistoryStore store(history);
+            const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+            EXPECT_EQ(outcome.journals, c.step == Step::beforeNote && !slotTaken ? 0 : 1);
+            EXPECT_TRUE(outcome.problems.empty());
+            EXPECT_TRUE(test::journalsIn(dir / "data").empty());
+            const std::vector<DeletionReport> reports = store.operations(10);
+            if (slotTaken) EXPECT_EQ(contentsOf(trash + "/info/a.trashinfo"), othersEntry);
+            EXPECT_EQ(exists(trash + "/files/" + slot), c.moved);
+            EXPECT_EQ(exists(trash + "/info/" + slot + ".trashinfo"), c.moved);
+            if (!c.moved) {
+                EXPECT_TRUE(reports.empty());
+                EXPECT_EQ(contentsOf(path), "aaaa");
+                continue;
+            }
+            EXPECT_FALSE(exists(path));
+            ASSERT_EQ(reports.size(), size_t{1});
+            ASSERT_EQ(reports[0].restorable().size(), size_t{1});
+            EXPECT_EQ(reports[0].restorable()[0].trashPath, trash + "/files/" + slot);
+            EXPECT_EQ(DeletionEngine::restore(reports[0].restorable()[0]).kind,
+                      DeletionEngine::RestoreOutcome::Kind::restored);
+            EXPECT_EQ(contentsOf(path), "aaaa");
+            EXPECT_FALSE(exists(trash + "/info/" + slot + ".trashinfo"));
         }
-        ASSERT_EQ(reports.size(), size_t{1}) << c.name;
-        ASSERT_EQ(reports[0].restorable().size(), size_t{1}) << c.name;
-        EXPECT_EQ(DeletionEngine::restore(reports[0].restorable()[0]).kind,
-                  DeletionEngine::RestoreOutcome::Kind::restored)
-            << c.name;
-        EXPECT_EQ(contentsOf(path), "aaaa") << c.name;
-        EXPECT_FALSE(exists(info)) << c.name;
-    }
 }
 
 } // namespace

@@ -414,7 +414,8 @@ TEST_F(DeletionEngineTest, ARunWhoseRecordCannotBeWrittenStopsBeforeItsNextItem)
         std::vector<DeletionRecord> notes;
         size_t records = 0;
         RunRecord record;
-        record.noteMove = [&](const DeletionReport& sofar, const DeletionRecord& pending) {
+        record.noteMove = [&](const DeletionReport& sofar, const DeletionRecord& pending,
+                              const TrashVolume&) {
             EXPECT_EQ(sofar.records.size(), notes.size()) << c.name;
             notes.push_back(pending);
             return notes.size() != c.failingNote;

@@ -10,7 +10,9 @@
 #include "Platform/Files/FileIdentity.h"
 #include "Platform/Trash/TrashError.h"
 #include "Platform/Trash/TrashFolder.h"
+#include "Platform/Trash/TrashVolume.h"
 #include "Platform/Trash/TrashedFile.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
 
@@ -40,18 +42,25 @@ public:
         std::optional<TrashedFile> trashed;  ///< the item as it lies in the Trash, with `location`
     };
 
-    /// Called once the item's `.trashinfo` is written, just before the item moves, with the slot
-    /// it is moving to ("<trash>/files/<slot>"; the info file is "<trash>/info/<slot>.trashinfo").
-    /// False keeps the item where it is: its info file goes again and the move fails (`ECANCELED`).
-    using BeforeMove = std::function<bool(const std::string& location)>;
+    /// Called before each slot is tried, with the slot ("<trash>/files/<slot>"; its info file is
+    /// "<trash>/info/<slot>.trashinfo") and the file system of its Trash, before anything of the
+    /// slot is reserved: a run that ends at any later step leaves a note that names every Trash
+    /// entry it may have made (`settleMove`). Slots are taken exclusively, so a slot taken
+    /// meanwhile is noted and tried after the next. False keeps the item where it is and makes
+    /// nothing in the Trash: the move fails (`ECANCELED`).
+    using BeforeMove = std::function<bool(const std::string& location, const TrashVolume& volume)>;
+    /// Told that the item's `.trashinfo` is written, just before the item moves: a seam for tests
+    /// that end a run there.
+    using InfoWritten = std::function<void(const std::string& location)>;
 
     /// Moves the item at the absolute `path` into the trash on its device, creating that trash
     /// (mode 0700) when missing. The item is examined and moved through its parent folder's
     /// descriptor (the parent opened without following a final link) and must still be
     /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. A device with no
-    /// usable trash gives `noTrash`. `beforeMove`, when given, is asked right before the move.
+    /// usable trash gives `noTrash`. `beforeMove`, when given, is asked before each slot is tried.
     [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected,
-                                   const BeforeMove& beforeMove = {}) const;
+                                   const BeforeMove& beforeMove = {},
+                                   const InfoWritten& infoWritten = {}) const;
 
     /// Removes for good the item at `path`, which must lie strictly inside the `files/` folder of
     /// one of this Trash's folders (else `notInTrash`) and still be `expected`. The way down from
@@ -82,14 +91,36 @@ public:
     [[nodiscard]] static PutBack putBack(const std::string& trashPath, const std::string& originalPath,
                                          const std::optional<TrashedFile>& expected = std::nullopt);
 
-    /// Settles a move to the Trash that was under way when its process ended (noted before it by
-    /// `BeforeMove`): the item of `originalPath`, the file `inode`, was moving to the slot
-    /// `trashPath` ("<trash>/files/<slot>"). When the slot holds that file it moved: gives the
-    /// file as it lies there. Otherwise it never moved: its `.trashinfo`, when it still records
-    /// `originalPath`, is removed, so that no Trash entry is left that nothing can put back, and
-    /// gives nothing. Anything else in the slot or the info folder is left alone. Any thread.
-    [[nodiscard]] static std::optional<TrashedFile>
-    settleMove(const std::string& trashPath, const std::string& originalPath, uint64_t inode);
+    /// A move to the Trash noted before its slot was tried (`BeforeMove`): the item of
+    /// `originalPath`, the file `file` (its inode, and its birth time where the file system
+    /// reports one), was moving to the slot `trashPath` ("<trash>/files/<slot>") of a Trash on
+    /// `volume` (nothing in notes of older versions).
+    struct NotedMove {
+        std::string trashPath;
+        std::string originalPath;
+        TrashedFile file;
+        std::optional<TrashVolume> volume;
+    };
+    struct Settlement {
+        enum class Kind {
+            moved,      ///< the slot holds the item: `trashed` is the file as it lies there
+            neverMoved, ///< the Trash was read and the slot does not hold the item
+            waiting,    ///< the Trash could not be read: the note is kept for a later start
+        };
+        Kind kind = Kind::waiting;
+        std::optional<TrashedFile> trashed;
+    };
+
+    /// Settles a move that was under way when its process ended. Decides only on what it read:
+    /// the Trash folder must be there, answer (asked through `places`, so a network or FUSE mount
+    /// that does not answer is never waited on) and lie on the noted file system, and its
+    /// `files/` and `info/` folders must be read; otherwise `waiting`, and nothing is touched.
+    /// `moved` when the slot holds the noted file (the same inode, born when it was where the file
+    /// system says so) and its `.trashinfo` names no other path than `originalPath`. `neverMoved`
+    /// when the slot holds another item (left alone), or when `files/` lacks the slot: the slot's
+    /// `.trashinfo`, when it names `originalPath`, is then removed, so that no Trash entry is left
+    /// that nothing can put back. Any thread, with a resolver of its own.
+    [[nodiscard]] static Settlement settleMove(const NotedMove& move, platform::PlaceResolver& places);
 
 private:
     [[nodiscard]] std::optional<TrashFolder> folderForDevice(uint64_t device, const std::string& path,

@@ -55,7 +55,7 @@ Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error), 
 } // namespace
 
 Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected,
-                               const BeforeMove& beforeMove) const {
+                               const BeforeMove& beforeMove, const InfoWritten& infoWritten) const {
     const std::string name = lastPathComponent(path);
     // A NUL byte would end the path early and name another item.
     if (!path.starts_with("/") || name == "/" || name == "." || name == ".." ||
@@ -94,11 +94,24 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
     OwnedDescriptor info = openOrCreateFolder(trash.get(), "info");
     if (!info.valid()) return failure(TrashError::fromErrno(errno, "open", folder->infoPath()));
 
+    const std::optional<TrashVolume> volume = TrashVolume::of(trash.get());
+    if (!volume) return failure(TrashError::fromErrno(errno, "stat", folder->path));
+
     const std::string contents =
         TrashInfo::contents(folder->pathValue(path), std::chrono::system_clock::now());
     for (int n = 0; n < slotAttempts; ++n) {
         const std::string slot = slotName(name, n);
         const std::string infoName = slot + ".trashinfo";
+        // A slot seen taken is passed over unnoted; one taken between this look and its
+        // reservation is noted and passed over after.
+        struct stat taken {};
+        if (::fstatat(info.get(), infoName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 ||
+            ::fstatat(files.get(), slot.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        // Noted before anything of the slot is made, so that whatever a run ended at any later
+        // step leaves in the Trash is named by a note.
+        if (beforeMove && !beforeMove(folder->filesPath() + "/" + slot, *volume))
+            return failure(TrashError::fromErrno(ECANCELED, "move", path));
         OwnedDescriptor infoFile(::openat(info.get(), infoName.c_str(),
                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
@@ -110,10 +123,7 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             return failure(TrashError::fromErrno(code, "write", folder->infoPath() + "/" + infoName));
         }
-        if (beforeMove && !beforeMove(folder->filesPath() + "/" + slot)) {
-            (void)::unlinkat(info.get(), infoName.c_str(), 0);
-            return failure(TrashError::fromErrno(ECANCELED, "move", path));
-        }
+        if (infoWritten) infoWritten(folder->filesPath() + "/" + slot);
         if (const int code = renameWithoutReplacing(parentFolder.get(), name, files.get(), slot)) {
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             if (code == EEXIST) continue;

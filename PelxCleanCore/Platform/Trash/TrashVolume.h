@@ -1,0 +1,33 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace pelx {
+
+/// The file system a Trash folder lies on, as noted before an item moves into it, so that the
+/// next start settles the move only on that file system: a disk unplugged, with its mount point
+/// now an empty folder, or another disk mounted there, is not taken for the one the item went to.
+/// The device number alone may change when a disk comes back (another device node, a file system
+/// that numbers its mounts), so the file system's own id, where it reports one, stands for it too.
+/// A plain value.
+struct TrashVolume {
+    uint64_t device = 0;     ///< `st_dev` of the Trash folder
+    uint64_t fileSystem = 0; ///< `f_fsid` of its file system; 0 when it reports none
+    int64_t type = 0;        ///< `f_type` of its file system
+
+    /// The volume of the folder open at `folder`; nothing when it cannot be examined.
+    [[nodiscard]] static std::optional<TrashVolume> of(int folder);
+
+    /// True when `now` is this file system: of the same type, with the same device number or the
+    /// same file system id.
+    [[nodiscard]] bool isSame(const TrashVolume& now) const {
+        return type == now.type &&
+               (device == now.device || (fileSystem != 0 && fileSystem == now.fileSystem));
+    }
+
+    friend auto operator<=>(const TrashVolume&, const TrashVolume&) = default;
+};
+
+} // namespace pelx

@@ -1,0 +1,219 @@
+// A move a killed cleanup noted and did not record, settled at the next start from a Trash that
+// may be away, elsewhere or silent: the rest of the journal lands, the note waits in a new journal
+// and lands its record at the start that can read the Trash again.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+
+#include "Persistence/HistoryJournal.h"
+#include "Persistence/HistoryStore.h"
+#include "Persistence/JournalEntries.h"
+#include "Persistence/JournalRecovery.h"
+#include "Persistence/RawDatabase.h"
+#include "Platform/Files/BirthTime.h"
+#include "Platform/Trash/Trash.h"
+#include "Platform/Trash/TrashInfo.h"
+#include "SafeDeletion/DeletionEngine.h"
+#include "Support/FileChecks.h"
+#include "Support/PrivateMounts.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+using test::contentsOf;
+using test::exists;
+using test::journalsIn;
+using test::runSoFar;
+
+/// A session that ended while moving an item of a cleanup: one record kept, then the item `a`
+/// noted and moved into the Trash at `trashFolder` (or not moved), then a folder sample.
+class JournalSettleTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string history = dir / "history.sqlite";
+    std::string run = DeletionReport::newId();
+    std::string item = dir / "home/a";
+
+    void endMidMove(const std::string& trashFolder, bool moved = true) {
+        dir.writeFile("home/a", "aaaa");
+        HistoryJournal journal(history);
+        const DeletionReport sofar = runSoFar(run, 1);
+        journal.recordCleanup(sofar);
+        DeletionRecord pending;
+        pending.path = item;
+        pending.status = DeletionStatus::movedToTrash;
+        pending.trashIdentity =
+            TrashedFile{test::identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
+        const Trash trash(trashFolder, {});
+        (void)trash.moveToTrash(item, test::identity(item),
+                                [&](const std::string& location, const TrashVolume& volume) {
+                                    pending.trashPath = location;
+                                    return journal.noteMove(sofar, pending, volume) && moved;
+                                });
+        journal.write(test::folderSample("/w"));
+    }
+
+    /// The run's report as the history holds it, by item path.
+    std::vector<std::string> recordedPaths(HistoryStore& store) {
+        std::vector<std::string> paths;
+        if (const std::optional<DeletionReport> report = store.report(run))
+            for (const DeletionRecord& record : report->records) paths.push_back(record.path);
+        return paths;
+    }
+
+    /// Lands the journals, expecting the note to wait: the rest lands, one new journal holds the
+    /// note, and the start says so.
+    void expectWaiting(HistoryStore& store, const platform::PlaceResolver::Sources& places = {}) {
+        const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+        EXPECT_EQ(outcome.journals, 1);
+        ASSERT_EQ(outcome.problems.size(), size_t{1});
+        EXPECT_NE(outcome.problems[0].find("cannot be read now"), std::string::npos) << outcome.problems[0];
+        EXPECT_EQ(recordedPaths(store), std::vector<std::string>{"/home/u/item0"});
+        EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
+        EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
+    }
+
+    /// Lands the journals, expecting the note's record to join its run and put the item back.
+    void expectLanded(HistoryStore& store) {
+        const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+        EXPECT_EQ(outcome.journals, 1);
+        EXPECT_TRUE(outcome.problems.empty()) << outcome.problems.front();
+        EXPECT_TRUE(journalsIn(dir.path()).empty());
+        const std::optional<DeletionReport> report = store.report(run);
+        ASSERT_TRUE(report);
+        ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+        EXPECT_EQ(DeletionEngine::restore(report->records[1]).kind,
+                  DeletionEngine::RestoreOutcome::Kind::restored);
+        EXPECT_EQ(contentsOf(item), "aaaa");
+        EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
+    }
+};
+
+// A disk unplugged leaves its mount point an empty folder: its Trash is away, not empty. The
+// note waits at every start while it is away and lands when it is back.
+TEST_F(JournalSettleTest, ATrashAwayKeepsItsNoteUntilItIsBack) {
+    endMidMove(dir / "disk/Trash");
+    std::filesystem::rename(dir / "disk", dir / "away");
+    std::filesystem::create_directory(dir / "disk");
+    HistoryStore store(history);
+    expectWaiting(store);
+    expectWaiting(store);
+    std::filesystem::remove(dir / "disk");
+    std::filesystem::rename(dir / "away", dir / "disk");
+    expectLanded(store);
+}
+
+// Another file system mounted where the disk was, with a Trash of the same name that lacks the
+// slot and holds an entry naming the item, is not the Trash the note names: nothing there is
+// touched and the note waits.
+TEST_F(JournalSettleTest, AnotherFileSystemAtThePlaceIsNotTheNotedTrash) {
+    dir.makeDir("disk");
+    endMidMove(dir / "disk/Trash");
+    HistoryStore store(history);
+    {
+        test::PrivateMounts mounts;
+        if (const auto why = mounts.mount("tmpfs", dir / "disk", "tmpfs", 0)) GTEST_SKIP() << *why;
+        dir.makeDir("disk/Trash/files");
+        const std::string entry = TrashInfo::contents(item, std::chrono::system_clock::now());
+        std::ofstream(dir.writeFile("disk/Trash/info/a.trashinfo")) << entry;
+        expectWaiting(store);
+        EXPECT_EQ(contentsOf(dir / "disk/Trash/info/a.trashinfo"), entry);
+    }
+    expectLanded(store);
+}
+
+// A Trash on a mount that does not answer is not waited on: the start lands the rest within the
+// time-out and the note waits (a real FUSE mount whose server never answers).
+TEST_F(JournalSettleTest, ASilentTrashIsNotWaitedOn) {
+    dir.makeDir("net");
+    endMidMove(dir / "net/Trash");
+    HistoryStore store(history);
+    {
+        test::PrivateMounts mounts;
+        if (const auto why = mounts.mountSilent(dir / "net")) GTEST_SKIP() << *why;
+        expectWaiting(store, {.timeout = std::chrono::milliseconds(100)});
+        mounts.hangUp();
+    }
+    expectLanded(store);
+}
+
+// The Trash is read before the history's transaction opens: while it is asked, another instance
+// may write the history.
+TEST_F(JournalSettleTest, TheTrashIsReadBeforeTheHistoryIsHeld) {
+    dir.makeDir("net");
+    endMidMove(dir / "net/Trash");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/net rw - fuse.sshfs me@host: rw\n");
+    HistoryStore store(history, 0);
+    bool asked = false;
+    std::string held;
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            asked = true;
+            try {
+                test::RawDatabase other(history);
+                other.exec("PRAGMA busy_timeout = 0");
+                other.exec("BEGIN IMMEDIATE");
+                other.exec("ROLLBACK");
+            } catch (const std::exception& error) {
+                held = error.what();
+            }
+            return std::nullopt;
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    expectWaiting(store, places);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(held, "");
+}
+
+// An erase made while the Trash is read is final: nothing the journal made before it lands, and
+// no note made before it waits for a later start.
+TEST_F(JournalSettleTest, AnEraseWhileTheTrashIsReadLeavesNothingOfWhatCameBefore) {
+    dir.makeDir("net");
+    endMidMove(dir / "net/Trash");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/net rw - fuse.sshfs me@host: rw\n");
+    HistoryStore store(history);
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            HistoryStore other(history);
+            EXPECT_TRUE(other.eraseAll());
+            return std::nullopt;
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_EQ(outcome.journals, 1);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_TRUE(store.operations(10).empty());
+    EXPECT_TRUE(store.folderSamples("/w").empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+// A note whose item never moved, with the disk away, waits too; back, the entry the move left
+// goes and no record lands.
+TEST_F(JournalSettleTest, ANoteOfAnItemThatNeverMovedWaitsThenLeavesNoEntry) {
+    endMidMove(dir / "disk/Trash", false);
+    const std::string entry = dir / "disk/Trash/info/a.trashinfo";
+    std::ofstream(entry) << TrashInfo::contents(item, std::chrono::system_clock::now());
+    std::filesystem::rename(dir / "disk", dir / "away");
+    HistoryStore store(history);
+    expectWaiting(store);
+    std::filesystem::rename(dir / "away", dir / "disk");
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+    EXPECT_EQ(outcome.journals, 1);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    EXPECT_EQ(recordedPaths(store), std::vector<std::string>{"/home/u/item0"});
+    EXPECT_FALSE(exists(entry));
+    EXPECT_EQ(contentsOf(item), "aaaa");
+}
+
+} // namespace
+} // namespace pelx
