@@ -69,11 +69,13 @@ class KeptPlaces {
 public:
     KeptPlaces(const std::string& folder, const Surroundings& around) {
         for (const std::string& name : {standardizedPath(folder), around.place.value_or(std::string())})
-            if (!name.empty() && std::ranges::find(folders_, name) == folders_.end()) folders_.push_back(name);
+            if (!name.empty() && std::ranges::find(folders_, name) == folders_.end())
+                folders_.push_back(name);
         for (const std::string& user : around.userFolders) kept_.push_back(standardizedPath(user));
         // Only a mount inside the folder can be or lie in one of its entries.
         for (const std::string& mount : around.mountPoints)
-            if (std::ranges::any_of(folders_, [&](const std::string& name) { return isStrictlyUnder(mount, name); }))
+            if (std::ranges::any_of(folders_,
+                                    [&](const std::string& name) { return isStrictlyUnder(mount, name); }))
                 kept_.push_back(mount);
     }
 
@@ -81,7 +83,8 @@ public:
     [[nodiscard]] bool holdsOne(const std::string& name) const {
         return std::ranges::any_of(folders_, [&](const std::string& folder) {
             const std::string entry = joinedPath(folder, name);
-            return std::ranges::any_of(kept_, [&](const std::string& kept) { return isAtOrUnder(kept, entry); });
+            return std::ranges::any_of(kept_,
+                                       [&](const std::string& kept) { return isAtOrUnder(kept, entry); });
         });
     }
 

@@ -33,9 +33,10 @@ std::string clashText(const Clash& clash) {
     switch (clash.kind) {
     case Clash::Kind::home:
         if (clash.throughLink)
-            return L("Your Downloads folder (%@) is a link to your home folder (%@): nothing in it is offered "
-                     "as a download.",
-                     downloads, other);
+            return L(
+                "Your Downloads folder (%@) is a link to your home folder (%@): nothing in it is offered "
+                "as a download.",
+                downloads, other);
         return L(
             "Your Downloads folder (%@) is your home folder (%@): nothing in it is offered as a download.",
             downloads, other);
@@ -79,7 +80,8 @@ Problem clashProblem(const Clash& clash) {
             clashText(clash)};
 }
 
-Problem readingProblem(const std::system_error& error, const std::string& written, const std::string& target) {
+Problem readingProblem(const std::system_error& error, const std::string& written,
+                       const std::string& target) {
     const std::string folder = abbreviatingHome(written);
     switch (error.code().value()) {
     case ENOENT:
@@ -119,7 +121,8 @@ DownloadsFolder DownloadsFolder::read(const platform::UserFolders& folders, cons
     }
 }
 
-DownloadsFolder DownloadsFolder::of(const std::string& home, const platform::PlaceResolver::Sources& sources) {
+DownloadsFolder DownloadsFolder::of(const std::string& home,
+                                    const platform::PlaceResolver::Sources& sources) {
     return read(platform::UserFolders::of(home, sources), sources.procRoot);
 }
 

@@ -85,8 +85,9 @@ TEST_F(WorkflowRunnerMountsTest, TheDownloadsStepNeverWaitsOnADiskThatDoesNotAns
         if (const std::optional<std::string> why = mounts.mountSilent(target)) GTEST_SKIP() << *why;
 
     test::ScriptedReviewer reviewer([](const ReviewRequest&) { return std::optional<ReviewApproval>(); });
-    const WorkflowOutcome outcome = runner.run(
-        Workflow{"T", "Test", {WorkflowStep::collectDownloads(-1), WorkflowStep::review()}, false}, reviewer, {});
+    const WorkflowOutcome outcome =
+        runner.run(Workflow{"T", "Test", {WorkflowStep::collectDownloads(-1), WorkflowStep::review()}, false},
+                   reviewer, {});
     mounts.hangUp();
     ASSERT_EQ(reviewer.offered.size(), 1u) << outcome.events.front().message;
     ASSERT_EQ(reviewer.offered[0].items().size(), 1u);

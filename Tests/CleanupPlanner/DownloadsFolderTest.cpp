@@ -78,11 +78,13 @@ TEST_F(DownloadsFolderTest, EveryReasonToOfferNothingIsSaid) {
         {"not a folder", reading(home / "file", home / "file"), unreadable,
          L("Your Downloads folder (%@) is not a folder.", "~/file")},
         {"another user folder",
-         clashing({Clash::Kind::userFolder, home / "Documents", home / "Documents", "Documents", false}), withheld,
+         clashing({Clash::Kind::userFolder, home / "Documents", home / "Documents", "Documents", false}),
+         withheld,
          L("Your Downloads folder (%@) is also your %@ folder: nothing in it is offered as a download.",
            "~/Documents", L("Documents"))},
         {"a link to another user folder",
-         clashing({Clash::Kind::userFolder, home / "Downloads", home / "Documents", "Pictures", true}), withheld,
+         clashing({Clash::Kind::userFolder, home / "Downloads", home / "Documents", "Pictures", true}),
+         withheld,
          L("Your Downloads folder (%@) is a link to your %@ folder (%@): nothing in it is offered as a "
            "download.",
            "~/Downloads", L("Pictures"), "~/Documents")},
@@ -99,7 +101,8 @@ TEST_F(DownloadsFolderTest, EveryReasonToOfferNothingIsSaid) {
          L("Your Downloads folder (%@) is or holds %@, where programs keep their data: nothing in it is "
            "offered as a download.",
            "~/.local", "~/.local/share")},
-        {"a system folder", clashing({Clash::Kind::system, home / "Downloads", "/usr/share", "", false}), withheld,
+        {"a system folder", clashing({Clash::Kind::system, home / "Downloads", "/usr/share", "", false}),
+         withheld,
          L("Your Downloads folder (%@) leads to %@, a folder of the system or of another user: nothing in it "
            "is offered as a download.",
            "~/Downloads", "/usr/share")},
@@ -130,16 +133,20 @@ TEST_F(DownloadsFolderTest, WhatIsKeptOutComesFromTheUserFoldersAndTheMountTable
     // The table names real places.
     const std::string real = *platform::resolvedPath(home / "Downloads");
     test::TempDir proc;
-    proc.writeFile("self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                     "50 1 0:50 / " + real + "/disk rw - fuse.sshfs me@host: rw\n"
-                                     "51 1 0:51 / " + real + "/holder/inner rw - tmpfs tmpfs rw\n"
-                                     "52 1 0:52 / " + real + "x/plain rw - tmpfs tmpfs rw\n");
+    const auto mountedAt = [&](int id, const std::string& point, const char* type) {
+        return std::to_string(id) + " 1 0:" + std::to_string(id) + " / " + real + point + " rw - " + type +
+               "\n";
+    };
+    proc.writeFile("self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" +
+                                         mountedAt(50, "/disk", "fuse.sshfs me@host: rw") +
+                                         mountedAt(51, "/holder/inner", "tmpfs tmpfs rw") +
+                                         mountedAt(52, "x/plain", "tmpfs tmpfs rw"));
     UserFolders folders = reading(home / "Downloads", home / "Downloads");
     folders.downloadsPlace = real;
     folders.music = home / "Music";
     folders.places.push_back(home / "Downloads/Tunes"); // where Music leads
-    folders.videos = home / "Downloads/Clips";           // as written, its place untold
-    folders.pictures = home / "Pictures";                // leads into Downloads, its place untold
+    folders.videos = home / "Downloads/Clips";          // as written, its place untold
+    folders.pictures = home / "Pictures";               // leads into Downloads, its place untold
 
     const DownloadsFolder read = DownloadsFolder::read(folders, proc.path());
     EXPECT_EQ(read.problem, std::nullopt);
@@ -176,8 +183,9 @@ TEST_F(DownloadsFolderTest, AFolderTheUserMayNotReadSaysSo) {
     const UserFolders folders = reading(home / "Downloads", home / "Downloads");
     EXPECT_EQ(test::runUnprivileged([&]() -> std::string {
                   const DownloadsFolder read = DownloadsFolder::read(folders);
-                  return read.problem && read.problem->kind == Problem::Kind::unreadable ? read.problem->text
-                                                                                        : "no unreadable folder";
+                  return read.problem && read.problem->kind == Problem::Kind::unreadable
+                             ? read.problem->text
+                             : "no unreadable folder";
               }),
               L("macOS did not allow reading the Downloads folder. Allow it in System Settings > Privacy & "
                 "Security > Files and Folders."));

@@ -30,7 +30,8 @@ std::string choiceTitle(int days) {
 }
 
 /// The empty state of a failed load: its title says what happened, the model's message why.
-CandidateScreen::Empty failedState(std::optional<DownloadsFolder::Problem::Kind> problem, const std::string& message) {
+CandidateScreen::Empty failedState(std::optional<DownloadsFolder::Problem::Kind> problem,
+                                   const std::string& message) {
     using Kind = DownloadsFolder::Problem::Kind;
     switch (problem.value_or(Kind::unreadable)) {
     case Kind::withheld:

@@ -77,8 +77,7 @@ struct UserFolders {
     /// and the links on the way to each folder, as `XdgFolders::of` does, through one
     /// `PlaceResolver` of `sources` (a folder behind a mount that does not answer within its
     /// time-out is known only as written); any thread.
-    [[nodiscard]] static UserFolders of(const std::string& home,
-                                        const PlaceResolver::Sources& sources = {});
+    [[nodiscard]] static UserFolders of(const std::string& home, const PlaceResolver::Sources& sources = {});
     /// The folders of `home` from the text of its user-dirs.dirs (nothing: no file). `placeOf`
     /// follows links; with an empty one every path is taken as written and the function is pure.
     [[nodiscard]] static UserFolders resolve(const std::optional<std::string>& userDirs,

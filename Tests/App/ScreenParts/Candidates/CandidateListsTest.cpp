@@ -282,7 +282,8 @@ private slots:
             std::string message; ///< the model's message, when the row pins it
         };
         const Row rows[] = {
-            {"a file, so the folder cannot be listed", [](const GeneratedHome& home) { home.file("Downloads", 10); },
+            {"a file, so the folder cannot be listed",
+             [](const GeneratedHome& home) { home.file("Downloads", 10); },
              QStringLiteral("Downloads is not readable")},
             {"missing", [](const GeneratedHome&) {}, QStringLiteral("Downloads is missing")},
             {"a link to the home",
