@@ -23,6 +23,7 @@
 #include "CleanupPlanner/CleanupAuthorization.h"
 #include "CleanupPlanner/CleanupItem.h"
 #include "CleanupPlanner/DownloadEntry.h"
+#include "CleanupPlanner/DownloadsFolder.h"
 #include "CleanupPlanner/ManualHint.h"
 #include "CleanupPlanner/TrashItem.h"
 #include "CleanupPlanner/TrashLocation.h"
@@ -270,6 +271,11 @@ public:
     [[nodiscard]] const ManualHintList& developerHints() const { return developerHints_; }
     [[nodiscard]] const TaskPhase& downloadsPhase() const { return downloadsPhase_; }
     [[nodiscard]] const DownloadList& downloads() const { return downloads_; }
+    /// What kept the last load of downloads from offering anything; set with a failed
+    /// `downloadsPhase`, whose change signals it.
+    [[nodiscard]] std::optional<DownloadsFolder::Problem::Kind> downloadsProblem() const {
+        return downloadsProblem_;
+    }
     [[nodiscard]] const TaskPhase& trashPhase() const { return trashPhase_; }
     [[nodiscard]] const TrashList& trash() const { return trash_; }
     [[nodiscard]] const TaskPhase& appsPhase() const { return appsPhase_; }
@@ -639,6 +645,8 @@ private:
     void setLeftovers(LeftoverList value);
     /// Where applications are looked for: the machine's sources, or only the home chosen at launch.
     [[nodiscard]] ApplicationSources applicationSources() const;
+    /// How links of user-written paths are followed: mounts and their time-out from `volumeSources`.
+    [[nodiscard]] platform::PlaceResolver::Sources placeSources() const;
     /// Takes the insides of applications as written now, and those read from the installations
     /// in the background.
     void loadApplicationInsides();
@@ -804,6 +812,7 @@ private:
     ManualHintList developerHints_{};
     TaskPhase downloadsPhase_{};
     DownloadList downloads_{};
+    std::optional<DownloadsFolder::Problem::Kind> downloadsProblem_;
     TaskPhase trashPhase_{};
     TrashList trash_{};
     TaskPhase appsPhase_{};

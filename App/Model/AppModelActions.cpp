@@ -75,6 +75,7 @@ void AppModel::run(const Workflow& workflow) {
     auto runner = std::make_shared<WorkflowRunner>(SafetyPolicy(home_, applicationInsides_),
                                                    services_.trasher(home_, volumes_), home_);
     runner->observeMoves(std::move(journal));
+    runner->followPlacesWith(placeSources());
     actionRunner_ = runner;
 
     auto* log = new QTimer(this);

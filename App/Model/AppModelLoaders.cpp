@@ -98,11 +98,12 @@ void AppModel::loadDownloads(bool force) {
     load(
         downloadsPhase_, &AppModel::setDownloadsPhase, force,
         // The user folders follow links: read off the main thread, with the folder itself.
-        [home = home_] { return DownloadsFolder::read(platform::UserFolders::of(home)); },
+        [home = home_, places = placeSources()] { return DownloadsFolder::of(home, places); },
         [this](DownloadsFolder folder) {
             // A folder that is another's place, or cannot be read, says which in the failure.
             setDownloads(std::move(folder.entries));
-            return folder.problem ? TaskPhase::failed(*folder.problem) : TaskPhase::done();
+            downloadsProblem_ = folder.problem ? std::optional(folder.problem->kind) : std::nullopt;
+            return folder.problem ? TaskPhase::failed(folder.problem->text) : TaskPhase::done();
         },
         [this] { evaluateRecommendations(); });
 }
@@ -137,6 +138,11 @@ ApplicationSources AppModel::applicationSources() const {
                            : ApplicationSources::machine(home_, AppInventory::defaultDirectories());
 }
 
+platform::PlaceResolver::Sources AppModel::placeSources() const {
+    return {services_.volumeSources.procRoot, services_.volumeSources.space,
+            services_.volumeSources.networkTimeout};
+}
+
 void AppModel::loadApplicationInsides() {
     const ApplicationSources sources = applicationSources();
     applicationInsides_ = ApplicationInsides::written(sources);
@@ -151,9 +157,9 @@ void AppModel::loadApplicationInsides() {
 
 void AppModel::loadUserFolders() {
     background(
-        [home = home_, own = realHome_, overridden = homeOverridden_] {
-            platform::UserFolders folders = platform::UserFolders::of(home);
-            return std::pair(folders, overridden ? platform::UserFolders::of(own) : folders);
+        [home = home_, own = realHome_, overridden = homeOverridden_, places = placeSources()] {
+            platform::UserFolders folders = platform::UserFolders::of(home, places);
+            return std::pair(folders, overridden ? platform::UserFolders::of(own, places) : folders);
         },
         [this](std::pair<platform::UserFolders, platform::UserFolders> read) {
             userFolders_ = std::move(read.first);

@@ -14,6 +14,7 @@
 #include "Actions/WorkflowOutcome.h"
 #include "Actions/WorkflowReviewer.h"
 #include "CleanupPlanner/CleanupItem.h"
+#include "Platform/Volumes/PlaceResolver.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/SafetyPolicy.h"
@@ -53,6 +54,10 @@ public:
 
     /// Gives every move step's engine `record` (`DeletionEngine::observe`); call before `run`.
     void observeMoves(RunRecord record) { moveObserver_ = std::move(record); }
+    /// Makes the downloads step read the mounts and follow the user folders' links through
+    /// `sources` (a folder behind a mount that does not answer within its time-out is known only
+    /// as written); call before `run`.
+    void followPlacesWith(platform::PlaceResolver::Sources sources) { places_ = std::move(sources); }
 
     /// Stops the run before its next step; a review in progress is declined at once, and a move
     /// in progress stops before its next item (the rest are reported skipped). The step in
@@ -97,6 +102,7 @@ private:
     const std::shared_ptr<Trasher> trasher_;
     const std::string home_;
     RunRecord moveObserver_;
+    platform::PlaceResolver::Sources places_;
 
     CancelFlag cancelled_;
     mutable std::mutex lock_;

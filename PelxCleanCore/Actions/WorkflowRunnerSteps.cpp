@@ -9,7 +9,6 @@
 #include "CleanupPlanner/DownloadsFolder.h"
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/FileScanner.h"
-#include "Platform/Process/UserFolders.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/LeftOutPlaces.h"
@@ -102,10 +101,10 @@ void WorkflowRunner::collectCatalog(const WorkflowStep& step, int index, RunStat
 }
 
 void WorkflowRunner::collectDownloads(const WorkflowStep& step, int index, RunState& state) {
-    const DownloadsFolder folder = DownloadsFolder::read(platform::UserFolders::of(home_));
+    const DownloadsFolder folder = DownloadsFolder::of(home_, places_);
     // A folder that is another's place, or cannot be read, collects nothing: the run says why.
     if (folder.problem) {
-        note(index, *folder.problem);
+        note(index, folder.problem->text);
         return;
     }
     const std::vector<DownloadEntry>& entries = folder.entries;

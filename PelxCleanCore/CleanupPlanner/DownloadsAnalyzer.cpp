@@ -10,7 +10,6 @@
 
 #include "Base/Utf8.h"
 #include "Platform/Files/FolderListing.h"
-#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Measure.h"
 
@@ -64,31 +63,34 @@ std::optional<Date> arrivalDate(const std::string& path) {
                                                            std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
 }
 
-/// The user folders an entry of the downloads folder must not be nor hold, as written and where
-/// their links lead.
-class KeptFolders {
+/// The places an entry of the downloads folder must not be nor hold: the user folders and the
+/// mount points, taken as the caller told them.
+class KeptPlaces {
 public:
-    KeptFolders(const std::string& folder, const std::vector<std::string>& userFolders)
-        : written_(standardizedPath(folder)), resolved_(platform::resolvedPath(folder)) {
-        for (const std::string& user : userFolders) {
-            paths_.push_back(standardizedPath(user));
-            if (std::optional<std::string> place = platform::resolvedPath(user))
-                paths_.push_back(std::move(*place));
-        }
+    KeptPlaces(const std::string& folder, const Surroundings& around) {
+        for (const std::string& name : {standardizedPath(folder), around.place.value_or(std::string())})
+            if (!name.empty() && std::ranges::find(folders_, name) == folders_.end())
+                folders_.push_back(name);
+        for (const std::string& user : around.userFolders) kept_.push_back(standardizedPath(user));
+        // Only a mount inside the folder can be or lie in one of its entries.
+        for (const std::string& mount : around.mountPoints)
+            if (std::ranges::any_of(folders_,
+                                    [&](const std::string& name) { return isStrictlyUnder(mount, name); }))
+                kept_.push_back(mount);
     }
 
-    /// True when the entry `name` of the folder is or holds one of the user folders.
+    /// True when the entry `name` of the folder is or holds one of the kept places.
     [[nodiscard]] bool holdsOne(const std::string& name) const {
-        return std::ranges::any_of(paths_, [&](const std::string& user) {
-            return isAtOrUnder(user, joinedPath(written_, name)) ||
-                   (resolved_ && isAtOrUnder(user, joinedPath(*resolved_, name)));
+        return std::ranges::any_of(folders_, [&](const std::string& folder) {
+            const std::string entry = joinedPath(folder, name);
+            return std::ranges::any_of(kept_,
+                                       [&](const std::string& kept) { return isAtOrUnder(kept, entry); });
         });
     }
 
 private:
-    std::string written_;
-    std::optional<std::string> resolved_;
-    std::vector<std::string> paths_;
+    std::vector<std::string> folders_; ///< the folder as written and at its place
+    std::vector<std::string> kept_;
 };
 
 } // namespace
@@ -99,11 +101,11 @@ const std::unordered_set<std::string>& partialExtensions() {
     return extensions;
 }
 
-std::vector<DownloadEntry> analyze(const std::string& folder, const std::vector<std::string>& userFolders) {
+std::vector<DownloadEntry> analyze(const std::string& folder, const Surroundings& around) {
     int error = 0;
     std::optional<std::vector<std::string>> listed = FolderListing::names(folder, &error);
     if (!listed) throw std::system_error(error, std::generic_category(), folder);
-    const KeptFolders kept(folder, userFolders);
+    const KeptPlaces kept(folder, around);
 
     // Names in listing order, which is name-byte order, so lookups can bisect.
     std::vector<std::string> names;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "CleanupPlanner/DownloadsAnalyzer.h"
+#include "Platform/Volumes/MountTable.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 
@@ -13,6 +14,7 @@ namespace pelx {
 namespace {
 
 using Clash = platform::UserFolders::DownloadsClash;
+using Problem = DownloadsFolder::Problem;
 
 /// The titles of the user folders, by their usual English names.
 constexpr std::array<const char*, 8> folderTitles{
@@ -30,6 +32,11 @@ std::string clashText(const Clash& clash) {
     const std::string other = abbreviatingHome(clash.other);
     switch (clash.kind) {
     case Clash::Kind::home:
+        if (clash.throughLink)
+            return L(
+                "Your Downloads folder (%@) is a link to your home folder (%@): nothing in it is offered "
+                "as a download.",
+                downloads, other);
         return L(
             "Your Downloads folder (%@) is your home folder (%@): nothing in it is offered as a download.",
             downloads, other);
@@ -67,38 +74,56 @@ std::string clashText(const Clash& clash) {
         downloads);
 }
 
-std::string readingText(const std::system_error& error, const std::string& written,
-                        const std::string& target) {
+Problem clashProblem(const Clash& clash) {
+    // A folder whose links cannot be followed is no other folder's place: reading it failed.
+    return {clash.kind == Clash::Kind::unresolved ? Problem::Kind::unreadable : Problem::Kind::withheld,
+            clashText(clash)};
+}
+
+Problem readingProblem(const std::system_error& error, const std::string& written,
+                       const std::string& target) {
     const std::string folder = abbreviatingHome(written);
     switch (error.code().value()) {
     case ENOENT:
-        return written == target ? L("Your Downloads folder (%@) does not exist.", folder)
-                                 : L("Your Downloads folder (%@) leads to %@, which does not exist.", folder,
-                                     abbreviatingHome(target));
+        return {Problem::Kind::missing,
+                written == target ? L("Your Downloads folder (%@) does not exist.", folder)
+                                  : L("Your Downloads folder (%@) leads to %@, which does not exist.", folder,
+                                      abbreviatingHome(target))};
     case ENOTDIR:
-        return L("Your Downloads folder (%@) is not a folder.", folder);
+        return {Problem::Kind::unreadable, L("Your Downloads folder (%@) is not a folder.", folder)};
     case EACCES:
     case EPERM:
-        return L("macOS did not allow reading the Downloads folder. Allow it in System Settings > Privacy & "
-                 "Security > Files and Folders.");
+        return {Problem::Kind::unreadable,
+                L("macOS did not allow reading the Downloads folder. Allow it in System Settings > Privacy & "
+                  "Security > Files and Folders.")};
     default:
-        return L("Your Downloads folder (%@) could not be read: %@.", folder, error.code().message());
+        return {Problem::Kind::unreadable,
+                L("Your Downloads folder (%@) could not be read: %@.", folder, error.code().message())};
     }
 }
 
 } // namespace
 
-DownloadsFolder DownloadsFolder::read(const platform::UserFolders& folders) {
+DownloadsFolder DownloadsFolder::read(const platform::UserFolders& folders, const std::string& procRoot) {
     if (!folders.downloads || !folders.downloadsTarget)
-        return {{}, clashText(folders.downloadsClash.value_or(Clash{}))};
-    // The other folders are kept out where they are written and where they lead.
-    std::vector<std::string> kept = folders.all();
-    kept.insert(kept.end(), folders.places.begin(), folders.places.end());
+        return {{}, clashProblem(folders.downloadsClash.value_or(Clash{}))};
+    // The other folders are kept out where they are written and where they lead, as the place
+    // resolver told: following them again would wait on a disk that does not answer.
+    DownloadsAnalyzer::Surroundings around{folders.downloadsPlace, folders.all(), {}};
+    around.userFolders.insert(around.userFolders.end(), folders.places.begin(), folders.places.end());
+    // Mount points come from the table: a status read of a dead mount's root waits.
+    const MountTable mounts = MountTable::read(procRoot);
+    for (const MountTable::Entry& mount : mounts.entries()) around.mountPoints.push_back(mount.mountPoint);
     try {
-        return {DownloadsAnalyzer::analyze(*folders.downloadsTarget, kept), std::nullopt};
+        return {DownloadsAnalyzer::analyze(*folders.downloadsTarget, around), std::nullopt};
     } catch (const std::system_error& error) {
-        return {{}, readingText(error, *folders.downloads, *folders.downloadsTarget)};
+        return {{}, readingProblem(error, *folders.downloads, *folders.downloadsTarget)};
     }
+}
+
+DownloadsFolder DownloadsFolder::of(const std::string& home,
+                                    const platform::PlaceResolver::Sources& sources) {
+    return read(platform::UserFolders::of(home, sources), sources.procRoot);
 }
 
 } // namespace pelx

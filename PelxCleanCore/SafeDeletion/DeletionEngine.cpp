@@ -172,9 +172,12 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
     // Moving a folder would carry along whatever is mounted in it. Permanent removal never
     // enters another mount.
     if (mounts_)
-        if (const std::optional<std::string> mount = mounts_->heldMount(item.path))
-            return skipped(L("%@ holds %@, where another disk or folder is mounted. It was left alone.",
-                             abbreviatingHome(item.path), abbreviatingHome(*mount)));
+        if (const std::optional<MountGuard::Held> mount = mounts_->heldMount(item.path))
+            return skipped(mount->isItem
+                               ? L("%@ is where another disk or folder is mounted. It was left alone.",
+                                   abbreviatingHome(item.path))
+                               : L("%@ holds %@, where another disk or folder is mounted. It was left alone.",
+                                   abbreviatingHome(item.path), abbreviatingHome(mount->mountPoint)));
 
     // The trasher acts only if the name still leads to the file examined above.
     const FileIdentity checked = FileIdentity::of(status);

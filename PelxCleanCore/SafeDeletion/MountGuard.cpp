@@ -36,15 +36,15 @@ MountGuard::MountGuard(const MountTable& table) {
     mountPoints_.erase(first, last);
 }
 
-std::optional<std::string> MountGuard::heldMount(const std::string& path) const {
+std::optional<MountGuard::Held> MountGuard::heldMount(const std::string& path) const {
     const std::string item = withResolvedFolder(path);
-    if (std::ranges::binary_search(mountPoints_, item)) return item;
+    if (std::ranges::binary_search(mountPoints_, item)) return Held{item, true};
     // Every mount point below the item sorts right after `item + "/"`.
     const std::string inside = item + "/";
     if (const auto next = std::ranges::lower_bound(mountPoints_, inside);
         next != mountPoints_.end() && next->starts_with(inside))
-        return *next;
-    if (isMountRoot(path)) return path;
+        return Held{*next, false};
+    if (isMountRoot(path)) return Held{path, true};
     return std::nullopt;
 }
 

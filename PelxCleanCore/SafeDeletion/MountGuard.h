@@ -18,12 +18,18 @@ class MountGuard {
 public:
     explicit MountGuard(const MountTable& table);
 
+    /// A mount point an item meets.
+    struct Held {
+        std::string mountPoint;
+        bool isItem = false; ///< the item itself is the mount point; else it holds it
+    };
+
     /// The mount point that the item at the absolute `path` is or holds, else nothing. The item
     /// itself is not followed (a link moves alone and carries no mount); the folder it lies in
     /// is resolved, so an item reached through a linked folder meets the mounts at their real
     /// places, and the mount point is given as the table has it. An item that is itself the root
     /// of a mount the table does not list gives `path`. Reads the item's status from the disk.
-    [[nodiscard]] std::optional<std::string> heldMount(const std::string& path) const;
+    [[nodiscard]] std::optional<Held> heldMount(const std::string& path) const;
 
 private:
     std::vector<std::string> mountPoints_; ///< sorted, without duplicates

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include "Actions/ActionFixtures.h"
 #include "Platform/Files/LinkedFolder.h"
@@ -66,6 +68,30 @@ TEST_F(WorkflowRunnerMountsTest, ACacheFolderHoldingABindMountOfTheDocumentsStay
     EXPECT_EQ(records[errors].status, DeletionStatus::movedToTrash) << records[errors].detail;
     EXPECT_EQ(contentsOf(letter), "letter");
     EXPECT_TRUE(exists(blob));
+}
+
+// The downloads step finishes with the music folder linked into a disk that never answers and an
+// entry of the downloads folder where such a disk is mounted: neither is followed nor measured.
+TEST_F(WorkflowRunnerMountsTest, TheDownloadsStepNeverWaitsOnADiskThatDoesNotAnswer) {
+    const std::string setup = sandbox.write("Downloads/setup.bin", noise(4096, 3));
+    const std::string remote = sandbox.dir.makeDir("remote");
+    const std::string disk = sandbox.dir.makeDir("home/Downloads/disk");
+    ASSERT_EQ(::symlink((remote + "/Music").c_str(), (home + "/Music").c_str()), 0);
+    // The runner's policy reads the user folders before the disks stop answering.
+    WorkflowRunner runner(SafetyPolicy(home),
+                          std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {})), home);
+    runner.followPlacesWith({.timeout = std::chrono::milliseconds(100)});
+    for (const std::string& target : {remote, disk})
+        if (const std::optional<std::string> why = mounts.mountSilent(target)) GTEST_SKIP() << *why;
+
+    test::ScriptedReviewer reviewer([](const ReviewRequest&) { return std::optional<ReviewApproval>(); });
+    const WorkflowOutcome outcome =
+        runner.run(Workflow{"T", "Test", {WorkflowStep::collectDownloads(-1), WorkflowStep::review()}, false},
+                   reviewer, {});
+    mounts.hangUp();
+    ASSERT_EQ(reviewer.offered.size(), 1u) << outcome.events.front().message;
+    ASSERT_EQ(reviewer.offered[0].items().size(), 1u);
+    EXPECT_EQ(reviewer.offered[0].items()[0].path, setup);
 }
 
 } // namespace

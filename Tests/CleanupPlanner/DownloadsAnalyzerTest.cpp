@@ -138,12 +138,16 @@ TEST(DownloadsAnalyzerTest, UserFoldersAndWhatHoldsThemAreNeverOffered) {
     const std::string downloads = home / "Downloads";
     const std::vector<std::string> users{downloads, home / "Downloads/Docs/", home / "Downloads/Media/Music",
                                          home / "Elsewhere/Photos", home / "Real/Videos"};
-    EXPECT_EQ(names(DownloadsAnalyzer::analyze(downloads, users)),
+    DownloadsAnalyzer::Surroundings around;
+    around.userFolders = users;
+    EXPECT_EQ(names(DownloadsAnalyzer::analyze(downloads, around)),
               (std::vector<std::string>{"Pictures", "clips", "setup.bin", "shortcut"}));
     EXPECT_EQ(names(DownloadsAnalyzer::analyze(downloads, {})),
               (std::vector<std::string>{"Docs", "Media", "Pictures", "clips", "setup.bin", "shortcut"}));
     // A downloads folder reached through a link, a user folder named where the link leads.
-    EXPECT_EQ(names(DownloadsAnalyzer::analyze(home / "Through/Downloads", {home / "Real/Downloads/Videos"})),
+    around.place = home / "Real/Downloads";
+    around.userFolders = {home / "Real/Downloads/Videos"};
+    EXPECT_EQ(names(DownloadsAnalyzer::analyze(home / "Through/Downloads", around)),
               std::vector<std::string>{"Vids"});
 }
 

@@ -3,8 +3,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
@@ -12,6 +14,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "Support/BundleFixture.h"
 #include "Support/FakeLinuxApps.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -41,7 +44,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             model.downloadsPhase(),
             TaskPhase::failed(L("Your Downloads folder (%@) does not exist.", "~/Downloads")), waitMs);
+        QVERIFY(model.downloadsProblem() == DownloadsFolder::Problem::Kind::missing);
         QVERIFY(model.downloads().empty());
+    }
+
+    /// The music folder linked into a disk that never answers, and an entry of the downloads
+    /// folder where such a disk is mounted, leave the list loading, the place resolver's time-out
+    /// taken from the model's volume sources; in a private mount namespace, skipped where the
+    /// machine allows none.
+    void aDiskThatNeverAnswersNeverHoldsTheDownloads() {
+        const TempDir home;
+        home.writeFile("Downloads/setup.bin", std::string(1000, 'x'));
+        const std::string remote = home.makeDir("remote");
+        const std::string disk = home.makeDir("Downloads/disk");
+        QVERIFY(::symlink((remote + "/Music").c_str(), (home.path() + "/Music").c_str()) == 0);
+        PrivateMounts mounts;
+        for (const std::string& target : {remote, disk})
+            if (const std::optional<std::string> why = mounts.mountSilent(target)) QSKIP(why->c_str());
+        ModelServices services;
+        services.volumeSources.networkTimeout = std::chrono::milliseconds(100);
+        AppModel model(onHome(home), services);
+        model.loadDownloads(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.downloadsPhase().isRunning(), waitMs);
+        mounts.hangUp();
+        QCOMPARE(model.downloadsPhase(), TaskPhase::done());
+        QCOMPARE(model.downloads().size(), size_t{1});
+        QCOMPARE(model.downloads()[0].path, home.path() + "/Downloads/setup.bin");
     }
 
     void downloadsComeFromTheHomesUserFolder() {
@@ -67,6 +95,7 @@ private slots:
                   "as a download.",
                   "~", "~")),
             waitMs);
+        QVERIFY(model.downloadsProblem() == DownloadsFolder::Problem::Kind::withheld);
         QVERIFY(model.downloads().empty());
     }
 
@@ -114,6 +143,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.downloadsPhase().isRunning(), waitMs);
         QCOMPARE(model.downloadsPhase(),
                  TaskPhase::failed(L("Your Downloads folder (%@) is not a folder.", "~/Downloads")));
+        QVERIFY(model.downloadsProblem() == DownloadsFolder::Problem::Kind::unreadable);
         QVERIFY(model.downloads().empty());
 
         std::filesystem::remove(home.path() + "/Downloads");

@@ -28,6 +28,10 @@ std::string heldText(const std::string& item, const std::string& mount) {
              abbreviatingHome(item), abbreviatingHome(mount));
 }
 
+std::string mountPointText(const std::string& item) {
+    return L("%@ is where another disk or folder is mounted. It was left alone.", abbreviatingHome(item));
+}
+
 /// The whole plan confirmed, moved to the Trash.
 DeletionReport moveAll(DeletionEngine& engine, std::vector<CleanupItem> items) {
     const CleanupPlan plan(std::move(items));
@@ -76,6 +80,7 @@ TEST_F(DeletionEngineMountTableTest, AnItemThatIsOrHoldsAMountStaysAndTheRestGoe
         const char* what;
         std::string item;
         std::optional<std::string> mount; ///< the mount named in the refusal; none when it moves
+        bool itself = false;              ///< the item is the mount point
     };
     dir.writeFile("home/opt/foo/data/inside", "d");
     dir.writeFile("home/opt/bar/deep/er/library/photo.jpg", "p");
@@ -88,7 +93,7 @@ TEST_F(DeletionEngineMountTableTest, AnItemThatIsOrHoldsAMountStaysAndTheRestGoe
     const std::vector<Row> rows{
         {"a bind mount one level down", home + "/opt/foo", real + "/opt/foo/data"},
         {"a disk deep inside", home + "/opt/bar", real + "/opt/bar/deep/er/library"},
-        {"the mount point itself", home + "/disk", real + "/disk"},
+        {"the mount point itself", home + "/disk", real + "/disk", true},
         {"names with spaces, escaped in the table", home + "/opt/with space",
          real + "/opt/with space/in side"},
         {"reached through a linked folder", home + "/alias/foo", real + "/opt/foo/data"},
@@ -108,7 +113,7 @@ TEST_F(DeletionEngineMountTableTest, AnItemThatIsOrHoldsAMountStaysAndTheRestGoe
         const DeletionRecord& record = recordOf(report, row.item);
         if (row.mount) {
             EXPECT_EQ(record.status, DeletionStatus::skipped);
-            EXPECT_EQ(record.detail, heldText(row.item, *row.mount));
+            EXPECT_EQ(record.detail, row.itself ? mountPointText(row.item) : heldText(row.item, *row.mount));
             EXPECT_FALSE(fake->wasCalledFor(row.item));
         } else {
             EXPECT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
@@ -175,11 +180,12 @@ TEST_F(DeletionEngineMountsTest, NoDiskOrBoundFolderIsCarriedAway) {
         const char* what;
         std::string item;
         std::optional<std::string> mount; ///< the mount named in the refusal; none when it moves
+        bool itself = false;              ///< the item is the mount point
     };
     const std::vector<Row> rows{
         {"a bind mount of the documents", foo, real + "/opt/foo/data"},
         {"a disk deep inside", bar, real + "/opt/bar/deep/library"},
-        {"the mount point itself", disk, real + "/disk"},
+        {"the mount point itself", disk, real + "/disk", true},
         {"a name with a space", spaced, real + "/opt/with space/in side"},
         {"a link to a folder holding a mount", link, std::nullopt},
         {"a plain folder", home + "/opt/plain", std::nullopt},
@@ -194,7 +200,7 @@ TEST_F(DeletionEngineMountsTest, NoDiskOrBoundFolderIsCarriedAway) {
         const DeletionRecord& record = recordOf(report, row.item);
         if (row.mount) {
             EXPECT_EQ(record.status, DeletionStatus::skipped) << record.detail;
-            EXPECT_EQ(record.detail, heldText(row.item, *row.mount));
+            EXPECT_EQ(record.detail, row.itself ? mountPointText(row.item) : heldText(row.item, *row.mount));
             EXPECT_TRUE(exists(row.item));
         } else {
             EXPECT_EQ(record.status, DeletionStatus::movedToTrash) << record.detail;
@@ -218,7 +224,7 @@ TEST_F(DeletionEngineMountsTest, AMountMadeAfterTheTableWasReadIsSeenOnTheItem) 
     DeletionEngine e = engine(std::move(environment));
     const DeletionReport report = moveAll(e, {itemAt(late)});
     EXPECT_EQ(report.records.at(0).status, DeletionStatus::skipped) << report.records.at(0).detail;
-    EXPECT_EQ(report.records.at(0).detail, heldText(late, late));
+    EXPECT_EQ(report.records.at(0).detail, mountPointText(late));
     EXPECT_EQ(contentsOf(late + "/file"), "late");
 }
 

@@ -29,6 +29,21 @@ std::string choiceTitle(int days) {
     }
 }
 
+/// The empty state of a failed load: its title says what happened, the model's message why.
+CandidateScreen::Empty failedState(std::optional<DownloadsFolder::Problem::Kind> problem,
+                                   const std::string& message) {
+    using Kind = DownloadsFolder::Problem::Kind;
+    switch (problem.value_or(Kind::unreadable)) {
+    case Kind::withheld:
+        return {"hand.raised", L("Nothing is offered from Downloads"), message};
+    case Kind::missing:
+        return {"questionmark.folder", L("Downloads is missing"), message};
+    case Kind::unreadable:
+        break;
+    }
+    return {"lock", L("Downloads is not readable"), message};
+}
+
 } // namespace
 
 DownloadsScreen::DownloadsScreen(const ScreenContext& context, QWidget* parent)
@@ -78,7 +93,7 @@ void DownloadsScreen::rebuild() {
     header().setPhase(phase);
     list().setSections(sections);
     if (phase.kind() == TaskPhase::Kind::failed)
-        showContent(Empty{"lock", L("Downloads is not readable"), phase.message()});
+        showContent(failedState(model().downloadsProblem(), phase.message()));
     else if (phase == TaskPhase::done() && nothing)
         showContent(Empty{"arrow.down.circle", L("Nothing here"),
                           L("The Downloads folder has no item matching this filter.")});

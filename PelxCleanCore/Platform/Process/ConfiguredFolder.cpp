@@ -24,8 +24,8 @@ ConfiguredFolder ConfiguredFolder::of(const std::string& path, const PlaceOf& pl
     return {std::move(written), placeOf(path)};
 }
 
-ConfiguredFolder::PlaceOf ConfiguredFolder::machinePlaces() {
-    return [resolver = std::make_shared<PlaceResolver>()](const std::string& path) {
+ConfiguredFolder::PlaceOf ConfiguredFolder::machinePlaces(const PlaceResolver::Sources& sources) {
+    return [resolver = std::make_shared<PlaceResolver>(sources)](const std::string& path) {
         return resolver->resolve(path);
     };
 }

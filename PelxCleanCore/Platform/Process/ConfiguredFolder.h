@@ -24,9 +24,9 @@ struct ConfiguredFolder {
     /// `path` (absolute) as written and as `placeOf` resolves it. An empty `placeOf` resolves
     /// nothing: the place is the written path, an existing folder of the effective user.
     [[nodiscard]] static ConfiguredFolder of(const std::string& path, const PlaceOf& placeOf);
-    /// Follows links on this machine with one `PlaceResolver`, shared by the copies of the
-    /// function: for one batch of look-ups, on one thread at a time.
-    [[nodiscard]] static PlaceOf machinePlaces();
+    /// Follows links on this machine with one `PlaceResolver` made of `sources`, shared by the
+    /// copies of the function: for one batch of look-ups, on one thread at a time.
+    [[nodiscard]] static PlaceOf machinePlaces(const PlaceResolver::Sources& sources = {});
 
     /// True when this folder is `other` or one of its ancestors ("/" holds every folder).
     [[nodiscard]] bool holds(const ConfiguredFolder& other) const;

@@ -190,6 +190,7 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
             if (folders.downloadsClash) continue;
             result = downloads.written;
             folders.downloadsTarget = readPlace(downloads, placeOf);
+            folders.downloadsPlace = downloads.place->path;
             folders.places.push_back(downloads.place->path);
             continue;
         }
@@ -200,9 +201,9 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
     return folders;
 }
 
-UserFolders UserFolders::of(const std::string& home) {
-    const XdgFolders xdg = XdgFolders::of(home);
-    return resolve(readUserDirs(xdg.config), home, xdg, ConfiguredFolder::machinePlaces());
+UserFolders UserFolders::of(const std::string& home, const PlaceResolver::Sources& sources) {
+    const XdgFolders xdg = XdgFolders::of(home, sources);
+    return resolve(readUserDirs(xdg.config), home, xdg, ConfiguredFolder::machinePlaces(sources));
 }
 
 std::vector<std::string> UserFolders::defaults(const std::string& home) {

@@ -63,8 +63,11 @@ struct UserFolders {
     /// Where the entries of the downloads folder are read: `downloads` itself, or where it leads
     /// when it is a link (a link to another disk is read there); set exactly when `downloads` is.
     std::optional<std::string> downloadsTarget;
+    /// Where `downloads` leads, links above it followed too; set exactly when `downloads` is.
+    std::optional<std::string> downloadsPlace;
     /// Where the folders that are on lead, links followed, for each whose place could be told;
-    /// whoever protects the folders protects these places too.
+    /// whoever protects the folders protects these places too, and a folder missing here is
+    /// known only as written.
     std::vector<std::string> places;
     /// True when the Desktop's line names the home ("$HOME/", which xdg-user-dirs writes for a
     /// missing folder): the Desktop is off as a folder, but the launchers the desktop shows on it
@@ -74,9 +77,11 @@ struct UserFolders {
     /// The folders that are on, in the order above.
     [[nodiscard]] std::vector<std::string> all() const;
 
-    /// The folders of `home`, its base folders from `XdgFolders::of(home)`. Reads one small file
-    /// and the links on the way to each folder, as `XdgFolders::of` does; any thread.
-    [[nodiscard]] static UserFolders of(const std::string& home);
+    /// The folders of `home`, its base folders from `XdgFolders::of(home, sources)`. Reads one small file
+    /// and the links on the way to each folder, as `XdgFolders::of` does, through one
+    /// `PlaceResolver` of `sources` (a folder behind a mount that does not answer within its
+    /// time-out is known only as written); any thread.
+    [[nodiscard]] static UserFolders of(const std::string& home, const PlaceResolver::Sources& sources = {});
     /// The folders of `home` from the text of its user-dirs.dirs (nothing: no file). `placeOf`
     /// follows links; with an empty one every path is taken as written and the function is pure.
     [[nodiscard]] static UserFolders resolve(const std::optional<std::string>& userDirs,

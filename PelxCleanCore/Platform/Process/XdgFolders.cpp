@@ -71,14 +71,14 @@ XdgFolders XdgFolders::resolve(const std::string& home, const Lookup& lookup,
     return folders;
 }
 
-XdgFolders XdgFolders::of(const std::string& home) {
+XdgFolders XdgFolders::of(const std::string& home, const PlaceResolver::Sources& sources) {
     Lookup lookup;
     if (standardizedPath(home) == standardizedPath(homeDirectory()))
         lookup = [](const char* name) -> std::optional<std::string> {
             const char* value = std::getenv(name);
             return value ? std::optional<std::string>(value) : std::nullopt;
         };
-    const ConfiguredFolder::PlaceOf placeOf = ConfiguredFolder::machinePlaces();
+    const ConfiguredFolder::PlaceOf placeOf = ConfiguredFolder::machinePlaces(sources);
     // The user folders live in the settings folder, so that one is found first; a base folder
     // that then turns out to be, hold or lie in a folder the user named is ignored like any other.
     std::vector<std::string> userFolders = UserFolders::defaults(home);

@@ -40,8 +40,8 @@ struct XdgFolders {
     /// (`homeDirectory()`, trailing "/" aside): a moved home (a home override, another user's
     /// home) gets its defaults, whatever this process's variables say. Reads the environment, the
     /// home's user-dirs.dirs and the links on the way to each folder, without waiting on a
-    /// network mount that does not answer (`PlaceResolver`); any thread.
-    [[nodiscard]] static XdgFolders of(const std::string& home);
+    /// network mount that does not answer (a `PlaceResolver` of `sources`); any thread.
+    [[nodiscard]] static XdgFolders of(const std::string& home, const PlaceResolver::Sources& sources = {});
 
     /// The folders of `home` with the variables `lookup` gives (an empty `lookup` gives none),
     /// keeping clear of `userFolders`, the user folders as written (one that is the home or

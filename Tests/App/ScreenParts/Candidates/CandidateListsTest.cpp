@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <unistd.h>
 
 #include "AppTestMain.h"
@@ -272,21 +273,45 @@ private slots:
         QVERIFY(list->isVisible());
     }
 
-    void anUnreadableDownloadsFolderSaysSoWhateverTheFilter() {
-        GeneratedHome home;
-        home.file("Downloads", 10); // a file, so the folder cannot be listed
-        auto model = modelOf(home);
-        DownloadsScreen screen({*model, {}});
-        screen.resize(900, 600);
-        screen.findChild<QComboBox*>("downloads.added")->setCurrentIndex(2);
-        screen.show();
-        QTRY_COMPARE(model->downloadsPhase().kind(), TaskPhase::Kind::failed);
-        QTRY_COMPARE(emptyTitle(screen), QStringLiteral("Downloads is not readable"));
-        QStringList texts;
-        for (const QLabel* label : screen.findChildren<QLabel*>())
-            if (label->isVisible()) texts << label->text();
-        QVERIFY(texts.contains(QString::fromStdString(model->downloadsPhase().message())));
-        grab(screen, "downloads-failed");
+    /// The title says what happened, the model's message why, whatever the filter.
+    void aDownloadsFolderThatOffersNothingSaysWhatHappened() {
+        struct Row {
+            const char* what;
+            std::function<void(const GeneratedHome&)> make;
+            QString title;
+            std::string message; ///< the model's message, when the row pins it
+        };
+        const Row rows[] = {
+            {"a file, so the folder cannot be listed",
+             [](const GeneratedHome& home) { home.file("Downloads", 10); },
+             QStringLiteral("Downloads is not readable")},
+            {"missing", [](const GeneratedHome&) {}, QStringLiteral("Downloads is missing")},
+            {"a link to the home",
+             [](const GeneratedHome& home) {
+                 QVERIFY(::symlink(home.path().c_str(), (home.path() + "/Downloads").c_str()) == 0);
+             },
+             QStringLiteral("Nothing is offered from Downloads"),
+             L("Your Downloads folder (%@) is a link to your home folder (%@): nothing in it is offered as a "
+               "download.",
+               "~/Downloads", "~")},
+        };
+        for (const Row& row : rows) {
+            GeneratedHome home;
+            row.make(home);
+            auto model = modelOf(home);
+            DownloadsScreen screen({*model, {}});
+            screen.resize(900, 600);
+            screen.findChild<QComboBox*>("downloads.added")->setCurrentIndex(2);
+            screen.show();
+            QTRY_COMPARE(model->downloadsPhase().kind(), TaskPhase::Kind::failed);
+            QTRY_COMPARE(emptyTitle(screen), row.title);
+            QStringList texts;
+            for (const QLabel* label : screen.findChildren<QLabel*>())
+                if (label->isVisible()) texts << label->text();
+            QVERIFY2(texts.contains(QString::fromStdString(model->downloadsPhase().message())), row.what);
+            if (!row.message.empty()) QCOMPARE(model->downloadsPhase().message(), row.message);
+            if (row.title == QStringLiteral("Downloads is not readable")) grab(screen, "downloads-failed");
+        }
     }
 
     void aDownloadsFolderLinkedToTheDocumentsNamesBothAndOffersNothing() {
@@ -300,7 +325,7 @@ private slots:
         screen.show();
         QTRY_COMPARE(model->downloadsPhase().kind(), TaskPhase::Kind::failed);
         QVERIFY(model->downloads().empty());
-        QTRY_COMPARE(emptyTitle(screen), QStringLiteral("Downloads is not readable"));
+        QTRY_COMPARE(emptyTitle(screen), QStringLiteral("Nothing is offered from Downloads"));
         const QString message =
             QString::fromStdString(L("Your Downloads folder (%@) is a link to your %@ folder (%@): nothing "
                                      "in it is offered as a download.",
