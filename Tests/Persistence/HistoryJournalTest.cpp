@@ -356,10 +356,10 @@ TEST(HistoryJournalTest, ACopyInPartsThatIsNotWholeIsCountedAsLinesNotRead) {
 // paths, so that none passes the longest line, and reads back whole.
 TEST(HistoryJournalTest, ThousandsOfPutBacksGoInPartsUnderTheLongestLine) {
     const TempDir dir;
-    DeletionReport report = runSoFar(DeletionReport::newId(), 12'000);
+    DeletionReport report = runSoFar(DeletionReport::newId(), 3000);
     std::vector<std::string> changed;
     for (DeletionRecord& record : report.records) {
-        record.path += "/" + std::string(100, 'p');
+        record.path += "/" + std::string(400, 'p');
         record.restored = true;
         changed.push_back(record.path);
     }
