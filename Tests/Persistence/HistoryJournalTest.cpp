@@ -359,7 +359,8 @@ TEST(HistoryJournalTest, ThousandsOfPutBacksGoInPartsUnderTheLongestLine) {
     DeletionReport report = runSoFar(DeletionReport::newId(), 3000);
     std::vector<std::string> changed;
     for (DeletionRecord& record : report.records) {
-        record.path += "/" + std::string(400, 'p');
+        record.path += "/" + std::string(350, 'p');
+        record.trashPath = "/t";
         record.restored = true;
         changed.push_back(record.path);
     }
