@@ -76,10 +76,11 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     storePath_ = storePath(launch_);
     store_ = openStore(storePath_, storeFailure_);
     if (storePath_) {
-        journal_ = std::make_shared<HistoryJournal>(*storePath_);
+        journal_ =
+            std::make_shared<HistoryJournal>(*storePath_, HistoryJournal::Options{.clock = changeClock_});
         recoverJournals(*storePath_);
     }
-    if (store_) noteErase(store_->erasedAt());
+    if (store_) changeClock_->observe(store_->newestStamp());
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);
@@ -104,12 +105,10 @@ AppModel::~AppModel() {
     if (store_) {
         if (unsavedCleanup_)
             if (std::optional<DeletionReport> kept = UnsavedReport::take(*unsavedCleanup_))
-                reportSaver_.write(*store_, {HistoryWrite::Report{std::move(*kept)},
-                                             HistoryWrite::madeNow(historyErasedAt_)});
+                reportSaver_.write(*store_, {HistoryWrite::Report{std::move(*kept)}, stampChange()});
         if (actionRunner_)
             for (DeletionReport& report : actionRunner_->reports())
-                reportSaver_.write(*store_, {HistoryWrite::Report{std::move(report)},
-                                             HistoryWrite::madeNow(historyErasedAt_)});
+                reportSaver_.write(*store_, {HistoryWrite::Report{std::move(report)}, stampChange()});
     }
     // What the history did not take lands at the next start; without a history that can be
     // written, the journal keeps the runs' records for then.
@@ -127,9 +126,10 @@ void AppModel::recoverJournals(const std::string& historyPath) {
     if (!problems.empty()) setErrorMessage(problems);
 }
 
-void AppModel::noteErase(std::optional<Date> erasedAt) {
-    historyErasedAt_ = erasedAt;
-    if (journal_ && erasedAt) journal_->noteErase(*erasedAt);
+Date AppModel::stampChange() {
+    // Another instance may have written a later stamp (its clock ahead of this one) since.
+    if (store_) changeClock_->observe(store_->newestStamp());
+    return changeClock_->stamp();
 }
 
 RunRecord AppModel::journalRun() {

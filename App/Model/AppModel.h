@@ -715,8 +715,9 @@ private:
     void measureFolder(const std::string& path);
     /// Lands the journals of ended sessions, saying what could not land.
     void recoverJournals(const std::string& historyPath);
-    /// Keeps the history's erase mark, so that no later change is stamped as made before it.
-    void noteErase(std::optional<Date> erasedAt);
+    /// A stamp for a history change made now, later than every change the history holds (read
+    /// again now), the erase mark included.
+    [[nodiscard]] Date stampChange();
     /// Makes a clean start of the journal for a cleanup or an action about to run, when what it
     /// holds is all in the history; gives the run record that notes the run's moves and keeps
     /// its records there, which stops the run when they cannot be written (none when the
@@ -724,9 +725,10 @@ private:
     [[nodiscard]] RunRecord journalRun();
     /// Keeps `report` in the history through `writeHistory`.
     void saveReport(DeletionReport report);
-    /// Hands `write` to the report saver and watches for it being refused; false (with the
-    /// reason in `errorMessage`) when the history cannot be written at all.
-    bool writeHistory(ReportSaver::Write write);
+    /// Stamps `write`, hands it to the report saver and watches for it being refused; gives its
+    /// stamp, or nothing (with the reason in `errorMessage`) when the history cannot be written
+    /// at all.
+    std::optional<Date> writeHistory(ReportSaver::Write write);
     /// Says in `errorMessage` how many history writes wait for another try; clears that message
     /// once they are written.
     void checkUnsaved();
@@ -774,8 +776,11 @@ private:
     /// Beside the history file (null for an in-memory one): the records of the runs in progress,
     /// and at the end what the saver could not write.
     std::shared_ptr<HistoryJournal> journal_;
-    /// The history's erase mark as last read: the earliest time a change is stamped with.
-    std::optional<Date> historyErasedAt_;
+    /// Stamps this session's history changes and journal lines.
+    const std::shared_ptr<ChangeClock> changeClock_ = std::make_shared<ChangeClock>(services_.wallClock);
+    /// When each report this session made was stamped, by id: a put-back of it says so, so
+    /// that it lands nothing once an erase took the report.
+    std::map<std::string, Date> reportsMade_;
     QTimer* unsavedCheck_ = nullptr; ///< runs while the saver holds writes
     OptionalText unsavedMessage_;    ///< the `errorMessage` it set, to clear only its own
 

@@ -191,7 +191,12 @@ void AppModel::finishRestore(const DeletionRecord& record, const DeletionReport&
     const auto entry = std::ranges::find(current.records, record.path, &DeletionRecord::path);
     if (entry != current.records.end()) entry->restored = true;
     // Only this record changes: another session's put-backs of the same report stay.
-    if (store_) writeHistory({HistoryWrite::Report{current, false, {record.path}}});
+    // A report this session did not make was read from the history, so it was there before any
+    // erase to come.
+    const auto made = reportsMade_.find(current.id);
+    if (store_)
+        writeHistory({HistoryWrite::Report{
+            current, false, {record.path}, made != reportsMade_.end() ? made->second : Date()}});
     if (listed != operations_.end()) {
         *listed = current;
         emit operationsChanged();

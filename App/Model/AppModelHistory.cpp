@@ -11,10 +11,10 @@ void AppModel::eraseHistory() {
     if (store_) {
         // What still waits for the file, here, in another instance or in a journal, was made
         // before the erase's mark and never lands after it.
-        if (!store_->eraseAll())
+        if (!store_->eraseAll(stampChange()))
             return setErrorMessage(L("The history was not erased: the file is in use or the disk is full. "
                                      "Try again in a moment."));
-        noteErase(store_->erasedAt());
+        changeClock_->observe(store_->erasedAt());
     }
     if (journal_) journal_->discard();
     setOperations({});

@@ -5,13 +5,13 @@
 
 namespace pelx {
 
-bool AppModel::writeHistory(ReportSaver::Write write) {
+std::optional<Date> AppModel::writeHistory(ReportSaver::Write write) {
     if (const OptionalText refusal = historyWriteRefusal()) {
         setErrorMessage(refusal);
-        return false;
+        return std::nullopt;
     }
-    if (!store_) return false;
-    write.made = HistoryWrite::madeNow(historyErasedAt_);
+    if (!store_) return std::nullopt;
+    const Date made = write.made = stampChange();
     reportSaver_.write(*store_, std::move(write));
     if (!unsavedCheck_) {
         unsavedCheck_ = new QTimer(this);
@@ -19,10 +19,14 @@ bool AppModel::writeHistory(ReportSaver::Write write) {
         connect(unsavedCheck_, &QTimer::timeout, this, &AppModel::checkUnsaved);
     }
     unsavedCheck_->start();
-    return true;
+    return made;
 }
 
-void AppModel::saveReport(DeletionReport report) { writeHistory({HistoryWrite::Report{std::move(report)}}); }
+void AppModel::saveReport(DeletionReport report) {
+    const std::string id = report.id;
+    if (const std::optional<Date> made = writeHistory({HistoryWrite::Report{std::move(report)}}))
+        reportsMade_.try_emplace(id, *made);
+}
 
 void AppModel::checkUnsaved() {
     const int unsaved = reportSaver_.unsaved();

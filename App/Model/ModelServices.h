@@ -10,6 +10,7 @@
 #include "DuplicateDetection/DuplicateFinder.h"
 #include "FileScanner/ScanSeams.h"
 #include "Model/Workspace.h"
+#include "Persistence/ChangeClock.h"
 #include "Platform/Bundles/RunningApplications.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/VolumeInfo.h"
@@ -49,6 +50,9 @@ struct ModelServices {
     VolumeSources volumeSources;
     /// The points where the scanner touches the machine; tests hold a scan at a folder with them.
     ScanSeams scanSeams;
+    /// The system clock under the history's change stamps (`ChangeClock`); tests set it ahead or
+    /// back.
+    ChangeClock::WallClock wallClock = [] { return std::chrono::system_clock::now(); };
 };
 
 } // namespace pelx

@@ -36,11 +36,14 @@ void ReportSaver::write(HistoryStore& store, Write write) {
         // then changes what the copies it replaces changed too (a whole copy changes every record).
         if (auto* copy = std::get_if<HistoryWrite::Report>(&write.change); copy && !copy->onlyIfAbsent) {
             bool whole = copy->changed.empty();
+            // The report is as old as the earliest copy: an erase after it took the report.
+            Date reportMade = copy->reportMade.value_or(write.made);
             const auto superseded = [&](const Pending& pending) {
                 const auto* waiting = std::get_if<HistoryWrite::Report>(&pending.write.change);
                 if (pending.store != &store || !waiting || waiting->report.id != copy->report.id)
                     return false;
                 whole = whole || waiting->changed.empty();
+                reportMade = std::min(reportMade, waiting->reportMade.value_or(pending.write.made));
                 copy->changed.insert(copy->changed.end(), waiting->changed.begin(), waiting->changed.end());
                 return true;
             };
@@ -50,6 +53,7 @@ void ReportSaver::write(HistoryStore& store, Write write) {
             std::ranges::sort(copy->changed);
             copy->changed.erase(std::ranges::unique(copy->changed).begin(), copy->changed.end());
             if (whole) copy->changed.clear();
+            if (reportMade < write.made) copy->reportMade = reportMade;
         }
         queue_.push_back({&store, std::move(write)});
     }

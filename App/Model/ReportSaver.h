@@ -19,7 +19,8 @@ namespace pelx {
 /// window never waits for a lock another process holds on the file. Writes land one after
 /// another in the order given, and a copy of a report (after a put-back) lands record by record
 /// (`HistoryWrite::Report`); a copy given while an earlier copy waits takes its place, with the
-/// records both change, so one report waits once. A write is never stamped as made before one
+/// records both change and the earlier copy's report time (so that an erase after it still takes
+/// the report), so one report waits once. A write is never stamped as made before one
 /// given earlier, so that they keep their order after the clock was set back. Each write lands
 /// in a transaction of its own, so a write made before an erase never lands after it
 /// (`HistoryWrite::apply`). A write the store refuses (a lock held elsewhere, a full disk) is

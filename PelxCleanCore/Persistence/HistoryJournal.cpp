@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ std::string failureText(int error) {
 HistoryJournal::Options withSystemDefaults(HistoryJournal::Options options) {
     if (!options.sync) options.sync = [](int fd) { return ::fdatasync(fd); };
     if (!options.write) options.write = writeWhole;
+    if (!options.clock) options.clock = std::make_shared<ChangeClock>();
     if (!options.rest)
         options.rest = [](std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
                           std::chrono::milliseconds interval, const std::function<bool()>& stopping) {
@@ -64,11 +66,12 @@ std::string HistoryJournal::namePrefix(const std::string& historyPath) { return 
 
 std::string HistoryJournal::runLine(std::string_view key, const DeletionReport& sofar,
                                     const DeletionRecord& record, const std::string& extra) const {
-    const Date made = HistoryWrite::madeNow(erasedAt());
+    const Date made = options_.clock->stamp();
     DeletionReport last;
     last.id = sofar.id;
     last.started = sofar.started;
-    last.finished = std::chrono::time_point_cast<std::chrono::microseconds>(made);
+    // Shown with the report: the wall clock's, whatever the stamp.
+    last.finished = std::chrono::time_point_cast<std::chrono::microseconds>(options_.clock->wallNow());
     last.mode = sofar.mode;
     last.records = {record};
     last.cancelled = true;
@@ -103,42 +106,42 @@ RunRecord HistoryJournal::forRun(const std::shared_ptr<HistoryJournal>& journal)
 void HistoryJournal::write(const HistoryWrite& write) {
     const std::string line = write.json();
     const auto* copy = std::get_if<HistoryWrite::Report>(&write.change);
-    if (line.size() <= JournalLines::longestLine || !copy || copy->report.records.size() < 2) {
+    const size_t pieces = copy ? std::max(copy->report.records.size(), copy->changed.size()) : 0;
+    if (line.size() <= JournalLines::longestLine || pieces < 2) {
         append(line);
         return;
     }
-    // In parts of a few records each; in more parts while one is still too long.
-    const std::vector<DeletionRecord>& records = copy->report.records;
+    // In parts, each with its share of the records and of the changed paths, so that no list is
+    // repeated (thousands of put-backs would fill every part); in more parts while one is still
+    // too long.
+    HistoryWrite part = write;
+    auto& shell = std::get<HistoryWrite::Report>(part.change);
+    shell.report.records.clear();
+    shell.changed.clear();
+    // Every part says when the report was made, whichever part holds a changed path.
+    if (!copy->changed.empty()) shell.reportMade = copy->reportMade.value_or(write.made);
+    const auto share = [](const auto& all, size_t index, size_t count) {
+        return std::span(all).subspan(index * all.size() / count,
+                                      (index + 1) * all.size() / count - index * all.size() / count);
+    };
     for (size_t wanted = 2 * line.size() / JournalLines::longestLine + 1;; wanted *= 2) {
-        const size_t each = (records.size() + wanted - 1) / wanted;
-        const size_t parts = (records.size() + each - 1) / each;
+        const size_t parts = std::min(wanted, pieces);
         std::vector<std::string> lines;
-        for (size_t first = 0; first < records.size(); first += each) {
-            HistoryWrite part = write;
-            std::get<HistoryWrite::Report>(part.change)
-                .report.records.assign(records.begin() + std::ptrdiff_t(first),
-                                       records.begin() +
-                                           std::ptrdiff_t(std::min(records.size(), first + each)));
-            lines.push_back("{\"" + std::string(partKey) + "\":" + std::to_string(lines.size()) + ",\"" +
+        for (size_t index = 0; index < parts; ++index) {
+            const auto records = share(copy->report.records, index, parts);
+            const auto changed = share(copy->changed, index, parts);
+            shell.report.records.assign(records.begin(), records.end());
+            shell.changed.assign(changed.begin(), changed.end());
+            lines.push_back("{\"" + std::string(partKey) + "\":" + std::to_string(index) + ",\"" +
                             std::string(partsKey) + "\":" + std::to_string(parts) + ",\"" +
                             std::string(writeKey) + "\":" + part.json() + "}");
         }
-        const auto tooLong = [](const std::string& part) { return part.size() > JournalLines::longestLine; };
-        if (each > 1 && std::ranges::any_of(lines, tooLong)) continue;
-        for (const std::string& part : lines)
-            if (!append(part)) return;
+        const auto tooLong = [](const std::string& one) { return one.size() > JournalLines::longestLine; };
+        if (parts < pieces && std::ranges::any_of(lines, tooLong)) continue;
+        for (const std::string& one : lines)
+            if (!append(one)) return;
         return;
     }
-}
-
-void HistoryJournal::noteErase(Date erasedAt) {
-    const std::lock_guard guard(lock_);
-    erasedAt_ = erasedAt;
-}
-
-std::optional<Date> HistoryJournal::erasedAt() const {
-    const std::lock_guard guard(lock_);
-    return erasedAt_;
 }
 
 bool HistoryJournal::append(const std::string& line) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryWrite.h"
 #include "Platform/Trash/TrashVolume.h"
 #include "SafeDeletion/DeletionReport.h"
@@ -39,16 +40,19 @@ public:
     struct Options {
         std::chrono::milliseconds syncInterval = std::chrono::seconds(1);
         /// Flushes a file's data to the disk; `fdatasync` but in tests.
-        std::function<int(int fd)> sync;
+        std::function<int(int fd)> sync{};
         /// Writes all of `bytes` to the file and returns 0, or the errno of a failure after
         /// writing part of them; `writeWhole` but in tests.
-        std::function<int(int fd, std::string_view bytes)> write;
+        std::function<int(int fd, std::string_view bytes)> write{};
         /// Waits out the interval after a flush: returns once `wake` was notified with `stopping()`
         /// true, or `interval` has passed, holding `guard` again, as a condition variable's wait
         /// does. `wake.wait_for` but in tests, where the interval can last until the end.
         std::function<void(std::condition_variable& wake, std::unique_lock<std::mutex>& guard,
                            std::chrono::milliseconds interval, const std::function<bool()>& stopping)>
-            rest;
+            rest{};
+        /// Stamps the cleanup records and move notes: the session's, shared with its other
+        /// writes; a clock of its own over the system clock when none.
+        std::shared_ptr<ChangeClock> clock{};
     };
 
     /// A journal for the history file at `historyPath`; makes nothing until the first append.
@@ -61,7 +65,7 @@ public:
     HistoryJournal& operator=(const HistoryJournal&) = delete;
 
     /// Appends the newest record of a cleanup in progress: `sofar` is the run's report as far as
-    /// it goes, its last record the one just done. Stamped as made now (`HistoryWrite::madeNow`).
+    /// it goes, its last record the one just done. Stamped by the clock (`Options::clock`).
     /// True when written.
     bool recordCleanup(const DeletionReport& sofar);
     /// Appends the note that the item of `pending` is about to move to the Trash slot it names,
@@ -74,10 +78,8 @@ public:
     [[nodiscard]] static RunRecord forRun(const std::shared_ptr<HistoryJournal>& journal);
     /// Appends a history write to land at the next start, with the time it was made. A copy of
     /// a report too long for one line (`JournalLines::longestLine`) goes in parts, one line each,
-    /// and lands only whole.
+    /// each with its share of the records and of the changed paths, and lands only whole.
     void write(const HistoryWrite& write);
-    /// The history's erase mark as this session knows it: no record is stamped earlier.
-    void noteErase(Date erasedAt);
     /// Forgets everything appended so far (what the history now holds, or what was erased).
     void discard();
     /// Removes the file: everything it held is in the history. A later append makes a new one.
@@ -103,8 +105,10 @@ public:
     /// left out: they were erased. A line that is not a whole, known entry (cut short by a power
     /// loss, garbage, nested deeper than `HistoryWrite::nestingLimit`, longer than
     /// `JournalLines::longestLine`) is skipped and counted in `unreadLines`; the lines after it
-    /// are read. An empty line (left by an append whose torn part could not be cut off) is no
-    /// entry and no damage.
+    /// are read. So is every part of a report's copy written in parts that does not come back
+    /// whole (a part missing, out of order, doubled or of another copy, as a full disk or a kill
+    /// while the parts are written leaves it). An empty line (left by an append whose torn part
+    /// could not be cut off) is no entry and no damage.
     struct Contents {
         std::vector<HistoryWrite> writes;
         int64_t unreadLines = 0;
@@ -140,7 +144,6 @@ private:
     /// after it.
     [[nodiscard]] std::string runLine(std::string_view key, const DeletionReport& sofar,
                                       const DeletionRecord& record, const std::string& extra = {}) const;
-    [[nodiscard]] std::optional<Date> erasedAt() const;
     bool open(); ///< under lock_
     void flushLoop();
 
@@ -152,7 +155,6 @@ private:
     std::string path_;
     bool dirty_ = false; ///< appended since the last flush
     bool torn_ = false;  ///< the file ends in part of a line that could not be cut off
-    std::optional<Date> erasedAt_;
     bool stopping_ = false;
     std::optional<std::string> failure_;
     std::thread flusher_; ///< started with the file

@@ -1,4 +1,5 @@
 // Reading a journal back (part of HistoryJournal).
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -65,7 +66,8 @@ public:
     void unread() { ++contents_.unreadLines; }
 
     /// A part of a report's copy (`write`): the copy lands once its last part is read after all
-    /// the others, in order; a copy missing a part lands nothing (a part is the damaged line).
+    /// the others, in order; a copy that does not come back whole lands nothing (a partial copy
+    /// would replace the whole one stored), and each of its parts read counts as a line not read.
     void part(const Json& line) {
         const auto at = line.find(partKey);
         const auto of = line.find(partsKey);
@@ -75,6 +77,7 @@ public:
             of->is_number_unsigned() && inner != line.end() && at->get<uint64_t>() < of->get<uint64_t>())
             write = HistoryWrite::fromJsonValue(*inner);
         auto* copy = write ? std::get_if<HistoryWrite::Report>(&write->change) : nullptr;
+        // A damaged part: the copy it belongs to breaks at its next part, or at the end.
         if (!copy) return unread();
         const uint64_t index = at->get<uint64_t>();
         const uint64_t count = of->get<uint64_t>();
@@ -82,18 +85,21 @@ public:
             gathering_ && index == gathering_->next && count == gathering_->count &&
             gathering_->write.made == write->made &&
             std::get<HistoryWrite::Report>(gathering_->write.change).report.id == copy->report.id;
-        if (index == 0) {
-            gathering_ = Gathering{std::move(*write), 1, count};
-        } else if (follows) {
-            std::vector<DeletionRecord>& records =
-                std::get<HistoryWrite::Report>(gathering_->write.change).report.records;
-            std::ranges::move(copy->report.records, std::back_inserter(records));
+        if (follows) {
+            auto& gathered = std::get<HistoryWrite::Report>(gathering_->write.change);
+            std::ranges::move(copy->report.records, std::back_inserter(gathered.report.records));
+            std::ranges::move(copy->changed, std::back_inserter(gathered.changed));
             ++gathering_->next;
         } else {
-            gathering_.reset();
-            return;
+            breakGathering();
+            if (index != 0) return unread();
+            gathering_ = Gathering{std::move(*write), 1, count};
         }
         if (gathering_->next < gathering_->count) return;
+        // Older versions repeated every changed path in every part.
+        std::vector<std::string>& changed = std::get<HistoryWrite::Report>(gathering_->write.change).changed;
+        std::ranges::sort(changed);
+        changed.erase(std::ranges::unique(changed).begin(), changed.end());
         land(std::move(gathering_->write));
         gathering_.reset();
     }
@@ -103,12 +109,19 @@ public:
     }
 
     Contents finish() {
+        breakGathering();
         for (const auto& [id, run] : runs_)
             if (run.noted) contents_.unsettled.push_back({run.write, *run.noted, run.volume});
         return std::move(contents_);
     }
 
 private:
+    /// Drops the copy being gathered, if any: its parts read are lines that could not be read.
+    void breakGathering() {
+        if (gathering_) contents_.unreadLines += static_cast<int64_t>(gathering_->next);
+        gathering_.reset();
+    }
+
     /// When a line was made; the epoch for the lines of older versions, which have none.
     static std::optional<Date> madeOf(const Json& line) {
         const auto made = line.find(madeKey);

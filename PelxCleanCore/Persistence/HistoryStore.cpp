@@ -31,7 +31,8 @@ constexpr const char* schema =
     "CREATE TABLE IF NOT EXISTS documents(kind TEXT NOT NULL, id TEXT NOT NULL, json BLOB NOT NULL, "
     "PRIMARY KEY(kind, id));\n"
     "CREATE TABLE IF NOT EXISTS changes(subject TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, made "
-    "INTEGER NOT NULL, PRIMARY KEY(subject, kind, id));";
+    "INTEGER NOT NULL, PRIMARY KEY(subject, kind, id));\n"
+    "CREATE INDEX IF NOT EXISTS changes_made ON changes(made);";
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 constexpr int readOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;

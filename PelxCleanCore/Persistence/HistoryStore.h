@@ -161,13 +161,17 @@ public:
     [[nodiscard]] std::optional<Date> changedAt(const Change& change);
     /// The kept times of every thing of `subject` under `kind`, by id.
     [[nodiscard]] std::map<std::string, Date> changesOf(Subject subject, std::string_view kind);
+    /// The latest change time the history keeps, the erase mark included: a session stamps its
+    /// changes later than this (`ChangeClock`). Nothing when it keeps none.
+    [[nodiscard]] std::optional<Date> newestStamp();
     /// Keeps `made` as the time of `change`, replacing the one kept. False when not written.
     bool noteChange(const Change& change, Date made);
     /// Forgets the times of every thing of `subject` under `kind`. False when not written.
     bool forgetChanges(Subject subject, std::string_view kind);
 
     /// Empties the volume samples, folder samples and deletion reports (with the times of
-    /// reports and records); watched folders and documents stay. Notes the erase `at` (the mark
+    /// reports and records); watched folders and documents stay. Notes the erase `at`, or just
+    /// after the newest change time the history keeps when that is later (`newestStamp`; the mark
     /// `erasedAt` reads), so that no change made before it lands afterwards, from any instance or
     /// journal (`HistoryWrite::apply`). All or nothing; false when not written.
     bool eraseAll(Date at = std::chrono::system_clock::now());

@@ -1,4 +1,5 @@
 // When each watched folder, document, report and record last changed (part of HistoryStore).
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "Persistence/HistoryInserts.h"
@@ -40,6 +41,16 @@ std::map<std::string, Date> HistoryStore::changesOf(Subject subject, std::string
 bool HistoryStore::noteChange(const Change& change, Date made) {
     return run(HistoryInserts::change,
                {nameOf(change.subject), change.kind, change.id, UnixTime::ticks(made)});
+}
+
+std::optional<Date> HistoryStore::newestStamp() {
+    std::optional<Date> newest;
+    run("SELECT max(made) FROM changes", {}, [&](sqlite3_stmt* statement) {
+        if (sqlite3_column_type(statement, 0) != SQLITE_NULL)
+            newest = UnixTime::fromTicks(StatementColumns::integer(statement, 0));
+    });
+    if (const std::optional<Date> erased = erasedAt()) newest = std::max(newest.value_or(*erased), *erased);
+    return newest;
 }
 
 bool HistoryStore::forgetChanges(Subject subject, std::string_view kind) {

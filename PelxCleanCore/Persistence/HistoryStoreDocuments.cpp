@@ -81,10 +81,10 @@ bool HistoryStore::deleteDocument(std::string_view kind, std::string_view id) {
 
 bool HistoryStore::eraseAll(Date at) {
     return transaction([&] {
-        // Later than every change made before it, also when the clock was set back since the
-        // last erase; at the clock's end it stays there (one tick more would wrap to its start
-        // and let every change made before it land).
-        const Date latest = std::max(at, erasedAt().value_or(at));
+        // Later than every change the history holds and the last erase, also when the clock was
+        // set back since they were made; at the clock's end it stays there (one tick more would
+        // wrap to its start and let every change made before it land).
+        const Date latest = std::max(at, newestStamp().value_or(at));
         const Date mark = latest == Date::max() ? latest : latest + Date::duration(1);
         const std::string ticks = std::to_string(mark.time_since_epoch().count());
         return run("DELETE FROM volume_samples", {}) && run("DELETE FROM folder_samples", {}) &&

@@ -38,6 +38,7 @@ constexpr const char* madeKey = "made";
 
 Json encode(const HistoryWrite::Report& write) {
     Json object = {{"report", Json::parse(write.report.json())}, {"onlyIfAbsent", write.onlyIfAbsent}};
+    if (write.reportMade) object["reportMade"] = ticks(*write.reportMade);
     // Left out for a whole copy, as the lines of older versions hold it.
     if (!write.changed.empty()) {
         Json& changed = object["changed"] = Json::array();
@@ -115,8 +116,18 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
             return std::nullopt;
         std::optional<DeletionReport> decoded = DeletionReport::fromJsonValue(*report);
         std::optional<std::vector<std::string>> changed = readChanged(object);
+        std::optional<Date> reportMade;
+        if (object.contains("reportMade")) {
+            const std::optional<int64_t> made = readInteger(object, "reportMade");
+            if (!made) return std::nullopt;
+            reportMade = dateOf(*made);
+        } else if (changed && !changed->empty()) {
+            // A put-back of an older version: its report counts as made before any erase.
+            reportMade = Date();
+        }
         if (!decoded || !changed) return std::nullopt;
-        return HistoryWrite::Report{std::move(*decoded), onlyIfAbsent->get<bool>(), std::move(*changed)};
+        return HistoryWrite::Report{std::move(*decoded), onlyIfAbsent->get<bool>(), std::move(*changed),
+                                    reportMade};
     }
     if (name == "document") {
         std::optional<std::string> kind = readBytes(object, "kind"), id = readBytes(object, "id"),
@@ -205,15 +216,12 @@ bool HistoryWrite::apply(HistoryStore& store) const {
     return std::visit(Applier{store, made}, change);
 }
 
-Date HistoryWrite::madeNow(std::optional<Date> erasedAt) {
-    const Date now = std::chrono::system_clock::now();
-    return erasedAt ? std::max(now, *erasedAt) : now;
-}
-
 std::string HistoryWrite::json() const {
-    const Json line = {
-        {caseName(change), std::visit([](const auto& write) { return encode(write); }, change)},
-        {madeKey, ticks(made)}};
+    Json line = {{caseName(change), std::visit([](const auto& write) { return encode(write); }, change)},
+                 {madeKey, ticks(made)}};
+    // A put-back's line without it would read as one of an older version.
+    if (const auto* copy = std::get_if<Report>(&change); copy && !copy->changed.empty() && !copy->reportMade)
+        line[caseName(change)]["reportMade"] = ticks(made);
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

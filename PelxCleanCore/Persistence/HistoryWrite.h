@@ -24,11 +24,17 @@ struct HistoryWrite {
     /// keeps the state of whichever copy changed it later, so that two sessions' put-backs of
     /// one report both stay. `changed` names, by path, the records this copy changes (a
     /// put-back); empty, it changes every record (a run's report). With `onlyIfAbsent`, leaves a
-    /// stored copy alone (a report rebuilt from a journal is never newer than one stored).
+    /// stored copy alone (a report rebuilt from a journal is never newer than one stored). With
+    /// no stored copy, a copy whose report was made before the history's last erase lands
+    /// nothing: the erase took the report, and a put-back must not bring its other records back.
     struct Report {
         DeletionReport report;
         bool onlyIfAbsent = false;
         std::vector<std::string> changed{};
+        /// When the report's first copy was made (its run's); nothing: when this copy was made.
+        /// The epoch for a report read from the history (it was there before any later erase)
+        /// and for a put-back of an older version's journal.
+        std::optional<Date> reportMade{};
     };
     struct Document {
         std::string kind;
@@ -58,8 +64,8 @@ struct HistoryWrite {
     using Change = std::variant<Report, Document, DeleteDocument, Watch, FolderSample, VolumeSample>;
 
     Change change;
-    /// When the change was made, by the system clock; the epoch when unknown (the journals of
-    /// older versions), which counts as made before any erase.
+    /// When the change was made, by the session's change clock (`ChangeClock`); the epoch when
+    /// unknown (the journals of older versions), which counts as made before any erase.
     Date made{};
 
     /// Applies the change to `store`; true when the store took it or it is dropped. Dropped: a
@@ -81,10 +87,6 @@ struct HistoryWrite {
     /// (a discarded value reads as nothing), so that a reader that parsed a line to tell its kind
     /// does not parse it again. Never throws.
     [[nodiscard]] static std::optional<HistoryWrite> fromJsonValue(const nlohmann::json& line);
-
-    /// Now by the system clock, or `erasedAt` when the clock reads earlier (set back since that
-    /// erase): when a change made now was made, so that it lands.
-    [[nodiscard]] static Date madeNow(std::optional<Date> erasedAt);
 
     /// How deep the JSON of a change may nest; what this version writes nests 5 levels.
     static constexpr size_t nestingLimit = 32;

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 #include "Platform/Files/PathComponents.h"
@@ -222,13 +223,13 @@ bool noteWaiting(HistoryJournal& kept, const std::vector<WaitingNote>& notes) {
     });
 }
 
-/// Writes the waiting notes to a new journal, to be settled by a later start as this one was;
-/// nothing when one could not be written (the new journal is gone again).
+/// Writes the waiting notes to a new journal, to be settled by a later start as this one was,
+/// stamped by `clock` (after the erase mark, so that the later start keeps them); nothing when one
+/// could not be written (the new journal is gone again).
 std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
                                             const std::vector<WaitingNote>& notes,
-                                            std::optional<Date> erasedAt) {
-    auto kept = std::make_unique<HistoryJournal>(historyPath);
-    if (erasedAt) kept->noteErase(*erasedAt);
+                                            const std::shared_ptr<ChangeClock>& clock) {
+    auto kept = std::make_unique<HistoryJournal>(historyPath, HistoryJournal::Options{.clock = clock});
     if (noteWaiting(*kept, notes)) return kept;
     kept->remove();
     return nullptr;
@@ -287,8 +288,10 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
         const Settlements settlements = settleNotes(contents, resolver);
         Settled settled = applySettlements(contents, settlements);
         // Kept in a new journal before this one goes, so that no note is forgotten.
+        const auto clock = std::make_shared<ChangeClock>();
+        clock->observe(erased);
         std::unique_ptr<HistoryJournal> kept;
-        if (!settled.waiting.empty() && !(kept = keepWaiting(historyPath, settled.waiting, erased))) {
+        if (!settled.waiting.empty() && !(kept = keepWaiting(historyPath, settled.waiting, clock))) {
             outcome.problems.push_back(refused);
             continue;
         }
@@ -303,7 +306,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
                 // The notes kept for later lose what it erased.
                 if (kept) {
                     kept->discard();
-                    if (now) kept->noteErase(*now);
+                    clock->observe(now);
                     if (!noteWaiting(*kept, settled.waiting)) return false;
                     if (settled.waiting.empty()) {
                         kept->remove();

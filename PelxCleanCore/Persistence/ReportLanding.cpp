@@ -87,6 +87,10 @@ bool land(HistoryStore& store, const HistoryWrite::Report& write, Date made) {
     if (write.onlyIfAbsent) return store.saveIfAbsent(write.report);
     std::optional<DeletionReport> stored = store.report(write.report.id);
     if (!stored) {
+        // Erased since the report was made: a put-back of it brings back nothing.
+        if (const std::optional<Date> erased = store.erasedAt();
+            erased && write.reportMade.value_or(made) < *erased)
+            return true;
         // Nothing to land over: the copy as it is, with the time of what it changes.
         if (!store.save(write.report)) return false;
         return write.changed.empty() ? store.noteChange({Subject::report, {}, write.report.id}, made)

@@ -77,6 +77,19 @@ int journalsIn(const std::string& folder) {
     return count;
 }
 
+/// Services whose system clock reads `wall` for the history's change stamps.
+ModelServices clockAt(Date wall) {
+    ModelServices services;
+    services.wallClock = [wall] { return wall; };
+    return services;
+}
+
+/// The name of the saved action `id` in `model`; empty when there is none.
+std::string actionName(const AppModel& model, const std::string& id) {
+    const auto found = std::ranges::find(model.workflows(), id, &Workflow::id);
+    return found == model.workflows().end() ? std::string() : found->name;
+}
+
 std::string contents(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -331,6 +344,95 @@ private slots:
         QVERIFY(store.watched().empty());
     }
 
+    // A session whose clock ran two hours ahead saved an action; the next session, its clock
+    // right again, edits it: the later edit stays.
+    void anEditMadeLaterWinsAfterASessionWhoseClockRanAhead() {
+        const TempDir folder;
+        const LaunchOptions launch{.storePath = folder / "history.sqlite"};
+        const Date now = std::chrono::system_clock::now();
+        const auto named = [](const char* name) {
+            return Workflow{"mine", name, {WorkflowStep::report()}, false};
+        };
+        {
+            AppModel ahead(launch, clockAt(now + std::chrono::hours(2)));
+            ahead.save(named("Ahead"));
+        }
+        {
+            AppModel right(launch, clockAt(now));
+            QCOMPARE(actionName(right, "mine"), std::string("Ahead"));
+            right.save(named("Right"));
+        }
+        AppModel next(launch, clockAt(now + std::chrono::minutes(1)));
+        QCOMPARE(actionName(next, "mine"), std::string("Right"));
+    }
+
+    // A cleanup saved with the clock right, then a Put Back made in a session whose clock was
+    // set back two hours: the item reads as put back.
+    void aPutBackMadeLaterWinsAfterTheClockWasSetBack() {
+        const TwoItems two;
+        const LaunchOptions launch{.storePath = two.path};
+        const Date now = std::chrono::system_clock::now();
+        const DeletionReport cleaned = two.clean();
+        {
+            AppModel right(launch, clockAt(now));
+            right.absorb(cleaned);
+        }
+        {
+            AppModel setBack(launch, clockAt(now - std::chrono::hours(2)));
+            const DeletionReport listed = setBack.operations().front();
+            setBack.restore(*std::ranges::find(listed.records, two.items[0], &DeletionRecord::path), listed);
+            QTRY_VERIFY_WITH_TIMEOUT(!setBack.restoring(), waitMs);
+            QCOMPARE(setBack.errorMessage(), OptionalText());
+        }
+        const std::optional<DeletionReport> stored = HistoryStore(two.path).report(cleaned.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->restorable().size(), size_t{1});
+        QCOMPARE(stored->restorable().front().path, two.items[1]);
+    }
+
+    // Erase History in one instance, then a Put Back in another that still lists the report:
+    // nothing of the erased report comes back.
+    void aPutBackAfterAnEraseInAnotherInstanceBringsNothingBack() {
+        const TwoItems two;
+        const LaunchOptions launch{.storePath = two.path};
+        QVERIFY(HistoryStore(two.path).save(two.clean()));
+        AppModel erasing(launch);
+        {
+            AppModel listing(launch);
+            const DeletionReport listed = listing.operations().front();
+            erasing.eraseHistory();
+            QCOMPARE(erasing.errorMessage(), OptionalText());
+            listing.restore(*std::ranges::find(listed.records, two.items[0], &DeletionRecord::path), listed);
+            QTRY_VERIFY_WITH_TIMEOUT(!listing.restoring(), waitMs);
+            QCOMPARE(contents(two.items[0]), std::string("aaa"));
+        }
+        QVERIFY(erasing.store()->operations(10).empty());
+        QVERIFY(AppModel(launch).operations().empty());
+    }
+
+    // A Put Back given while its report's first copy waits for the file takes that copy's place;
+    // erased meanwhile (by another instance), the report stays erased.
+    void aPutBackTakingTheWaitingCopysPlaceLandsNothingAfterAnErase() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        HistoryStore store(path, 0);
+        RawDatabase other(path);
+        other.exec("BEGIN IMMEDIATE");
+        ReportSaver saver(std::chrono::hours(1));
+        ChangeClock clock;
+        DeletionReport copy = report();
+        copy.records = {DeletionRecord{.path = "/a"}, DeletionRecord{.path = "/b"}};
+        saver.write(store, {HistoryWrite::Report{copy}, clock.stamp()});
+        saver.wait(); // refused, and not tried again for an hour
+        other.exec("COMMIT");
+        QVERIFY(store.eraseAll(clock.stamp()));
+        clock.observe(store.erasedAt());
+        copy.records[0].restored = true;
+        saver.write(store, {HistoryWrite::Report{copy, false, {"/a"}}, clock.stamp()});
+        QVERIFY(saver.finish().empty());
+        QVERIFY(store.operations(10).empty());
+    }
+
     // A copy of a report given while an earlier copy is being written waits for that write and
     // lands after it: the copy in hand is never replaced, or the newer one (a Put Back's) would
     // be taken off the queue when the older one is done.
@@ -367,7 +469,9 @@ private slots:
         other.exec("COMMIT");
         QVERIFY(store.eraseAll());
         const DeletionReport after = report();
-        saver.write(store, {HistoryWrite::Report{after}, HistoryWrite::madeNow(store.erasedAt())});
+        ChangeClock clock;
+        clock.observe(store.newestStamp());
+        saver.write(store, {HistoryWrite::Report{after}, clock.stamp()});
         QVERIFY(saver.finish().empty());
         QCOMPARE(idsOf(store.operations(10)), std::vector<std::string>{after.id});
     }

@@ -279,8 +279,8 @@ TEST(HistoryJournalTest, TheHolesOfASparseJournalAreNeverRead) {
 
 // A copy of a report too long for one line (one of thousands of records, kept at the end of a
 // session) is written in parts, none over the longest line, and reads back whole; with a part
-// lost, nothing of it lands (a partial copy would replace the whole one stored), and the lines
-// around it do.
+// lost, nothing of it lands (a partial copy would replace the whole one stored) and each of its
+// parts counts as a line not read, and the lines around it land.
 TEST(HistoryJournalTest, AReportTooLongForOneLineReadsBackWholeOrNotAtAll) {
     const TempDir dir;
     DeletionReport report = runSoFar(DeletionReport::newId(), 3000);
@@ -312,9 +312,134 @@ TEST(HistoryJournalTest, AReportTooLongForOneLineReadsBackWholeOrNotAtAll) {
     const std::string damaged =
         text.substr(0, firstPartEnd + 1 + 100) + "\n" + text.substr(secondPartEnd + 1);
     const HistoryJournal::Contents partial = HistoryJournal::read(damaged);
-    EXPECT_EQ(partial.unreadLines, 1);
+    EXPECT_EQ(partial.unreadLines, int64_t(lines - 2));
     ASSERT_EQ(partial.writes.size(), size_t{2});
     EXPECT_EQ(std::get<HistoryWrite::FolderSample>(partial.writes[1].change).path, "/after");
+}
+
+/// The line of part `index` of `count` of a report's copy, holding `write` (with its share).
+std::string partLine(size_t index, size_t count, const HistoryWrite& write) {
+    return R"({"part":)" + std::to_string(index) + R"(,"parts":)" + std::to_string(count) + R"(,"write":)" +
+           write.json() + "}";
+}
+
+/// Part `index` of a put-back copy of `report` in three parts, one record each, with its share of
+/// the changed paths (`changed`, all of them as older versions wrote, or one).
+std::string putBackPart(const DeletionReport& report, size_t index, bool everyPath = false) {
+    DeletionReport share = report;
+    share.records = {report.records[index]};
+    std::vector<std::string> changed{report.records[index].path};
+    if (everyPath) changed = {report.records[0].path, report.records[2].path};
+    return partLine(index, 3,
+                    {HistoryWrite::Report{share, false, changed}, Date(std::chrono::seconds(1'800'000'000))});
+}
+
+// A copy written in parts that does not come back whole, as a full disk or a kill while its
+// parts are written leaves it, lands nothing, and every part of it read counts as a line not
+// read, so that the start says so; the lines around it land. An older version's copy, each part
+// with every changed path, reads back whole.
+TEST(HistoryJournalTest, ACopyInPartsThatIsNotWholeIsCountedAsLinesNotRead) {
+    const DeletionReport mine = runSoFar(DeletionReport::newId(), 3);
+    const DeletionReport other = runSoFar(DeletionReport::newId(), 3);
+    const auto a = [&](size_t index) { return putBackPart(mine, index); };
+    const auto b = [&](size_t index) { return putBackPart(other, index); };
+    struct Case {
+        const char* name;
+        std::vector<std::string> parts;
+        int64_t unread;
+        std::vector<std::string> landed; ///< the ids of the copies that land
+        size_t changed = 3;              ///< the changed paths of each, once each
+    };
+    const Case cases[] = {
+        {"whole", {a(0), a(1), a(2)}, 0, {mine.id}},
+        {"the middle part missing", {a(0), a(2)}, 2, {}},
+        {"the last part missing (the end of the file)", {a(0), a(1)}, 2, {}},
+        {"the first part missing", {a(1), a(2)}, 2, {}},
+        {"two parts swapped", {a(0), a(2), a(1)}, 3, {}},
+        {"a part doubled", {a(0), a(1), a(1), a(2)}, 4, {}},
+        {"another report's part among them", {a(0), b(1), a(2)}, 3, {}},
+        {"another copy begun before the last part", {a(0), a(1), b(0), b(1), b(2)}, 2, {other.id}},
+        {"a part cut short", {a(0), a(1).substr(0, 100), a(2)}, 3, {}},
+        {"an older version's, every part with every changed path",
+         {putBackPart(mine, 0, true), putBackPart(mine, 1, true), putBackPart(mine, 2, true)},
+         0,
+         {mine.id},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = folderSample("/before").json() + "\n";
+        for (const std::string& part : c.parts) text += part + "\n";
+        text += folderSample("/after").json() + "\n";
+        const HistoryJournal::Contents contents = HistoryJournal::read(text);
+        EXPECT_EQ(contents.unreadLines, c.unread);
+        ASSERT_EQ(contents.writes.size(), c.landed.size() + 2);
+        EXPECT_EQ(std::get<HistoryWrite::FolderSample>(contents.writes.front().change).path, "/before");
+        EXPECT_EQ(std::get<HistoryWrite::FolderSample>(contents.writes.back().change).path, "/after");
+        for (size_t copy = 0; copy < c.landed.size(); ++copy) {
+            const auto& landed = std::get<HistoryWrite::Report>(contents.writes[copy + 1].change);
+            EXPECT_EQ(landed.report.id, c.landed[copy]);
+            EXPECT_EQ(landed.report.records.size(), size_t{3});
+            EXPECT_EQ(landed.changed.size(), c.changed);
+        }
+    }
+}
+
+// A put-back copy of a long report with thousands of records put back (kept at the end of a
+// session while the history was locked) goes in parts that each hold their share of the changed
+// paths, so that none passes the longest line, and reads back whole.
+TEST(HistoryJournalTest, ThousandsOfPutBacksGoInPartsUnderTheLongestLine) {
+    const TempDir dir;
+    DeletionReport report = runSoFar(DeletionReport::newId(), 3000);
+    std::vector<std::string> changed;
+    for (DeletionRecord& record : report.records) {
+        record.path += "/" + std::string(350, 'p');
+        record.trashPath = "/t";
+        record.restored = true;
+        changed.push_back(record.path);
+    }
+    std::ranges::sort(changed);
+    const HistoryWrite copy{HistoryWrite::Report{report, false, changed, Date()},
+                            Date(std::chrono::seconds(1'800'000'000))};
+    size_t changedBytes = 0;
+    for (const std::string& path : changed) changedBytes += path.size();
+    ASSERT_GT(changedBytes, JournalLines::longestLine);
+    std::string path;
+    {
+        HistoryJournal journal(dir / "history.sqlite");
+        journal.write(copy);
+        path = journal.path();
+    }
+    const std::string text = contentsOf(path);
+    size_t lines = 0;
+    for (size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lines)
+        EXPECT_LE(end - start, JournalLines::longestLine);
+    EXPECT_GT(lines, size_t{1});
+    const HistoryJournal::Contents contents = readFile(path);
+    EXPECT_EQ(contents.unreadLines, 0);
+    ASSERT_EQ(contents.writes.size(), size_t{1});
+    EXPECT_EQ(contents.writes[0].json(), copy.json());
+}
+
+// A cleanup's records are stamped by the session's clock, later than the newest stamp it knows
+// of, while the report's date shown stays the wall clock's.
+TEST(HistoryJournalTest, ARunsRecordsAreStampedByTheSessionsClockAndDatedByTheWallClock) {
+    const TempDir dir;
+    const Date wall{std::chrono::seconds(1'800'000'000)};
+    const auto clock = std::make_shared<ChangeClock>([wall] { return wall; });
+    const Date newest = wall + std::chrono::hours(2);
+    clock->observe(newest);
+    std::string path;
+    {
+        HistoryJournal journal(dir / "history.sqlite", HistoryJournal::Options{.clock = clock});
+        journal.recordCleanup(runSoFar(DeletionReport::newId(), 1));
+        path = journal.path();
+    }
+    const HistoryJournal::Contents contents = readFile(path);
+    ASSERT_EQ(contents.writes.size(), size_t{1});
+    EXPECT_GT(contents.writes[0].made, newest);
+    EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[0].change).report.finished, wall);
 }
 
 // A move is noted before it is made: the record that follows takes the note's place; a note

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,42 @@ TEST(HistoryLandingTest, AnOlderWholeCopyKeepsTheLaterPutBacks) {
     EXPECT_EQ(stored->records[1].detail, "retold");
 }
 
+// A put-back of a report an erase took brings nothing of it back; one of a report made after the
+// erase, whose whole copy still waits in a journal that lands later, lands, and so does that copy
+// after it, keeping the put-back.
+TEST(HistoryLandingTest, APutBackLandsNothingOfAReportMadeBeforeTheErase) {
+    struct Case {
+        const char* name;
+        Date reportMade;
+        bool stored;
+    };
+    const Date erase = earlier + std::chrono::minutes(1);
+    const Case cases[] = {
+        {"made before the erase", earlier, false},
+        {"read from the history (no time of its own)", Date(), false},
+        {"made after the erase, its copy waiting in a journal", erase + std::chrono::minutes(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoSessions sessions;
+        DeletionReport run = runSoFar(DeletionReport::newId(), 3);
+        if (c.reportMade < erase) sessions.store({HistoryWrite::Report{run}, c.reportMade});
+        ASSERT_TRUE(sessions.store().eraseAll(erase));
+        if (c.stored) sessions.leaveInJournal({HistoryWrite::Report{run}, c.reportMade}, earlierSecond + 200);
+        DeletionReport putBack = run;
+        putBack.records[0].restored = true;
+        sessions.store({HistoryWrite::Report{putBack, false, {run.records[0].path}, c.reportMade},
+                        erase + std::chrono::minutes(2)});
+        sessions.start();
+        const std::optional<DeletionReport> stored = sessions.store().report(run.id);
+        ASSERT_EQ(stored.has_value(), c.stored);
+        if (!stored) continue;
+        ASSERT_EQ(stored->records.size(), size_t{3});
+        EXPECT_TRUE(stored->records[0].restored);
+        EXPECT_FALSE(stored->records[1].restored);
+    }
+}
+
 // A copy says which records it changes in its journal line, paths that are not UTF-8 included;
 // a line of an older version, without them, is a whole copy.
 TEST(HistoryLandingTest, TheRecordsACopyChangesReadBackFromItsLine) {
@@ -195,6 +232,14 @@ TEST(HistoryLandingTest, TheRecordsACopyChangesReadBackFromItsLine) {
     ASSERT_TRUE(read);
     EXPECT_EQ(std::get<HistoryWrite::Report>(read->change).changed,
               (std::vector<std::string>{"/home/u/caf\xE9", "/b"}));
+    // Without a report time of its own, the put-back's report counts as made with it.
+    EXPECT_EQ(std::get<HistoryWrite::Report>(read->change).reportMade, std::optional(later));
+    // An older version's put-back line has none: its report counts as made before any erase.
+    nlohmann::json older = nlohmann::json::parse(putBack.json());
+    older["report"].erase("reportMade");
+    const std::optional<HistoryWrite> old = HistoryWrite::fromJson(older.dump());
+    ASSERT_TRUE(old);
+    EXPECT_EQ(std::get<HistoryWrite::Report>(old->change).reportMade, std::optional(Date()));
     const std::optional<HistoryWrite> whole =
         HistoryWrite::fromJson(HistoryWrite{HistoryWrite::Report{run}}.json());
     ASSERT_TRUE(whole);
@@ -248,7 +293,9 @@ TEST(HistoryLandingTest, AnEraseMarkAtTheClocksEndStaysThere) {
         EXPECT_TRUE(store.transaction([&] { return watch(true, later).apply(store); }));
         EXPECT_TRUE(store.watched().empty());
         // What is made after it is stamped at the mark and lands.
-        EXPECT_TRUE(watch(true, HistoryWrite::madeNow(store.erasedAt())).apply(store));
+        ChangeClock clock;
+        clock.observe(store.newestStamp());
+        EXPECT_TRUE(watch(true, clock.stamp()).apply(store));
         EXPECT_EQ(store.watched(), std::vector<std::string>{"/x"});
     }
 }

@@ -303,10 +303,11 @@ TEST(JournalRecoveryTest, WhatASessionWritesAfterAnEraseItKnowsLandsWhateverTheC
     ASSERT_TRUE(store.eraseAll(std::chrono::system_clock::now() + std::chrono::hours(1)));
     const std::string run = DeletionReport::newId();
     {
-        HistoryJournal journal(history);
-        journal.noteErase(*store.erasedAt());
+        const auto clock = std::make_shared<ChangeClock>();
+        clock->observe(store.newestStamp());
+        HistoryJournal journal(history, HistoryJournal::Options{.clock = clock});
         journal.recordCleanup(runSoFar(run, 1));
-        journal.write({HistoryWrite::Watch{"/w", true}, HistoryWrite::madeNow(store.erasedAt())});
+        journal.write({HistoryWrite::Watch{"/w", true}, clock->stamp()});
     }
     EXPECT_EQ(JournalRecovery::recover(store, history).journals, 1);
     EXPECT_EQ(store.operations(10).size(), size_t{1});
