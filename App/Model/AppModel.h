@@ -325,13 +325,15 @@ public:
     void removeFromBasket(const std::string& path);
 
     // Environment ----------------------------------------------------------------------------------
-    /// Re-reads the volumes and the read permission, samples the non-network volumes into the
-    /// history and re-evaluates the recommendations. Synchronous; network mounts are queried
-    /// off-thread with a time-out by the core.
+    /// Re-reads the volumes that cannot hang and the read permission, samples the non-network
+    /// volumes into the history and re-evaluates the recommendations, at once: no network or FUSE
+    /// mount is asked on the main thread (`Volumes::local`; such volumes keep their last
+    /// figures). Then, from the next turn of the event loop, `refreshEnvironmentInBackground`
+    /// brings every volume that answers.
     void refreshEnvironment();
-    /// The same, with the volumes and the permission read in the background (a hung mount can
-    /// hold the volume query for seconds); the figures land on the main thread. Asked again
-    /// while a reading runs, it is that reading's figures that land.
+    /// The same for every volume, read in the background (a hung mount can hold the volume
+    /// query for seconds); the figures land on the main thread. Asked again while a reading
+    /// runs, one more reading follows it, so what changed meanwhile is not lost.
     void refreshEnvironmentInBackground();
     /// The first listed volume that is the startup volume.
     [[nodiscard]] std::optional<VolumeInfo> startupVolume() const;
@@ -841,6 +843,8 @@ private:
     bool trashReloadWanted_ = false;
     /// An environment reading runs in the background; another ask waits for its figures.
     bool environmentReading_ = false;
+    /// Asked again while one ran: another reading follows it.
+    bool environmentAskedAgain_ = false;
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
     std::shared_ptr<WorkflowRunner> actionRunner_;
