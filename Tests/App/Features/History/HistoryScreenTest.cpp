@@ -141,8 +141,8 @@ private slots:
         QCOMPARE(cleanupSummary(reportWith({})), std::string());
     }
 
-    /// English joins the count and the status title in lower case, whatever the count; French
-    /// writes the forms the count takes.
+    /// English joins the count, grouped, and the status title in lower case, whatever the count;
+    /// French writes the forms the count takes.
     void summariesFollowTheCountInEachLanguage() {
         using S = DeletionStatus;
         const auto many = [](S status, size_t count) { return std::vector<S>(count, status); };
@@ -151,7 +151,7 @@ private slots:
         for (const S status : allDeletionStatuses)
             for (const size_t count : {size_t(1), size_t(2), size_t(1234)})
                 QCOMPARE(cleanupSummary(reportWith(many(status, count))),
-                         std::to_string(count) + " " + lowercased(title(status)));
+                         ByteFormat::count(int64_t(count)) + " " + lowercased(title(status)));
 
         Localizer::setLocale("fr_CA");
         std::vector<S> mixed = many(S::movedToTrash, 51);
@@ -162,6 +162,7 @@ private slots:
         } cases[] = {
             {mixed, "51 mis à la Corbeille · 549 ignorés"},
             {many(S::skipped, 1), "1 ignoré"},
+            {many(S::movedToTrash, 5975), "5\u00a0975 mis à la Corbeille"}, // grouped as every count
             {many(S::movedToTrash, 1), "1 mis à la Corbeille"},
             {many(S::permanentlyDeleted, 1), "1 supprimé définitivement"},
             {many(S::permanentlyDeleted, 3), "3 supprimés définitivement"},
