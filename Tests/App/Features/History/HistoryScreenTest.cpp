@@ -2,6 +2,7 @@
 // period, y range and point reduction of the chart, the figures under it, watched folders added
 // through the folder chooser and measured, and stored cleanup runs opened in the screen's sheet.
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
@@ -220,6 +221,10 @@ private slots:
         QVERIFY(chooser != nullptr);
         QVERIFY(chooser->isVisible());
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+        // It opens at the home, not at the working folder.
+        QVERIFY(QDir::current() != QDir(QString::fromStdString(model.home())));
+        QCOMPARE(chooser->directory().canonicalPath(),
+                 QDir(QString::fromStdString(model.home())).canonicalPath());
         chooser->setDirectory(folder.path());
         chooser->selectFile(folder.path());
         QMetaObject::invokeMethod(chooser, "accept");
