@@ -841,9 +841,9 @@ private:
     std::map<const ScanTree*, int> treeReaders_;
     std::vector<std::string> pendingRemovals_;
     bool trashReloadWanted_ = false;
-    /// An environment reading runs in the background; another ask waits for its figures.
+    /// An environment reading runs in the background.
     bool environmentReading_ = false;
-    /// Asked again while one ran: another reading follows it.
+    /// A reading was asked for while one ran: another follows it, rather than a second one at once.
     bool environmentAskedAgain_ = false;
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
