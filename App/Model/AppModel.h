@@ -331,13 +331,15 @@ public:
     void removeFromBasket(const std::string& path);
 
     // Environment ----------------------------------------------------------------------------------
-    /// Re-reads the volumes and the read permission, samples the non-network volumes into the
-    /// history and re-evaluates the recommendations. Synchronous; network mounts are queried
-    /// off-thread with a time-out by the core.
+    /// Re-reads the volumes that cannot hang and the read permission, samples the non-network
+    /// volumes into the history and re-evaluates the recommendations, at once: no network or FUSE
+    /// mount is asked on the main thread (`Volumes::local`; such volumes keep their last
+    /// figures). Then, from the next turn of the event loop, `refreshEnvironmentInBackground`
+    /// brings every volume that answers.
     void refreshEnvironment();
-    /// The same, with the volumes and the permission read in the background (a hung mount can
-    /// hold the volume query for seconds); the figures land on the main thread. Asked again
-    /// while a reading runs, it is that reading's figures that land.
+    /// The same for every volume, read in the background (a hung mount can hold the volume
+    /// query for seconds); the figures land on the main thread. Asked again while a reading
+    /// runs, one more reading follows it, so what changed meanwhile is not lost.
     void refreshEnvironmentInBackground();
     /// The first listed volume that is the startup volume.
     [[nodiscard]] std::optional<VolumeInfo> startupVolume() const;
@@ -853,8 +855,10 @@ private:
     std::map<const ScanTree*, int> treeReaders_;
     std::vector<std::string> pendingRemovals_;
     bool trashReloadWanted_ = false;
-    /// An environment reading runs in the background; another ask waits for its figures.
+    /// An environment reading runs in the background.
     bool environmentReading_ = false;
+    /// A reading was asked for while one ran: another follows it, rather than a second one at once.
+    bool environmentAskedAgain_ = false;
     /// The runner of the action in progress, held only so that the model's end can cancel it:
     /// a run waiting for a review would otherwise keep the pool from finishing.
     std::shared_ptr<WorkflowRunner> actionRunner_;

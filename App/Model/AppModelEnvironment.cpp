@@ -2,6 +2,8 @@
 // recommendations and watched-folder samples.
 #include "Model/AppModel.h"
 
+#include <QTimer>
+
 #include "CleanupPlanner/Permissions.h"
 #include "Intelligence/Findings.h"
 #include "Intelligence/RecommendationEngine.h"
@@ -18,20 +20,30 @@ constexpr double volumeSampleInterval = 900;
 } // namespace
 
 void AppModel::refreshEnvironment() {
-    // The probe reads the real home: a moved home must not change what the process may read.
-    applyEnvironment(Volumes::mounted(), Permissions::hasFullDiskAccess(realHome_));
+    // Only what cannot hang is read here: a network or FUSE volume keeps its last figures until
+    // the reading in the background, started once this turn of the event loop is over, brings
+    // it. The probe reads the real home: a moved home must not change what the process may read.
+    applyEnvironment(Volumes::local(volumes_, services_.volumeSources),
+                     Permissions::hasFullDiskAccess(realHome_));
+    QTimer::singleShot(0, this, &AppModel::refreshEnvironmentInBackground);
 }
 
 void AppModel::refreshEnvironmentInBackground() {
-    if (environmentReading_) return;
+    if (environmentReading_) {
+        // The reading under way may have begun before what changed: one more follows it.
+        environmentAskedAgain_ = true;
+        return;
+    }
     environmentReading_ = true;
+    environmentAskedAgain_ = false;
     background(
-        [realHome = realHome_] {
-            return std::pair(Volumes::mounted(), Permissions::hasFullDiskAccess(realHome));
+        [realHome = realHome_, sources = services_.volumeSources] {
+            return std::pair(Volumes::mounted(sources), Permissions::hasFullDiskAccess(realHome));
         },
         [this](std::pair<VolumeList, bool> read) {
             environmentReading_ = false;
             applyEnvironment(std::move(read.first), read.second);
+            if (environmentAskedAgain_) refreshEnvironmentInBackground();
         });
 }
 

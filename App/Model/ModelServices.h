@@ -46,7 +46,8 @@ struct ModelServices {
         return RunningApplications::identifiers();
     };
     /// Where the mounts are read from and how long a network or FUSE one may take to answer
-    /// before what lies on it is left alone (measurements, put-backs).
+    /// before it is left out of the volume list and what lies on it is left alone
+    /// (measurements, put-backs).
     VolumeSources volumeSources;
     /// The points where the scanner touches the machine; tests hold a scan at a folder with them.
     ScanSeams scanSeams;

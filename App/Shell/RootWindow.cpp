@@ -210,10 +210,17 @@ void RootWindow::quitNow() {
 }
 
 void RootWindow::followCleaning() {
-    // The question is about a cleanup that has ended: the results sheet answers it now.
+    // The Quit asked while the cleanup ran stands once it has ended: the question goes, and the
+    // program quits after this turn, by which the run's result has handed its report to the
+    // history (the model's end keeps whatever is still being written).
     if (model_.cleaning()) return;
-    for (QMessageBox* question : findChildren<QMessageBox*>("quitQuestion"))
-        if (question->isVisible()) question->reject();
+    bool asked = false;
+    for (QMessageBox* question : findChildren<QMessageBox*>("quitQuestion")) {
+        if (!question->isVisible()) continue;
+        question->reject();
+        asked = true;
+    }
+    if (asked) QMetaObject::invokeMethod(this, &RootWindow::quitNow, Qt::QueuedConnection);
 }
 
 void RootWindow::showSettings() {

@@ -61,7 +61,7 @@ protected:
 private:
     void addFileCommands();
     void askToStopAndQuit();
-    /// Closes the quit question once no cleanup runs.
+    /// Once no cleanup runs, an open quit question closes and the Quit it asked about goes on.
     void followCleaning();
     void addSettingsCommand(QMenu& menu);
     void addGoCommands();

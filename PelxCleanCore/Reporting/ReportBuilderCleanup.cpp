@@ -27,7 +27,7 @@ std::vector<ReportSection> cleanupResults(const DeletionReport& report) {
                                               {L("Finished"), ByteFormat::dateTime(report.finished)}};
     for (const DeletionStatus status : allDeletionStatuses)
         if (const int64_t count = report.count(status); count > 0)
-            facts.push_back({title(status), std::to_string(count) + " \u00B7 " +
+            facts.push_back({title(status), ByteFormat::count(count) + " \u00B7 " +
                                                 ByteFormat::string(report.allocated(status))});
     if (report.freeBefore && report.freeAfter) {
         facts.push_back({L("Free space before"), ByteFormat::string(*report.freeBefore)});

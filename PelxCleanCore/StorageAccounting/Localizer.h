@@ -73,9 +73,10 @@ void setStopsOnUncountedPlurals(bool stops);
 [[nodiscard]] std::string L(std::string_view key);
 
 /// The localised text of `key` with its printf-style placeholders ("%@", "%d", "%lld", "%%",
-/// and positional forms such as "%1$@") filled from `arguments`; integers are written as plain
-/// digits, as printf does. Never reads more arguments than given: a placeholder without an argument
-/// stays as written. Callable from any thread.
+/// and positional forms such as "%1$@") filled from `arguments`; integers are written as counts,
+/// with the locale's digit grouping (`ByteFormat::count`: "19,998"; "19 998" in French). Never
+/// reads more arguments than given: a placeholder without an argument stays as written. Callable
+/// from any thread.
 [[nodiscard]] std::string L(std::string_view key, std::span<const TextArgument> arguments);
 
 /// Marks a key kept in a table that reaches `L` later, so that scripts/extract-texts finds it

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <optional>
 
+#include "StorageAccounting/ByteFormat.h"
+
 namespace pelx {
 
 namespace {
@@ -60,10 +62,12 @@ std::string formatText(std::string_view pattern, std::span<const TextArgument> a
             continue;
         }
         const size_t index = placeholder->position ? *placeholder->position - 1 : nextArgument++;
-        if (index < arguments.size())
+        if (index >= arguments.size())
+            out.append(pattern.substr(i, placeholder->length));
+        else if (arguments[index].isText())
             out += arguments[index].text();
         else
-            out.append(pattern.substr(i, placeholder->length));
+            out += ByteFormat::count(std::stoll(arguments[index].text()));
         i += placeholder->length;
     }
     return out;

@@ -172,6 +172,17 @@ std::optional<VolumeInfo> describe(const Entry& e, const std::optional<FileSyste
     return v;
 }
 
+// The list's order: the startup volume first, the others by composed name, names equal in that
+// form in mount order.
+std::vector<VolumeInfo> inListOrder(std::vector<VolumeInfo> volumes) {
+    std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
+        if (a.isStartup != b.isStartup) return a.isStartup;
+        // Canonically equal names are equal here, so they keep their mount order.
+        return composedText(a.name) < composedText(b.name);
+    });
+    return volumes;
+}
+
 // The volume of one mount, its capacity asked as for the list.
 std::optional<VolumeInfo> describeOne(const Entry& e, const VolumeSources& sources) {
     return describe(e, spacesOf({&e}, sources).front(), BlockDevices(sources.devDiskRoot, sources.sysRoot));
@@ -189,12 +200,24 @@ std::vector<VolumeInfo> mounted(const VolumeSources& sources) {
     for (size_t k = 0; k < chosen.size(); ++k) {
         if (auto v = describe(*chosen[k], spaces[k], devices)) volumes.push_back(std::move(*v));
     }
-    std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
-        if (a.isStartup != b.isStartup) return a.isStartup;
-        // Canonically equal names are equal here, so they keep their mount order.
-        return composedText(a.name) < composedText(b.name);
-    });
-    return volumes;
+    return inListOrder(std::move(volumes));
+}
+
+std::vector<VolumeInfo> local(const std::vector<VolumeInfo>& lastRead, const VolumeSources& sources) {
+    const Mounts mounts(MountTable::read(sources.procRoot));
+    const BlockDevices devices(sources.devDiskRoot, sources.sysRoot);
+    std::vector<VolumeInfo> volumes;
+    for (size_t i : mounts.volumeMounts()) {
+        const Entry& e = mounts.table.entries()[i];
+        if (!mayHang(e)) {
+            if (auto v = describe(e, sources.space(e.mountPoint), devices)) volumes.push_back(std::move(*v));
+            continue;
+        }
+        const auto kept = std::ranges::find_if(
+            lastRead, [&](const VolumeInfo& v) { return v.path == e.mountPoint && v.format == e.fsType; });
+        if (kept != lastRead.end()) volumes.push_back(*kept);
+    }
+    return inListOrder(std::move(volumes));
 }
 
 std::vector<bool> answering(const std::vector<VolumeInfo>& volumes, const VolumeSources& sources) {

@@ -23,6 +23,14 @@ namespace pelx::Volumes {
 /// can be read.
 [[nodiscard]] std::vector<VolumeInfo> mounted(const VolumeSources& sources = {});
 
+/// The list of `mounted` as far as it can be read without waiting on a disk: the volumes of
+/// file systems that cannot hang are asked on the calling thread, and no network or FUSE file
+/// system is asked at all; such a volume is listed as `lastRead` holds it (its figures of the
+/// last full reading) while the mount table still shows it at that mount point, and left out
+/// until a reading of `mounted` brings it otherwise. What the main thread reads.
+[[nodiscard]] std::vector<VolumeInfo> local(const std::vector<VolumeInfo>& lastRead,
+                                            const VolumeSources& sources = {});
+
 /// For each of `volumes`, whether it answers now: a local file system at once, without a call; a
 /// network or FUSE one when it reports its capacity within `sources.networkTimeout` (all of them
 /// asked together, off the calling thread). Whatever may lie on a volume that does not answer is

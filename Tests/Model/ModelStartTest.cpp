@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <mutex>
 
 #include "CleanupPlanner/Permissions.h"
 #include "Model/AppModel.h"
@@ -9,9 +10,48 @@
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
+
+namespace {
+
+constexpr int waitMs = 30'000;
+
+LaunchOptions memoryStore() {
+    LaunchOptions launch;
+    launch.storePath = "memory";
+    return launch;
+}
+
+/// The paths a volume capacity query was asked for, from any thread.
+struct AskedPaths {
+    std::mutex lock;
+    std::vector<std::string> paths;
+
+    long count(const std::string& path) {
+        const std::lock_guard hold(lock);
+        return std::ranges::count(paths, path);
+    }
+    bool contains(const std::string& path) { return count(path) > 0; }
+    /// `query`, noting each path it is asked for.
+    FileSystemSpace::Query noting(FileSystemSpace::Query query) {
+        return [this, query = std::move(query)](const std::string& path) {
+            {
+                const std::lock_guard hold(lock);
+                paths.push_back(path);
+            }
+            return query(path);
+        };
+    }
+};
+
+bool lists(const AppModel& model, const std::string& path) {
+    return std::ranges::any_of(model.volumes(), [&](const VolumeInfo& v) { return v.path == path; });
+}
+
+} // namespace
 
 class ModelStartTest : public QObject {
     Q_OBJECT
@@ -38,6 +78,52 @@ private slots:
         QCOMPARE(model.monitoringStart().has_value(), anyLocal);
         if (const std::optional<VolumeInfo> startup = model.startupVolume())
             QCOMPARE(model.samples().size(), size_t{1});
+    }
+
+    /// The first window never waits for a disk: the model's start asks no network or FUSE mount
+    /// its capacity, and the reading that follows off the main thread lists one that answers.
+    void theStartAsksNoMountThatMayHangAndTheReadingAfterListsIt() {
+        const TempDir folder;
+        const std::string nas = folder.makeDir("nas");
+        folder.writeFile("proc/self/mountinfo", "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                                "100 22 0:100 / " +
+                                                    nas + " rw - fuse.sshfs host:/ rw\n");
+        AskedPaths asked;
+        ModelServices services;
+        services.volumeSources.procRoot = folder / "proc";
+        services.volumeSources.space = asked.noting([](const std::string&) {
+            return std::optional(FileSystemSpace{1000, 500, false});
+        });
+        AppModel model(memoryStore(), services);
+        QVERIFY2(!asked.contains(nas), "the start asked a FUSE mount");
+        QVERIFY(asked.contains("/"));
+        QVERIFY(!lists(model, nas));
+        QVERIFY(lists(model, "/"));
+        QTRY_VERIFY_WITH_TIMEOUT(lists(model, nas), waitMs);
+        // Read again on the main thread, as after a scan: the mount keeps its figures unasked.
+        const long asks = asked.count(nas);
+        model.refreshEnvironment();
+        QCOMPARE(asked.count(nas), asks);
+        QVERIFY(lists(model, nas));
+    }
+
+    /// The same on a real FUSE mount whose server never answers, in the machine's own mount table.
+    void theStartNeverAsksASilentFuseMount() {
+        const TempDir folder;
+        const std::string silent = folder.makeDir("silent");
+        AskedPaths asked;
+        PrivateMounts mounts;
+        if (const std::optional<std::string> why = mounts.mountSilent(silent)) QSKIP(why->c_str());
+        ModelServices services;
+        services.volumeSources.space = asked.noting(FileSystemSpace::of);
+        // Short, so a start that asks it fails here rather than waits.
+        services.volumeSources.networkTimeout = std::chrono::milliseconds(100);
+        {
+            const AppModel model(memoryStore(), services);
+            QVERIFY2(!asked.contains(silent), "the start asked a silent FUSE mount");
+            QVERIFY(!lists(model, silent));
+            QVERIFY(model.startupVolume().has_value());
+        }
     }
 
     void unknownSectionKeepsTheDefault() {

@@ -159,8 +159,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->scanPhase(), TaskPhase::done(), waitMs);
 
         dead.release(); // the servers come back
+        // The volume list's reading waited on them too, and a measurement asked meanwhile was
+        // told at once that its volume does not answer: once that reading lists them, Measure
+        // is pressed again.
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(mounts,
+                                                     [&](const std::string& mount) {
+                                                         return std::ranges::any_of(
+                                                             model->volumes(), [&](const VolumeInfo& v) {
+                                                                 return v.path == mount;
+                                                             });
+                                                     }),
+                                 waitMs);
+        model->measureWatched();
+        // One sample, or two where a measurement that waited ended before the press.
         for (const std::string& mount : mounts)
-            QTRY_COMPARE_WITH_TIMEOUT(sampleCount(*model, mount), std::size_t{1}, waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(sampleCount(*model, mount) >= 1, waitMs);
     }
 
     void watchingWithoutAStoreKeepsNothing() {

@@ -313,6 +313,12 @@ TEST(ReportBuilderTest, CandidateAndCleanupValues) {
 
     DeletionReport report = movedReport();
     EXPECT_EQ(fact(ReportBuilder::cleanupResults(report)[0], "Moved to Trash"), "3 \u00B7 1.2 GB");
+    DeletionReport many = report;
+    while (many.count(DeletionStatus::movedToTrash) < 1234)
+        many.records.push_back(
+            record("/m/" + std::to_string(many.records.size()), DeletionStatus::movedToTrash, 0));
+    EXPECT_EQ(fact(ReportBuilder::cleanupResults(many)[0], "Moved to Trash"), "1,234 \u00B7 1.2 GB")
+        << "a count takes the language's grouping";
     report.freeAfter.reset();
     report.mode = DeletionMode::permanent;
     report.records.push_back(record("/c/4", DeletionStatus::failed, 0));

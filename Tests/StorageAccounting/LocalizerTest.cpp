@@ -20,6 +20,9 @@
 #include "Support/SavedLocalizer.h"
 #include "Support/TempDir.h"
 
+// The no-break space French groups digits with.
+#define NBSP "\u00a0"
+
 namespace pelx {
 namespace {
 
@@ -119,6 +122,45 @@ TEST_F(LocalizerTest, CanadianFrenchTableTranslatesAndFormats) {
     EXPECT_EQ(L("%@ to %@", "1 Mo", "2 Mo"), "1 Mo à 2 Mo");
     EXPECT_EQ(title(FileCategory::diskImage), "Images disque");
     EXPECT_EQ(L("No such key %d", 3), "No such key 3");
+}
+
+// Counts read in the language's grouping wherever a text shows one, as the rest of the
+// program writes them; small numbers and percentages stay as they are.
+TEST_F(LocalizerTest, CountsInTextsTakeTheLanguagesDigitGrouping) {
+    Localizer::setBundle(PELX_LOCALE_DIR);
+    const struct {
+        const char* locale;
+        std::function<std::string()> text;
+        std::string expected;
+    } cases[] = {
+        {"en_US", [] { return L("%d moved to trash", 19998); }, "19,998 moved to trash"},
+        {"fr_CA", [] { return L("%d moved to trash", 19998); }, "19" NBSP "998 mis à la Corbeille"},
+        {"en_US", [] { return L("%d items", int64_t{5975}); }, "5,975 items"},
+        {"fr_CA", [] { return L("%d items", int64_t{5975}); }, "5" NBSP "975 éléments"},
+        {"en_US",
+         [] {
+             return L("Lines of the record of an earlier session (%@) that could not be read: %lld. Every "
+                      "other line was stored.",
+                      "~/j", int64_t{268435456});
+         },
+         "Lines of the record of an earlier session (~/j) that could not be read: 268,435,456. Every other "
+         "line was stored."},
+        {"fr_CA",
+         [] {
+             return L("Lines of the record of an earlier session (%@) that could not be read: %lld. Every "
+                      "other line was stored.",
+                      "~/j", int64_t{268435456});
+         },
+         "Lignes illisibles dans le relevé d’une session précédente (~/j) : 268" NBSP "435" NBSP
+         "456. Toutes les autres lignes ont été enregistrées."},
+        {"en_US", [] { return Ln("%d of %d items", 12000, 1500, 12000); }, "1,500 of 12,000 items"},
+        {"fr_CA", [] { return L("confidence %d%%", 87); }, "confiance 87 %"},
+        {"en_US", [] { return L("%d moved to trash", -1234); }, "-1,234 moved to trash"},
+    };
+    for (const auto& c : cases) {
+        Localizer::setLocale(c.locale);
+        EXPECT_EQ(c.text(), c.expected) << c.locale;
+    }
 }
 
 TEST_F(LocalizerTest, FallsBackFromRegionToLanguageToLinuxEnglishToKey) {

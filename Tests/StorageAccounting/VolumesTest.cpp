@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
@@ -302,6 +303,34 @@ TEST_F(VolumesTest, AStuckNetworkMountIsNotAskedAgainWhileItsQueryHangs) {
         for (const VolumeInfo& v : Volumes::mounted(sources)) EXPECT_NE(v.path, m + "/dead");
     }
     gate_->release();
+}
+
+// What the main thread reads: no network or FUSE file system is asked, the answering ones of the
+// last full reading stay as read, and one no longer in the mount table goes.
+TEST_F(VolumesTest, LocalAsksNoMountThatMayHangAndKeepsTheLastReadOnes) {
+    const std::string m = t + "/mnt";
+    const std::vector<VolumeInfo> full = Volumes::mounted(sources);
+    ASSERT_TRUE(std::ranges::any_of(full, [&](const VolumeInfo& v) { return v.path == m + "/nas"; }));
+    auto asked = std::make_shared<std::vector<std::string>>();
+    sources.space = [asked, space = sources.space](const std::string& path) {
+        asked->push_back(path);
+        return space(path);
+    };
+    std::vector<VolumeInfo> withoutNas = full;
+    std::erase_if(withoutNas, [&](const VolumeInfo& v) { return v.path == m + "/nas"; });
+    VolumeInfo unmounted = full.back();
+    unmounted.path = m + "/gone";
+    unmounted.format = "nfs4";
+    std::vector<VolumeInfo> lastRead = full;
+    lastRead.push_back(unmounted);
+
+    EXPECT_EQ(Volumes::local({}, sources), withoutNas);
+    EXPECT_EQ(Volumes::local(lastRead, sources), full);
+    for (const std::string& path : *asked) {
+        EXPECT_NE(path, m + "/nas");
+        EXPECT_NE(path, m + "/dead");
+    }
+    EXPECT_FALSE(asked->empty());
 }
 
 // Mounts covered by a later mount on a folder above them, a hanging FUSE daemon, a file system

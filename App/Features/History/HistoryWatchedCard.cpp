@@ -126,6 +126,8 @@ void HistoryWatchedCard::chooseFolder() {
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
+    // At the home, where watched folders lie, rather than the working folder ("/" from a menu).
+    chooser->setDirectory(QFile::decodeName(QByteArray::fromStdString(model_.home())));
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     // It blocks the window, whose Quit must still reach the program.

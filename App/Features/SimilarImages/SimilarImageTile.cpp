@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <string>
+
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Components/Checkbox.h"
 #include "DesignSystem/Components/PathText.h"
@@ -71,9 +73,11 @@ SimilarImageTile::SimilarImageTile(const ScreenContext& context, size_t index,
     row->addWidget(title, 1);
     stack->addLayout(row);
 
-    auto* facts = new TextLine(
-        qt(L("%lld × %lld · %@", image.pixelWidth, image.pixelHeight, ByteFormat::string(image.logicalSize))),
-        this);
+    // Pixel dimensions are measures, not counts: written without grouping, as the reports do.
+    auto* facts =
+        new TextLine(qt(L("%lld × %lld · %@", std::to_string(image.pixelWidth),
+                          std::to_string(image.pixelHeight), ByteFormat::string(image.logicalSize))),
+                     this);
     facts->setTextFont(textFont(TextStyle::caption2, std::nullopt, true));
     facts->setToken(Token::textSecondary);
     stack->addWidget(facts);

@@ -1,8 +1,8 @@
 // Ending the program with nothing lost: a quit signal during a cleanup stops it after the item in
-// hand, keeps its report and ends the program without asking; Quit during a cleanup asks, and the
-// question goes away once the cleanup it asked about has ended; Quit ends the program from every
-// window. Each case runs the program as `main` builds it; the cleanups run the real deletion
-// engine into the sandbox's own Trash, held by a gate where a case needs one.
+// hand, keeps its report and ends the program without asking; Quit during a cleanup asks, and
+// once the cleanup it asked about has ended the question goes and the program quits; Quit ends
+// the program from every window. Each case runs the program as `main` builds it; the cleanups
+// run the real deletion engine into the sandbox's own Trash, held by a gate where a case needs one.
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -199,19 +199,31 @@ private slots:
         QCOMPARE(stillInPlace(items), 2);
     }
 
-    /// Closing during a cleanup asks; when the cleanup ends meanwhile, the question goes, so it
-    /// never lingers behind the results.
-    void theQuitQuestionGoesWhenTheCleanupEnds() {
+    /// Closing during a cleanup asks; when the cleanup ends while the question is open, the Quit
+    /// stands: the question goes and the program quits with the run's report kept.
+    void aQuitAskedStandsWhenTheCleanupEnds() {
         const std::vector<CleanupItem> items = threeItems("asked");
-        GatedWindow w;
+        const QTemporaryDir folder;
+        const std::string history = folder.filePath("history.sqlite").toStdString();
+        GatedWindow w(history);
         QVERIFY(QTest::qWaitForWindowExposed(w.window));
         w.startCleanup(items);
         w.window->close();
         QVERIFY(w.question() != nullptr);
-        w.gate->open();
-        QTRY_VERIFY_WITH_TIMEOUT(w.model->showResults(), waitMs);
-        QVERIFY(w.question() == nullptr);
         QVERIFY(w.window->isVisible());
+        w.gate->open();
+        const std::optional<int> code = w.runUntilItQuits();
+        QVERIFY2(code, "the program stayed open after the cleanup ended");
+        QCOMPARE(*code, 0);
+        QVERIFY(w.question() == nullptr);
+        QVERIFY(!w.window->isVisible());
+        w.end();
+
+        HistoryStore stored(history);
+        const std::vector<DeletionReport> reports = stored.operations(5);
+        QCOMPARE(reports.size(), size_t{1});
+        QVERIFY(!reports.front().cancelled);
+        QCOMPARE(reports.front().count(DeletionStatus::movedToTrash), 3);
         QCOMPARE(stillInPlace(items), 0);
     }
 

@@ -2,6 +2,7 @@
 // period, y range and point reduction of the chart, the figures under it, watched folders added
 // through the folder chooser and measured, and stored cleanup runs opened in the screen's sheet.
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
@@ -141,8 +142,8 @@ private slots:
         QCOMPARE(cleanupSummary(reportWith({})), std::string());
     }
 
-    /// English joins the count and the status title in lower case, whatever the count; French
-    /// writes the forms the count takes.
+    /// English joins the count, grouped, and the status title in lower case, whatever the count;
+    /// French writes the forms the count takes.
     void summariesFollowTheCountInEachLanguage() {
         using S = DeletionStatus;
         const auto many = [](S status, size_t count) { return std::vector<S>(count, status); };
@@ -151,7 +152,7 @@ private slots:
         for (const S status : allDeletionStatuses)
             for (const size_t count : {size_t(1), size_t(2), size_t(1234)})
                 QCOMPARE(cleanupSummary(reportWith(many(status, count))),
-                         std::to_string(count) + " " + lowercased(title(status)));
+                         ByteFormat::count(int64_t(count)) + " " + lowercased(title(status)));
 
         Localizer::setLocale("fr_CA");
         std::vector<S> mixed = many(S::movedToTrash, 51);
@@ -162,6 +163,7 @@ private slots:
         } cases[] = {
             {mixed, "51 mis à la Corbeille · 549 ignorés"},
             {many(S::skipped, 1), "1 ignoré"},
+            {many(S::movedToTrash, 5975), "5\u00a0975 mis à la Corbeille"}, // grouped as every count
             {many(S::movedToTrash, 1), "1 mis à la Corbeille"},
             {many(S::permanentlyDeleted, 1), "1 supprimé définitivement"},
             {many(S::permanentlyDeleted, 3), "3 supprimés définitivement"},
@@ -219,6 +221,10 @@ private slots:
         QVERIFY(chooser != nullptr);
         QVERIFY(chooser->isVisible());
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+        // It opens at the home, not at the working folder.
+        QVERIFY(QDir::current() != QDir(QString::fromStdString(model.home())));
+        QCOMPARE(chooser->directory().canonicalPath(),
+                 QDir(QString::fromStdString(model.home())).canonicalPath());
         chooser->setDirectory(folder.path());
         chooser->selectFile(folder.path());
         QMetaObject::invokeMethod(chooser, "accept");
