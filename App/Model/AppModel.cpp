@@ -120,7 +120,7 @@ AppModel::~AppModel() {
 
 void AppModel::recoverJournals(const std::string& historyPath) {
     if (!store_) return;
-    const JournalRecovery::Outcome outcome = JournalRecovery::recover(*store_, historyPath);
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(*store_, historyPath, placeSources());
     std::string problems;
     for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
     if (!problems.empty()) setErrorMessage(problems);

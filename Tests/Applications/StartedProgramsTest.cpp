@@ -493,7 +493,8 @@ TEST_F(StartedProgramsTest, DataNamedAfterAFileAnEntryStartsIsNoLeftover) {
         {".config/org.example.Iot", "opt/iot/iot.sh", "Exec=sh ~/opt/iot/iot.sh\n", false, true},
         // Bare words, found where the desktop would find them.
         {".config/org.example.Kappa", ".local/bin/kappa", "Exec=nice kappa\n"},
-        {".local/share/io.lambda.Lambda", "opt/lambda/lambda.jar", "Path=~/opt/lambda\nExec=java -jar lambda.jar\n"},
+        {".local/share/io.lambda.Lambda", "opt/lambda/lambda.jar",
+         "Path=~/opt/lambda\nExec=java -jar lambda.jar\n"},
     };
     link(home + "/opt/beta/betarun", ".local/bin/beta");
     int n = 0;
