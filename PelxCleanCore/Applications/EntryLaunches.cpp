@@ -9,6 +9,7 @@
 
 #include "Applications/HomePrograms.h"
 #include "Platform/Files/FolderListing.h"
+#include "Platform/Files/LinkTarget.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx {
@@ -45,14 +46,6 @@ bool isAssignment(std::string_view word) {
 
 bool isNameCharacter(char c) {
     return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-std::optional<std::string> linkTarget(const std::string& path) {
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
-    target.resize(static_cast<size_t>(length));
-    return target;
 }
 
 /// One simple command of a shell string: its words, and the targets of its redirections.

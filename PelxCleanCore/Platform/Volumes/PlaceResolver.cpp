@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Files/LinkTarget.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx::platform {
@@ -14,14 +15,6 @@ namespace {
 
 // The kernel's own limit on links followed in one path (ELOOP past it).
 constexpr int linkLimit = 40;
-
-std::optional<std::string> linkTarget(const std::string& path) {
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
-    target.resize(static_cast<size_t>(length));
-    return target;
-}
 
 // The walk keeps the root as "" so that a name is always appended after a "/".
 std::string shown(const std::string& walked) { return walked.empty() ? std::string("/") : walked; }
