@@ -34,6 +34,15 @@ using test::folderSample;
 using test::runSoFar;
 using test::TempDir;
 
+/// How many lines `text` holds, each checked to be no longer than a journal line may be.
+size_t linesWithinTheLongest(const std::string& text) {
+    size_t lines = 0;
+    for (size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lines)
+        EXPECT_LE(end - start, JournalLines::longestLine);
+    return lines;
+}
+
 TEST(HistoryJournalTest, ARunsRecordsReadBackAsOneCancelledReportWhereTheRunBegan) {
     const TempDir dir;
     const std::string history = dir / "history.sqlite";
@@ -296,10 +305,7 @@ TEST(HistoryJournalTest, AReportTooLongForOneLineReadsBackWholeOrNotAtAll) {
         path = journal.path();
     }
     const std::string text = contentsOf(path);
-    size_t lines = 0;
-    for (size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1, ++lines)
-        EXPECT_LE(end - start, JournalLines::longestLine);
+    const size_t lines = linesWithinTheLongest(text);
     EXPECT_GT(lines, size_t{3});
     const HistoryJournal::Contents whole = readFile(path);
     EXPECT_EQ(whole.unreadLines, 0);
@@ -411,10 +417,7 @@ TEST(HistoryJournalTest, ThousandsOfPutBacksGoInPartsUnderTheLongestLine) {
         path = journal.path();
     }
     const std::string text = contentsOf(path);
-    size_t lines = 0;
-    for (size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1, ++lines)
-        EXPECT_LE(end - start, JournalLines::longestLine);
+    const size_t lines = linesWithinTheLongest(text);
     EXPECT_GT(lines, size_t{1});
     const HistoryJournal::Contents contents = readFile(path);
     EXPECT_EQ(contents.unreadLines, 0);
