@@ -15,7 +15,6 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
                                                std::vector<std::string> bundleFolders) {
     ApplicationSources sources = homeOnly(home);
     sources.bundleFolders = std::move(bundleFolders);
-    sources.systemDesktopFolders = {"/usr/share/applications", "/usr/local/share/applications"};
     sources.systemFlatpak = "/var/lib/flatpak";
     sources.flatpakInstallationsConfig = "/etc/flatpak/installations.d";
     sources.snapMounts = {"/snap", "/var/lib/snapd/snap"};
@@ -34,6 +33,8 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
             if (folder.starts_with('/')) folders.emplace_back(folder);
         return folders;
     };
+    for (const std::string& folder : list("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/"))
+        sources.systemDesktopFolders.push_back(joinedPath(folder, "applications"));
     for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))
         sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
     // A relative element (an empty one is ".") is searched from the folder a program starts in.
@@ -61,8 +62,7 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     const platform::UserFolders userFolders = platform::UserFolders::of(home);
     if (userFolders.downloads) sources.otherAppImageFolders.push_back(*userFolders.downloads);
     sources.userAutostartFolder = joinedPath(xdg.config, "autostart");
-    // A Desktop that is the home shows the home's own launchers.
-    sources.desktopFolder = userFolders.desktop.value_or(userFolders.desktopIsHome ? home : "");
+    sources.desktopFolder = userFolders.desktopLaunchers;
     sources.home = home;
     sources.owner = ::geteuid();
     return sources;

@@ -12,23 +12,25 @@ namespace pelx {
 /// Where installed applications are looked for. Every root is a plain path so that tests build
 /// fake installations in temporary folders; an empty path or list means "do not look there".
 struct ApplicationSources {
-    std::vector<std::string> bundleFolders;        ///< folders of application bundles
-    std::vector<std::string> systemDesktopFolders; ///< the distribution's desktop entries
-    std::string userDesktopFolder;                 ///< the user's own desktop entries
-    std::string userFlatpak;                       ///< the user's Flatpak installation
-    std::string systemFlatpak;                     ///< "/var/lib/flatpak"
-    std::string flatpakInstallationsConfig;        ///< "/etc/flatpak/installations.d"
-    std::vector<std::string> snapMounts;           ///< "/snap", "/var/lib/snapd/snap"
-    std::string snapFiles;                         ///< "/var/lib/snapd/snaps"
-    std::string snapd;                             ///< "/var/lib/snapd"
-    std::vector<std::string> appImageFolders;      ///< the user's application folders
+    std::vector<std::string> bundleFolders; ///< folders of application bundles
+    /// The system's desktop entries: the "applications" folder of each data folder the desktop
+    /// reads, in its order (the first entry of an id wins). Never the user's to take.
+    std::vector<std::string> systemDesktopFolders;
+    std::string userDesktopFolder;            ///< the user's own desktop entries
+    std::string userFlatpak;                  ///< the user's Flatpak installation
+    std::string systemFlatpak;                ///< "/var/lib/flatpak"
+    std::string flatpakInstallationsConfig;   ///< "/etc/flatpak/installations.d"
+    std::vector<std::string> snapMounts;      ///< "/snap", "/var/lib/snapd/snap"
+    std::string snapFiles;                    ///< "/var/lib/snapd/snaps"
+    std::string snapd;                        ///< "/var/lib/snapd"
+    std::vector<std::string> appImageFolders; ///< the user's application folders
     /// Other folders where AppImages are kept and started from (~/bin, the downloads folder):
     /// they are not listed as installed, but the data named after them is no leftover.
     std::vector<std::string> otherAppImageFolders;
     /// Entries that start programs without being applications of the menu, counted when a folder
     /// is judged: the user's autostart folder ($XDG_CONFIG_HOME/autostart), each system one
-    /// ($XDG_CONFIG_DIRS/autostart) and the launchers ("*.desktop") on the user's Desktop (the home
-    /// itself when the Desktop's line names it).
+    /// ($XDG_CONFIG_DIRS/autostart) and the launchers ("*.desktop") on the user's Desktop, wherever
+    /// its line leads (`UserFolders::desktopLaunchers`: the home, the documents...).
     std::string userAutostartFolder;
     std::vector<std::string> systemAutostartFolders;
     std::string desktopFolder;
@@ -42,9 +44,11 @@ struct ApplicationSources {
     uid_t owner = 0;  ///< the user: only what they own is taken as their program (tests give another)
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
-    /// the system roots above, the home's folders, `bundleFolders`, the system autostart folders
-    /// and the search path of this process's environment, and the Flatpak
-    /// installations moved by this process's environment (`moveFlatpakInstallations`).
+    /// the system roots above, the home's folders, `bundleFolders`, the system desktop entry
+    /// folders (each absolute element of $XDG_DATA_DIRS, "/usr/local/share/:/usr/share/" when it
+    /// is unset or empty), the system autostart folders and the search path of this process's
+    /// environment, and the Flatpak installations moved by this process's environment
+    /// (`moveFlatpakInstallations`).
     [[nodiscard]] static ApplicationSources machine(const std::string& home,
                                                     std::vector<std::string> bundleFolders);
 

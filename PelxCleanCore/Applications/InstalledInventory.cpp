@@ -51,8 +51,9 @@ struct Discovery {
     std::string_view locale;
     InstalledInventory inventory;
     EntryLaunches launches;
-    std::set<std::string> desktopIds; // seen, hidden ones included: the first folder wins
-    std::set<std::string> userRows;   // the ids of the user's entries that are rows of `apps`
+    std::set<std::string> desktopIds;   // seen, hidden ones included: the first folder wins
+    std::set<std::string> entryFolders; // where the desktop entry folders read lead
+    std::set<std::string> userRows;     // the ids of the user's entries that are rows of `apps`
     /// The user's copies with `Hidden=true`, by id: the package's row stays, unlisted.
     std::map<std::string, std::string> hiddenCopies;
     UserEntryClaims::Launches started; // what every entry may start, read once here
@@ -96,8 +97,11 @@ struct Discovery {
         if (folder.empty()) return;
         int error = 0;
         // A folder on a mount that does not answer is not read, and not waited on.
-        if (!launches.place(folder) ||
-            (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR)) {
+        const auto place = launches.place(folder);
+        // A folder named again (the user's data folder among the system's, a link to another) has
+        // given all its entries where it was named first.
+        if (place && !entryFolders.insert(place->path).second) return;
+        if (!place || (!FolderListing::names(folder, &error) && error != ENOENT && error != ENOTDIR)) {
             inventory.unreadable.push_back({InstalledInventory::Unreadable::Kind::desktopEntries, folder});
             inventory.desktopEntriesRead = false;
             return;

@@ -48,7 +48,9 @@ struct InstalledInventory {
     /// every entry may start (menu entries, hidden or not, autostart entries, Desktop launchers)
     /// is followed through `EntryLaunches`, never waiting on a mount that does not answer. A
     /// user's copy of a package's entry with `Hidden=true` leaves the package's row unlisted; a
-    /// file without `Type` is no entry and hides nothing.
+    /// file without `Type` is no entry and hides nothing. The user's entry folder is read first,
+    /// then the system's in their order, as the desktop reads them: of two entries with one desktop
+    /// id the first names the row, and a folder named twice (through a link too) is read once.
     [[nodiscard]] static InstalledInventory discover(const ApplicationSources& sources,
                                                      std::string_view locale);
 

@@ -8,7 +8,7 @@
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
-#include "Platform/Process/UserFolders.h"
+#include "Platform/Files/PathComponents.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/DroppedPrivileges.h"
@@ -77,47 +77,74 @@ TEST(ApplicationSourcesTest, TheMachinesSearchPathAndAutostartFoldersComeFromThe
         << "a chosen home reads no system folder";
 }
 
-/// A Desktop whose line names the home (xdg-user-dirs writes "$HOME/" for a missing folder) shows
-/// the home's own launchers: "~/beta.desktop" starts a second program in Alpha's folder, which is
-/// then not Alpha's own. The Desktop stays off as a folder; a Desktop elsewhere leaves the home's
-/// "*.desktop" unread.
-TEST(DesktopLaunchersTest, TheLaunchersOfADesktopThatIsTheHomeCount) {
+/// The system's entries are read in every data folder the desktop reads, in its order.
+TEST(ApplicationSourcesTest, TheSystemEntryFoldersAreThoseOfEveryDataFolder) {
+    test::TempDir dir;
+    test::ScopedEnvironment environment;
+    const std::vector<std::string> usual{"/usr/local/share/applications", "/usr/share/applications"};
+    const struct {
+        std::optional<std::string> value;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {std::nullopt, usual},
+        {"", usual},
+        {"/nix/profile/share:relative/share::/usr/share/",
+         {"/nix/profile/share/applications", "/usr/share/applications"}},
+        {"/opt/site/share/", {"/opt/site/share/applications"}},
+        {"relative/share", {}},
+    };
+    for (const auto& c : cases) {
+        environment.set("XDG_DATA_DIRS", c.value);
+        EXPECT_EQ(ApplicationSources::machine(dir.path(), {}).systemDesktopFolders, c.expected)
+            << c.value.value_or("unset");
+        EXPECT_TRUE(ApplicationSources::homeOnly(dir.path()).systemDesktopFolders.empty())
+            << "a chosen home reads no system folder";
+    }
+}
+
+/// The launchers of the Desktop count wherever its line leads: the home (xdg-user-dirs writes
+/// "$HOME/" for a missing folder), another user folder, a line written without quotes.
+/// "beta.desktop" there starts a second program in Alpha's folder, which is then not Alpha's own;
+/// the same launcher beside a Desktop of its own is not read.
+TEST(DesktopLaunchersTest, TheLaunchersOfTheDesktopCountWhereverItsLineLeads) {
     struct Case {
         const char* name;
-        std::function<std::string(const std::string& home, const test::TempDir& root)> line;
+        /// The Desktop's line's value, as written.
+        std::function<std::string(const std::string& home, const test::TempDir& root)> value;
+        std::string launchers; ///< the folder of "beta.desktop", under the home
         bool counted;
     };
+    const auto written = [](const char* value) {
+        return [value](const std::string&, const test::TempDir&) { return std::string(value); };
+    };
     const Case cases[] = {
-        {"$HOME/", [](const std::string&, const test::TempDir&) { return std::string("$HOME/"); }, true},
-        {"$HOME", [](const std::string&, const test::TempDir&) { return std::string("$HOME"); }, true},
-        {"the home written out", [](const std::string& home, const test::TempDir&) { return home + "/"; },
-         true},
+        {"$HOME/", written("\"$HOME/\""), "", true},
+        {"$HOME", written("\"$HOME\""), "", true},
+        {"the home written out",
+         [](const std::string& home, const test::TempDir&) { return "\"" + home + "/\""; }, "", true},
         {"a link to the home",
          [](const std::string& home, const test::TempDir& root) {
              std::filesystem::create_directory_symlink(home, root / "linked-home");
-             return root / "linked-home";
+             return "\"" + (root / "linked-home") + "\"";
          },
-         true},
-        {"a Desktop of its own",
-         [](const std::string&, const test::TempDir&) { return std::string("$HOME/Desk"); }, false},
+         "", true},
+        {"the documents folder", written("\"$HOME/Documents\""), "Documents", true},
+        {"another line's folder", written("\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\""), "Docs", true},
+        {"unquoted", written("$HOME/Bureau"), "Bureau", true},
+        {"a Desktop of its own", written("\"$HOME/Desk\""), "", false},
     };
     for (const Case& c : cases) {
         test::TempDir root;
         const test::FakeLinuxApps machine(root);
         const std::string home = machine.home();
-        machine.write(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + c.line(home, root) + "\"\n");
+        machine.write(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=" + c.value(home, root) + "\n");
         machine.write(home + "/opt/alpha/alpha", "program");
         machine.write(home + "/opt/alpha/beta", "program");
         machine.userEntry("alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha\n");
-        machine.write(home + "/beta.desktop",
+        machine.write(joinedPath(joinedPath(home, c.launchers), "beta.desktop"),
                       "[Desktop Entry]\nType=Application\nName=Beta\nExec=~/opt/alpha/beta\n");
 
-        const ApplicationSources sources = machine.sources();
-        EXPECT_EQ(sources.desktopFolder, c.counted ? home : home + "/Desk") << c.name;
-        EXPECT_EQ(platform::UserFolders::of(home).desktop,
-                  c.counted ? std::nullopt : std::optional(home + "/Desk"))
-            << c.name;
-        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
         const InstalledApp* alpha = find(inventory, "alpha");
         ASSERT_TRUE(alpha) << c.name;
         EXPECT_EQ(alpha->companion, c.counted ? "" : home + "/opt/alpha") << c.name;
@@ -552,6 +579,64 @@ TEST_F(StartedProgramsTest, AProgramOutsideTheHomeIsSizedAsItsFile) {
     const auto goneSize = AppInventory::measure(*gone, environment).measurement;
     ASSERT_TRUE(goneSize);
     EXPECT_EQ(goneSize->logical, static_cast<int64_t>(std::filesystem::file_size(goneEntry)));
+}
+
+/// Every data folder the desktop reads gives its entries, in its order: an entry of a site folder
+/// starts Beta in Alpha's folder, which is then not Alpha's own; of two entries with one id the
+/// first folder's names the row; the user's data folder among them stays the user's, read once.
+TEST_F(StartedProgramsTest, EveryDataFolderGivesItsEntriesInItsOrder) {
+    file("opt/alpha/alpha");
+    file("opt/alpha/beta");
+    file("opt/solo/solo");
+    machine.userEntry("alpha", entry("Alpha", "Exec=~/opt/alpha/alpha\n"));
+    machine.userEntry("solo", entry("Solo", "Exec=~/opt/solo/solo\n"));
+    machine.write("site/share/applications/beta.desktop",
+                  entry("Beta", "Exec=" + home + "/opt/alpha/beta\n"));
+    machine.write("site/share/applications/org.x.Tool.desktop", entry("Site Tool", "Exec=tool\n"));
+    machine.systemEntry("org.x.Tool", entry("Packaged Tool", "Exec=tool\n"));
+    test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_DIRS", machine.root() + "/site/share:" + home +
+                                         "/.local/share/:" + machine.root() + "/usr/share");
+    ApplicationSources sources = machine.sources();
+    sources.systemDesktopFolders = ApplicationSources::machine(home, {}).systemDesktopFolders;
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* alpha = find(inventory, "alpha");
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(alpha->companion, "") << "Beta's entry starts a program in it";
+    EXPECT_EQ(alpha->programFolder, home + "/opt/alpha");
+    const InstalledApp* tool = find(inventory, "org.x.Tool");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->name, "Site Tool");
+    EXPECT_EQ(std::ranges::count(inventory.apps, "org.x.Tool", &InstalledApp::bundleID), 1);
+    const InstalledApp* solo = find(inventory, "solo");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->source, AppSource::desktopEntry);
+    EXPECT_EQ(solo->companion, home + "/opt/solo");
+    EXPECT_EQ(std::ranges::count(inventory.apps, "solo", &InstalledApp::bundleID), 1);
+    EXPECT_TRUE(inventory.desktopEntriesRead);
+}
+
+/// A data folder on a disk that does not answer (a silent FUSE mount, in a private mount
+/// namespace) is said unreadable without being waited on, and the folders after it are read;
+/// skipped where no mount can be made.
+TEST_F(StartedProgramsTest, ADataFolderOnADiskThatDoesNotAnswerIsNotWaitedOn) {
+    const std::string remote = dir.makeDir("machine/remote");
+    machine.systemEntry("org.x.Tool", entry("Tool", "Exec=tool\n"));
+    test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_DIRS", remote + ":" + machine.root() + "/usr/share");
+    ApplicationSources sources = machine.sources();
+    sources.systemDesktopFolders = ApplicationSources::machine(home, {}).systemDesktopFolders;
+    sources.places.timeout = std::chrono::milliseconds(100);
+    test::PrivateMounts mounts;
+    if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    mounts.hangUp();
+    EXPECT_TRUE(find(inventory, "org.x.Tool"));
+    EXPECT_FALSE(inventory.desktopEntriesRead);
+    EXPECT_EQ(inventory.unreadable,
+              (std::vector<InstalledInventory::Unreadable>{
+                  {InstalledInventory::Unreadable::Kind::desktopEntries, remote + "/applications"}}));
 }
 
 /// A program outside the home on a disk that does not answer (a silent FUSE mount, in a private

@@ -34,21 +34,33 @@ constexpr std::array<UserFolder, 8> userFolderTable{{
     {"XDG_VIDEOS_DIR", "Videos", &UserFolders::videos},
 }};
 
-/// The text between the double quotes of `quoted`, with the shell's backslash escapes undone;
-/// nothing when it is not one double-quoted word.
-std::optional<std::string> unquoted(std::string_view quoted) {
-    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
-    std::string value;
-    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
-        if (quoted[i] == '"') return std::nullopt;
-        if (quoted[i] == '\\' && i + 2 < quoted.size()) ++i;
-        value += quoted[i];
+/// The value after a line's "=", as xdg-user-dirs, GLib, Qt and the shell that sources the file
+/// read it alike: one double-quoted word, its backslash escapes undone (as xdg-user-dirs writes
+/// and reads them), or a bare word (Qt and the shell take those too) holding nothing the shell
+/// would read otherwise than Qt (a blank, a quote, a backslash, a "$" past a leading "$HOME", an
+/// operator, a "~" after ":"). Nothing for any other value: the readers do not agree on it.
+std::optional<std::string> valueOf(std::string_view text) {
+    if (text.starts_with('"')) {
+        if (text.size() < 2 || !text.ends_with('"')) return std::nullopt;
+        std::string value;
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == '"') return std::nullopt;
+            if (text[i] == '\\' && i + 2 < text.size()) ++i;
+            value += text[i];
+        }
+        return value;
     }
-    return value;
+    const std::string_view rest = text.starts_with("$HOME") ? text.substr(5) : text;
+    if (rest.find_first_of(" \t\"'\\`$;&|<>()") != std::string_view::npos ||
+        rest.find(":~") != std::string_view::npos)
+        return std::nullopt;
+    return std::string(text);
 }
 
-/// The absolute folder of each `XDG_<NAME>_DIR` line, by key, the last line of a key winning;
-/// lines of any other form, and relative values, are skipped.
+/// The absolute folder of each `XDG_<NAME>_DIR=<value>` line, by key, the last line of a key
+/// winning: a value of "$HOME" or "$HOME/<path>" lies in the home, one starting with "/" is taken
+/// as written, and nothing else in it is expanded. Comments ("#"), lines of any other form and
+/// relative values are skipped.
 std::map<std::string, std::string, std::less<>> lines(const std::string& text, const std::string& home) {
     const std::string folder = standardizedPath(home);
     std::map<std::string, std::string, std::less<>> entries;
@@ -61,7 +73,7 @@ std::map<std::string, std::string, std::less<>> lines(const std::string& text, c
         if (equals == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, equals);
         if (!key.starts_with("XDG_") || !key.ends_with("_DIR") || key.size() <= 8) continue;
-        const std::optional<std::string> value = unquoted(line.substr(equals + 1));
+        const std::optional<std::string> value = valueOf(line.substr(equals + 1));
         if (!value) continue;
         std::string path;
         if (*value == "$HOME" || value->starts_with("$HOME/"))
@@ -89,7 +101,7 @@ namespace {
 /// The index of the downloads folder in the table: the one folder whose entries are offered.
 constexpr size_t downloadsIndex = 2;
 static_assert(userFolderTable[downloadsIndex].member == &UserFolders::downloads);
-/// The index of the Desktop: its launchers count, even where it is the home.
+/// The index of the Desktop: its launchers count wherever its line leads.
 constexpr size_t desktopIndex = 0;
 static_assert(userFolderTable[desktopIndex].member == &UserFolders::desktop);
 
@@ -173,7 +185,6 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
         const ConfiguredFolder& line = *c.lines[k];
         if (line.isSame(c.home)) {
             taken[k] = {};
-            folders.desktopIsHome = folders.desktopIsHome || k == desktopIndex;
             continue;
         }
         // The downloads folder yields to every other: it is no rival here.
@@ -182,6 +193,12 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
             shared = shared || (other != k && other != downloadsIndex && line.isSame(c.named(other)));
         if (!shared && line.keepsClearOf(c.home, c.bases, interiors)) taken[k] = line;
     }
+    // The desktop shows the launchers of the folder the line names, whatever else that folder is;
+    // one above the home is no folder of the user's.
+    const std::optional<ConfiguredFolder>& desktopLine = c.lines[desktopIndex];
+    const bool aboveHome = desktopLine && desktopLine->holds(c.home) && !desktopLine->isSame(c.home);
+    folders.desktopLaunchers =
+        (desktopLine && desktopLine->place && !aboveHome ? *desktopLine : c.usual[desktopIndex]).written;
     for (size_t k = 0; k < userFolderTable.size(); ++k) {
         std::optional<std::string>& result = folders.*userFolderTable[k].member;
         if (k == downloadsIndex) {

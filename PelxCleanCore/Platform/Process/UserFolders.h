@@ -11,22 +11,22 @@ namespace pelx::platform {
 /// The eight XDG user folders of one home, each an absolute path without trailing "/", or
 /// nothing when the user switched it off.
 ///
-/// Read from `<config>/user-dirs.dirs` (lines `XDG_<NAME>_DIR="<value>"`, "$HOME" read as the
-/// home; the last line of a name wins). They are localized ("~/Téléchargements"), so no code may
-/// assume the English names. A missing or relative line stands for the folder's usual English
-/// name under the home, in every rule below. A folder whose line is an ancestor of the home, is
-/// or holds one of the base folders, lies in the cache folder (whose entries are cleaned), or
-/// names the same folder as another folder gets its usual name; a line naming the home itself
-/// switches that folder off (a home full of "downloads" is no downloads folder). The downloads
-/// folder, whose entries are offered for removal, never takes another's place: when it (its line,
-/// else its usual name) is the home or above it, is or holds a base folder, lies in the cache
-/// folder, is another user folder, or leads to a folder of another owner (a system folder), it is
-/// off and `downloadsClash` says why. A folder inside another user folder
-/// ("~/Documents/Downloads") is taken as written: both are the user's folders, and whoever lists
-/// one must leave the other out. Each test holds as written and with links followed (a line
-/// leading to the home through a link names the home); a line whose links cannot be followed gets
-/// the usual name. The folders keep their lines as written; `places` and `downloadsTarget` say
-/// where they lead. A plain value; any thread.
+/// Read from `<config>/user-dirs.dirs` (lines `XDG_<NAME>_DIR="<value>"`, the value quoted or
+/// not, "$HOME" read as the home and nothing else expanded; the last line of a name wins). They
+/// are localized ("~/Téléchargements"), so no code may assume the English names. A missing or
+/// relative line stands for the folder's usual English name under the home, in every rule below.
+/// A folder whose line is an ancestor of the home, is or holds one of the base folders, lies in
+/// the cache folder (whose entries are cleaned), or names the same folder as another folder gets
+/// its usual name; a line naming the home itself switches that folder off (a home full of
+/// "downloads" is no downloads folder). The downloads folder, whose entries are offered for
+/// removal, never takes another's place: when it (its line, else its usual name) is the home or
+/// above it, is or holds a base folder, lies in the cache folder, is another user folder, or
+/// leads to a folder of another owner (a system folder), it is off and `downloadsClash` says
+/// why. A folder inside another user folder ("~/Documents/Downloads") is taken as written: both
+/// are the user's folders, and whoever lists one must leave the other out. Each test holds as
+/// written and with links followed (a line leading to the home through a link names the home); a
+/// line whose links cannot be followed gets the usual name. The folders keep their lines as
+/// written; `places` and `downloadsTarget` say where they lead. A plain value; any thread.
 struct UserFolders {
     std::optional<std::string> desktop;
     std::optional<std::string> documents;
@@ -69,10 +69,12 @@ struct UserFolders {
     /// whoever protects the folders protects these places too, and a folder missing here is
     /// known only as written.
     std::vector<std::string> places;
-    /// True when the Desktop's line names the home ("$HOME/", which xdg-user-dirs writes for a
-    /// missing folder): the Desktop is off as a folder, but the launchers the desktop shows on it
-    /// are the home's own "*.desktop".
-    bool desktopIsHome = false;
+    /// Where the desktop shows the Desktop's launchers (its "*.desktop"), as written: the folder
+    /// the Desktop's line names, even where the Desktop is off or gets its usual name because
+    /// that is the home ("$HOME/", which xdg-user-dirs writes for a missing folder) or another
+    /// user folder ("$HOME/Documents"); the Desktop's usual name where the line is missing,
+    /// cannot be followed or names a folder above the home (no folder of the user's).
+    std::string desktopLaunchers;
 
     /// The folders that are on, in the order above.
     [[nodiscard]] std::vector<std::string> all() const;

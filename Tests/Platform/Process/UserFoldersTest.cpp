@@ -30,21 +30,53 @@ using platform::PlaceResolver;
 using platform::UserFolders;
 using platform::XdgFolders;
 
+/// A line is read as xdg-user-dirs, GLib, Qt and the shell that sources the file read it alike:
+/// quoted or not, "$HOME" then a path or an absolute path, nothing else expanded. A value they
+/// would read differently names nothing.
 TEST(UserFoldersTest, UserDirsLinesGiveTheirFoldersAndOddLinesNothing) {
-    const std::string text = "# comment XDG_MUSIC_DIR=\"$HOME/Not\"\n"
-                             "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
-                             "  XDG_VIDEOS_DIR=\"$HOME/Vid\\\"eos/\"  \r\n"
-                             "XDG_PUBLICSHARE_DIR=\"/srv/public\"\n"
-                             "XDG_TEMPLATES_DIR=\"$HOME\"\n"
-                             "XDG_MUSIC_DIR=\"relative/Music\"\n"
-                             "XDG_PICTURES_DIR=$HOME/Unquoted\n"
-                             "XDG_DOWNLOAD_DIR=\"$HOMEWARD/x\"\n"
-                             "OTHER_DIR=\"$HOME/Other\"\n"
-                             "XDG_DOCUMENTS_DIR=\"$HOME/Doc\"uments\"\n"
-                             "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"";
-    EXPECT_EQ(
-        UserFolders::named(text, "/home/me/"),
-        (std::vector<std::string>{"/home/me/Bureau", "/home/me/Docs", "/srv/public", "/home/me/Vid\"eos"}));
+    const struct {
+        const char* line;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"", "/home/me/Bureau"},
+        {"XDG_DESKTOP_DIR=$HOME/Bureau", "/home/me/Bureau"},
+        {"XDG_DESKTOP_DIR=/srv/desk/", "/srv/desk"},
+        {"XDG_DESKTOP_DIR=\"/srv/public\"", "/srv/public"},
+        {"  XDG_DESKTOP_DIR=\"$HOME/Vid\\\"eos/\"  \r", "/home/me/Vid\"eos"},
+        {"XDG_DESKTOP_DIR=\"$HOME/My Desk\"", "/home/me/My Desk"},
+        {"XDG_DESKTOP_DIR=\"$HOME/\\$USER\"", "/home/me/$USER"},
+        {"XDG_DESKTOP_DIR=\"$HOME/$USER\"", "/home/me/$USER"},
+        {"XDG_DESKTOP_DIR=$HOME/a*b#c", "/home/me/a*b#c"},
+        {"XDG_DESKTOP_DIR=\"$HOME\"", std::nullopt}, // the home itself
+        {"XDG_DESKTOP_DIR=$HOME", std::nullopt},
+        {"# XDG_DESKTOP_DIR=\"$HOME/Not\"", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"relative/Desk\"", std::nullopt},
+        {"XDG_DESKTOP_DIR=relative/Desk", std::nullopt},
+        {"XDG_DESKTOP_DIR=~/Desk", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"$HOMEWARD/x\"", std::nullopt},
+        {"XDG_DESKTOP_DIR=${HOME}/Desk", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"$HOME/Doc\"uments\"", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desk", std::nullopt},
+        {"XDG_DESKTOP_DIR='$HOME/Desk'", std::nullopt},
+        {"XDG_DESKTOP_DIR=$HOME/My Desk", std::nullopt},
+        {"XDG_DESKTOP_DIR=$HOME/$USER", std::nullopt},
+        {"XDG_DESKTOP_DIR=$HOME/My\\ Desk", std::nullopt},
+        {"XDG_DESKTOP_DIR=$HOME/x;rm", std::nullopt},
+        {"XDG_DESKTOP_DIR=$(echo /srv)", std::nullopt},
+        {"XDG_DESKTOP_DIR=/srv/a:~/b", std::nullopt},
+        {"XDG_DESKTOP_DIR = \"$HOME/Desk\"", std::nullopt},
+        {"OTHER_DIR=\"$HOME/Other\"", std::nullopt},
+        {"XDG__DIR=\"$HOME/Other\"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UserFolders::named(c.line, "/home/me/"),
+                  c.expected ? std::vector{*c.expected} : std::vector<std::string>{})
+            << c.line;
+    // The last line of a name wins; each name keeps its own line.
+    EXPECT_EQ(UserFolders::named("XDG_DOCUMENTS_DIR=$HOME/Doc\nXDG_MUSIC_DIR=/srv/music\n"
+                                 "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"",
+                                 "/home/me"),
+              (std::vector<std::string>{"/home/me/Docs", "/srv/music"}));
     EXPECT_EQ(UserFolders::named("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "/"),
               std::vector<std::string>{"/Desktop"});
 }
@@ -189,6 +221,44 @@ TEST(UserFoldersTest, TheDownloadsFolderNeverTakesAnotherFoldersPlace) {
         EXPECT_EQ(folders.downloadsClash, c.expected);
         EXPECT_EQ(folders.documents, c.documents);
         EXPECT_EQ(folders.music, c.music);
+    }
+}
+
+// The desktop shows the launchers of the folder the Desktop's line names, whatever else it is;
+// the Desktop as a user folder follows the rules of every folder.
+TEST(UserFoldersTest, TheDesktopsLaunchersAreWhereverItsLineLeads) {
+    const std::string home = "/home/me";
+    const XdgFolders xdg{"/home/me/.local/share", "/home/me/.config", "/home/me/.cache",
+                         "/home/me/.local/state"};
+    const std::optional<std::string> usual = "/home/me/Desktop";
+    const struct {
+        const char* what;
+        std::string lines;
+        std::optional<std::string> desktop;
+        std::string launchers;
+    } cases[] = {
+        {"no line", "", usual, "/home/me/Desktop"},
+        {"a folder of its own", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"", "/home/me/Bureau", "/home/me/Bureau"},
+        {"unquoted", "XDG_DESKTOP_DIR=$HOME/Bureau", "/home/me/Bureau", "/home/me/Bureau"},
+        {"the home", "XDG_DESKTOP_DIR=\"$HOME/\"", std::nullopt, home},
+        {"the usual documents folder", "XDG_DESKTOP_DIR=\"$HOME/Documents\"", usual, "/home/me/Documents"},
+        {"the documents' line", "XDG_DESKTOP_DIR=\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=$HOME/Docs", usual,
+         "/home/me/Docs"},
+        {"a link to the music folder", "XDG_DESKTOP_DIR=\"/data/desk\"", usual, "/data/desk"},
+        {"the downloads folder", "XDG_DESKTOP_DIR=\"$HOME/Downloads\"", "/home/me/Downloads",
+         "/home/me/Downloads"},
+        {"the settings folder", "XDG_DESKTOP_DIR=\"$HOME/.config\"", usual, "/home/me/.config"},
+        {"above the home", "XDG_DESKTOP_DIR=\"/home\"", usual, "/home/me/Desktop"},
+        {"the root", "XDG_DESKTOP_DIR=/", usual, "/home/me/Desktop"},
+        {"relative", "XDG_DESKTOP_DIR=\"Desk\"", usual, "/home/me/Desktop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserFolders folders =
+            UserFolders::resolve(c.lines, home, xdg, fakePlaces({{"/data/desk", "/home/me/Music"}}, {}));
+        EXPECT_EQ(folders.desktop, c.desktop);
+        EXPECT_EQ(folders.desktopLaunchers, c.launchers);
+        EXPECT_EQ(folders.music, "/home/me/Music");
     }
 }
 
