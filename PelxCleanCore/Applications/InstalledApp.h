@@ -44,6 +44,12 @@ struct InstalledApp {
     /// For an AppImage, each of `entries` measured, in their order (absent: it could not be);
     /// empty until measured.
     std::vector<std::optional<Measurement>> entryMeasurements;
+    /// For a program unpacked in the home that is the user's to move, what starts it and starts
+    /// nothing without it: the user's entries (menu, hidden, autostart, Desktop; not `path`) that
+    /// start this program alone, and the user's links in their program folders ("~/bin",
+    /// "~/.local/bin", the search path's folders in the home) that lead to its file. They go with it.
+    std::vector<std::string> starters;
+    std::vector<std::optional<Measurement>> starterMeasurements; ///< as `entryMeasurements`, for `starters`
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;

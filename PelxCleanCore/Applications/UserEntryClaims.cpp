@@ -11,6 +11,7 @@
 #include "Applications/HomePrograms.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
+#include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx::UserEntryClaims {
@@ -45,10 +46,52 @@ std::string realPath(EntryLaunches& places, const std::string& path) {
     return place && place->exists ? place->path : path;
 }
 
-/// What every entry and AppImage may start, for telling whose a home folder is.
+/// True when `program` is a path outside every one of `homes` (the home as written and where it
+/// leads), or when there is no home.
+bool isOutside(const std::string& program, const std::vector<std::string>& homes) {
+    return program.starts_with('/') && std::ranges::none_of(homes, [&](const std::string& home) {
+               return !home.empty() && isAtOrUnder(program, home);
+           });
+}
+
+/// The links directly in the user's program folders ("~/bin", "~/.local/bin", the search path's
+/// folders in the home), each as what it may start with no entry: the link and where it leads.
+/// A folder or a link on a mount that does not answer is left out, never waited on.
+std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& sources, EntryLaunches& places,
+                                                const std::vector<std::string>& homes) {
+    std::vector<std::string> folders = {joinedPath(sources.home, "bin"), joinedPath(sources.home, ".local/bin")};
+    for (const std::string& folder : sources.searchPath)
+        if (folder.starts_with('/') && !isOutside(folder, homes)) folders.push_back(standardizedPath(folder));
+    std::vector<EntryLaunches::Launch> links;
+    std::set<std::string> listed; // each folder once, however it is reached
+    for (const std::string& folder : folders) {
+        const auto place = places.place(folder);
+        if (!place || !place->isFolder || !listed.insert(place->path).second) continue;
+        for (const std::string& name : FolderListing::names(place->path).value_or(std::vector<std::string>{})) {
+            const std::string link = joinedPath(folder, name);
+            struct stat status {};
+            if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+            const auto target = places.place(link);
+            if (!target) continue;
+            EntryLaunches::Launch launch;
+            launch.named = link;
+            launch.paths = {link, target->path};
+            if (target->exists && !target->isFolder) {
+                launch.program = target->path;
+                launch.files = {EntryLaunches::File{link, target->path, {link}}};
+            }
+            links.push_back(std::move(launch));
+        }
+    }
+    return links;
+}
+
+/// What every entry, AppImage and link in the user's program folders may start, for telling whose
+/// a home folder is.
 std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<InstalledApp>& apps,
-                                                     const Launches& launches, EntryLaunches& places) {
-    std::vector<EntryLaunches::Launch> started;
+                                                     const Launches& launches, EntryLaunches& places,
+                                                     const std::vector<EntryLaunches::Launch>& links) {
+    std::vector<EntryLaunches::Launch> started(links);
     for (const auto& [path, launch] : launches) started.push_back(launch);
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
@@ -96,25 +139,65 @@ std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, 
     return image;
 }
 
-/// True when `program` is a path outside every one of `homes` (the home as written and where it
-/// leads), or when there is no home.
-bool isOutside(const std::string& program, const std::vector<std::string>& homes) {
-    return program.starts_with('/') && std::ranges::none_of(homes, [&](const std::string& home) {
-               return !home.empty() && isAtOrUnder(program, home);
-           });
+/// True when the entry at `path` is one of the user's own: in their applications folder, directly
+/// in their autostart folder or on their Desktop. No other entry is ever taken.
+bool isUsersEntry(const std::string& path, const ApplicationSources& sources) {
+    const std::string folder = parentPath(path);
+    return (!sources.userDesktopFolder.empty() && isStrictlyUnder(path, sources.userDesktopFolder)) ||
+           (!sources.userAutostartFolder.empty() && folder == sources.userAutostartFolder) ||
+           (!sources.desktopFolder.empty() && folder == sources.desktopFolder);
+}
+
+/// True when `launch` starts `program` and nothing else: every file it names lies in the
+/// program's own `folder` or is a launcher of others (`env`, a shell...), and every place in the
+/// home it names lies in that folder or is a link on the way to a file there.
+bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program, const std::string& folder,
+                const std::vector<std::string>& homes) {
+    if (launch.program != program) return false;
+    std::set<std::string> toFolder;
+    for (const EntryLaunches::File& file : launch.files) {
+        if (isAtOrUnder(file.path, folder)) {
+            toFolder.insert(file.named);
+            toFolder.insert(file.links.begin(), file.links.end());
+        } else if (!HomePrograms::isWrapper(lastPathComponent(file.path)) &&
+                   !HomePrograms::isWrapper(lastPathComponent(file.named))) {
+            return false;
+        }
+    }
+    return std::ranges::all_of(launch.paths, [&](const std::string& path) {
+        return isOutside(path, homes) || isAtOrUnder(path, folder) || toFolder.contains(path);
+    });
+}
+
+/// What starts the program `program` of `row` (its own `folder`) and nothing without it: the
+/// user's other entries that start it alone and the user's links to its file (`starters`).
+void addStarters(InstalledApp& row, const std::string& program, const Launches& launches,
+                 const std::vector<EntryLaunches::Launch>& links, const ApplicationSources& sources,
+                 const std::vector<std::string>& homes) {
+    for (const auto& [path, launch] : launches)
+        if (path != row.path && isUsersEntry(path, sources) && startsOnly(launch, program, row.companion, homes))
+            row.starters.push_back(path);
+    for (const EntryLaunches::Launch& link : links) {
+        struct stat status {};
+        if (link.program == program && ::lstat(link.named->c_str(), &status) == 0 && status.st_uid == sources.owner)
+            row.starters.push_back(*link.named);
+    }
 }
 
 } // namespace
 
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
            const ApplicationSources& sources) {
+    const std::vector<std::string> homes = {sources.home, realPath(places, sources.home)};
+    const std::vector<EntryLaunches::Launch> links =
+        sources.home.empty() ? std::vector<EntryLaunches::Launch>{} : programLinks(sources, places, homes);
     const std::optional<HomePrograms> programs =
         sources.home.empty()
             ? std::nullopt
             : std::optional(HomePrograms(sources.home, sources.owner,
-                                         everythingStarted(apps, launches, places), {}, sources.places));
+                                         everythingStarted(apps, launches, places, links), {}, sources.places));
     const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
-    const std::vector<std::string> homes = {sources.home, realPath(places, sources.home)};
+    std::vector<std::pair<InstalledApp*, std::string>> ownPrograms; // with their real file
     std::set<std::string> claimed;                    // rows that belong to another application
     std::list<InstalledApp> linkedImages;             // AppImages started through a link
     std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
@@ -177,6 +260,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                     app.sizePath = program->size;
                 } else if (program->manager.empty()) {
                     app.companion = program->path;
+                    ownPrograms.emplace_back(&app, *started);
                 } else {
                     app.manager = program->manager;
                     app.sizePath = program->path;
@@ -201,6 +285,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             package->listed = app.listed;
         }
     }
+    for (const auto& [row, program] : ownPrograms) addStarters(*row, program, launches, links, sources, homes);
     std::erase_if(apps, [&](const InstalledApp& app) {
         return app.source == AppSource::desktopEntry && claimed.contains(app.path);
     });

@@ -309,6 +309,95 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
     }
 }
 
+/// A link in the user's program folders starts what it leads to with no entry at all: one leading
+/// into Alpha's folder to anything but Alpha's own file leaves the folder only named. A link
+/// elsewhere in the home, or to Alpha itself, leaves it Alpha's.
+TEST(ProgramLinksTest, ALinkInTheUsersProgramFoldersCountsAgainstTheFolderItLeadsInto) {
+    struct Case {
+        const char* link;   ///< under the home
+        const char* target; ///< under the home
+        bool own;           ///< ~/opt/alpha stays Alpha's own folder
+    };
+    const Case cases[] = {
+        {".local/bin/beta", "opt/alpha/beta", false},
+        {"bin/beta", "opt/alpha/beta", false},
+        {"tools/beta", "opt/alpha/beta", false}, // a search path folder in the home
+        {".local/bin/beta-data", "opt/alpha/beta-data", false},
+        {".local/bin/alpha", "opt/alpha/alpha", true},
+        {"projects/beta", "opt/alpha/beta", true}, // no program folder
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const test::FakeLinuxApps machine{dir};
+        const std::string home = machine.home();
+        machine.write(home + "/opt/alpha/alpha", "program");
+        machine.write(home + "/opt/alpha/beta", "program");
+        machine.write(home + "/opt/alpha/beta-data/work.db", "data");
+        std::filesystem::create_directories(std::filesystem::path(home + "/" + c.link).parent_path());
+        std::filesystem::create_symlink(home + "/" + c.target, home + "/" + c.link);
+        machine.userEntry("alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha\n");
+        ApplicationSources sources = machine.sources();
+        sources.searchPath = {home + "/tools", "/usr/bin"};
+
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << c.link;
+        EXPECT_EQ(alpha->companion, c.own ? home + "/opt/alpha" : "") << c.link;
+        EXPECT_EQ(alpha->programFolder, c.own ? "" : home + "/opt/alpha") << c.link;
+    }
+}
+
+/// "Select Application Only" on a program unpacked in the home takes every entry of the user's
+/// that starts it alone (menu, hidden, autostart, Desktop) and the user's links to its file, so
+/// nothing is left that starts nothing. An entry that starts something more, one of the system's,
+/// and a link that is not the user's stay.
+TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
+    const std::string editor = file("opt/editor/editor");
+    ::chmod(editor.c_str(), 0755);
+    const std::string menu = machine.userEntry("editor", entry("Editor", "Exec=" + editor + " %F\n"));
+    const std::string handler =
+        machine.userEntry("editor-url", entry("Editor URL", "Exec=~/opt/editor/editor --url %u\nNoDisplay=true\n"));
+    const std::string tray = file(".config/autostart/editor-tray.desktop",
+                                  entry("Editor Tray", "Exec=nice ~/opt/editor/editor --tray\n"));
+    const std::string launcher =
+        file("Desktop/editor.desktop", entry("Editor", "Exec=env A=1 ~/opt/editor/editor\n"));
+    link(editor, ".local/bin/editor");
+    link(editor, "bin/ed");
+    // What stays: an entry starting another program too, a system entry, a link of another user.
+    const std::string sync = file(".local/bin/sync-notes");
+    ::chmod(sync.c_str(), 0755);
+    file(".config/autostart/editor-sync.desktop",
+         entry("Editor Sync", "Exec=sh -c '~/opt/editor/editor --sync; ~/.local/bin/sync-notes'\n"));
+    machine.write("etc/xdg/autostart/editor.desktop", entry("Editor", "Exec=" + editor + " --tray\n"));
+    link(editor, "bin/editor-shared");
+    ASSERT_EQ(::lchown((home + "/bin/editor-shared").c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
+    ApplicationSources sources = machine.sources();
+    sources.systemAutostartFolders = {machine.root() + "/etc/xdg/autostart"};
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* row = find(inventory, "editor");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(find(inventory, "editor-url"), nullptr) << "one row";
+    ASSERT_EQ(row->companion, home + "/opt/editor");
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    std::map<std::string, std::string> taken;
+    for (const CleanupItem& item : AppInventory::uninstallItems(AppInventory::measure(*row, environment), {}))
+        taken[item.path] = item.reason;
+    const std::string menuEntry = L("Menu entry of %@ (%@).", "Editor", "editor");
+    const std::string linkItem = L("Link that starts %@ (%@).", "Editor", "editor");
+    EXPECT_EQ(taken, (std::map<std::string, std::string>{
+                         {menu, menuEntry},
+                         {home + "/opt/editor", L("Program folder of %@ (%@).", "Editor", "editor")},
+                         {handler, menuEntry},
+                         {tray, menuEntry},
+                         {launcher, menuEntry},
+                         {home + "/.local/bin/editor", linkItem},
+                         {home + "/bin/ed", linkItem}}));
+}
+
 /// With HOME reached through a link, an entry that writes the real path names the same program.
 TEST_F(StartedProgramsTest, ALinkedHomeIsJudgedWhereItLeads) {
     file("opt/alpha/alpha");
@@ -421,12 +510,14 @@ TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) 
     EXPECT_LT(items[0].measurement.logical, 64 << 10) << "the link is measured as itself";
 }
 
-/// With its data, a program's other menu entry is said to be a menu entry, not settings and data.
+/// With its data, a program's other menu entry is said to be a menu entry, not settings and data
+/// (one that opens a file of the home too, so it does not go with the program alone).
 TEST_F(StartedProgramsTest, AMenuEntryAmongTheDataIsSaidToBeOne) {
     const std::string tool = file(".local/opt/tool/tool");
     const std::string toolEntry = machine.userEntry("tool", entry("Tool", "Exec=" + tool + "\n"));
+    const std::string notes = file("notes.txt");
     const std::string safeEntry =
-        machine.userEntry("tool-safe", entry("Tool Safe", "Exec=" + tool + " --safe\n"));
+        machine.userEntry("tool-safe", entry("Tool Safe", "Exec=" + tool + " --safe " + notes + "\n"));
     const std::string settings = file(".config/tool/settings.json", std::string(8192, 's'));
 
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
