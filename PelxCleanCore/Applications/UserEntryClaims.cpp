@@ -46,6 +46,26 @@ std::string realPath(EntryLaunches& places, const std::string& path) {
     return place && place->exists ? place->path : path;
 }
 
+/// The Flatpak or Snap row whose entry `entry` is, when it lies in the folder Flatpak exports an
+/// installation's entries to ("<installation>/exports/share/applications", named after the
+/// Flatpak's id or starting with it and ".") or snapd's ("<snapd>/desktop/applications").
+InstalledApp* exporter(std::vector<InstalledApp>& apps, const InstalledApp& entry, EntryLaunches& places,
+                       const ApplicationSources& sources) {
+    static constexpr std::string_view flatpakExports = "/exports/share/applications";
+    const std::string folder = parentPath(entry.path);
+    if (!sources.snapd.empty() && folder == joinedPath(sources.snapd, "desktop/applications"))
+        return snapProviding(apps, entry.bundleID);
+    if (!folder.ends_with(flatpakExports)) return nullptr;
+    const std::string installation =
+        realPath(places, folder.substr(0, folder.size() - flatpakExports.size()));
+    const auto flatpak = std::ranges::find_if(apps, [&](const InstalledApp& app) {
+        return app.source == AppSource::flatpak &&
+               (entry.bundleID == app.bundleID || entry.bundleID.starts_with(app.bundleID + ".")) &&
+               realPath(places, parentPath(parentPath(app.path))) == installation;
+    });
+    return flatpak == apps.end() ? nullptr : &*flatpak;
+}
+
 /// True when `program` is a path outside every one of `homes` (the home as written and where it
 /// leads), or when there is no home.
 bool isOutside(const std::string& program, const std::vector<std::string>& homes) {
@@ -59,7 +79,8 @@ bool isOutside(const std::string& program, const std::vector<std::string>& homes
 /// A folder or a link on a mount that does not answer is left out, never waited on.
 std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& sources, EntryLaunches& places,
                                                 const std::vector<std::string>& homes) {
-    std::vector<std::string> folders = {joinedPath(sources.home, "bin"), joinedPath(sources.home, ".local/bin")};
+    std::vector<std::string> folders = {joinedPath(sources.home, "bin"),
+                                        joinedPath(sources.home, ".local/bin")};
     for (const std::string& folder : sources.searchPath)
         if (folder.starts_with('/') && !isOutside(folder, homes)) folders.push_back(standardizedPath(folder));
     std::vector<EntryLaunches::Launch> links;
@@ -67,7 +88,8 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
     for (const std::string& folder : folders) {
         const auto place = places.place(folder);
         if (!place || !place->isFolder || !listed.insert(place->path).second) continue;
-        for (const std::string& name : FolderListing::names(place->path).value_or(std::vector<std::string>{})) {
+        for (const std::string& name :
+             FolderListing::names(place->path).value_or(std::vector<std::string>{})) {
             const std::string link = joinedPath(folder, name);
             struct stat status {};
             if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
@@ -175,11 +197,13 @@ void addStarters(InstalledApp& row, const std::string& program, const Launches& 
                  const std::vector<EntryLaunches::Launch>& links, const ApplicationSources& sources,
                  const std::vector<std::string>& homes) {
     for (const auto& [path, launch] : launches)
-        if (path != row.path && isUsersEntry(path, sources) && startsOnly(launch, program, row.companion, homes))
+        if (path != row.path && isUsersEntry(path, sources) &&
+            startsOnly(launch, program, row.companion, homes))
             row.starters.push_back(path);
     for (const EntryLaunches::Launch& link : links) {
         struct stat status {};
-        if (link.program == program && ::lstat(link.named->c_str(), &status) == 0 && status.st_uid == sources.owner)
+        if (link.program == program && ::lstat(link.named->c_str(), &status) == 0 &&
+            status.st_uid == sources.owner)
             row.starters.push_back(*link.named);
     }
 }
@@ -192,21 +216,43 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
     const std::vector<EntryLaunches::Launch> links =
         sources.home.empty() ? std::vector<EntryLaunches::Launch>{} : programLinks(sources, places, homes);
     const std::optional<HomePrograms> programs =
-        sources.home.empty()
-            ? std::nullopt
-            : std::optional(HomePrograms(sources.home, sources.owner,
-                                         everythingStarted(apps, launches, places, links), {}, sources.places));
+        sources.home.empty() ? std::nullopt
+                             : std::optional(HomePrograms(sources.home, sources.owner,
+                                                          everythingStarted(apps, launches, places, links),
+                                                          {}, sources.places));
     const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
     std::vector<std::pair<InstalledApp*, std::string>> ownPrograms; // with their real file
-    std::set<std::string> claimed;                    // rows that belong to another application
-    std::list<InstalledApp> linkedImages;             // AppImages started through a link
-    std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
-    // The shortest id first: of several entries of one program the plain one ("firefox", not
-    // "firefox-private") keeps the row and names it.
+    std::set<std::string> claimed;                                  // rows that belong to another application
+    std::list<InstalledApp> linkedImages;                           // AppImages started through a link
+    std::map<std::string, InstalledApp*> programRows;               // a home program's first entry row
+    // What Flatpak and snapd export to a data folder is that application's row; never taken.
+    for (InstalledApp& app : apps)
+        if (app.source == AppSource::package)
+            if (InstalledApp* owner = exporter(apps, app, places, sources)) {
+                owner->listed = owner->listed || app.listed;
+                claimed.insert(app.path);
+            }
+    // The row of each program outside the home a listed entry starts (a package's first), for the
+    // hidden entries (a URL handler) that start it too.
+    std::map<std::string, InstalledApp*> startedBy;
+    const auto programOf = [&](const InstalledApp& app) -> std::optional<std::string> {
+        const auto found = launches.find(app.path);
+        if (found == launches.end() || !found->second.program ||
+            HomePrograms::isWrapper(lastPathComponent(*found->second.program)))
+            return std::nullopt;
+        return found->second.program;
+    };
+    for (InstalledApp& app : apps)
+        if (app.source == AppSource::package && app.listed && !claimed.contains(app.path))
+            if (const auto program = programOf(app)) startedBy.emplace(*program, &app);
+    // Listed entries first, then the shortest id: of several entries of one program the plain one
+    // ("firefox", not "firefox-private" nor a hidden URL handler) keeps the row and names it.
     std::vector<InstalledApp*> userEntries;
     for (InstalledApp& app : apps)
         if (app.source == AppSource::desktopEntry) userEntries.push_back(&app);
-    std::ranges::stable_sort(userEntries, {}, [](const InstalledApp* app) { return app->bundleID.size(); });
+    std::ranges::stable_sort(userEntries, {}, [](const InstalledApp* app) {
+        return std::pair(!app->listed, app->bundleID.size());
+    });
     for (InstalledApp* row : userEntries) {
         InstalledApp& app = *row;
         // The row goes; its owner keeps the entry and shows when the entry did.
@@ -283,11 +329,20 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             join(*package);
             package->name = app.name;
             package->listed = app.listed;
+        } else if (const auto program = programOf(app)) {
+            // A hidden entry starting a listed row's program is part of that row.
+            const auto owner = startedBy.find(*program);
+            if (app.listed)
+                startedBy.emplace(*program, &app);
+            else if (owner != startedBy.end())
+                join(*owner->second);
         }
     }
-    for (const auto& [row, program] : ownPrograms) addStarters(*row, program, launches, links, sources, homes);
+    for (const auto& [row, program] : ownPrograms)
+        addStarters(*row, program, launches, links, sources, homes);
     std::erase_if(apps, [&](const InstalledApp& app) {
-        return app.source == AppSource::desktopEntry && claimed.contains(app.path);
+        return (app.source == AppSource::desktopEntry || app.source == AppSource::package) &&
+               claimed.contains(app.path);
     });
     apps.insert(apps.end(), std::make_move_iterator(linkedImages.begin()),
                 std::make_move_iterator(linkedImages.end()));

@@ -355,8 +355,8 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
     const std::string editor = file("opt/editor/editor");
     ::chmod(editor.c_str(), 0755);
     const std::string menu = machine.userEntry("editor", entry("Editor", "Exec=" + editor + " %F\n"));
-    const std::string handler =
-        machine.userEntry("editor-url", entry("Editor URL", "Exec=~/opt/editor/editor --url %u\nNoDisplay=true\n"));
+    const std::string handler = machine.userEntry(
+        "editor-url", entry("Editor URL", "Exec=~/opt/editor/editor --url %u\nNoDisplay=true\n"));
     const std::string tray = file(".config/autostart/editor-tray.desktop",
                                   entry("Editor Tray", "Exec=nice ~/opt/editor/editor --tray\n"));
     const std::string launcher =
@@ -370,7 +370,8 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
          entry("Editor Sync", "Exec=sh -c '~/opt/editor/editor --sync; ~/.local/bin/sync-notes'\n"));
     machine.write("etc/xdg/autostart/editor.desktop", entry("Editor", "Exec=" + editor + " --tray\n"));
     link(editor, "bin/editor-shared");
-    ASSERT_EQ(::lchown((home + "/bin/editor-shared").c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
+    ASSERT_EQ(
+        ::lchown((home + "/bin/editor-shared").c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
     ApplicationSources sources = machine.sources();
     sources.systemAutostartFolders = {machine.root() + "/etc/xdg/autostart"};
 
