@@ -62,13 +62,18 @@ struct InstalledApp {
     /// AppImage leads to when that file is not the user's to move: named to the user, never
     /// selected. The program is then measured on its real file or that folder (`sizePath`).
     std::string programFolder;
+    /// The runtime outside the home a user's entry starts its program with ("java", "python3",
+    /// "wine"); `program` is then the file in the home it runs, and the row is sized as that file.
+    std::string runtime;
 
-    /// True when the application's own files are the user's to move (a bundle, an AppImage, or a
-    /// program unpacked in the home with its entry); the others are removed by the tool that
-    /// installed them.
+    /// True when the application's own files are the user's to move (a bundle, an AppImage, a
+    /// program unpacked in the home with its entry, or the entry of a file in the home a runtime
+    /// runs, when that file is no program of a folder it may not take); the others are removed
+    /// by the tool that installed them.
     [[nodiscard]] bool isRemovableFile() const {
         return source == AppSource::bundle || source == AppSource::appImage ||
-               (source == AppSource::desktopEntry && !companion.empty());
+               (source == AppSource::desktopEntry &&
+                (!companion.empty() || (!runtime.empty() && programFolder.empty() && manager.empty())));
     }
 
     /// Allocated bytes of the application with its companion; nothing until measured.

@@ -161,6 +161,13 @@ std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, 
     return image;
 }
 
+/// True when `file`, run by a runtime, is a program that may have a folder of its own: a Java
+/// archive or a Windows program.
+bool isRuntimeProgram(const std::string& file) {
+    const std::string name = lowercased(lastPathComponent(file));
+    return name.ends_with(".jar") || name.ends_with(".exe");
+}
+
 /// True when the entry at `path` is one of the user's own: in their applications folder, directly
 /// in their autostart folder or on their Desktop. No other entry is ever taken.
 bool isUsersEntry(const std::string& path, const ApplicationSources& sources) {
@@ -262,8 +269,11 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             claimed.insert(app.path);
         };
         const auto found = launches.find(app.path);
-        const std::optional<std::string> started =
-            found == launches.end() ? std::nullopt : found->second.program;
+        std::optional<std::string> started = found == launches.end() ? std::nullopt : found->second.program;
+        // A file a runtime runs is judged as a program only when it is one (an archive of Java's,
+        // a Windows program); a script is sized and named, never its folder's.
+        if (!app.runtime.empty())
+            started = isRuntimeProgram(app.program) ? std::optional(app.program) : std::nullopt;
         if (started) {
             const auto image = std::ranges::find_if(apps, [&](const InstalledApp& other) {
                 return other.source == AppSource::appImage &&
@@ -314,6 +324,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 continue;
             }
         }
+        if (!app.runtime.empty() && app.sizePath.empty()) app.sizePath = app.program;
         // A program outside the home is only named, and sized as its file: unknown while its disk
         // does not answer, the entry's own size once it is known to be missing.
         if (isOutside(app.program, homes)) {

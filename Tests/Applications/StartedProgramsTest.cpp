@@ -646,6 +646,53 @@ TEST_F(StartedProgramsTest, AProgramOutsideTheHomeIsSizedAsItsFile) {
     EXPECT_EQ(goneSize->logical, static_cast<int64_t>(std::filesystem::file_size(goneEntry)));
 }
 
+/// An entry whose program is a runtime outside the home is the row of the file in the home it runs:
+/// sized and placed as that file. A Java archive's or a Windows program's folder is judged as a
+/// program's (Gamma's taken whole); a script's never is, and only its entry goes.
+TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
+    struct Case {
+        const char* id;
+        std::string keys;  ///< the entry's keys after its name
+        const char* file;  ///< what it runs, under the home
+        const char* taken; ///< what "Select Application Only" takes beside the entry, under the home
+        const char* named; ///< the folder only named, under the home
+    };
+    const Case cases[] = {
+        {"gamma", "Exec=java -jar launcher.jar %U\nPath=~/opt/gamma\n", "opt/gamma/launcher.jar", "opt/gamma",
+         ""},
+        {"delta", "Exec=env GDK_SCALE=2 python3.11 ~/opt/delta/delta.py\n", "opt/delta/delta.py", "", ""},
+        {"tool", "Exec=python3 tool.py\nPath=~/projects/tool\n", "projects/tool/tool.py", "", ""},
+        {"game", "Exec=wine \"~/.wine/drive_c/Games/Game/game.exe\"\n", ".wine/drive_c/Games/Game/game.exe",
+         "", ".wine/drive_c/Games/Game"},
+    };
+    for (const Case& c : cases) {
+        const std::string run = file(c.file, std::string(700 << 10, 'j'));
+        ::chmod(run.c_str(), 0755); // an executable script is still the runtime's
+        machine.userEntry(c.id, entry(c.id, c.keys));
+    }
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    for (const Case& c : cases) {
+        const InstalledApp* row = find(inventory, c.id);
+        ASSERT_TRUE(row) << c.id;
+        EXPECT_EQ(row->program, home + "/" + c.file) << c.id;
+        EXPECT_EQ(row->companion, *c.taken ? home + "/" + c.taken : "") << c.id;
+        EXPECT_EQ(row->programFolder, *c.named ? home + "/" + c.named : "") << c.id;
+        const InstalledApp measured = AppInventory::measure(*row, environment);
+        ASSERT_TRUE(measured.sizeOnDisk()) << c.id;
+        EXPECT_GE(*measured.sizeOnDisk(), 700 << 10) << c.id << ": the file, not its entry";
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) taken.push_back(item.path);
+        std::vector<std::string> expected;
+        if (!*c.named) expected.push_back(row->path);
+        if (*c.taken) expected.push_back(home + "/" + c.taken);
+        EXPECT_EQ(taken, expected) << c.id;
+    }
+}
+
 /// A program outside the home on a disk that does not answer (a silent FUSE mount, in a private
 /// mount namespace) has an unknown size, found without waiting; skipped where none can be made.
 TEST_F(StartedProgramsTest, AProgramOutsideTheHomeOnADiskThatDoesNotAnswerHasNoSize) {
