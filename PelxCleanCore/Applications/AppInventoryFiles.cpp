@@ -202,7 +202,11 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
         bundle.category = CleanupCategory::application;
         bundle.risk = Risk::review;
         bundle.reason = applicationItemReason(app, path, measurement->isDirectory);
-        bundle.consequence = L("The application is no longer installed. Your documents are not touched.");
+        // The entry of a file a runtime runs goes alone: the file stays where it is.
+        bundle.consequence =
+            app.source == AppSource::desktopEntry && app.companion.empty()
+                ? L("The menu no longer shows this entry. Your documents are not touched.")
+                : L("The application is no longer installed. Your documents are not touched.");
         bundle.measurement = *measurement;
         bundle.owner = app.name;
         bundle.regeneration = L("Reinstall from its original source");

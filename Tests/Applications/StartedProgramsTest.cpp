@@ -685,7 +685,13 @@ TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
         ASSERT_TRUE(measured.sizeOnDisk()) << c.id;
         EXPECT_GE(*measured.sizeOnDisk(), 700 << 10) << c.id << ": the file, not its entry";
         std::vector<std::string> taken;
-        for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) taken.push_back(item.path);
+        for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) {
+            taken.push_back(item.path);
+            if (!*c.taken)
+                EXPECT_EQ(item.consequence,
+                          L("The menu no longer shows this entry. Your documents are not touched."))
+                    << c.id << ": the file stays";
+        }
         std::vector<std::string> expected;
         if (!*c.named) expected.push_back(row->path);
         if (*c.taken) expected.push_back(home + "/" + c.taken);

@@ -400,14 +400,20 @@ private slots:
     }
 
     /// A program unpacked in the home is the application its entry starts: its size is the
-    /// folder's and the entry's, and both are what "Select Application Only" selects. One that a
-    /// manager keeps is left to that manager.
+    /// folder's and the entry's, and both are what "Select Application Only" selects, with the
+    /// autostart entry and the link that start it and nothing else. One that a manager keeps is
+    /// left to that manager.
     void aProgramUnpackedInTheHomeIsTheApplication() {
         const GeneratedHome home;
         const std::string program = home.file(".local/opt/Discord/Discord", 400'000);
         const std::string folder = home.path() + "/.local/opt/Discord";
         const std::string entry = home.path() + "/.local/share/applications/discord.desktop";
         writeText(entry, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + "\n");
+        const std::string tray = home.path() + "/.config/autostart/discord-tray.desktop";
+        writeText(tray, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + " --tray\n");
+        const std::string link = home.path() + "/.local/bin/discord";
+        QDir().mkpath(qt(home.path() + "/.local/bin"));
+        std::filesystem::create_symlink(program, link);
         const std::string settings = home.folder(".config/discord");
         home.file(".config/discord/settings.json", 20'000);
         const std::string managed =
@@ -428,7 +434,7 @@ private slots:
         auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
         QVERIFY(appOnly != nullptr);
         appOnly->click();
-        std::vector<std::string> expected{entry, folder};
+        std::vector<std::string> expected{entry, folder, tray, link};
         std::ranges::sort(expected);
         QCOMPARE(basketPaths(*model), expected);
         QTRY_VERIFY(model->associated().contains(entry));
