@@ -457,6 +457,33 @@ private slots:
         QVERIFY(model->basket().empty());
     }
 
+    /// An entry that runs a Java archive in the home with `java -jar` from its `Path=` is the row of
+    /// that archive: its size is the archive's folder's, the detail says where it is, and "Select
+    /// Application Only" takes the folder with the entry.
+    void aJavaArchiveAnEntryRunsIsTheApplication() {
+        const GeneratedHome home;
+        home.file("opt/gamma/launcher.jar", 700'000);
+        const std::string entry = home.path() + "/.local/share/applications/gamma.desktop";
+        writeText(entry, "[Desktop Entry]\nType=Application\nName=Gamma\nExec=java -jar launcher.jar %U\n"
+                         "Path=" +
+                             home.path() + "/opt/gamma\n");
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        QCOMPARE(names(model->apps()), QStringList{"Gamma"});
+        model->setSelectedApp(entry);
+        const std::optional<int64_t> size = model->apps().front().sizeOnDisk();
+        QVERIFY(size && *size >= 700'000);
+        QCOMPARE(labelText(screen, "apps.size"), qt(ByteFormat::string(*size)));
+        QVERIFY(labelText(screen, "apps.signedBy") != QStringLiteral("—"));
+        auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
+        QVERIFY(appOnly != nullptr);
+        appOnly->click();
+        QCOMPARE(basketPaths(*model), (std::vector<std::string>{entry, home.path() + "/opt/gamma"}));
+    }
+
     /// An AppImage started through a link is its file and the link, and "Select Application Only"
     /// takes its menu entry with them: the entry would start nothing. Its associated files list the
     /// entry as a menu entry, never as settings and data, and the data button takes it once.
