@@ -794,6 +794,8 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     ASSERT_NE(std::ranges::find(sources.otherAppImageFolders, remote + "/Downloads"),
               sources.otherAppImageFolders.end());
     sources.places.timeout = std::chrono::milliseconds(100);
+    // A program folder of the user's on the search path, on the same disk: its links are not read.
+    sources.searchPath = {remote + "/bin"};
     test::PrivateMounts mounts;
     if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
