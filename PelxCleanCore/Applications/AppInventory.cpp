@@ -125,6 +125,9 @@ InstalledApp measure(const InstalledApp& app, const InventoryEnvironment& enviro
     if (app.source == AppSource::appImage)
         for (const std::string& entry : app.entries)
             measured.entryMeasurements.push_back(environment.measure(entry));
+    measured.starterMeasurements.clear();
+    for (const std::string& starter : app.starters)
+        measured.starterMeasurements.push_back(environment.measure(starter));
     if (app.source == AppSource::bundle || !app.signature)
         measured.signature = environment.signature(app.path);
     measured.lastUsed = environment.lastUsed(app.path);

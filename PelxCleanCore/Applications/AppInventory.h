@@ -64,9 +64,9 @@ struct InventoryEnvironment {
 /// (`sizePath`), a home program whose folder is only named, or a program outside the home, on its
 /// file or that folder (`sizePath`), a distribution's application on the files of the package that
 /// installed its desktop entry (`package` is set then); a companion on its own
-/// (`companionMeasurement`). A `sizePath` is measured where it leads, followed through
-/// `environment.places`: its measurement is unknown (absent) when its disk does not answer or it is
-/// missing.
+/// (`companionMeasurement`), and so is each of an AppImage's `entries` and of `starters`. A
+/// `sizePath` is measured where it leads, followed through `environment.places`: its measurement is
+/// unknown (absent) when its disk does not answer or it is missing.
 [[nodiscard]] InstalledApp measure(const InstalledApp& app,
                                    const InventoryEnvironment& environment = InventoryEnvironment::system());
 
@@ -96,7 +96,8 @@ struct InventoryEnvironment {
 [[nodiscard]] std::vector<AssociatedFile> associatedFiles(const InstalledApp& app, const std::string& home);
 
 /// The cleanup candidates for uninstalling `app`: its bundle first, then its companion, then, for
-/// an AppImage, its menu entries (`entries`: each starts nothing without it), each when it can be
+/// an AppImage, its menu entries (`entries`: each starts nothing without it), then its `starters`
+/// (the entries and links that start a home program alone), each when it can be
 /// measured and the application is the user's to move (a bundle, an AppImage, a program unpacked
 /// in the home with its entry; never what a package manager, Flatpak, Snap or another manager
 /// installed); then one item per file of `files`, in the order given, that is none of those, a

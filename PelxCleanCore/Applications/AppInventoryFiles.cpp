@@ -103,6 +103,9 @@ std::string applicationItemReason(const InstalledApp& app, const std::string& pa
     const bool menuEntry =
         (app.source == AppSource::desktopEntry) == (path == app.path) && path.ends_with(".desktop");
     if (menuEntry) return L("Menu entry of %@ (%@).", app.name, app.bundleID);
+    if (std::ranges::find(app.starters, path) != app.starters.end())
+        return path.ends_with(".desktop") ? L("Menu entry of %@ (%@).", app.name, app.bundleID)
+                                          : L("Link that starts %@ (%@).", app.name, app.bundleID);
     if (isDirectory) return L("Program folder of %@ (%@).", app.name, app.bundleID);
     return L("AppImage of %@ (%@).", app.name, app.bundleID);
 }
@@ -199,7 +202,11 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
         bundle.category = CleanupCategory::application;
         bundle.risk = Risk::review;
         bundle.reason = applicationItemReason(app, path, measurement->isDirectory);
-        bundle.consequence = L("The application is no longer installed. Your documents are not touched.");
+        // The entry of a file a runtime runs goes alone: the file stays where it is.
+        bundle.consequence =
+            app.source == AppSource::desktopEntry && app.companion.empty()
+                ? L("The menu no longer shows this entry. Your documents are not touched.")
+                : L("The application is no longer installed. Your documents are not touched.");
         bundle.measurement = *measurement;
         bundle.owner = app.name;
         bundle.regeneration = L("Reinstall from its original source");
@@ -217,6 +224,11 @@ std::vector<CleanupItem> uninstallItems(const InstalledApp& app, const std::vect
             if (!measured || app.entryMeasurements[i])
                 addApplicationItem(app.entries[i], measured ? app.entryMeasurements[i] : std::nullopt);
     }
+    // So do the entries and links that start nothing else once a home program is gone.
+    const bool startersMeasured = app.starterMeasurements.size() == app.starters.size();
+    for (size_t i = 0; i < app.starters.size(); ++i)
+        if (!startersMeasured || app.starterMeasurements[i])
+            addApplicationItem(app.starters[i], startersMeasured ? app.starterMeasurements[i] : std::nullopt);
     std::set<std::string> taken;
     for (const CleanupItem& item : items) taken.insert(item.path);
     for (const AssociatedFile& file : files) {

@@ -44,6 +44,12 @@ struct InstalledApp {
     /// For an AppImage, each of `entries` measured, in their order (absent: it could not be);
     /// empty until measured.
     std::vector<std::optional<Measurement>> entryMeasurements;
+    /// For a program unpacked in the home that is the user's to move, what starts it and starts
+    /// nothing without it: the user's entries (menu, hidden, autostart, Desktop; not `path`) that
+    /// start this program alone, and the user's links in their program folders ("~/bin",
+    /// "~/.local/bin", the search path's folders in the home) that lead to its file. They go with it.
+    std::vector<std::string> starters;
+    std::vector<std::optional<Measurement>> starterMeasurements; ///< as `entryMeasurements`, for `starters`
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.
     std::string manager;
@@ -56,13 +62,18 @@ struct InstalledApp {
     /// AppImage leads to when that file is not the user's to move: named to the user, never
     /// selected. The program is then measured on its real file or that folder (`sizePath`).
     std::string programFolder;
+    /// The runtime outside the home a user's entry starts its program with ("java", "python3",
+    /// "wine"); `program` is then the file in the home it runs, and the row is sized as that file.
+    std::string runtime;
 
-    /// True when the application's own files are the user's to move (a bundle, an AppImage, or a
-    /// program unpacked in the home with its entry); the others are removed by the tool that
-    /// installed them.
+    /// True when the application's own files are the user's to move (a bundle, an AppImage, a
+    /// program unpacked in the home with its entry, or the entry of a file in the home a runtime
+    /// runs, when that file is no program of a folder it may not take); the others are removed
+    /// by the tool that installed them.
     [[nodiscard]] bool isRemovableFile() const {
         return source == AppSource::bundle || source == AppSource::appImage ||
-               (source == AppSource::desktopEntry && !companion.empty());
+               (source == AppSource::desktopEntry &&
+                (!companion.empty() || (!runtime.empty() && programFolder.empty() && manager.empty())));
     }
 
     /// Allocated bytes of the application with its companion; nothing until measured.

@@ -1,6 +1,7 @@
 #include "Applications/InstalledInventory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <map>
 #include <sys/stat.h>
@@ -127,7 +128,12 @@ struct Discovery {
                                                                     : SignatureInfo::Kind::unsigned_);
             if (source == AppSource::desktopEntry) {
                 userRows.insert(id);
-                app.program = startedProgram(started[path], *entry);
+                if (auto run = runtimeRun(started[path], *entry)) {
+                    app.runtime = std::move(run->first);
+                    app.program = std::move(run->second);
+                } else {
+                    app.program = startedProgram(started[path], *entry);
+                }
             }
             if (hiddenCopy != hiddenCopies.end()) {
                 // The user hid the package's entry from the menu, as a NoDisplay copy does.
@@ -147,6 +153,47 @@ struct Discovery {
         if (!program)
             if (const auto command = entry.command()) program = command->front();
         return program && !HomePrograms::isWrapper(*program) ? *program : std::string();
+    }
+
+    /// The runtime outside the home `entry` starts first (past `env`'s assignments), with the
+    /// first file in the home it is given (`launch.files`, where it leads): `java -jar app.jar`,
+    /// `python3 tool.py`, `wine game.exe`. Nothing when the entry starts no such runtime, or it
+    /// runs no file of the home.
+    std::optional<std::pair<std::string, std::string>> runtimeRun(const EntryLaunches::Launch& launch,
+                                                                  const DesktopEntry& entry) {
+        const auto words = entry.command();
+        if (!words || sources.home.empty()) return std::nullopt;
+        auto word = words->begin();
+        while (word != words->end() && (lastPathComponent(*word) == "env" || isAssignment(*word))) ++word;
+        if (word == words->end() || !isRuntime(lastPathComponent(*word))) return std::nullopt;
+        const auto place = launches.place(sources.home);
+        const std::vector<std::string> homes = {sources.home, place ? place->path : sources.home};
+        const auto inHome = [&](const std::string& path) {
+            return std::ranges::any_of(homes,
+                                       [&](const std::string& home) { return isStrictlyUnder(path, home); });
+        };
+        // A runtime the user keeps in the home is a program of its own there.
+        if (word->starts_with('~') || word->starts_with('$') || inHome(*word)) return std::nullopt;
+        for (const EntryLaunches::File& file : launch.files)
+            if (inHome(file.path)) return std::pair(lastPathComponent(*word), file.path);
+        return std::nullopt;
+    }
+
+    /// "NAME=value": an assignment `env` reads.
+    static bool isAssignment(std::string_view word) {
+        const size_t equals = word.find('=');
+        return equals != std::string_view::npos && equals > 0 && !word.starts_with('-');
+    }
+
+    /// True when `name` is a runtime that runs the file it is given: a virtual machine, an
+    /// interpreter (with its version: "python3.11"), a compatibility layer.
+    static bool isRuntime(std::string_view name) {
+        while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '.'))
+            name.remove_suffix(1);
+        static const std::set<std::string_view> runtimes{"java", "javaw",  "python", "perl",    "ruby",
+                                                         "node", "nodejs", "lua",    "php",     "wine",
+                                                         "mono", "dotnet", "gjs",    "electron"};
+        return runtimes.contains(name);
     }
 
     /// Entries that start programs without being rows: autostart entries, Desktop launchers.

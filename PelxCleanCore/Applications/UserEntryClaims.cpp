@@ -11,6 +11,7 @@
 #include "Applications/HomePrograms.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
+#include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx::UserEntryClaims {
@@ -45,10 +46,74 @@ std::string realPath(EntryLaunches& places, const std::string& path) {
     return place && place->exists ? place->path : path;
 }
 
-/// What every entry and AppImage may start, for telling whose a home folder is.
+/// The Flatpak or Snap row whose entry `entry` is, when it lies in the folder Flatpak exports an
+/// installation's entries to ("<installation>/exports/share/applications", named after the
+/// Flatpak's id or starting with it and ".") or snapd's ("<snapd>/desktop/applications").
+InstalledApp* exporter(std::vector<InstalledApp>& apps, const InstalledApp& entry, EntryLaunches& places,
+                       const ApplicationSources& sources) {
+    static constexpr std::string_view flatpakExports = "/exports/share/applications";
+    const std::string folder = parentPath(entry.path);
+    if (!sources.snapd.empty() && folder == joinedPath(sources.snapd, "desktop/applications"))
+        return snapProviding(apps, entry.bundleID);
+    if (!folder.ends_with(flatpakExports)) return nullptr;
+    const std::string installation =
+        realPath(places, folder.substr(0, folder.size() - flatpakExports.size()));
+    const auto flatpak = std::ranges::find_if(apps, [&](const InstalledApp& app) {
+        return app.source == AppSource::flatpak &&
+               (entry.bundleID == app.bundleID || entry.bundleID.starts_with(app.bundleID + ".")) &&
+               realPath(places, parentPath(parentPath(app.path))) == installation;
+    });
+    return flatpak == apps.end() ? nullptr : &*flatpak;
+}
+
+/// True when `program` is a path outside every one of `homes` (the home as written and where it
+/// leads), or when there is no home.
+bool isOutside(const std::string& program, const std::vector<std::string>& homes) {
+    return program.starts_with('/') && std::ranges::none_of(homes, [&](const std::string& home) {
+               return !home.empty() && isAtOrUnder(program, home);
+           });
+}
+
+/// The links directly in the user's program folders ("~/bin", "~/.local/bin", the search path's
+/// folders in the home), each as what it may start with no entry: the link and where it leads.
+/// A folder or a link on a mount that does not answer is left out, never waited on.
+std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& sources, EntryLaunches& places,
+                                                const std::vector<std::string>& homes) {
+    std::vector<std::string> folders = {joinedPath(sources.home, "bin"),
+                                        joinedPath(sources.home, ".local/bin")};
+    for (const std::string& folder : sources.searchPath)
+        if (folder.starts_with('/') && !isOutside(folder, homes)) folders.push_back(standardizedPath(folder));
+    std::vector<EntryLaunches::Launch> links;
+    std::set<std::string> listed; // each folder once, however it is reached
+    for (const std::string& folder : folders) {
+        const auto place = places.place(folder);
+        if (!place || !place->isFolder || !listed.insert(place->path).second) continue;
+        for (const std::string& name :
+             FolderListing::names(place->path).value_or(std::vector<std::string>{})) {
+            const std::string link = joinedPath(folder, name);
+            struct stat status {};
+            if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+            const auto target = places.place(link);
+            if (!target) continue;
+            EntryLaunches::Launch launch;
+            launch.named = link;
+            launch.paths = {link, target->path};
+            if (target->exists && !target->isFolder) {
+                launch.program = target->path;
+                launch.files = {EntryLaunches::File{link, target->path, {link}}};
+            }
+            links.push_back(std::move(launch));
+        }
+    }
+    return links;
+}
+
+/// What every entry, AppImage and link in the user's program folders may start, for telling whose
+/// a home folder is.
 std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<InstalledApp>& apps,
-                                                     const Launches& launches, EntryLaunches& places) {
-    std::vector<EntryLaunches::Launch> started;
+                                                     const Launches& launches, EntryLaunches& places,
+                                                     const std::vector<EntryLaunches::Launch>& links) {
+    std::vector<EntryLaunches::Launch> started(links);
     for (const auto& [path, launch] : launches) started.push_back(launch);
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
@@ -96,34 +161,105 @@ std::optional<InstalledApp> linkedAppImage(const EntryLaunches::Launch& launch, 
     return image;
 }
 
-/// True when `program` is a path outside every one of `homes` (the home as written and where it
-/// leads), or when there is no home.
-bool isOutside(const std::string& program, const std::vector<std::string>& homes) {
-    return program.starts_with('/') && std::ranges::none_of(homes, [&](const std::string& home) {
-               return !home.empty() && isAtOrUnder(program, home);
-           });
+/// True when `file`, run by a runtime, is a program that may have a folder of its own: a Java
+/// archive or a Windows program.
+bool isRuntimeProgram(const std::string& file) {
+    const std::string name = lowercased(lastPathComponent(file));
+    return name.ends_with(".jar") || name.ends_with(".exe");
+}
+
+/// True when the entry at `path` is one of the user's own: in their applications folder, directly
+/// in their autostart folder or on their Desktop. No other entry is ever taken.
+bool isUsersEntry(const std::string& path, const ApplicationSources& sources) {
+    const std::string folder = parentPath(path);
+    return (!sources.userDesktopFolder.empty() && isStrictlyUnder(path, sources.userDesktopFolder)) ||
+           (!sources.userAutostartFolder.empty() && folder == sources.userAutostartFolder) ||
+           (!sources.desktopFolder.empty() && folder == sources.desktopFolder);
+}
+
+/// True when `launch` starts `program` and nothing else: every file it names lies in the
+/// program's own `folder` or is a launcher of others (`env`, a shell...), and every place in the
+/// home it names lies in that folder or is a link on the way to a file there.
+bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program, const std::string& folder,
+                const std::vector<std::string>& homes) {
+    if (launch.program != program) return false;
+    std::set<std::string> toFolder;
+    for (const EntryLaunches::File& file : launch.files) {
+        if (isAtOrUnder(file.path, folder)) {
+            toFolder.insert(file.named);
+            toFolder.insert(file.links.begin(), file.links.end());
+        } else if (!HomePrograms::isWrapper(lastPathComponent(file.path)) &&
+                   !HomePrograms::isWrapper(lastPathComponent(file.named))) {
+            return false;
+        }
+    }
+    return std::ranges::all_of(launch.paths, [&](const std::string& path) {
+        return isOutside(path, homes) || isAtOrUnder(path, folder) || toFolder.contains(path);
+    });
+}
+
+/// What starts the program `program` of `row` (its own `folder`) and nothing without it: the
+/// user's other entries that start it alone and the user's links to its file (`starters`).
+void addStarters(InstalledApp& row, const std::string& program, const Launches& launches,
+                 const std::vector<EntryLaunches::Launch>& links, const ApplicationSources& sources,
+                 const std::vector<std::string>& homes) {
+    for (const auto& [path, launch] : launches)
+        if (path != row.path && isUsersEntry(path, sources) &&
+            startsOnly(launch, program, row.companion, homes))
+            row.starters.push_back(path);
+    for (const EntryLaunches::Launch& link : links) {
+        struct stat status {};
+        if (link.program == program && ::lstat(link.named->c_str(), &status) == 0 &&
+            status.st_uid == sources.owner)
+            row.starters.push_back(*link.named);
+    }
 }
 
 } // namespace
 
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
            const ApplicationSources& sources) {
-    const std::optional<HomePrograms> programs =
-        sources.home.empty()
-            ? std::nullopt
-            : std::optional(HomePrograms(sources.home, sources.owner,
-                                         everythingStarted(apps, launches, places), {}, sources.places));
-    const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
     const std::vector<std::string> homes = {sources.home, realPath(places, sources.home)};
-    std::set<std::string> claimed;                    // rows that belong to another application
-    std::list<InstalledApp> linkedImages;             // AppImages started through a link
-    std::map<std::string, InstalledApp*> programRows; // a home program's first entry row
-    // The shortest id first: of several entries of one program the plain one ("firefox", not
-    // "firefox-private") keeps the row and names it.
+    const std::vector<EntryLaunches::Launch> links =
+        sources.home.empty() ? std::vector<EntryLaunches::Launch>{} : programLinks(sources, places, homes);
+    const std::optional<HomePrograms> programs =
+        sources.home.empty() ? std::nullopt
+                             : std::optional(HomePrograms(sources.home, sources.owner,
+                                                          everythingStarted(apps, launches, places, links),
+                                                          {}, sources.places));
+    const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
+    std::vector<std::pair<InstalledApp*, std::string>> ownPrograms; // with their real file
+    std::set<std::string> claimed;                                  // rows that belong to another application
+    std::list<InstalledApp> linkedImages;                           // AppImages started through a link
+    std::map<std::string, InstalledApp*> programRows;               // a home program's first entry row
+    // What Flatpak and snapd export to a data folder is that application's row; never taken.
+    for (InstalledApp& app : apps)
+        if (app.source == AppSource::package)
+            if (InstalledApp* owner = exporter(apps, app, places, sources)) {
+                owner->listed = owner->listed || app.listed;
+                claimed.insert(app.path);
+            }
+    // The row of each program outside the home a listed entry starts (a package's first), for the
+    // hidden entries (a URL handler) that start it too.
+    std::map<std::string, InstalledApp*> startedBy;
+    const auto programOf = [&](const InstalledApp& app) -> std::optional<std::string> {
+        const auto found = launches.find(app.path);
+        if (found == launches.end() || !found->second.program ||
+            HomePrograms::isWrapper(lastPathComponent(*found->second.program)))
+            return std::nullopt;
+        return found->second.program;
+    };
+    for (InstalledApp& app : apps)
+        if (app.source == AppSource::package && app.listed && !claimed.contains(app.path))
+            if (const auto program = programOf(app)) startedBy.emplace(*program, &app);
+    // Listed entries first, then the shortest id: of several entries of one program the plain one
+    // ("firefox", not "firefox-private" nor a hidden URL handler) keeps the row and names it.
     std::vector<InstalledApp*> userEntries;
     for (InstalledApp& app : apps)
         if (app.source == AppSource::desktopEntry) userEntries.push_back(&app);
-    std::ranges::stable_sort(userEntries, {}, [](const InstalledApp* app) { return app->bundleID.size(); });
+    std::ranges::stable_sort(userEntries, {}, [](const InstalledApp* app) {
+        return std::pair(!app->listed, app->bundleID.size());
+    });
     for (InstalledApp* row : userEntries) {
         InstalledApp& app = *row;
         // The row goes; its owner keeps the entry and shows when the entry did.
@@ -133,8 +269,11 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             claimed.insert(app.path);
         };
         const auto found = launches.find(app.path);
-        const std::optional<std::string> started =
-            found == launches.end() ? std::nullopt : found->second.program;
+        std::optional<std::string> started = found == launches.end() ? std::nullopt : found->second.program;
+        // A file a runtime runs is judged as a program only when it is one (an archive of Java's,
+        // a Windows program); a script is sized and named, never its folder's.
+        if (!app.runtime.empty())
+            started = isRuntimeProgram(app.program) ? std::optional(app.program) : std::nullopt;
         if (started) {
             const auto image = std::ranges::find_if(apps, [&](const InstalledApp& other) {
                 return other.source == AppSource::appImage &&
@@ -177,6 +316,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                     app.sizePath = program->size;
                 } else if (program->manager.empty()) {
                     app.companion = program->path;
+                    ownPrograms.emplace_back(&app, *started);
                 } else {
                     app.manager = program->manager;
                     app.sizePath = program->path;
@@ -184,6 +324,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 continue;
             }
         }
+        if (!app.runtime.empty() && app.sizePath.empty()) app.sizePath = app.program;
         // A program outside the home is only named, and sized as its file: unknown while its disk
         // does not answer, the entry's own size once it is known to be missing.
         if (isOutside(app.program, homes)) {
@@ -199,10 +340,20 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             join(*package);
             package->name = app.name;
             package->listed = app.listed;
+        } else if (const auto program = programOf(app)) {
+            // A hidden entry starting a listed row's program is part of that row.
+            const auto owner = startedBy.find(*program);
+            if (app.listed)
+                startedBy.emplace(*program, &app);
+            else if (owner != startedBy.end())
+                join(*owner->second);
         }
     }
+    for (const auto& [row, program] : ownPrograms)
+        addStarters(*row, program, launches, links, sources, homes);
     std::erase_if(apps, [&](const InstalledApp& app) {
-        return app.source == AppSource::desktopEntry && claimed.contains(app.path);
+        return (app.source == AppSource::desktopEntry || app.source == AppSource::package) &&
+               claimed.contains(app.path);
     });
     apps.insert(apps.end(), std::make_move_iterator(linkedImages.begin()),
                 std::make_move_iterator(linkedImages.end()));

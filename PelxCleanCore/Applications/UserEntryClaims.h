@@ -17,8 +17,11 @@ namespace pelx::UserEntryClaims {
 /// those that are no row (hidden ones, autostart entries, Desktop launchers) included.
 using Launches = std::map<std::string, EntryLaunches::Launch>;
 
-/// Settles each row of `apps` that is a desktop entry of the user's folder (source
-/// `desktopEntry`), first rule that holds:
+/// First, a package row whose entry lies where Flatpak exports an installation's entries
+/// ("<installation>/exports/share/applications") or snapd its Snaps' ("<snapd>/desktop/
+/// applications") joins that Flatpak's or Snap's row. Then settles each row of `apps` that is a
+/// desktop entry of the user's folder (source `desktopEntry`), listed ones first, first rule that
+/// holds:
 /// - starting an AppImage row (the program's real path is the AppImage's): the AppImage's; the
 ///   first such entry becomes its companion and gives it its name, any other joins its `entries`;
 /// - starting a program unpacked in `sources.home` (`HomePrograms`, judged by the program's real
@@ -26,12 +29,18 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 ///   user's Flatpak installation (a command it exports):
 ///   the row stays, with the program as its companion, or with its manager and the program as
 ///   what it is measured on; a folder not provably the program's own is only named
-///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`);
+///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`). A folder is
+///   judged against every entry and every link in the user's program folders ("~/bin",
+///   "~/.local/bin", the search path's folders in the home). A companion's row gets as `starters`
+///   the user's entries (their applications folder, autostart folder, Desktop) that start the
+///   program alone and the user's links there to its file;
 /// - named after a Flatpak row's id, or a Snap row's desktop id ("<snap>_<file>", "<snap>+<key>_
 ///   <file>" for a parallel instance) that the Snap provides (meta/gui/<file>.desktop of its
 ///   revision): joins that row's `entries`;
 /// - named after a package row's desktop id (a user's copy of the package's entry): the package
 ///   row takes the entry's name, whether it is listed, and the entry in its `entries`.
+/// - hidden (`NoDisplay`) and starting the program a listed package row or an earlier listed row
+///   starts (not a launcher of others): joins that row's `entries`.
 /// A row that joins another goes, and the other is listed when the entry was. Anything else stays
 /// a row of its own; one whose program lies outside the home is measured on that program
 /// (`sizePath`) unless it is known to be missing, and never takes it. Reads a few statuses, those

@@ -396,6 +396,31 @@ TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
          },
          {"desktopEntry alpha ?shared-tools +alpha-safe.desktop", "desktopEntry beta ?shared-tools"}},
 
+        // A hidden entry (a URL handler) starting a listed row's program is part of that row.
+        {"a hidden handler of a home program, its id the shorter",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string firefox = homeFirefox(m);
+             m.userEntry("ff", entry(firefox + " --url %u", "Firefox URL") + "NoDisplay=true\n");
+             m.userEntry("firefox", entry(firefox + " %F", "Firefox"));
+         },
+         {"desktopEntry firefox &firefox +ff.desktop"}},
+        {"a hidden handler of a program outside the home",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string zoom = m.write("opt/zoom/zoom", "program");
+             m.userEntry("zoom-url", entry(zoom + " --url=%u", "Zoom URL") + "NoDisplay=true\n");
+             m.userEntry("zoom", entry(zoom + " %U", "Zoom"));
+             m.userEntry("zz-other",
+                         entry(m.write("opt/other/other", "program"), "Other") + "NoDisplay=true\n");
+         },
+         {"desktopEntry zoom +zoom-url.desktop", "desktopEntry zz-other (hidden)"}},
+        {"a hidden handler of a package's program",
+         [&](const test::FakeLinuxApps& m) {
+             const std::string editor = m.write("usr/bin/editor", "program");
+             m.systemEntry("editor", entry(editor + " %F", "Editor"));
+             m.userEntry("editor-url", entry(editor + " --url %u", "Editor URL") + "NoDisplay=true\n");
+         },
+         {"package editor +editor-url.desktop"}},
+
         // AppImages: every entry that starts one is part of its row.
         {"a second entry starting the same AppImage",
          [&](const test::FakeLinuxApps& m) {
@@ -413,6 +438,45 @@ TEST_F(InstalledInventoryTest, EachUserEntryIsOneRowOrPartOfOne) {
         EXPECT_EQ(settled(inventory), c.rows) << c.name;
         EXPECT_EQ(entriesNotAssociated(inventory, fake.home()), "") << c.name;
     }
+}
+
+/// An entry in a data folder Flatpak or snapd exports to is the application's own: it joins that
+/// row and is never a row of its own. One named alike in another folder stays the package's.
+TEST_F(InstalledInventoryTest, EntriesFlatpakAndSnapdExportJoinTheirRows) {
+    const auto entry = [](const std::string& name, const std::string& more = "") {
+        return "[Desktop Entry]\nType=Application\nName=" + name + "\n" + more;
+    };
+    machine.flatpak(machine.systemFlatpak(), "org.example.Music", "", "", "Music");
+    const std::string exports = machine.systemFlatpak() + "/exports/share/applications/";
+    machine.write(exports + "org.example.Music.desktop",
+                  entry("Music", "Exec=flatpak run org.example.Music\n"));
+    machine.write(exports + "org.example.Music.Player.desktop", entry("Music Player", "NoDisplay=true\n"));
+    machine.flatpak(machine.userFlatpak(), "org.example.Paint", "", "", "");
+    machine.write(machine.userFlatpak() + "/exports/share/applications/org.example.Paint.desktop",
+                  entry("Paint", "Exec=flatpak run org.example.Paint\n"));
+    // Named after the user's Flatpak but in the system installation's exports: no export of it.
+    machine.flatpak(machine.userFlatpak(), "org.example.Brush", "", "", "Brush");
+    machine.write(exports + "org.example.Brush.desktop", entry("Brush", "Exec=brush\n"));
+    const std::string tunes = machine.snap("tunes", "42", "name: tunes\ntitle: Tunes\n");
+    machine.write(tunes + "/42/meta/gui/tunes.desktop", entry("Tunes"));
+    machine.write("var/lib/snapd/desktop/applications/tunes_tunes.desktop",
+                  entry("Tunes", "Exec=/snap/bin/tunes\n"));
+    machine.systemEntry("org.example.Tool", entry("Tool", "Exec=tool\n"));
+    machine.flatpak(machine.systemFlatpak(), "org.example.Tool", "", "", "Tool");
+    ApplicationSources sources = machine.sources();
+    sources.systemDesktopFolders = {machine.root() + "/usr/share/applications",
+                                    machine.userFlatpak() + "/exports/share/applications", exports,
+                                    machine.root() + "/var/lib/snapd/desktop/applications"};
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "en_US");
+    EXPECT_EQ(
+        settled(inventory),
+        (std::vector<std::string>{"flatpak org.example.Brush", "flatpak org.example.Music",
+                                  "flatpak org.example.Paint", "flatpak org.example.Tool",
+                                  "package org.example.Brush", "package org.example.Tool", "snap tunes"}));
+    const InstalledApp* paint = find(inventory, "org.example.Paint");
+    ASSERT_TRUE(paint);
+    EXPECT_TRUE(paint->listed) << "shown as its exported entry is";
 }
 
 TEST_F(InstalledInventoryTest, SnapsAreMeasuredOnTheirImage) {

@@ -336,6 +336,96 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
     }
 }
 
+/// A link in the user's program folders starts what it leads to with no entry at all: one leading
+/// into Alpha's folder to anything but Alpha's own file leaves the folder only named. A link
+/// elsewhere in the home, or to Alpha itself, leaves it Alpha's.
+TEST(ProgramLinksTest, ALinkInTheUsersProgramFoldersCountsAgainstTheFolderItLeadsInto) {
+    struct Case {
+        const char* link;   ///< under the home
+        const char* target; ///< under the home
+        bool own;           ///< ~/opt/alpha stays Alpha's own folder
+    };
+    const Case cases[] = {
+        {".local/bin/beta", "opt/alpha/beta", false},
+        {"bin/beta", "opt/alpha/beta", false},
+        {"tools/beta", "opt/alpha/beta", false}, // a search path folder in the home
+        {".local/bin/beta-data", "opt/alpha/beta-data", false},
+        {".local/bin/alpha", "opt/alpha/alpha", true},
+        {"projects/beta", "opt/alpha/beta", true}, // no program folder
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const test::FakeLinuxApps machine{dir};
+        const std::string home = machine.home();
+        machine.write(home + "/opt/alpha/alpha", "program");
+        machine.write(home + "/opt/alpha/beta", "program");
+        machine.write(home + "/opt/alpha/beta-data/work.db", "data");
+        std::filesystem::create_directories(std::filesystem::path(home + "/" + c.link).parent_path());
+        std::filesystem::create_symlink(home + "/" + c.target, home + "/" + c.link);
+        machine.userEntry("alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha\n");
+        ApplicationSources sources = machine.sources();
+        sources.searchPath = {home + "/tools", "/usr/bin"};
+
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << c.link;
+        EXPECT_EQ(alpha->companion, c.own ? home + "/opt/alpha" : "") << c.link;
+        EXPECT_EQ(alpha->programFolder, c.own ? "" : home + "/opt/alpha") << c.link;
+    }
+}
+
+/// "Select Application Only" on a program unpacked in the home takes every entry of the user's
+/// that starts it alone (menu, hidden, autostart, Desktop) and the user's links to its file, so
+/// nothing is left that starts nothing. An entry that starts something more, one of the system's,
+/// and a link that is not the user's stay.
+TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
+    const std::string editor = file("opt/editor/editor");
+    ::chmod(editor.c_str(), 0755);
+    const std::string menu = machine.userEntry("editor", entry("Editor", "Exec=" + editor + " %F\n"));
+    const std::string handler = machine.userEntry(
+        "editor-url", entry("Editor URL", "Exec=~/opt/editor/editor --url %u\nNoDisplay=true\n"));
+    const std::string tray = file(".config/autostart/editor-tray.desktop",
+                                  entry("Editor Tray", "Exec=nice ~/opt/editor/editor --tray\n"));
+    const std::string launcher =
+        file("Desktop/editor.desktop", entry("Editor", "Exec=env A=1 ~/opt/editor/editor\n"));
+    link(editor, ".local/bin/editor");
+    link(editor, "bin/ed");
+    // What stays: an entry starting another program too, a system entry, a link of another user.
+    const std::string sync = file(".local/bin/sync-notes");
+    ::chmod(sync.c_str(), 0755);
+    file(".config/autostart/editor-sync.desktop",
+         entry("Editor Sync", "Exec=sh -c '~/opt/editor/editor --sync; ~/.local/bin/sync-notes'\n"));
+    machine.write("etc/xdg/autostart/editor.desktop", entry("Editor", "Exec=" + editor + " --tray\n"));
+    link(editor, "bin/editor-shared");
+    ASSERT_EQ(
+        ::lchown((home + "/bin/editor-shared").c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
+    ApplicationSources sources = machine.sources();
+    sources.systemAutostartFolders = {machine.root() + "/etc/xdg/autostart"};
+
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* row = find(inventory, "editor");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(find(inventory, "editor-url"), nullptr) << "one row";
+    ASSERT_EQ(row->companion, home + "/opt/editor");
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    std::map<std::string, std::string> taken;
+    for (const CleanupItem& item : AppInventory::uninstallItems(AppInventory::measure(*row, environment), {}))
+        taken[item.path] = item.reason;
+    const std::string menuEntry = L("Menu entry of %@ (%@).", "Editor", "editor");
+    const std::string linkItem = L("Link that starts %@ (%@).", "Editor", "editor");
+    EXPECT_EQ(taken, (std::map<std::string, std::string>{
+                         {menu, menuEntry},
+                         {home + "/opt/editor", L("Program folder of %@ (%@).", "Editor", "editor")},
+                         {handler, menuEntry},
+                         {tray, menuEntry},
+                         {launcher, menuEntry},
+                         {home + "/.local/bin/editor", linkItem},
+                         {home + "/bin/ed", linkItem}}));
+}
+
 /// With HOME reached through a link, an entry that writes the real path names the same program.
 TEST_F(StartedProgramsTest, ALinkedHomeIsJudgedWhereItLeads) {
     file("opt/alpha/alpha");
@@ -448,12 +538,14 @@ TEST_F(StartedProgramsTest, AnAppImageStartedThroughALinkIsOneRowOfItsRealFile) 
     EXPECT_LT(items[0].measurement.logical, 64 << 10) << "the link is measured as itself";
 }
 
-/// With its data, a program's other menu entry is said to be a menu entry, not settings and data.
+/// With its data, a program's other menu entry is said to be a menu entry, not settings and data
+/// (one that opens a file of the home too, so it does not go with the program alone).
 TEST_F(StartedProgramsTest, AMenuEntryAmongTheDataIsSaidToBeOne) {
     const std::string tool = file(".local/opt/tool/tool");
     const std::string toolEntry = machine.userEntry("tool", entry("Tool", "Exec=" + tool + "\n"));
+    const std::string notes = file("notes.txt");
     const std::string safeEntry =
-        machine.userEntry("tool-safe", entry("Tool Safe", "Exec=" + tool + " --safe\n"));
+        machine.userEntry("tool-safe", entry("Tool Safe", "Exec=" + tool + " --safe " + notes + "\n"));
     const std::string settings = file(".config/tool/settings.json", std::string(8192, 's'));
 
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
@@ -639,6 +731,59 @@ TEST_F(StartedProgramsTest, ADataFolderOnADiskThatDoesNotAnswerIsNotWaitedOn) {
                   {InstalledInventory::Unreadable::Kind::desktopEntries, remote + "/applications"}}));
 }
 
+/// An entry whose program is a runtime outside the home is the row of the file in the home it runs:
+/// sized and placed as that file. A Java archive's or a Windows program's folder is judged as a
+/// program's (Gamma's taken whole); a script's never is, and only its entry goes.
+TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
+    struct Case {
+        const char* id;
+        std::string keys;  ///< the entry's keys after its name
+        const char* file;  ///< what it runs, under the home
+        const char* taken; ///< what "Select Application Only" takes beside the entry, under the home
+        const char* named; ///< the folder only named, under the home
+    };
+    const Case cases[] = {
+        {"gamma", "Exec=java -jar launcher.jar %U\nPath=~/opt/gamma\n", "opt/gamma/launcher.jar", "opt/gamma",
+         ""},
+        {"delta", "Exec=env GDK_SCALE=2 python3.11 ~/opt/delta/delta.py\n", "opt/delta/delta.py", "", ""},
+        {"tool", "Exec=python3 tool.py\nPath=~/projects/tool\n", "projects/tool/tool.py", "", ""},
+        {"game", "Exec=wine \"~/.wine/drive_c/Games/Game/game.exe\"\n", ".wine/drive_c/Games/Game/game.exe",
+         "", ".wine/drive_c/Games/Game"},
+    };
+    for (const Case& c : cases) {
+        const std::string run = file(c.file, std::string(700 << 10, 'j'));
+        ::chmod(run.c_str(), 0755); // an executable script is still the runtime's
+        machine.userEntry(c.id, entry(c.id, c.keys));
+    }
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+    AppInventory::InventoryEnvironment environment;
+    environment.measure = Measure::item;
+    environment.signature = [](const std::string&) { return SignatureInfo{}; };
+    environment.lastUsed = [](const std::string&) { return std::optional<Date>(); };
+    for (const Case& c : cases) {
+        const InstalledApp* row = find(inventory, c.id);
+        ASSERT_TRUE(row) << c.id;
+        EXPECT_EQ(row->program, home + "/" + c.file) << c.id;
+        EXPECT_EQ(row->companion, *c.taken ? home + "/" + c.taken : "") << c.id;
+        EXPECT_EQ(row->programFolder, *c.named ? home + "/" + c.named : "") << c.id;
+        const InstalledApp measured = AppInventory::measure(*row, environment);
+        ASSERT_TRUE(measured.sizeOnDisk()) << c.id;
+        EXPECT_GE(*measured.sizeOnDisk(), 700 << 10) << c.id << ": the file, not its entry";
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) {
+            taken.push_back(item.path);
+            if (!*c.taken)
+                EXPECT_EQ(item.consequence,
+                          L("The menu no longer shows this entry. Your documents are not touched."))
+                    << c.id << ": the file stays";
+        }
+        std::vector<std::string> expected;
+        if (!*c.named) expected.push_back(row->path);
+        if (*c.taken) expected.push_back(home + "/" + c.taken);
+        EXPECT_EQ(taken, expected) << c.id;
+    }
+}
+
 /// A program outside the home on a disk that does not answer (a silent FUSE mount, in a private
 /// mount namespace) has an unknown size, found without waiting; skipped where none can be made.
 TEST_F(StartedProgramsTest, AProgramOutsideTheHomeOnADiskThatDoesNotAnswerHasNoSize) {
@@ -734,6 +879,8 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     ASSERT_NE(std::ranges::find(sources.otherAppImageFolders, remote + "/Downloads"),
               sources.otherAppImageFolders.end());
     sources.places.timeout = std::chrono::milliseconds(100);
+    // A program folder of the user's on the search path, on the same disk: its links are not read.
+    sources.searchPath = {remote + "/bin"};
     test::PrivateMounts mounts;
     if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");

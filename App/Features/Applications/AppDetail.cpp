@@ -113,13 +113,16 @@ std::vector<AssociatedFile> AppDetail::identifierMatched(const std::vector<Assoc
 
 std::vector<CleanupItem> AppDetail::fileItems(const InstalledApp& app,
                                               const std::vector<AssociatedFile>& files) {
-    // A stand-in measurement keeps the core from measuring the bundle on this thread, and without
-    // its companion, nor its entries as its own items, nothing else is measured; the application's
-    // items are dropped anyway, and each file stays an item of its own, a menu entry said as one.
+    // A stand-in measurement keeps the core from measuring the bundle on this thread (nor what it
+    // is sized on elsewhere), and without its companion, nor its entries and starters as its own
+    // items, nothing else is measured; the application's items are dropped anyway, and each file
+    // stays an item of its own, a menu entry said as one.
     InstalledApp measured = app;
     if (!measured.measurement) measured.measurement = Measurement{};
     measured.companion.clear();
+    measured.sizePath.clear();
     measured.entryMeasurements.assign(measured.entries.size(), std::nullopt);
+    measured.starterMeasurements.assign(measured.starters.size(), std::nullopt);
     std::vector<CleanupItem> items = AppInventory::uninstallItems(measured, files);
     items.erase(items.begin(),
                 items.end() - static_cast<std::ptrdiff_t>(std::min(items.size(), files.size())));

@@ -400,14 +400,20 @@ private slots:
     }
 
     /// A program unpacked in the home is the application its entry starts: its size is the
-    /// folder's and the entry's, and both are what "Select Application Only" selects. One that a
-    /// manager keeps is left to that manager.
+    /// folder's and the entry's, and both are what "Select Application Only" selects, with the
+    /// autostart entry and the link that start it and nothing else. One that a manager keeps is
+    /// left to that manager.
     void aProgramUnpackedInTheHomeIsTheApplication() {
         const GeneratedHome home;
         const std::string program = home.file(".local/opt/Discord/Discord", 400'000);
         const std::string folder = home.path() + "/.local/opt/Discord";
         const std::string entry = home.path() + "/.local/share/applications/discord.desktop";
         writeText(entry, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + "\n");
+        const std::string tray = home.path() + "/.config/autostart/discord-tray.desktop";
+        writeText(tray, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + " --tray\n");
+        const std::string link = home.path() + "/.local/bin/discord";
+        QDir().mkpath(qt(home.path() + "/.local/bin"));
+        std::filesystem::create_symlink(program, link);
         const std::string settings = home.folder(".config/discord");
         home.file(".config/discord/settings.json", 20'000);
         const std::string managed =
@@ -428,7 +434,7 @@ private slots:
         auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
         QVERIFY(appOnly != nullptr);
         appOnly->click();
-        std::vector<std::string> expected{entry, folder};
+        std::vector<std::string> expected{entry, folder, tray, link};
         std::ranges::sort(expected);
         QCOMPARE(basketPaths(*model), expected);
         QTRY_VERIFY(model->associated().contains(entry));
@@ -449,6 +455,33 @@ private slots:
         QCOMPARE(withFiles->text(), qt(L("Select Identifier-Matched Data Only")));
         QVERIFY(!withFiles->isEnabled()); // it has no identifier-matched data to select
         QVERIFY(model->basket().empty());
+    }
+
+    /// An entry that runs a Java archive in the home with `java -jar` from its `Path=` is the row of
+    /// that archive: its size is the archive's folder's, the detail says where it is, and "Select
+    /// Application Only" takes the folder with the entry.
+    void aJavaArchiveAnEntryRunsIsTheApplication() {
+        const GeneratedHome home;
+        home.file("opt/gamma/launcher.jar", 700'000);
+        const std::string entry = home.path() + "/.local/share/applications/gamma.desktop";
+        writeText(entry, "[Desktop Entry]\nType=Application\nName=Gamma\nExec=java -jar launcher.jar %U\n"
+                         "Path=" +
+                             home.path() + "/opt/gamma\n");
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        QCOMPARE(names(model->apps()), QStringList{"Gamma"});
+        model->setSelectedApp(entry);
+        const std::optional<int64_t> size = model->apps().front().sizeOnDisk();
+        QVERIFY(size && *size >= 700'000);
+        QCOMPARE(labelText(screen, "apps.size"), qt(ByteFormat::string(*size)));
+        QVERIFY(labelText(screen, "apps.signedBy") != QStringLiteral("—"));
+        auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
+        QVERIFY(appOnly != nullptr);
+        appOnly->click();
+        QCOMPARE(basketPaths(*model), (std::vector<std::string>{entry, home.path() + "/opt/gamma"}));
     }
 
     /// An AppImage started through a link is its file and the link, and "Select Application Only"
