@@ -56,6 +56,9 @@ struct InstalledApp {
     /// AppImage leads to when that file is not the user's to move: named to the user, never
     /// selected. The program is then measured on its real file or that folder (`sizePath`).
     std::string programFolder;
+    /// True when `programFolder` would be the program's own but for an entry whose reading is
+    /// unknown: what that entry starts may lie in the folder.
+    bool programFolderUnread = false;
 
     /// True when the application's own files are the user's to move (a bundle, an AppImage, or a
     /// program unpacked in the home with its entry); the others are removed by the tool that
