@@ -58,7 +58,8 @@ public:
         /// The real path of every regular file a command of the entry may start, in the order
         /// read: each command's program in `Exec`, each action's `Exec` and a shell's `-c` string,
         /// and past a launcher each file before the program it starts (an interpreter's script, a
-        /// runtime's jar). What a `TryExec` or an argument names is not started.
+        /// runtime's jar). What a `TryExec` or an argument names is not started, nor what the
+        /// scripts it runs start: that is their program's own doing, its files counted in `paths`.
         std::vector<std::string> started;
         /// The text the entry starts from, to be searched for places no reading knows: its `Exec`,
         /// `TryExec`, `Path` and each action's `Exec` after the format's escapes, then the text of

@@ -338,7 +338,10 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
     const std::string binary("\x7f"
                              "ELF\x02\x01\x01\x00",
                              8);
-    const std::string script = "#!/bin/sh\nexec \"$(dirname \"$0\")/run\" \"$@\"\n";
+    // A launcher script starting the program's binary beside it.
+    const auto script = [](const std::string& binaryName) {
+        return "#!/bin/sh\nexec \"$(dirname \"$0\")/" + binaryName + "\" \"$@\"\n";
+    };
     struct Layout {
         const char* what;
         const char* folder;                                     ///< under the home
@@ -350,7 +353,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
     const Layout layouts[] = {
         {"TryExec beside a launcher script",
          "opt/ide-2024.1",
-         {{"opt/ide-2024.1/bin/ide.sh", script}, {"opt/ide-2024.1/bin/ide", binary}},
+         {{"opt/ide-2024.1/bin/ide.sh", script("ide")}, {"opt/ide-2024.1/bin/ide", binary}},
          {"Exec=~/opt/ide-2024.1/bin/ide.sh %f\nTryExec=~/opt/ide-2024.1/bin/ide\n"}},
         {"TryExec the program a launcher starts",
          "opt/render",
@@ -358,7 +361,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
          {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n"}},
         {"an action running its own updater",
          "opt/notes",
-         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script}},
+         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
          {"Exec=~/opt/notes/notes %U\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n"}},
         {"Path= a folder inside",
          "opt/game",
@@ -382,7 +385,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
          {"Exec=env ALPHA_HOME=~/opt/alpha ~/opt/alpha/alpha %F\n"}},
         {"TryExec its real binary",
          "opt/alpha",
-         {{"opt/alpha/alpha", script}, {"opt/alpha/alpha.bin", binary}},
+         {{"opt/alpha/alpha", script("alpha.bin")}, {"opt/alpha/alpha.bin", binary}},
          {"Exec=~/opt/alpha/alpha\nTryExec=~/opt/alpha/alpha.bin\n"}},
         {"one entry, one program", "opt/tool", {{"opt/tool/tool", binary}}, {"Exec=~/opt/tool/tool %U\n"}},
         {"in its bin, with its icon",
@@ -435,7 +438,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
          false},
         {"its helper script that another program's entry starts",
          "opt/notes",
-         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script}},
+         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
          {"Exec=~/opt/notes/notes\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n",
           "Exec=/usr/bin/env ~/opt/notes/updater.sh --check\n"},
          false},
@@ -464,7 +467,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
         const std::string folder = home + "/" + layout.folder;
         for (const auto& [file, contents] : layout.files)
             ::chmod(machine.write(home + "/" + file, contents).c_str(),
-                    contents == binary || contents == script ? 0755 : 0644);
+                    contents == binary || contents.starts_with("#!") ? 0755 : 0644);
         for (const auto& [target, name] : layout.links) {
             std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
             std::filesystem::create_symlink(home + "/" + target, home + "/" + name);
