@@ -11,8 +11,7 @@ bool isAlphanumeric(unsigned char c) {
 }
 
 bool isNameLetter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80 ||
-           c == '-' || c == '_' || c == '+' || c == '~' || c == '@';
+    return isAlphanumeric(c) || c >= 0x80 || c == '-' || c == '_' || c == '+' || c == '~' || c == '@';
 }
 
 /// True when the name goes on at `at`: a letter of a name, or a ".", "," or "%" before one ("alpha.bak",

@@ -58,9 +58,10 @@ public:
     /// (`FolderMention`), is not one program's. What this program is (its real file, each link on
     /// the way to it) never counts, nor, in an entry that may start it, the folder it starts in
     /// when that is the program's folder or its "bin". In the program's own entries (those whose
-    /// program is its file) only a second program counts: a file any command of any entry starts
-    /// (`Launch::started`) other than the program and a script of its own lying wholly in the
-    /// folder; its `TryExec`, configuration, libraries, runtime and folders do not. While any
+    /// program is its file, or with no program, whose first file started is) only a second
+    /// program counts: a file any command of any entry starts (`Launch::started`) other than the
+    /// program and a script of its own ("#!") lying wholly in the folder; its `TryExec`,
+    /// configuration, libraries, runtime and folders do not. While any
     /// entry is `unknown`, no folder is the program's own. `mountOf` reads the mount (statx's mount id when
     /// empty), `mounts` the mount table (read from `places.procRoot` when empty). Follows links without
     /// waiting on a mount that does not answer (asked as `places` says).
