@@ -310,6 +310,8 @@ struct EntryLaunches::Reading {
     }
 
     void choose(const Match& match) {
+        if (std::ranges::find(launch.started, match.path) == launch.started.end())
+            launch.started.push_back(match.path);
         if (!choosing || launch.program) return;
         launch.program = match.path;
         launch.named = match.named;
@@ -370,6 +372,9 @@ struct EntryLaunches::Reading {
                 } else if (match && match->executable) {
                     choose(*match);
                     position = Position::arguments;
+                } else if (match && std::ranges::find(launch.started, match->path) == launch.started.end()) {
+                    // What a launcher runs may be a script or a jar of no mode of its own.
+                    launch.started.push_back(match->path);
                 }
             }
         }
@@ -489,6 +494,10 @@ std::vector<std::string> EntryLaunches::entryFiles(const std::string& folder) {
 
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
     Reading reading{*this, environment_.home};
+    for (const auto* text : {&entry.exec, &entry.tryExec, &entry.workingFolder})
+        if (*text) reading.launch.texts.push_back(**text);
+    reading.launch.texts.insert(reading.launch.texts.end(), entry.actionExecs.begin(),
+                                entry.actionExecs.end());
     if (entry.workingFolder && !entry.workingFolder->empty())
         reading.base = reading.folder(*entry.workingFolder, environment_.home);
     // What the desktop runs first: `Exec`; `TryExec` and the actions only count.

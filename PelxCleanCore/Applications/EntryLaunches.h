@@ -55,6 +55,19 @@ public:
         /// The folders the entry's programs start in: `Path=`, `env -C`, a `cd` in a `-c` string;
         /// as written and where they lead.
         std::vector<std::string> folders;
+        /// The real path of every regular file a command of the entry may start, in the order
+        /// read: each command's program in `Exec`, each action's `Exec` and a shell's `-c` string,
+        /// and past a launcher each file before the program it starts (an interpreter's script, a
+        /// runtime's jar). What a `TryExec` or an argument names is not started, nor what the
+        /// scripts it runs start: that is their program's own doing, its files counted in `paths`.
+        std::vector<std::string> started;
+        /// The text the entry starts from, to be searched for places no reading knows: its `Exec`,
+        /// `TryExec`, `Path` and each action's `Exec` after the format's escapes, then the text of
+        /// each script it runs (as read, at most 64 KiB each).
+        std::vector<std::string> texts;
+        /// True when something the entry may start could not be read (a script past its limits or
+        /// on a mount that does not answer): what it starts is not fully known.
+        bool unknown = false;
 
         friend bool operator==(const Launch&, const Launch&) = default;
     };

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
+#include "Applications/FolderMention.h"
 #include "Applications/ProgramFolderContents.h"
 #include "Applications/ProgramFolderName.h"
 #include "Platform/Applications/AppImageFile.h"
@@ -70,8 +72,8 @@ bool isVersionedInterpreter(std::string_view name) {
 /// The home's standard folders, as written and, where links lead elsewhere, where they lead.
 std::vector<std::string> standardFoldersOf(const std::string& home,
                                            const platform::PlaceResolver::Sources& places) {
-    const platform::XdgFolders xdg = platform::XdgFolders::of(home);
-    std::vector<std::string> folders = platform::UserFolders::of(home).all();
+    const platform::XdgFolders xdg = platform::XdgFolders::of(home, places);
+    std::vector<std::string> folders = platform::UserFolders::of(home, places).all();
     folders.insert(folders.end(), {xdg.data, xdg.config, xdg.cache, xdg.state});
     platform::PlaceResolver resolver(places);
     for (size_t i = 0, written = folders.size(); i < written; ++i)
@@ -92,6 +94,17 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
     // Programs are judged where they lie: a linked home, and its folders, by where they lead.
     if (const auto place = platform::PlaceResolver(places).resolve(home_); place && place->exists)
         home_ = place->path;
+    for (size_t i = 0; i < started_.size(); ++i) {
+        const EntryLaunches::Launch& launch = started_[i];
+        startedPrograms_.insert(launch.started.begin(), launch.started.end());
+        if (launch.program) startedPrograms_.insert(*launch.program);
+        unknownEntry_ = unknownEntry_ || launch.unknown;
+        for (const std::string& text : launch.texts)
+            for (const std::string_view word : FolderMention::words(text)) {
+                std::vector<size_t>& holders = textWords_[std::string(word)];
+                if (holders.empty() || holders.back() != i) holders.push_back(i);
+            }
+    }
 }
 
 bool HomePrograms::isWrapper(std::string_view program) {
@@ -152,8 +165,10 @@ HomePrograms::Program HomePrograms::unpacked(const std::string& program, const s
     }
     const std::optional<std::string> named = namedFolder(program, folder, entryName);
     if (!named) return Program{top, {}, false, realFile(program)};
-    if (isProvablyOwn(*named, folder, program)) return Program{*named, {}};
-    return Program{*named, {}, false, realFile(program)};
+    if (!isProvablyOwn(*named, folder, program)) return Program{*named, {}, false, realFile(program)};
+    // What an entry that could not be read starts may lie in it: only named, sized as the folder.
+    if (unknownEntry_) return Program{*named, {}, false, *named, true};
+    return Program{*named, {}};
 }
 
 HomePrograms::Program HomePrograms::elsewhere(const std::string& program, std::string_view entryName) const {
@@ -186,9 +201,12 @@ bool HomePrograms::isProvablyOwn(const std::string& named, const std::string& fo
         ProgramFolderName::match(lastPathComponent(named), program, "") == ProgramFolderName::Match::none;
     const std::string holder = parentPath(program);
     const bool holdsDirectly = holder == named || (holder == joinedPath(named, "bin"));
-    // What reads nothing first: the walk of a large folder is the costly part.
-    return !inPrefix && (!byEntryNameOnly || holdsDirectly) && !holdsOtherProgram(named, program) &&
-           !inVirtualEnvironment(program) && isOwnFolder(named);
+    if (inPrefix || (byEntryNameOnly && !holdsDirectly)) return false;
+    // What reads nothing first: the walk of a large folder is the costly part. A helper is read
+    // last, once the folder is known to hold no mount that may keep the read waiting.
+    const std::optional<std::set<std::string>> helpers = otherPrograms(named, program);
+    return helpers && !inVirtualEnvironment(program) && isOwnFolder(named) &&
+           std::ranges::all_of(*helpers, &HomePrograms::isScript);
 }
 
 bool HomePrograms::inVirtualEnvironment(const std::string& program) const {
@@ -222,14 +240,34 @@ bool HomePrograms::onParentsMount(const std::string& path) const {
     return own && parent && *own == *parent;
 }
 
-bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::string& program) const {
+std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::string& folder,
+                                                                 const std::string& program) const {
     const std::string bin = joinedPath(folder, "bin");
-    return std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
+    // The entries whose text may name the folder in a spelling no reading knows: only those
+    // holding its key word are searched, so that judging every folder stays linear in the texts.
+    const std::string fromHome = folder.substr(home_.size() + 1);
+    std::unordered_set<const EntryLaunches::Launch*> naming;
+    const auto search = [&](const EntryLaunches::Launch& launch) {
+        if (std::ranges::any_of(
+                launch.texts, [&](const std::string& text) { return FolderMention::found(text, fromHome); }))
+            naming.insert(&launch);
+    };
+    if (const std::optional<std::string_view> key = FolderMention::key(fromHome)) {
+        if (const auto holders = textWords_.find(std::string(*key)); holders != textWords_.end())
+            for (const size_t i : holders->second) search(started_[i]);
+    } else {
+        std::ranges::for_each(started_, search);
+    }
+    std::set<std::string> helpers;
+    const bool refused = std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
+        const bool programs = launch.program ? *launch.program == program
+                                             : !launch.started.empty() && launch.started.front() == program;
+        if (!programs && naming.contains(&launch)) return true;
         // What is this program (its file, each link on the way to it) counts for nothing; so
         // does, in an entry that may start it, the folder it starts in when that is the program's
-        // folder or its "bin". Everything else the entry names counts.
+        // folder or its "bin".
         std::set<std::string> own;
-        if (launch.program == program) own.insert({program, launch.named.value_or(program)});
+        if (programs) own.insert({program, launch.named.value_or(program)});
         for (const EntryLaunches::File& file : launch.files)
             if (file.path == program) {
                 own.insert(file.path);
@@ -239,10 +277,40 @@ bool HomePrograms::holdsOtherProgram(const std::string& folder, const std::strin
         if (!own.empty())
             for (const std::string& start : launch.folders)
                 if (start == folder || start == bin) own.insert(start);
-        return std::ranges::any_of(launch.paths, [&](const std::string& path) {
-            return isAtOrUnder(path, folder) && !own.contains(path);
-        });
+        if (!programs)
+            return std::ranges::any_of(launch.paths, [&](const std::string& path) {
+                return isAtOrUnder(path, folder) && !own.contains(path);
+            });
+        // In the program's own entries, only a second program counts: a file some command of any
+        // entry starts, unless it is a helper of the program's own lying wholly inside the folder
+        // (a script, told once nothing in the folder may keep a read waiting).
+        for (const EntryLaunches::File& file : launch.files) {
+            if (own.contains(file.path) || !startedPrograms_.contains(file.path)) continue;
+            std::vector<std::string> places{file.named, file.path};
+            places.insert(places.end(), file.links.begin(), file.links.end());
+            if (std::ranges::none_of(places,
+                                     [&](const std::string& place) { return isAtOrUnder(place, folder); }))
+                continue;
+            if (std::ranges::any_of(places,
+                                    [&](const std::string& place) { return !isAtOrUnder(place, folder); }))
+                return true;
+            helpers.insert(file.path);
+        }
+        return false;
     });
+    if (refused) return std::nullopt;
+    return helpers;
+}
+
+bool HomePrograms::isScript(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    char start[2] = {};
+    const bool script = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                        ::read(descriptor, start, sizeof start) == 2 && start[0] == '#' && start[1] == '!';
+    ::close(descriptor);
+    return script;
 }
 
 } // namespace pelx

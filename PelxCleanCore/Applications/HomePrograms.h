@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
@@ -37,6 +40,9 @@ public:
         /// the program's real file, links followed. Empty when `own` (measured as `path`) or when
         /// the real file cannot be told.
         std::string size{};
+        /// True when the folder is not `own` only because what some entry starts could not be
+        /// read in full (`EntryLaunches::Launch::unknown`): it may lie there.
+        bool unknownEntry = false;
 
         friend bool operator==(const Program&, const Program&) = default;
     };
@@ -47,12 +53,18 @@ public:
     /// The program folders of `home` ("~/.local/opt", "~/opt", "~/Applications"), its links
     /// followed, keeping clear of its standard folders (as written and where they lead); only what
     /// `owner` owns counts. `started` is what every entry and AppImage may start (`EntryLaunches`,
-    /// every path already followed through its links): a folder holding anything an entry names
-    /// is not one program's, unless it is this program (its real file, each link on the way to
-    /// it) or, in an entry that may start it, the folder it starts in when that is the program's
-    /// folder or its "bin". `mountOf` reads the mount (statx's mount id when empty), `mounts` the
-    /// mount table (read from `places.procRoot` when empty). Follows links without waiting on a
-    /// mount that does not answer (asked as `places` says).
+    /// every path already followed through its links): a folder holding anything another
+    /// program's entry names, or whose path from the home the text of such an entry holds
+    /// (`FolderMention`), is not one program's. What this program is (its real file, each link on
+    /// the way to it) never counts, nor, in an entry that may start it, the folder it starts in
+    /// when that is the program's folder or its "bin". In the program's own entries (those whose
+    /// program is its file, or with no program, whose first file started is) only a second
+    /// program counts: a file any command of any entry starts (`Launch::started`) other than the
+    /// program and a script of its own ("#!") lying wholly in the folder; its `TryExec`,
+    /// configuration, libraries, runtime and folders do not. While any
+    /// entry is `unknown`, no folder is the program's own. `mountOf` reads the mount (statx's mount id when
+    /// empty), `mounts` the mount table (read from `places.procRoot` when empty). Follows links without
+    /// waiting on a mount that does not answer (asked as `places` says).
     HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
                  MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {},
                  ProgramFolderContents::ReadMounts mounts = {});
@@ -64,9 +76,10 @@ public:
     /// (`ProgramFolderName`), never one further up; it is its own when it is owned by the user,
     /// reached through no link, on the same mount as its parent, no shared folder such as "bin",
     /// holds no standard folder, version-control entry or mount point (`ProgramFolderContents`)
-    /// and nothing an entry names but this program (`started`), is named after the program's file or holds
+    /// and no other program (`started`), is named after the program's file or holds
     /// the program directly or in its "bin" (an entry's name may be a collection's: "Games"), and the program
-    /// lies in no virtual environment (a "pyvenv.cfg" above it). An AppImage directly in a program
+    /// lies in no virtual environment (a "pyvenv.cfg" above it); while an entry is unknown such a
+    /// folder is only named (`unknownEntry`), sized as itself. An AppImage directly in a program
     /// folder is its own file. Any other program in a program folder is not `own`, with the
     /// folder named after it, else its top folder there; a program elsewhere in the home never
     /// is, with the folder named after it, else the folder it lies in. Nothing for a wrapper that
@@ -95,11 +108,19 @@ private:
     [[nodiscard]] static std::string realFile(const std::string& program);
     [[nodiscard]] bool isOwnFolder(const std::string& path) const;
     [[nodiscard]] bool onParentsMount(const std::string& path) const;
-    [[nodiscard]] bool holdsOtherProgram(const std::string& folder, const std::string& program) const;
+    /// Nothing when `folder` holds another program; else the helpers that must be scripts.
+    [[nodiscard]] std::optional<std::set<std::string>> otherPrograms(const std::string& folder,
+                                                                     const std::string& program) const;
+    /// True when the regular file at `path` starts with "#!"; to be asked only where no read waits.
+    [[nodiscard]] static bool isScript(const std::string& path);
 
     std::string home_;
     uid_t owner_;
     std::vector<EntryLaunches::Launch> started_;
+    std::unordered_set<std::string> startedPrograms_; ///< every entry's `program` and `started`
+    bool unknownEntry_ = false;                       ///< some entry's `unknown`
+    /// Each word of the entries' texts (`FolderMention::words`): the entries holding it, by index.
+    std::unordered_map<std::string, std::vector<size_t>> textWords_;
     MountOf mountOf_;
     /// Judges folders against the home's standard folders, as written and where they lead.
     mutable ProgramFolderContents contents_;

@@ -65,6 +65,9 @@ struct InstalledApp {
     /// The runtime outside the home a user's entry starts its program with ("java", "python3",
     /// "wine"); `program` is then the file in the home it runs, and the row is sized as that file.
     std::string runtime;
+    /// True when `programFolder` would be the program's own but for an entry whose reading is
+    /// unknown: what that entry starts may lie in the folder.
+    bool programFolderUnread = false;
 
     /// True when the application's own files are the user's to move (a bundle, an AppImage, a
     /// program unpacked in the home with its entry, or the entry of a file in the home a runtime

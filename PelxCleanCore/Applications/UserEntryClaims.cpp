@@ -118,7 +118,11 @@ std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<Installed
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
         const std::string real = realPath(places, app.path);
-        started.push_back(EntryLaunches::Launch{real, app.path, {app.path, real}, {}, {}});
+        EntryLaunches::Launch image;
+        image.program = real;
+        image.named = app.path;
+        image.paths = {app.path, real};
+        started.push_back(std::move(image));
     }
     return started;
 }
@@ -313,6 +317,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 programRows.emplace(key, &app);
                 if (!program->own) {
                     app.programFolder = program->path;
+                    app.programFolderUnread = program->unknownEntry;
                     app.sizePath = program->size;
                 } else if (program->manager.empty()) {
                     app.companion = program->path;

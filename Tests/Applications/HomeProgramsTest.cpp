@@ -3,11 +3,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "Applications/FolderMention.h"
 #include "Applications/HomePrograms.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/TempDir.h"
@@ -21,7 +23,7 @@ using Program = HomePrograms::Program;
 
 void PrintTo(const HomePrograms::Program& program, std::ostream* out) {
     *out << "{" << program.path << ", " << program.manager << (program.own ? ", own" : ", not own") << ", "
-         << program.size << "}";
+         << program.size << (program.unknownEntry ? ", an entry unknown" : "") << "}";
 }
 
 namespace {
@@ -171,8 +173,8 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         {"opt/Player/player", "Player", "opt/Player", false},
         // Two entries of one program, one through a wrapper, one naming its own file.
         {"opt/Reader/reader", "Reader", "opt/Reader", true},
-        // What its own entry names besides the program still counts.
-        {"opt/Pad/pad", "Pad", "opt/Pad", false},
+        // What its own entry names besides the program, a file it opens, is its own.
+        {"opt/Pad/pad", "Pad", "opt/Pad", true},
         // Named by the entry's name alone: the program's only when it lies in it or its "bin".
         {"Applications/Arcade/launcher/run", "Arcade", "Applications/Arcade", false},
         {"opt/Launcher/bin/start", "Launcher", "opt/Launcher", true},
@@ -237,6 +239,82 @@ TEST_F(HomeProgramsTest, AFolderIsTheProgramsOnlyWhenItIsProvablyItsOwn) {
         EXPECT_EQ(programs.of({home + "/" + c.program}, c.name),
                   (Program{home + "/" + c.folder, "", c.own, c.own ? "" : home + "/" + c.program}))
             << c.program;
+}
+
+/// While what some entry starts is not fully known, no program folder is taken whole: it is named
+/// and sized as itself, with the reason; an AppImage file is still its own, and a folder refused
+/// for what is known keeps that reason.
+TEST_F(HomeProgramsTest, WhileAnEntryIsUnknownNoFolderIsTakenWhole) {
+    file("opt/Tool/tool");
+    appImage("Applications/Notes.AppImage");
+    file("opt/script.sh");
+    std::vector<EntryLaunches::Launch> started = launches({{home + "/opt/Tool/tool"}});
+    EXPECT_EQ(HomePrograms(home, ::geteuid(), started).of({home + "/opt/Tool/tool"}, "Tool"),
+              (Program{home + "/opt/Tool", ""}));
+    EntryLaunches::Launch unread;
+    unread.unknown = true;
+    started.push_back(unread);
+    const HomePrograms programs(home, ::geteuid(), started);
+    EXPECT_EQ(programs.of({home + "/opt/Tool/tool"}, "Tool"),
+              (Program{home + "/opt/Tool", "", false, home + "/opt/Tool", true}));
+    EXPECT_EQ(programs.of({home + "/Applications/Notes.AppImage"}, "Notes"),
+              (Program{home + "/Applications/Notes.AppImage", ""}));
+    EXPECT_EQ(programs.of({home + "/opt/script.sh"}, "Script"),
+              (Program{home + "/opt", "", false, home + "/opt/script.sh"}));
+}
+
+/// The net beneath the reading: a folder's path from the home, however the text prefixes, quotes
+/// or encodes it, and only as a path: never a longer name, nor the same path from the root.
+TEST(FolderMentionTest, TheFoldersPathFromTheHomeIsFoundAsAPathOnly) {
+    struct Case {
+        const char* text;
+        const char* folder; ///< from the home
+        bool found;
+    };
+    const Case cases[] = {
+        {"~/opt/alpha/beta %U", "opt/alpha", true},
+        {"beta --data $HOME/opt/alpha", "opt/alpha", true},
+        {"/home/$USER/opt/alpha/beta", "opt/alpha", true},
+        {"exec \"${XDG_DATA_HOME:-$HOME/.local/share}/../../opt/alpha/beta\"", "opt/alpha", true},
+        {"xdg-open file:///home/u/opt/alpha/beta.html", "opt/alpha", true},
+        {"env PATH=/usr/bin:~/opt/alpha beta", "opt/alpha", true},
+        {"beta --config=~/opt/alpha", "opt/alpha", true},
+        {"\"$HOME\"/opt/alpha/beta", "opt/alpha", true},
+        {"cd && ./opt/alpha/beta", "opt/alpha", true},
+        {"opt/alpha/beta", "opt/alpha", true},
+        {"beta '~/opt/alpha'", "opt/alpha", true},
+        {"rm -rf ~/opt/alpha*", "opt/alpha", true},
+        {"# see ~/opt/alpha.\n", "opt/alpha", true},
+        {"exec ~/opt/alpha$SUFFIX/beta", "opt/alpha", true},
+        {"exec ~/opt/alpha%2Fbeta", "opt/alpha", true},
+        {"open file:///home/u/opt/My%20Alpha/beta", "opt/My Alpha", true},
+        {"exec ~/opt/My\\ Alpha/beta", "opt/My Alpha", true},
+        {"exec \"$HOME/opt/My Alpha/beta\"", "opt/My Alpha", true},
+        {"exec ~/.local/opt/alpha/beta", ".local/opt/alpha", true},
+        {"exec ~/opt/alpha/beta", "opt/alpha/", true},
+        // Other folders, and a path from the root.
+        {"~/opt/alphabet/beta", "opt/alpha", false},
+        {"~/opt/alpha-2/beta", "opt/alpha", false},
+        {"~/opt/alpha.bak/beta", "opt/alpha", false},
+        {"~/myopt/alpha/beta", "opt/alpha", false},
+        {"~/.opt/alpha/beta", "opt/alpha", false},
+        {"/opt/alpha/beta", "opt/alpha", false},
+        {"env PATH=/usr/bin:/opt/alpha/bin beta", "opt/alpha", false},
+        {"exec ~/x.local/opt/alpha", ".local/opt/alpha", false},
+        {"anything", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderMention::found(c.text, c.folder), c.found) << c.text;
+        // Only the texts holding the folder's key word are searched: each text that names it does.
+        const std::optional<std::string_view> key = FolderMention::key(c.folder);
+        if (c.found && key) {
+            const std::vector<std::string_view> words = FolderMention::words(c.text);
+            EXPECT_NE(std::ranges::find(words, *key), words.end()) << c.text;
+        }
+    }
+    EXPECT_EQ(FolderMention::key("opt/My Alpha"), "My");
+    EXPECT_EQ(FolderMention::key("opt/+alpha"), std::nullopt)
+        << "percent-encoded, its first letter is no word";
 }
 
 /// The mount rule on a reported mount id, wherever a mount can be made or not.

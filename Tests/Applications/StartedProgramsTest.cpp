@@ -8,7 +8,9 @@
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
+#include "Applications/UserEntryClaims.h"
 #include "Platform/Files/PathComponents.h"
+#include "Platform/Process/UserFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/DroppedPrivileges.h"
@@ -284,12 +286,30 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
          "menu",
          "Exec=beta\n[Desktop Action edit]\nExec=~/opt/alpha/beta --edit\n",
          {"opt/alpha/beta"}},
-        // What Alpha's own entry names besides Alpha counts too.
-        {"Alpha's entry naming more than Alpha",
+        // What Alpha's own entry names in its folder is its own, but a second program it starts.
+        {"Alpha's entry naming a file of its own",
+         true,
+         true,
+         "menu",
+         "Exec=~/opt/alpha/alpha ~/opt/alpha/beta.py\n",
+         {"opt/alpha/beta.py"}},
+        {"Alpha's own action starting a second program",
          true,
          false,
          "menu",
-         "Exec=~/opt/alpha/alpha ~/opt/alpha/beta.py\n",
+         "Exec=~/opt/alpha/alpha --tray\n[Desktop Action beta]\nExec=~/opt/alpha/beta\n",
+         {"opt/alpha/beta"}},
+        {"Alpha's own sh -c starting a second program",
+         true,
+         false,
+         "menu",
+         "Exec=sh -c '~/opt/alpha/alpha --sync; exec ~/opt/alpha/beta'\n",
+         {"opt/alpha/beta"}},
+        {"Alpha's own action running an interpreter's second program",
+         true,
+         false,
+         "menu",
+         "Exec=~/opt/alpha/alpha\n[Desktop Action beta]\nExec=python3 ~/opt/alpha/beta.py\n",
          {"opt/alpha/beta.py"}},
     };
     for (const Form& form : forms) {
@@ -424,6 +444,224 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
                          {launcher, menuEntry},
                          {home + "/.local/bin/editor", linkItem},
                          {home + "/bin/ed", linkItem}}));
+}
+
+/// Common layouts of one program unpacked in the home: whatever its own entries name in its folder
+/// (its TryExec, configuration, libraries, runtime, the folders it starts in, a helper script of its
+/// own) leaves the folder its own, one row taking it whole; a second program that a command of any
+/// entry starts there, or another program's entry naming the folder in any spelling, leaves it only
+/// named.
+TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder) {
+    const std::string binary("\x7f"
+                             "ELF\x02\x01\x01\x00",
+                             8);
+    // A launcher script starting the program's binary beside it.
+    const auto script = [](const std::string& binaryName) {
+        return "#!/bin/sh\nexec \"$(dirname \"$0\")/" + binaryName + "\" \"$@\"\n";
+    };
+    struct Layout {
+        const char* what;
+        const char* folder;                                     ///< under the home
+        std::vector<std::pair<std::string, std::string>> files; ///< under the home: contents
+        std::vector<std::string> entries;                       ///< each entry's keys after its name
+        bool own = true;
+        std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
+    };
+    const Layout layouts[] = {
+        {"TryExec beside a launcher script",
+         "opt/ide-2024.1",
+         {{"opt/ide-2024.1/bin/ide.sh", script("ide")}, {"opt/ide-2024.1/bin/ide", binary}},
+         {"Exec=~/opt/ide-2024.1/bin/ide.sh %f\nTryExec=~/opt/ide-2024.1/bin/ide\n"}},
+        {"TryExec the program a launcher starts",
+         "opt/render",
+         {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
+         {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n"}},
+        {"an action running its own updater",
+         "opt/notes",
+         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
+         {"Exec=~/opt/notes/notes %U\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n"}},
+        {"Path= a folder inside",
+         "opt/game",
+         {{"opt/game/bin/game", binary}, {"opt/game/data/level1.pak", "data"}},
+         {"Exec=~/opt/game/bin/game\nPath=~/opt/game/data\n"}},
+        {"its configuration file",
+         "opt/vault",
+         {{"opt/vault/vault", binary}, {"opt/vault/vault.ini", "[vault]\n"}},
+         {"Exec=~/opt/vault/vault --config ~/opt/vault/vault.ini\n"}},
+        {"a runtime given with -vm",
+         "opt/modeler",
+         {{"opt/modeler/modeler", binary}, {"opt/modeler/jre/bin/java", binary}},
+         {"Exec=~/opt/modeler/modeler -vm ~/opt/modeler/jre/bin/java\n"}},
+        {"env with its library folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/lib/libalpha.so", binary}},
+         {"Exec=env LD_LIBRARY_PATH=~/opt/alpha/lib ~/opt/alpha/alpha\n"}},
+        {"env with a variable naming its folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=env ALPHA_HOME=~/opt/alpha ~/opt/alpha/alpha %F\n"}},
+        {"TryExec its real binary",
+         "opt/alpha",
+         {{"opt/alpha/alpha", script("alpha.bin")}, {"opt/alpha/alpha.bin", binary}},
+         {"Exec=~/opt/alpha/alpha\nTryExec=~/opt/alpha/alpha.bin\n"}},
+        {"one entry, one program", "opt/tool", {{"opt/tool/tool", binary}}, {"Exec=~/opt/tool/tool %U\n"}},
+        {"in its bin, with its icon",
+         ".local/opt/Editor",
+         {{".local/opt/Editor/bin/editor", binary}, {".local/opt/Editor/share/editor.png", "png"}},
+         {"Exec=~/.local/opt/Editor/bin/editor\nIcon=~/.local/opt/Editor/share/editor.png\n"}},
+        {"a menu entry and an autostart entry",
+         "opt/chat",
+         {{"opt/chat/chat", binary}},
+         {"Exec=~/opt/chat/chat\n", "Exec=~/opt/chat/chat --start-minimized\nNoDisplay=true\n"}},
+        {"actions starting the program itself",
+         "opt/browser",
+         {{"opt/browser/browser", binary}},
+         {"Exec=~/opt/browser/browser %u\n[Desktop Action private]\nExec=~/opt/browser/browser --private\n"}},
+        {"Path= its folder",
+         "opt/app-1.2",
+         {{"opt/app-1.2/app", binary}},
+         {"Exec=./app\nPath=~/opt/app-1.2\n"}},
+        {"a shell changing into its folder",
+         "opt/player",
+         {{"opt/player/player", binary}, {"opt/player/skins/dark.skin", "skin"}},
+         {"Exec=sh -c \"cd ~/opt/player && ./player --skin skins/dark.skin\"\n"}},
+        {"a bare name through a link in ~/.local/bin",
+         "opt/sync",
+         {{"opt/sync/sync", binary}},
+         {"Exec=sync-client\n"},
+         true,
+         {{"opt/sync/sync", ".local/bin/sync-client"}}},
+        {"its data folder as an option's value",
+         "opt/wiki",
+         {{"opt/wiki/wiki", binary}, {"opt/wiki/data/index", "data"}},
+         {"Exec=~/opt/wiki/wiki --data-dir=~/opt/wiki/data\n"}},
+        {"its plugins folder",
+         "opt/daw",
+         {{"opt/daw/daw", binary}, {"opt/daw/plugins/reverb.so", binary}},
+         {"Exec=~/opt/daw/daw --plugins ~/opt/daw/plugins\n"}},
+        {"its bin on PATH",
+         "opt/kit",
+         {{"opt/kit/bin/kit", binary}},
+         {"Exec=env PATH=~/opt/kit/bin:/usr/bin ~/opt/kit/bin/kit\n"}},
+        {"in ~/Applications, started in its folder",
+         "Applications/Viewer",
+         {{"Applications/Viewer/viewer", binary}, {"Applications/Viewer/viewer.conf", "conf"}},
+         {"Exec=~/Applications/Viewer/viewer -c viewer.conf\nPath=~/Applications/Viewer\n"}},
+        // A second program in the folder, or another program's entry naming it, still counts.
+        {"its action starting a second program",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta", binary}},
+         {"Exec=~/opt/alpha/alpha\n[Desktop Action beta]\nExec=~/opt/alpha/beta\n"},
+         false},
+        {"its helper script that another program's entry starts",
+         "opt/notes",
+         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
+         {"Exec=~/opt/notes/notes\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n",
+          "Exec=/usr/bin/env ~/opt/notes/updater.sh --check\n"},
+         false},
+        {"its TryExec that another program's entry starts",
+         "opt/render",
+         {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
+         {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n",
+          "Exec=~/opt/render/render --batch\n"},
+         false},
+        {"another program's entry naming its folder as a URL",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta.html", "<html>"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=xdg-open file://$HOME/opt/alpha/beta.html\n"},
+         false},
+        {"another program's entry naming its folder through a data folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n",
+          "Exec=sh -c 'exec \"${XDG_DATA_HOME:-$HOME/.local/share}/../../opt/alpha/beta\"'\n"},
+         false},
+    };
+    for (const Layout& layout : layouts) {
+        test::TempDir dir;
+        test::FakeLinuxApps machine{dir};
+        const std::string home = machine.home();
+        const std::string folder = home + "/" + layout.folder;
+        for (const auto& [file, contents] : layout.files)
+            ::chmod(machine.write(home + "/" + file, contents).c_str(),
+                    contents == binary || contents.starts_with("#!") ? 0755 : 0644);
+        for (const auto& [target, name] : layout.links) {
+            std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
+            std::filesystem::create_symlink(home + "/" + target, home + "/" + name);
+        }
+        std::vector<std::string> ids;
+        for (const std::string& keys : layout.entries) {
+            ids.push_back("entry" + std::to_string(ids.size()));
+            machine.userEntry(ids.back(), "[Desktop Entry]\nType=Application\nName=" +
+                                              std::string(lastPathComponent(layout.folder)) + "\n" + keys);
+        }
+
+        const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+        const InstalledApp* app = find(inventory, ids.front());
+        ASSERT_TRUE(app) << layout.what;
+        EXPECT_EQ(app->companion, layout.own ? folder : "") << layout.what;
+        EXPECT_EQ(app->programFolder, layout.own ? "" : folder) << layout.what;
+        if (layout.own) {
+            for (size_t i = 1; i < ids.size(); ++i)
+                EXPECT_EQ(find(inventory, ids[i]), nullptr) << layout.what;
+        }
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(*app, {})) taken.push_back(item.path);
+        EXPECT_EQ(std::ranges::count(taken, folder), layout.own ? 1 : 0) << layout.what;
+        EXPECT_EQ(std::ranges::count_if(
+                      taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
+                  0)
+            << layout.what;
+    }
+}
+
+/// Program folders are judged with the caller's place sources: a disk that the mount table given
+/// lists inside Solo's folder keeps it from being Solo's own.
+TEST_F(StartedProgramsTest, ProgramFoldersAreJudgedWithTheCallersPlaceSources) {
+    file("opt/solo/solo");
+    file("opt/solo/cache/index");
+    machine.userEntry("solo", entry("Solo", "Exec=~/opt/solo/solo\n"));
+    machine.write("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / " + home +
+                                             "/opt/solo/cache rw - ext4 /dev/sdb1 rw\n");
+    ApplicationSources sources = machine.sources();
+    const InstalledInventory unmounted = InstalledInventory::discover(sources, "");
+    const InstalledApp* solo = find(unmounted, "solo");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->companion, home + "/opt/solo") << "the machine's own table lists no such disk";
+    sources.places.procRoot = machine.root() + "/proc";
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    solo = find(inventory, "solo");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->companion, "");
+    EXPECT_EQ(solo->programFolder, home + "/opt/solo");
+}
+
+/// An entry whose reading is unknown leaves every program folder of the home only named, with
+/// that reason, and sized as the folder.
+TEST_F(StartedProgramsTest, AnUnknownEntryLeavesTheProgramFolderNamedWithThatReason) {
+    const std::string alpha = file("opt/alpha/alpha");
+    const std::string alphaEntry = machine.userEntry("alpha", entry("Alpha", "Exec=" + alpha + "\n"));
+    const ApplicationSources sources = machine.sources();
+    EntryLaunches places({home, {}});
+    InstalledApp row;
+    row.path = alphaEntry;
+    row.name = "Alpha";
+    row.bundleID = "alpha";
+    row.source = AppSource::desktopEntry;
+    row.program = alpha;
+    for (const bool unknown : {false, true}) {
+        EntryLaunches::Launch unread;
+        unread.unknown = unknown;
+        const UserEntryClaims::Launches launches{{alphaEntry, places.of(*places.read(alphaEntry, ""))},
+                                                 {home + "/.config/autostart/other.desktop", unread}};
+        std::vector<InstalledApp> apps{row};
+        UserEntryClaims::apply(apps, launches, places, sources);
+        ASSERT_EQ(apps.size(), 1u);
+        EXPECT_EQ(apps[0].companion, unknown ? "" : home + "/opt/alpha");
+        EXPECT_EQ(apps[0].programFolder, unknown ? home + "/opt/alpha" : "");
+        EXPECT_EQ(apps[0].programFolderUnread, unknown);
+        EXPECT_EQ(apps[0].sizePath, unknown ? home + "/opt/alpha" : "");
+    }
 }
 
 /// With HOME reached through a link, an entry that writes the real path names the same program.

@@ -270,11 +270,16 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
     if (!app.isRemovableFile() && (app.source != AppSource::desktopEntry || !app.manager.empty()))
         stack->addWidget(removalCommand(copyText, app));
     if (!app.programFolder.empty()) {
-        auto* note =
-            new TextLabel(qt(L("The program is in %@. Pelx Clean cannot tell that this folder holds only "
-                               "this application, so nothing of it is selected.",
-                               abbreviatingHome(app.programFolder))),
-                          textFont(TextStyle::callout), Token::textSecondary);
+        const std::string folder = abbreviatingHome(app.programFolder);
+        auto* note = new TextLabel(
+            qt(app.programFolderUnread
+                   ? L("The program is in %@. Pelx Clean could not read everything that a menu or startup "
+                       "entry starts, so nothing of this folder is selected.",
+                       folder)
+                   : L("The program is in %@. Pelx Clean cannot tell that this folder holds only "
+                       "this application, so nothing of it is selected.",
+                       folder)),
+            textFont(TextStyle::callout), Token::textSecondary);
         note->setObjectName(QStringLiteral("apps.programFolderNote"));
         note->setWordWrap(true);
         stack->addWidget(note);

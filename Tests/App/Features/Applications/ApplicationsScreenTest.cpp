@@ -606,6 +606,16 @@ private slots:
             QCOMPARE(basketPaths(*model), std::vector<std::string>{});
         }
 
+        // Only named because an entry could not be read: the note says so.
+        InstalledApp unread = listed(foo);
+        unread.programFolder = home.path() + "/Applications/Games/foo";
+        unread.programFolderUnread = true;
+        const AppDetail detail({*model, {}}, unread, std::nullopt);
+        QCOMPARE(labelText(detail, "apps.programFolderNote"),
+                 qt(L("The program is in %@. Pelx Clean could not read everything that a menu or startup "
+                      "entry starts, so nothing of this folder is selected.",
+                      "~/Applications/Games/foo")));
+
         model->setSelectedApp(foo);
         QCOMPARE(labelText(screen, "apps.programFolderNote"), QStringLiteral("<none>"));
         auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
