@@ -53,7 +53,7 @@ std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<Installed
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
         const std::string real = realPath(places, app.path);
-        started.push_back(EntryLaunches::Launch{real, app.path, {app.path, real}, {}, {}});
+        started.push_back(EntryLaunches::Launch{real, app.path, {app.path, real}, {}, {}, {}, false});
     }
     return started;
 }
