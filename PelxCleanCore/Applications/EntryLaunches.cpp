@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "Applications/HomePrograms.h"
 #include "Applications/ShellText.h"
@@ -393,7 +394,10 @@ struct EntryLaunches::Reading {
         chain.push_back(match.path);
         Scope scope{home(), context.scope->user, {{match.named}}, &variables};
         if (match.path != match.named) scope.positional[0].push_back(match.path);
+        // What a script starts counts for the entry; the entry's program is the script.
+        const bool wasChoosing = std::exchange(choosing, false);
         script(file.text, current, Context{&scope, 0, context.scripts + 1});
+        choosing = wasChoosing;
         chain.pop_back();
     }
 

@@ -293,7 +293,10 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     dir.writeFile("home/tools/loop", "exec ~/tools/loop\n");
     dir.writeFile("home/tools/real-script", "exec \"$(dirname \"$0\")/helper\"\n");
     link(home + "/tools/real-script", "home/.local/bin/linked");
-    dir.writeFile("home/tools/large", "exec ~/opt/alpha/beta\n" + std::string(64u << 10, '#'));
+    const std::string exec = "exec ~/opt/alpha/beta\n";
+    dir.writeFile("home/tools/full", exec + std::string((64u << 10) - exec.size(), '#'));
+    dir.writeFile("home/tools/large", exec + std::string((64u << 10) - exec.size() + 1, '#'));
+    dir.writeFile("home/tools/late-nul", exec + std::string(5000, '#') + std::string(1, '\0'));
     dir.writeFile("home/tools/binary", std::string("\x7f" "ELF\x02\x01\x01\0 exec ~/opt/alpha/beta", 29));
     dir.writeFile("home/tools/nul", std::string("exec ~/opt/alpha/beta\0", 22));
     struct Case {
@@ -311,7 +314,9 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
         {"a fourth is not read", "~/tools/s1", true, {}, {alpha + "/beta"}},
         {"a script running itself", "~/tools/loop", true},
         {"$0 as named and where it leads", "linked", false, {home + "/tools/helper"}},
+        {"64 KiB", "~/tools/full", false, {alpha + "/beta"}},
         {"past 64 KiB", "~/tools/large", true, {}, {alpha + "/beta"}},
+        {"a NUL past the first bytes", "~/tools/late-nul", false, {}, {alpha + "/beta"}},
         {"a binary is a program", "~/tools/binary", false, {}, {alpha + "/beta"}},
         {"text holding a NUL is no script", "~/tools/nul", false, {}, {alpha + "/beta"}},
         {"a script only given to a program is not read", "cat ~/tools/plain", false, {}, {alpha + "/beta"}},
@@ -323,6 +328,8 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
         for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
         for (const std::string& path : c.unnamed) EXPECT_FALSE(names(launch, path)) << c.what << ": " << path;
     }
+    EXPECT_EQ(launches.of(entry("sh ~/tools/plain")).program, std::nullopt)
+        << "what a script starts is not the entry's program";
     // The texts searched later: the entry's own, after its escapes, then each script's as read.
     DesktopEntry withAll = entry("beta %F", "~/opt", "beta");
     withAll.actionExecs = {"~/tools/plain --new"};
@@ -385,8 +392,14 @@ TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
     // Bad input of the same length ends too.
     std::string assignments;
     for (int i = 0; i < 8000; ++i) assignments += "a=";
+    std::string substitutions, defaults;
+    for (int i = 0; i < 4000; ++i) {
+        substitutions += "\"$(`";
+        defaults += "${A:-";
+    }
     for (const std::string& exec :
-         {assignments, "sh -c '" + std::string(8000, '(') + "'", "sh -c \"" + std::string(8000, '\'')})
+         {assignments, "sh -c '" + std::string(8000, '(') + "'", "sh -c \"" + std::string(8000, '\''),
+          "sh -c '" + substitutions + "'", "sh -c 'exec " + defaults + "'"})
         EXPECT_EQ(again.of(entry(exec)).program, std::nullopt);
 }
 
