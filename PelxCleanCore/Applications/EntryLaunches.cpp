@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <map>
-#include <set>
 #include <utility>
 
+#include "Applications/CommandWords.h"
 #include "Applications/HomePrograms.h"
 #include "Applications/ShellText.h"
 #include "Applications/WordExpansion.h"
@@ -37,107 +36,6 @@ constexpr size_t maximumScripts = 32;
 constexpr size_t maximumAddedFolders = 64;
 constexpr size_t maximumVariables = 256;
 
-const std::set<std::string_view>& shells() {
-    static const std::set<std::string_view> names{"sh", "bash", "dash", "zsh", "ksh", "fish", "csh", "tcsh"};
-    return names;
-}
-
-/// Words a shell reads before the command of a list: none of them is a program.
-const std::set<std::string_view>& shellKeywords() {
-    static const std::set<std::string_view> words{"if",    "then",  "else", "elif",   "fi",      "do", "done",
-                                                  "while", "until", "for",  "case",   "esac",    "in", "{",
-                                                  "}",     "!",     "time", "select", "function"};
-    return words;
-}
-
-/// Words that set the variables after them.
-const std::set<std::string_view>& declarations() {
-    static const std::set<std::string_view> words{"export", "local", "readonly", "declare", "typeset"};
-    return words;
-}
-
-/// The options after which an interpreter reads inline code: "c" for `python3 -c`, "e" for
-/// `perl -e`...; empty for anything else. A version after the name counts ("python3.11").
-std::string_view inlineCodeOptions(std::string_view name) {
-    static const std::pair<std::string_view, std::string_view> interpreters[] = {
-        {"python", "c"}, {"perl", "eE"}, {"ruby", "e"}, {"nodejs", "ep"}, {"node", "ep"}, {"php", "r"}, {"lua", "e"}};
-    for (const auto& [base, options] : interpreters) {
-        if (!name.starts_with(base)) continue;
-        if (std::ranges::all_of(name.substr(base.size()), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
-            return options;
-    }
-    return {};
-}
-
-bool isCodeOption(std::string_view word, std::string_view options) {
-    if (word == "--eval" || word == "--print") return options.find('e') != std::string_view::npos;
-    return word.size() >= 2 && word[0] == '-' && word[1] != '-' && options.find(word.back()) != std::string_view::npos;
-}
-
-/// The strings quoted in an interpreter's code ('…', "…" or `…`), a backslash keeping the next
-/// character.
-std::vector<std::string> quotedStrings(std::string_view code) {
-    std::vector<std::string> strings;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char quote = code[i];
-        if (quote != '\'' && quote != '"' && quote != '`') continue;
-        std::string text;
-        for (++i; i < code.size() && code[i] != quote; ++i) {
-            if (code[i] == '\\' && i + 1 < code.size()) ++i;
-            text += code[i];
-        }
-        strings.push_back(std::move(text));
-    }
-    return strings;
-}
-
-bool isAssignment(std::string_view word) {
-    const size_t equals = word.find('=');
-    if (equals == 0 || equals == std::string_view::npos) return false;
-    return std::ranges::all_of(word.substr(0, equals), [](char c) {
-        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-/// The path of a `file://` URL, percent-decoded; nothing when it names another host.
-std::optional<std::string> urlPath(std::string_view url) {
-    url.remove_prefix(7);
-    const size_t slash = url.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    if (const std::string_view host = url.substr(0, slash); !host.empty() && host != "localhost")
-        return std::nullopt;
-    url.remove_prefix(slash);
-    url = url.substr(0, url.find_first_of("?#"));
-    std::string path;
-    for (size_t i = 0; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size() && hexDigit(url[i + 1]) >= 0 && hexDigit(url[i + 2]) >= 0) {
-            path += static_cast<char>(hexDigit(url[i + 1]) * 16 + hexDigit(url[i + 2]));
-            i += 2;
-        } else {
-            path += url[i];
-        }
-    }
-    return path;
-}
-
-std::vector<std::string_view> listElements(std::string_view list) {
-    std::vector<std::string_view> elements;
-    for (size_t start = 0; start <= list.size();) {
-        size_t end = list.find(':', start);
-        if (end == std::string_view::npos) end = list.size();
-        if (end > start) elements.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return elements;
-}
-
 } // namespace
 
 /// One entry being read.
@@ -164,14 +62,14 @@ struct EntryLaunches::Reading {
     /// False while reading what the entry does not run first (`TryExec`, its actions).
     bool choosing = true;
     Launch launch{};
-    std::unordered_set<std::string> named{};                     // launch.paths
-    std::unordered_map<std::string, Candidate> candidates{};     // noted, by absolute path
-    std::unordered_set<std::string> foldersNamed{};              // launch.folders
-    std::vector<std::string> added{};                            // folders PATH= added
-    Variables variables{};                                       // set by every string read
-    std::vector<std::string> scriptTexts{};                      // launch.texts, after the entry's
-    std::unordered_set<std::string> scriptsRead{};               // by real path
-    std::vector<std::string> chain{};                            // the scripts being read
+    std::unordered_set<std::string> named{};                 // launch.paths
+    std::unordered_map<std::string, Candidate> candidates{}; // noted, by absolute path
+    std::unordered_set<std::string> foldersNamed{};          // launch.folders
+    std::vector<std::string> added{};                        // folders PATH= added
+    Variables variables{};                                   // set by every string read
+    std::vector<std::string> scriptTexts{};                  // launch.texts, after the entry's
+    std::unordered_set<std::string> scriptsRead{};           // by real path
+    std::vector<std::string> chain{};                        // the scripts being read
     /// Set when a place looked up could not be told since it was last cleared.
     bool unresolved = false;
 
@@ -286,14 +184,15 @@ struct EntryLaunches::Reading {
     /// Each element of a ":" list, where something is found.
     void considerList(std::string_view list, const std::string& current) {
         if (list.find(':') == std::string_view::npos) return;
-        for (const std::string_view element : listElements(list)) (void)considerWhole(tilde(element), current, false);
+        for (const std::string_view element : CommandWords::listElements(list))
+            (void)considerWhole(tilde(element), current, false);
     }
 
     std::optional<Match> considerWhole(const std::string& text, const std::string& current, bool always) {
         if (text.empty() || text.starts_with('-') || text.find(WordExpansion::unknown) != std::string::npos)
             return std::nullopt;
         if (text.starts_with("file://")) {
-            const std::optional<std::string> path = urlPath(text);
+            const std::optional<std::string> path = CommandWords::urlPath(text);
             return path ? candidate(*path, true) : std::nullopt;
         }
         if (text.find("://") != std::string::npos) return std::nullopt;
@@ -329,7 +228,7 @@ struct EntryLaunches::Reading {
         for (std::string& value : values) value = tilde(value);
         if (name == "PATH")
             for (const std::string& value : values)
-                for (const std::string_view element : listElements(value)) {
+                for (const std::string_view element : CommandWords::listElements(value)) {
                     const std::string folder = standardizedPath(tilde(element));
                     if (!element.starts_with('/') && !element.starts_with('~')) continue;
                     if (folder.find(WordExpansion::unknown) != std::string::npos) continue;
@@ -423,7 +322,8 @@ struct EntryLaunches::Reading {
 
     /// `words` from `at` as a command line started in `current`: the desktop's, or one of a
     /// shell's. Each word is read once.
-    void command(const std::vector<std::string>& words, size_t at, std::string current, const Context& context) {
+    void command(const std::vector<std::string>& words, size_t at, std::string current,
+                 const Context& context) {
         // Where the program is looked for: the command's first word, or after a launcher the
         // first word naming an executable file; then only arguments.
         enum class Position { command, afterLauncher, arguments } position = Position::command;
@@ -431,14 +331,17 @@ struct EntryLaunches::Reading {
         bool shellScript = false;
         for (; at < words.size(); ++at) {
             const std::string& word = words[at];
-            if (position == Position::afterLauncher && !code.empty() && isCodeOption(word, code) &&
-                at + 1 < words.size()) {
-                for (const std::string& text : quotedStrings(words[++at])) (void)consider(text, current, context);
+            if (position == Position::afterLauncher && !code.empty() &&
+                CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
+                for (const std::string& text : CommandWords::quotedStrings(words[++at]))
+                    (void)consider(text, current, context);
                 position = Position::arguments;
                 continue;
             }
-            if (position == Position::arguments || word.starts_with('-') || isAssignment(word)) {
-                if (position != Position::arguments && isAssignment(word)) assign(word, context);
+            if (position == Position::arguments || word.starts_with('-') ||
+                CommandWords::isAssignment(word)) {
+                if (position != Position::arguments && CommandWords::isAssignment(word))
+                    assign(word, context);
                 (void)consider(word, current, context);
                 continue;
             }
@@ -450,7 +353,7 @@ struct EntryLaunches::Reading {
                 at = env(words, at + 1, current, context);
                 if (at < words.size()) --at;
                 position = Position::command;
-            } else if (shells().contains(name)) {
+            } else if (CommandWords::isShell(name)) {
                 (void)consider(word, current, context);
                 const std::optional<size_t> script = shell(words, at + 1, current, context);
                 if (!script) return;
@@ -463,11 +366,12 @@ struct EntryLaunches::Reading {
             } else if (HomePrograms::isWrapper(name)) {
                 (void)consider(word, current, context);
                 position = Position::afterLauncher;
-                code = inlineCodeOptions(name);
+                code = CommandWords::inlineCodeOptions(name);
             } else if (position == Position::command) {
                 (void)program(word, current, context, Where::first);
                 position = Position::arguments;
-            } else if (program(word, current, context, shellScript ? Where::shellScript : Where::afterLauncher) ||
+            } else if (program(word, current, context,
+                               shellScript ? Where::shellScript : Where::afterLauncher) ||
                        shellScript) {
                 position = Position::arguments;
             }
@@ -476,7 +380,8 @@ struct EntryLaunches::Reading {
 
     /// `env`'s options and assignments from `at`; the position of the command it runs. A folder
     /// it changes into becomes `current`; a string it splits is read as a command of its own.
-    size_t env(const std::vector<std::string>& words, size_t at, std::string& current, const Context& context) {
+    size_t env(const std::vector<std::string>& words, size_t at, std::string& current,
+               const Context& context) {
         for (; at < words.size(); ++at) {
             const std::string& word = words[at];
             if (word == "--") return at + 1;
@@ -498,7 +403,7 @@ struct EntryLaunches::Reading {
                 // What follows the string is its command's arguments.
                 for (++at; at < words.size(); ++at) (void)consider(words[at], current, context);
                 return at;
-            } else if (isAssignment(word)) {
+            } else if (CommandWords::isAssignment(word)) {
                 assign(word, context);
                 (void)consider(word, current, context);
             } else if (word.starts_with('-')) {
@@ -555,10 +460,10 @@ struct EntryLaunches::Reading {
                 continue;
             }
             size_t at = 0;
-            while (at < simple.words.size() && shellKeywords().contains(simple.words[at])) ++at;
-            if (at < simple.words.size() && declarations().contains(simple.words[at])) {
+            while (at < simple.words.size() && CommandWords::isShellKeyword(simple.words[at])) ++at;
+            if (at < simple.words.size() && CommandWords::isDeclaration(simple.words[at])) {
                 for (size_t i = at + 1; i < simple.words.size(); ++i) {
-                    if (isAssignment(simple.words[i])) assign(simple.words[i], inner);
+                    if (CommandWords::isAssignment(simple.words[i])) assign(simple.words[i], inner);
                     (void)consider(simple.words[i], current, inner);
                 }
                 continue;

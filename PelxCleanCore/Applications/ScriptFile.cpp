@@ -20,7 +20,8 @@ ScriptFile ScriptFile::read(const std::string& path) {
     do count = ::pread(file.get(), magic, sizeof magic, 0);
     while (count < 0 && errno == EINTR);
     if (count == sizeof magic && std::string_view(magic, sizeof magic) == elf) return {Kind::binary, {}};
-    std::optional<std::string> text = RegularFile::readToEnd(file.get(), maximumBytes + 1, RegularFile::Overflow::cut);
+    std::optional<std::string> text =
+        RegularFile::readToEnd(file.get(), maximumBytes + 1, RegularFile::Overflow::cut);
     if (!text) return {};
     if (text->starts_with(elf) || text->find('\0') != std::string::npos) return {Kind::binary, {}};
     if (text->size() > maximumBytes) return {};

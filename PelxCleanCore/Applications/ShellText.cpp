@@ -59,7 +59,8 @@ public:
             if (quote == '"') {
                 if (c == '"') {
                     quote = 0;
-                } else if (c == '\\' && next && std::string_view("\"\\$`").find(text_[at_ + 1]) != std::string_view::npos) {
+                } else if (c == '\\' && next &&
+                           std::string_view("\"\\$`").find(text_[at_ + 1]) != std::string_view::npos) {
                     word += text_[++at_];
                 } else if (c == '$' && next && text_[at_ + 1] == '(' && depth < maximumDepth) {
                     ++at_;
@@ -127,7 +128,8 @@ public:
                     inWord = false;
                 }
                 finish();
-                while (at_ + 1 < text_.size() && std::string_view("<>&|").find(text_[at_ + 1]) != std::string_view::npos)
+                while (at_ + 1 < text_.size() &&
+                       std::string_view("<>&|").find(text_[at_ + 1]) != std::string_view::npos)
                     ++at_;
                 target = true;
                 break;

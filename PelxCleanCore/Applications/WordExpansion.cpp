@@ -32,7 +32,8 @@ public:
                     combined.push_back(std::move(next));
                 }
             if (values.empty())
-                for (std::string& reading : readings) add(reading, std::string_view(&WordExpansion::unknown, 1));
+                for (std::string& reading : readings)
+                    add(reading, std::string_view(&WordExpansion::unknown, 1));
             else
                 readings = std::move(combined);
         };
@@ -106,8 +107,9 @@ private:
         const std::string_view name = inner.substr(0, end);
         std::vector<std::string> values;
         if (!name.empty())
-            values = std::ranges::all_of(name, isDigit) ? positional(std::stoul(std::string(name.substr(0, 3))))
-                                                        : variable(name);
+            values = std::ranges::all_of(name, isDigit)
+                         ? positional(std::stoul(std::string(name.substr(0, 3))))
+                         : variable(name);
         std::string_view rest = inner.substr(end);
         if (rest.empty()) return values;
         if (rest.starts_with(':')) rest.remove_prefix(1);

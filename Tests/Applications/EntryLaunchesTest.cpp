@@ -233,32 +233,48 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
          "env PATH=/usr/local/bin:/usr/bin:~/opt/alpha beta",
          {alpha, alpha + "/beta"},
          alpha + "/beta"},
-        {"PATH= in a -c string adds its folders", "sh -c 'PATH=\"$PATH:$HOME/opt/alpha/bin\" exec tool-b'",
+        {"PATH= in a -c string adds its folders",
+         "sh -c 'PATH=\"$PATH:$HOME/opt/alpha/bin\" exec tool-b'",
          {alpha + "/bin", alpha + "/bin/tool-b"}},
         {"a class path", "java -cp /usr/share/java/x.jar:~/opt/alpha/beta.jar Main", {alpha + "/beta.jar"}},
         {"a library path", "env LD_LIBRARY_PATH=/usr/lib:~/opt/alpha ~/opt/gamma/gamma", {alpha}},
         {"an option's value with ~", "tool --config=~/opt/alpha/beta.ini", {alpha + "/beta.ini"}},
-        {"a file URL, percent-decoded", "xdg-open file://" + alpha + "/beta%20notes.html",
+        {"a file URL, percent-decoded",
+         "xdg-open file://" + alpha + "/beta%20notes.html",
          {alpha + "/beta notes.html"}},
         {"fish -c", "fish -c 'cd ~/opt/alpha; ./beta'", {alpha, alpha + "/beta"}, alpha + "/beta"},
         {"csh -c", "csh -c '~/opt/alpha/beta'", {alpha + "/beta"}, alpha + "/beta"},
         {"tcsh -c", "tcsh -c 'exec ~/opt/alpha/beta'", {alpha + "/beta"}, alpha + "/beta"},
-        {"$(…) inside double quotes", "sh -c 'cd \"$(dirname ~/opt/alpha/beta)\" && ./beta'",
+        {"$(…) inside double quotes",
+         "sh -c 'cd \"$(dirname ~/opt/alpha/beta)\" && ./beta'",
          {alpha, alpha + "/beta"}},
-        {"backquotes inside double quotes", "sh -c 'cd \"`dirname ~/opt/alpha/beta`\"; ./beta'", {alpha + "/beta"}},
-        {"$0 is the word after the string", "sh -c \"$(dirname $0)/beta\" ~/opt/alpha/alpha", {alpha + "/beta"}},
+        {"backquotes inside double quotes",
+         "sh -c 'cd \"`dirname ~/opt/alpha/beta`\"; ./beta'",
+         {alpha + "/beta"}},
+        {"$0 is the word after the string",
+         "sh -c \"$(dirname $0)/beta\" ~/opt/alpha/alpha",
+         {alpha + "/beta"}},
         {"$1 too", "bash -c 'exec \"$1\" --x' run ~/opt/alpha/beta", {alpha + "/beta"}},
         {"$USER", "sh -c 'exec " + parentPath(home) + "/$USER/opt/alpha/beta'", {alpha + "/beta"}},
-        {"${NAME:-default}: the default", "sh -c 'exec \"${BETA_HOME:-$HOME/opt/alpha}/beta\"'",
+        {"${NAME:-default}: the default",
+         "sh -c 'exec \"${BETA_HOME:-$HOME/opt/alpha}/beta\"'",
          {alpha + "/beta"}},
-        {"${NAME:-default}: the value", "sh -c 'B=~/opt/alpha; exec \"${B:-/nowhere}/beta\"'", {alpha + "/beta"}},
-        {"a variable set before", "sh -c 'export D=\"$HOME/opt/alpha\"; cd \"$D\" && ./beta'", {alpha + "/beta"}},
+        {"${NAME:-default}: the value",
+         "sh -c 'B=~/opt/alpha; exec \"${B:-/nowhere}/beta\"'",
+         {alpha + "/beta"}},
+        {"a variable set before",
+         "sh -c 'export D=\"$HOME/opt/alpha\"; cd \"$D\" && ./beta'",
+         {alpha + "/beta"}},
         {"python3 -c's strings",
          "python3 -c 'import os; os.execv(os.path.expanduser(\"~/opt/alpha/beta\"), [])'",
          {alpha + "/beta"}},
         {"perl -e's strings", "perl -le 'exec \"" + alpha + "/beta\"'", {alpha + "/beta"}},
-        {"node -e's strings", "node -e \"require('child_process').spawn('opt/alpha/beta')\"", {alpha + "/beta"}},
-        {"a backslash keeps the blank", "~/opt/My\\ Alpha/beta", {home + "/opt/My Alpha/beta"},
+        {"node -e's strings",
+         "node -e \"require('child_process').spawn('opt/alpha/beta')\"",
+         {alpha + "/beta"}},
+        {"a backslash keeps the blank",
+         "~/opt/My\\ Alpha/beta",
+         {home + "/opt/My Alpha/beta"},
          home + "/opt/My Alpha/beta"},
     };
     EntryLaunches launches({home, {bin}});
@@ -272,7 +288,8 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
     }
     ASSERT_EQ(user, "home");
     // A list's element counts only where something is found; what cannot be told names nothing.
-    const auto launch = launches.of(entry("env LD_LIBRARY_PATH=/nowhere/lib:~/opt/missing X=$1/opt:$NOPE/y tool"));
+    const auto launch =
+        launches.of(entry("env LD_LIBRARY_PATH=/nowhere/lib:~/opt/missing X=$1/opt:$NOPE/y tool"));
     for (const std::string& path : {std::string("/nowhere/lib"), home + "/opt/missing", std::string("/y")})
         EXPECT_FALSE(names(launch, path)) << path;
 }
@@ -281,7 +298,8 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
 /// deep; past its limits, or in a loop, the entry is unknown. Nothing is run.
 TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     const std::string alpha = home + "/opt/alpha";
-    dir.writeFile("home/opt/alpha/beta", "\x7f" "ELF program");
+    dir.writeFile("home/opt/alpha/beta", "\x7f"
+                                         "ELF program");
     file("home/tools/helper");
     const std::string wrapper = "#!/bin/sh\n# it's the launcher\nexec \"$HOME/opt/alpha/beta\" \"$@\"\n";
     dir.writeFile("home/.local/bin/beta", wrapper);
@@ -297,7 +315,9 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     dir.writeFile("home/tools/full", exec + std::string((64u << 10) - exec.size(), '#'));
     dir.writeFile("home/tools/large", exec + std::string((64u << 10) - exec.size() + 1, '#'));
     dir.writeFile("home/tools/late-nul", exec + std::string(5000, '#') + std::string(1, '\0'));
-    dir.writeFile("home/tools/binary", std::string("\x7f" "ELF\x02\x01\x01\0 exec ~/opt/alpha/beta", 29));
+    dir.writeFile("home/tools/binary", std::string("\x7f"
+                                                   "ELF\x02\x01\x01\0 exec ~/opt/alpha/beta",
+                                                   29));
     dir.writeFile("home/tools/nul", std::string("exec ~/opt/alpha/beta\0", 22));
     struct Case {
         const char* what;
@@ -335,8 +355,8 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     withAll.actionExecs = {"~/tools/plain --new"};
     const EntryLaunches::Launch launch = launches.of(withAll);
     EXPECT_EQ(launch.program, home + "/.local/bin/beta");
-    EXPECT_EQ(launch.texts, (std::vector<std::string>{"beta %F", "beta", "~/opt", "~/tools/plain --new", wrapper,
-                                                       "cd ~/opt/alpha && ./beta\n"}));
+    EXPECT_EQ(launch.texts, (std::vector<std::string>{"beta %F", "beta", "~/opt", "~/tools/plain --new",
+                                                      wrapper, "cd ~/opt/alpha && ./beta\n"}));
 }
 
 /// A relative folder of the search path is read from where the entry starts.
@@ -365,8 +385,10 @@ TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
     const auto script = [&](int n) {
         std::string text;
         for (int i = 0; i < n; ++i)
-            text += "PATH=\"$PATH:$HOME/p" + std::to_string(i) + "\"; V=\"$V$V/x\"; cd \"$(dirname \"$V\")\"; "
-                    "tool" + std::to_string(i) + " \"$V\" ~/opt/gamma/g" + std::to_string(i) + "\n";
+            text += "PATH=\"$PATH:$HOME/p" + std::to_string(i) +
+                    "\"; V=\"$V$V/x\"; cd \"$(dirname \"$V\")\"; "
+                    "tool" +
+                    std::to_string(i) + " \"$V\" ~/opt/gamma/g" + std::to_string(i) + "\n";
         return dir.writeFile("home/tools/s" + std::to_string(n), text);
     };
     // Each further part of the same size costs what the one before did (a quadratic reading would
