@@ -229,9 +229,10 @@ struct EntryLaunches::Reading {
         if (name == "PATH")
             for (const std::string& value : values)
                 for (const std::string_view element : CommandWords::listElements(value)) {
-                    const std::string folder = standardizedPath(tilde(element));
-                    if (!element.starts_with('/') && !element.starts_with('~')) continue;
-                    if (folder.find(WordExpansion::unknown) != std::string::npos) continue;
+                    const std::string text = tilde(element);
+                    if (!text.starts_with('/') || text.find(WordExpansion::unknown) != std::string::npos)
+                        continue;
+                    const std::string folder = standardizedPath(text);
                     if (added.size() < maximumAddedFolders && std::ranges::find(added, folder) == added.end())
                         added.push_back(folder);
                 }

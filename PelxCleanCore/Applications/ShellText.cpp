@@ -22,9 +22,13 @@ public:
         bool target = false;
         char quote = 0;
         int parentheses = 0;
+        // The words ending here-documents met on the line: their lines are data, not commands.
+        std::vector<std::string> hereDocuments;
+        bool hereDocument = false;
         const auto finish = [&] {
+            if (inWord && target && hereDocument) hereDocuments.push_back(word);
             if (inWord) (target ? current.targets : current.words).push_back(std::move(word));
-            if (inWord) target = false;
+            if (inWord) target = hereDocument = false;
             word.clear();
             inWord = false;
         };
@@ -87,6 +91,10 @@ public:
                 finish();
                 break;
             case '\n':
+                end();
+                for (const std::string& last : hereDocuments) skipHereDocument(last);
+                hereDocuments.clear();
+                break;
             case '\r':
             case ';':
             case '&':
@@ -128,9 +136,12 @@ public:
                     inWord = false;
                 }
                 finish();
+                hereDocument =
+                    c == '<' && text_.substr(at_).starts_with("<<") && !text_.substr(at_).starts_with("<<<");
                 while (at_ + 1 < text_.size() &&
                        std::string_view("<>&|").find(text_[at_ + 1]) != std::string_view::npos)
                     ++at_;
+                if (hereDocument && at_ + 1 < text_.size() && text_[at_ + 1] == '-') ++at_;
                 target = true;
                 break;
             case '\'':
@@ -179,6 +190,20 @@ public:
     }
 
 private:
+    /// Moves past the lines of a here-document up to the line `last` (tabs before it allowed),
+    /// leaving the position on that line's end.
+    void skipHereDocument(std::string_view last) {
+        while (at_ + 1 < text_.size()) {
+            const size_t start = at_ + 1;
+            size_t end = text_.find('\n', start);
+            if (end == std::string_view::npos) end = text_.size();
+            std::string_view line = text_.substr(start, end - start);
+            while (line.starts_with('\t')) line.remove_prefix(1);
+            at_ = end;
+            if (line == last) return;
+        }
+    }
+
     std::string_view text_;
     ShellText& out_;
     size_t at_ = 0;

@@ -9,9 +9,9 @@ namespace pelx {
 /// A shell's text split into its simple commands the lenient way: blanks separate words, quotes
 /// group, a backslash keeps the next character; `;`, `&`, `|`, newlines and parentheses end a
 /// command; the word after `<` or `>` is a redirection's target; a `#` starting a word starts a
-/// comment. A quote left open runs to the end. Whatever the syntax, every word is kept. Each
-/// substitution (`$(…)` or backquotes, inside double quotes as outside) is read as commands of its
-/// own, listed before the command holding it, and stands in its word as a mark that
+/// comment; the lines of a here-document are data, not read. A quote left open runs to the end. Whatever the
+/// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is
+/// read as commands of its own, listed before the command holding it, and stands in its word as a mark that
 /// `WordExpansion` reads. Nothing is expanded or run. A plain value; `parse` is pure, any thread.
 struct ShellText {
     /// One simple command: its words, and the targets of its redirections.

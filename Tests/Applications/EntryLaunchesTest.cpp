@@ -304,6 +304,7 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     const std::string wrapper = "#!/bin/sh\n# it's the launcher\nexec \"$HOME/opt/alpha/beta\" \"$@\"\n";
     dir.writeFile("home/.local/bin/beta", wrapper);
     dir.writeFile("home/tools/plain", "cd ~/opt/alpha && ./beta\n");
+    dir.writeFile("home/tools/notes", "cat >&2 <<-'END'\n\tit's only data\n\tEND\nexec ~/opt/alpha/beta\n");
     dir.writeFile("home/tools/s1", "exec ~/tools/s2\n");
     dir.writeFile("home/tools/s2", "exec ~/tools/s3\n");
     dir.writeFile("home/tools/s3", "exec ~/tools/s4\n");
@@ -329,6 +330,7 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     const Case cases[] = {
         {"a wrapper in ~/.local/bin, by name", "beta %F", false, {alpha + "/beta"}},
         {"without #!, as /bin/sh runs it", "~/tools/plain", false, {alpha, alpha + "/beta"}},
+        {"past a here-document", "~/tools/notes", false, {alpha + "/beta"}},
         {"through sh, whatever its mode", "sh ~/tools/plain", false, {alpha + "/beta"}},
         {"three scripts deep", "~/tools/s2", false, {alpha + "/beta"}},
         {"a fourth is not read", "~/tools/s1", true, {}, {alpha + "/beta"}},
