@@ -46,9 +46,10 @@ public:
         std::optional<std::string> named;
         /// Everything the entry names, each tidied as written and, where it can be followed, where
         /// it leads, with every link met on the way by its own place and by where it leads: every
-        /// word of `Exec`, `TryExec`, each action's `Exec` and a shell's `-c` string that is a path
-        /// written from the root or the home, and every bare or relative word where something is
-        /// found (`files`), and the folders it starts in (`folders`).
+        /// word of `Exec`, `TryExec`, each action's `Exec`, a shell's `-c` string and each script
+        /// it runs that is a path written from the root, the home or as a `file://` URL, and every
+        /// bare or relative word, and each element of a ":" list, where something is found
+        /// (`files`), and the folders it starts in (`folders`).
         std::vector<std::string> paths;
         /// Every word found as a regular file, once per place it was found: the program, the
         /// scripts and files it is given, the launchers themselves.
