@@ -254,7 +254,7 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
         {"$0 is the word after the string",
          "sh -c \"$(dirname $0)/beta\" ~/opt/alpha/alpha",
          {alpha + "/beta"}},
-        {"$1 too", "bash -c 'exec \"$1\" --x' run ~/opt/alpha/beta", {alpha + "/beta"}},
+        {"$1 too", "bash -c 'exec \"${1%/*}/beta\" --x' run ~/opt/alpha/alpha", {alpha + "/beta"}},
         {"$USER", "sh -c 'exec " + parentPath(home) + "/$USER/opt/alpha/beta'", {alpha + "/beta"}},
         {"${NAME:-default}: the default",
          "sh -c 'exec \"${BETA_HOME:-$HOME/opt/alpha}/beta\"'",
