@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <set>
+#include <map>
+#include <utility>
 
+#include "Applications/CommandWords.h"
 #include "Applications/HomePrograms.h"
+#include "Applications/ShellText.h"
+#include "Applications/WordExpansion.h"
 #include "Platform/Files/FolderListing.h"
 #include "Platform/Files/LinkTarget.h"
 #include "Platform/Files/PathComponents.h"
@@ -16,143 +19,22 @@ namespace pelx {
 namespace {
 
 using platform::PlaceResolver;
+using Scope = WordExpansion::Scope;
+using Variables = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 // A shell's -c string may start another shell; real entries nest once or twice. Deeper strings
 // are still read, word by word, for the paths they name.
 constexpr int maximumNesting = 4;
 // The kernel's own limit on links followed in one path.
 constexpr int linkLimit = 40;
-
-const std::set<std::string_view>& shells() {
-    static const std::set<std::string_view> names{"sh", "bash", "dash", "zsh", "ksh"};
-    return names;
-}
-
-/// Words a shell reads before the command of a list: none of them is a program.
-const std::set<std::string_view>& shellKeywords() {
-    static const std::set<std::string_view> words{"if",    "then",  "else", "elif",   "fi",      "do", "done",
-                                                  "while", "until", "for",  "case",   "esac",    "in", "{",
-                                                  "}",     "!",     "time", "select", "function"};
-    return words;
-}
-
-bool isAssignment(std::string_view word) {
-    const size_t equals = word.find('=');
-    if (equals == 0 || equals == std::string_view::npos) return false;
-    return std::ranges::all_of(word.substr(0, equals), [](char c) {
-        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-bool isNameCharacter(char c) {
-    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-/// One simple command of a shell string: its words, and the targets of its redirections.
-struct ShellCommand {
-    std::vector<std::string> words;
-    std::vector<std::string> targets;
-};
-
-/// The simple commands of a shell string, read leniently: blanks separate words, quotes group,
-/// a backslash keeps the next character; `;`, `&`, `|`, newlines, parentheses, backquotes and
-/// `$(` end a command; the word after `<` or `>` is a redirection's target. A quote left open
-/// runs to the end. Nothing is expanded; whatever the syntax, every word is kept.
-std::vector<ShellCommand> shellCommands(std::string_view script) {
-    std::vector<ShellCommand> commands(1);
-    std::string word;
-    bool inWord = false;
-    bool target = false;
-    char quote = 0;
-    const auto finish = [&] {
-        if (inWord) (target ? commands.back().targets : commands.back().words).push_back(std::move(word));
-        if (inWord) target = false;
-        word.clear();
-        inWord = false;
-    };
-    const auto end = [&] {
-        finish();
-        target = false;
-        if (!commands.back().words.empty() || !commands.back().targets.empty()) commands.emplace_back();
-    };
-    for (size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
-        if (quote == '\'') {
-            if (c == '\'')
-                quote = 0;
-            else
-                word += c;
-            continue;
-        }
-        if (quote == '"') {
-            if (c == '"')
-                quote = 0;
-            else if (c == '\\' && i + 1 < script.size() &&
-                     std::string_view("\"\\$`").find(script[i + 1]) != std::string_view::npos)
-                word += script[++i];
-            else
-                word += c;
-            continue;
-        }
-        switch (c) {
-        case ' ':
-        case '\t':
-            finish();
-            break;
-        case '\n':
-        case '\r':
-        case ';':
-        case '&':
-        case '|':
-        case '(':
-        case ')':
-        case '`':
-            end();
-            break;
-        case '<':
-        case '>':
-            // "2>": the number is the redirected descriptor, no word.
-            if (inWord && std::ranges::all_of(word, [](char d) { return d >= '0' && d <= '9'; })) {
-                word.clear();
-                inWord = false;
-            }
-            finish();
-            while (i + 1 < script.size() &&
-                   std::string_view("<>&|").find(script[i + 1]) != std::string_view::npos)
-                ++i;
-            target = true;
-            break;
-        case '\'':
-        case '"':
-            quote = c;
-            inWord = true;
-            break;
-        case '\\':
-            if (i + 1 < script.size()) {
-                if (script[i + 1] == '\n') {
-                    ++i;
-                    break;
-                }
-                word += script[++i];
-                inWord = true;
-            }
-            break;
-        case '$':
-            if (i + 1 < script.size() && script[i + 1] == '(') {
-                end();
-                ++i;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            word += c;
-            inWord = true;
-        }
-    }
-    finish();
-    if (commands.back().words.empty() && commands.back().targets.empty()) commands.pop_back();
-    return commands;
-}
+// A launcher's wrapper runs the program's own wrapper, which may run a helper: three deep covers
+// real chains; a deeper one, or one that loops, is left unknown.
+constexpr int maximumScriptDepth = 3;
+// Distinct scripts read for one entry before it is left unknown: bounds a fan of them.
+constexpr size_t maximumScripts = 32;
+// Folders `PATH=` assignments may add to the lookup of bare words, and variables remembered.
+constexpr size_t maximumAddedFolders = 64;
+constexpr size_t maximumVariables = 256;
 
 } // namespace
 
@@ -164,39 +46,39 @@ struct EntryLaunches::Reading {
         std::string path;
         bool executable = false;
     };
+    /// Where words are read: their scope, how deep in shell strings and in scripts.
+    struct Context {
+        const Scope* scope;
+        int nesting = 0;
+        int scripts = 0;
+    };
+    struct Candidate {
+        std::optional<Match> match;
+        bool unresolved = false;
+    };
 
     EntryLaunches& launches;
     std::string base; ///< the folder the entry starts in: `Path=`, else the home; empty: none
     /// False while reading what the entry does not run first (`TryExec`, its actions).
     bool choosing = true;
     Launch launch{};
-    std::unordered_set<std::string> named{};                            // launch.paths
-    std::unordered_map<std::string, std::optional<Match>> candidates{}; // noted, by absolute path
-    std::unordered_set<std::string> foldersNamed{};                     // launch.folders
+    std::unordered_set<std::string> named{};                 // launch.paths
+    std::unordered_map<std::string, Candidate> candidates{}; // noted, by absolute path
+    std::unordered_set<std::string> foldersNamed{};          // launch.folders
+    std::vector<std::string> added{};                        // folders PATH= added
+    Variables variables{};                                   // set by every string read
+    std::vector<std::string> scriptTexts{};                  // launch.texts, after the entry's
+    std::unordered_set<std::string> scriptsRead{};           // by real path
+    std::vector<std::string> chain{};                        // the scripts being read
+    /// Set when a place looked up could not be told since it was last cleared.
+    bool unresolved = false;
 
     const std::string& home() const { return launches.environment_.home; }
 
-    /// `word` with "~" and "~/" at its start, "$HOME" and "${HOME}" anywhere read as the home.
-    std::string expanded(std::string_view word) const {
-        if (home().empty()) return std::string(word);
-        std::string text;
-        if (word == "~" || word.starts_with("~/")) {
-            text = home();
-            word.remove_prefix(1);
-        }
-        for (size_t i = 0; i < word.size(); ++i) {
-            if (word.substr(i).starts_with("${HOME}")) {
-                text += home();
-                i += 6;
-            } else if (word.substr(i).starts_with("$HOME") &&
-                       (i + 5 == word.size() || !isNameCharacter(word[i + 5]))) {
-                text += home();
-                i += 4;
-            } else {
-                text += word[i];
-            }
-        }
-        return text;
+    /// `text` with "~" or "~/" at its start read as the home.
+    std::string tilde(std::string_view text) const {
+        if (home().empty() || !(text == "~" || text.starts_with("~/"))) return std::string(text);
+        return home() + std::string(text.substr(1));
     }
 
     void add(const std::string& path) {
@@ -235,9 +117,13 @@ struct EntryLaunches::Reading {
     /// as written, with its links and where it leads. Its match when it is a regular file.
     std::optional<Match> candidate(const std::string& path, bool always) {
         const std::string tidied = standardizedPath(path);
-        if (const auto known = candidates.find(tidied); known != candidates.end()) return known->second;
+        if (const auto known = candidates.find(tidied); known != candidates.end()) {
+            unresolved = unresolved || known->second.unresolved;
+            return known->second.match;
+        }
         std::optional<Match> match;
         const std::optional<PlaceResolver::Place> place = launches.place(tidied);
+        if (!place) unresolved = true;
         // A missing place counts when written from the root, or when a link stands there.
         if (always || (place && (place->exists || place->path != tidied))) {
             add(tidied);
@@ -253,7 +139,7 @@ struct EntryLaunches::Reading {
                 match = Match{tidied, place->path, (status.st_mode & 0111) != 0};
                 launch.files.push_back(File{tidied, place->path, std::move(links)});
             }
-            candidates.emplace(tidied, match);
+            candidates.emplace(tidied, Candidate{match, !place});
         }
         return match;
     }
@@ -274,20 +160,43 @@ struct EntryLaunches::Reading {
         if (!first) first = match;
     }
 
-    /// Every place `word` may name, from `current`; the first regular file where a program would
-    /// be looked for (for a bare word, the search path only).
-    std::optional<Match> consider(std::string_view word, const std::string& current) {
-        // An option's or an assignment's value may be a path.
-        if (const size_t equals = word.find('='); equals != std::string_view::npos)
-            (void)considerWhole(word.substr(equals + 1), current);
-        return considerWhole(word, current);
+    /// Every place `word` may name once expanded, from `current`; the first regular file where a
+    /// program would be looked for.
+    std::optional<Match> consider(std::string_view word, const std::string& current, const Context& context) {
+        std::optional<Match> first;
+        for (const std::string& text : WordExpansion::of(word, *context.scope))
+            if (auto match = considerText(text, current); match && !first) first = std::move(match);
+        return first;
     }
 
-    std::optional<Match> considerWhole(std::string_view word, const std::string& current) {
-        if (word.empty() || word.starts_with('-') || word.find("://") != std::string_view::npos)
+    std::optional<Match> considerText(std::string_view text, const std::string& current) {
+        // An option's or an assignment's value may be a path, or a list of them.
+        if (const size_t equals = text.find('='); equals != std::string_view::npos) {
+            const std::string_view value = text.substr(equals + 1);
+            (void)considerWhole(tilde(value), current, true);
+            considerList(value, current);
+        } else if (!text.starts_with('-')) {
+            considerList(text, current);
+        }
+        return considerWhole(std::string(text), current, true);
+    }
+
+    /// Each element of a ":" list, where something is found.
+    void considerList(std::string_view list, const std::string& current) {
+        if (list.find(':') == std::string_view::npos) return;
+        for (const std::string_view element : CommandWords::listElements(list))
+            (void)considerWhole(tilde(element), current, false);
+    }
+
+    std::optional<Match> considerWhole(const std::string& text, const std::string& current, bool always) {
+        if (text.empty() || text.starts_with('-') || text.find(WordExpansion::unknown) != std::string::npos)
             return std::nullopt;
-        const std::string text = expanded(word);
-        if (text.starts_with('/')) return candidate(text, true);
+        if (text.starts_with("file://")) {
+            const std::optional<std::string> path = CommandWords::urlPath(text);
+            return path ? candidate(*path, true) : std::nullopt;
+        }
+        if (text.find("://") != std::string::npos) return std::nullopt;
+        if (text.starts_with('/')) return candidate(text, always);
         std::optional<Match> first;
         const std::vector<std::string> from = folders(current);
         if (text.find('/') != std::string::npos || text == "." || text == "..") {
@@ -302,6 +211,7 @@ struct EntryLaunches::Reading {
                 for (const std::string& start : from)
                     listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text, first);
         }
+        for (const std::string& folder : added) listed(folder, text, first);
         if (!home().empty()) listed(joinedPath(home(), ".local/bin"), text, first);
         // Found beside where it starts, a bare word counts, but no program is run from there.
         std::optional<Match> beside;
@@ -309,89 +219,194 @@ struct EntryLaunches::Reading {
         return first;
     }
 
-    void choose(const Match& match) {
-        if (std::ranges::find(launch.started, match.path) == launch.started.end())
+    /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders
+    /// added to the lookup of later bare words.
+    void assign(std::string_view word, const Context& context) {
+        const size_t equals = word.find('=');
+        const std::string_view name = word.substr(0, equals);
+        std::vector<std::string> values = WordExpansion::of(word.substr(equals + 1), *context.scope);
+        for (std::string& value : values) value = tilde(value);
+        if (name == "PATH")
+            for (const std::string& value : values)
+                for (const std::string_view element : CommandWords::listElements(value)) {
+                    const std::string text = tilde(element);
+                    if (!text.starts_with('/') || text.find(WordExpansion::unknown) != std::string::npos)
+                        continue;
+                    const std::string folder = standardizedPath(text);
+                    if (added.size() < maximumAddedFolders && std::ranges::find(added, folder) == added.end())
+                        added.push_back(folder);
+                }
+        auto [known, fresh] = variables.try_emplace(std::string(name));
+        if (fresh && variables.size() > maximumVariables) {
+            variables.erase(known);
+            return;
+        }
+        for (std::string& value : values)
+            if (known->second.size() < WordExpansion::maximumReadings &&
+                std::ranges::find(known->second, value) == known->second.end())
+                known->second.push_back(std::move(value));
+    }
+
+    /// Notes `match` as started by a command of the entry; what a script it runs starts is that
+    /// script's own doing.
+    void start(const Match& match) {
+        if (chain.empty() && std::ranges::find(launch.started, match.path) == launch.started.end())
             launch.started.push_back(match.path);
+    }
+
+    void choose(const Match& match) {
+        start(match);
         if (!choosing || launch.program) return;
         launch.program = match.path;
         launch.named = match.named;
     }
 
-    /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is.
-    std::string folder(std::string_view path, const std::string& current) {
-        std::string text = expanded(path);
-        if (!text.starts_with('/')) {
-            if (current.empty()) return current;
-            text = joinedPath(current, text);
+    /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is,
+    /// empty when it cannot be told.
+    std::string folder(std::string_view path, const std::string& current, const Context& context) {
+        std::string first;
+        for (std::string text : WordExpansion::of(path, *context.scope)) {
+            if (text.find(WordExpansion::unknown) != std::string::npos) continue;
+            if (!text.starts_with('/')) {
+                if (current.empty()) continue;
+                text = joinedPath(current, text);
+            }
+            text = standardizedPath(text);
+            (void)candidate(text, true);
+            const auto addFolder = [&](const std::string& folder) {
+                if (foldersNamed.insert(folder).second) launch.folders.push_back(folder);
+            };
+            addFolder(text);
+            if (const auto place = launches.place(text)) addFolder(place->path);
+            if (first.empty()) first = text;
         }
-        text = standardizedPath(text);
-        (void)candidate(text, true);
-        const auto addFolder = [&](const std::string& folder) {
-            if (foldersNamed.insert(folder).second) launch.folders.push_back(folder);
-        };
-        addFolder(text);
-        if (const auto place = launches.place(text)) addFolder(place->path);
-        return text;
+        return first;
+    }
+
+    /// A program `match` runs: a script is read for what it may start.
+    void runs(const Match& match, const std::string& current, const Context& context) {
+        if (scriptsRead.contains(match.path)) {
+            // A script running itself, directly or not, is a loop not followed.
+            if (std::ranges::find(chain, match.path) != chain.end()) launch.unknown = true;
+            return;
+        }
+        const ScriptFile& file = launches.script(match.path);
+        if (file.kind == ScriptFile::Kind::binary) return;
+        if (file.kind == ScriptFile::Kind::unreadable || context.scripts >= maximumScriptDepth ||
+            scriptsRead.size() >= maximumScripts) {
+            launch.unknown = true;
+            return;
+        }
+        scriptsRead.insert(match.path);
+        scriptTexts.push_back(file.text);
+        chain.push_back(match.path);
+        Scope scope{home(), context.scope->user, {{match.named}}, &variables};
+        if (match.path != match.named) scope.positional[0].push_back(match.path);
+        // What a script starts counts for the entry; the entry's program is the script.
+        const bool wasChoosing = std::exchange(choosing, false);
+        script(file.text, current, Context{&scope, 0, context.scripts + 1});
+        choosing = wasChoosing;
+        chain.pop_back();
+    }
+
+    /// Where a word is a program: first in its command, after a launcher (an executable file
+    /// only), or the script a shell runs (read whatever its mode).
+    enum class Where { first, afterLauncher, shellScript };
+
+    /// `word` where a program is (`where`): its match chosen when `choosing`, and read when a script.
+    /// False when it names no program there.
+    bool program(std::string_view word, const std::string& current, const Context& context, Where where) {
+        unresolved = false;
+        const std::optional<Match> match = consider(word, current, context);
+        if (!match) {
+            // It may be a program whose file cannot be looked at: what it starts is unknown.
+            if (unresolved) launch.unknown = true;
+            return false;
+        }
+        if (where == Where::afterLauncher && !match->executable) {
+            // What a launcher runs may be a script or a jar of no mode of its own.
+            start(*match);
+            return false;
+        }
+        if (where != Where::shellScript || match->executable)
+            choose(*match);
+        else
+            start(*match);
+        runs(*match, current, context);
+        return true;
     }
 
     /// `words` from `at` as a command line started in `current`: the desktop's, or one of a
     /// shell's. Each word is read once.
-    void command(const std::vector<std::string>& words, size_t at, std::string current, int nesting) {
+    void command(const std::vector<std::string>& words, size_t at, std::string current,
+                 const Context& context) {
         // Where the program is looked for: the command's first word, or after a launcher the
         // first word naming an executable file; then only arguments.
         enum class Position { command, afterLauncher, arguments } position = Position::command;
+        std::string_view code; // the inline-code options of the interpreter met
+        bool shellScript = false;
         for (; at < words.size(); ++at) {
             const std::string& word = words[at];
-            if (position == Position::arguments || word.starts_with('-') || isAssignment(word)) {
-                (void)consider(word, current);
+            if (position == Position::afterLauncher && !code.empty() &&
+                CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
+                for (const std::string& text : CommandWords::quotedStrings(words[++at]))
+                    (void)consider(text, current, context);
+                position = Position::arguments;
+                continue;
+            }
+            if (position == Position::arguments || word.starts_with('-') ||
+                CommandWords::isAssignment(word)) {
+                if (position != Position::arguments && CommandWords::isAssignment(word))
+                    assign(word, context);
+                (void)consider(word, current, context);
                 continue;
             }
             const std::string name = lastPathComponent(word);
+            if (name == "env" || name == "exec" || name == "command" || HomePrograms::isWrapper(name))
+                shellScript = false;
             if (name == "env") {
-                (void)consider(word, current);
-                at = env(words, at + 1, current, nesting);
+                (void)consider(word, current, context);
+                at = env(words, at + 1, current, context);
                 if (at < words.size()) --at;
                 position = Position::command;
-            } else if (shells().contains(name)) {
-                (void)consider(word, current);
-                const std::optional<size_t> script = shell(words, at + 1, current, nesting);
+            } else if (CommandWords::isShell(name)) {
+                (void)consider(word, current, context);
+                const std::optional<size_t> script = shell(words, at + 1, current, context);
                 if (!script) return;
                 at = *script - 1;
                 position = Position::afterLauncher;
+                shellScript = true;
             } else if (name == "exec" || name == "command") {
-                (void)consider(word, current);
+                (void)consider(word, current, context);
                 position = Position::command;
             } else if (HomePrograms::isWrapper(name)) {
-                (void)consider(word, current);
+                (void)consider(word, current, context);
                 position = Position::afterLauncher;
-            } else {
-                const std::optional<Match> match = consider(word, current);
-                if (position == Position::command) {
-                    if (match) choose(*match);
-                    position = Position::arguments;
-                } else if (match && match->executable) {
-                    choose(*match);
-                    position = Position::arguments;
-                } else if (match && std::ranges::find(launch.started, match->path) == launch.started.end()) {
-                    // What a launcher runs may be a script or a jar of no mode of its own.
-                    launch.started.push_back(match->path);
-                }
+                code = CommandWords::inlineCodeOptions(name);
+            } else if (position == Position::command) {
+                (void)program(word, current, context, Where::first);
+                position = Position::arguments;
+            } else if (program(word, current, context,
+                               shellScript ? Where::shellScript : Where::afterLauncher) ||
+                       shellScript) {
+                position = Position::arguments;
             }
         }
     }
 
     /// `env`'s options and assignments from `at`; the position of the command it runs. A folder
     /// it changes into becomes `current`; a string it splits is read as a command of its own.
-    size_t env(const std::vector<std::string>& words, size_t at, std::string& current, int nesting) {
+    size_t env(const std::vector<std::string>& words, size_t at, std::string& current,
+               const Context& context) {
         for (; at < words.size(); ++at) {
             const std::string& word = words[at];
             if (word == "--") return at + 1;
             if ((word == "-C" || word == "--chdir") && at + 1 < words.size()) {
-                current = folder(words[++at], current);
+                current = folder(words[++at], current, context);
             } else if (word.starts_with("--chdir=")) {
-                current = folder(std::string_view(word).substr(8), current);
+                current = folder(std::string_view(word).substr(8), current, context);
             } else if (word.starts_with("-C") && word.size() > 2) {
-                current = folder(std::string_view(word).substr(2), current);
+                current = folder(std::string_view(word).substr(2), current, context);
             } else if (word == "-u" || word == "--unset") {
                 ++at;
             } else if (word == "-S" || word.starts_with("--split-string") || word.starts_with("-S")) {
@@ -400,12 +415,15 @@ struct EntryLaunches::Reading {
                     text = at + 1 < words.size() ? std::string_view(words[++at]) : std::string_view();
                 else
                     text.remove_prefix(text.starts_with("-S") ? 2 : text.find('=') + 1);
-                script(text, current, nesting);
+                script(text, current, context);
                 // What follows the string is its command's arguments.
-                for (++at; at < words.size(); ++at) (void)consider(words[at], current);
+                for (++at; at < words.size(); ++at) (void)consider(words[at], current, context);
                 return at;
-            } else if (word.starts_with('-') || isAssignment(word)) {
-                (void)consider(word, current);
+            } else if (CommandWords::isAssignment(word)) {
+                assign(word, context);
+                (void)consider(word, current, context);
+            } else if (word.starts_with('-')) {
+                (void)consider(word, current, context);
             } else {
                 return at;
             }
@@ -413,48 +431,73 @@ struct EntryLaunches::Reading {
         return at;
     }
 
-    /// A shell's options from `at`. With `-c`, its string is read as commands and nothing is
-    /// left; else the position of the script it runs, read as after a launcher.
+    /// A shell's options from `at`. With `-c`, its string is read as commands, `$0`, `$1`… the
+    /// words after it, and nothing is left; else the position of the script it runs.
     std::optional<size_t> shell(const std::vector<std::string>& words, size_t at, const std::string& current,
-                                int nesting) {
+                                const Context& context) {
         for (; at < words.size() && (words[at].starts_with('-') || words[at].starts_with('+')); ++at) {
             const std::string& option = words[at];
             if (option == "--") return at + 1;
             if (option == "-o" || option == "+o") {
                 ++at;
             } else if (!option.starts_with("--") && option.find('c') != std::string::npos) {
-                for (size_t i = at + 2; i < words.size(); ++i) (void)consider(words[i], current);
-                if (at + 1 < words.size()) script(words[at + 1], current, nesting);
+                Scope scope{home(), context.scope->user, {}, &variables};
+                for (size_t i = at + 2; i < words.size(); ++i) {
+                    (void)consider(words[i], current, context);
+                    if (scope.positional.size() < 10)
+                        scope.positional.push_back(WordExpansion::of(words[i], *context.scope));
+                }
+                if (at + 1 < words.size())
+                    script(words[at + 1], current, Context{&scope, context.nesting, context.scripts});
                 return std::nullopt;
             }
         }
         return at;
     }
 
-    /// A shell string: each of its commands in turn, a `cd` changing where the next start.
-    void script(std::string_view text, std::string current, int nesting) {
-        for (ShellCommand& simple : shellCommands(text)) {
-            for (const std::string& target : simple.targets) (void)consider(target, current);
-            if (nesting >= maximumNesting) {
-                for (const std::string& word : simple.words) (void)consider(word, current);
+    /// A shell string: each of its commands in turn, a `cd` changing where the next start. A
+    /// script's `#!` line is a command of its own.
+    void script(std::string_view text, std::string current, const Context& context) {
+        if (text.starts_with("#!")) {
+            std::vector<std::string> words;
+            const std::string_view line = text.substr(2, text.find('\n') - 2);
+            for (const ShellText::Command& simple : ShellText::parse(line).commands)
+                words.insert(words.end(), simple.words.begin(), simple.words.end());
+            command(words, 0, current, Context{context.scope, context.nesting + 1, context.scripts});
+        }
+        const ShellText parsed = ShellText::parse(text);
+        Scope scope = *context.scope;
+        scope.text = &parsed;
+        const Context inner{&scope, context.nesting + 1, context.scripts};
+        for (const ShellText::Command& simple : parsed.commands) {
+            for (const std::string& target : simple.targets) (void)consider(target, current, inner);
+            if (context.nesting >= maximumNesting) {
+                for (const std::string& word : simple.words) (void)consider(word, current, inner);
                 continue;
             }
             size_t at = 0;
-            while (at < simple.words.size() && shellKeywords().contains(simple.words[at])) ++at;
+            while (at < simple.words.size() && CommandWords::isShellKeyword(simple.words[at])) ++at;
+            if (at < simple.words.size() && CommandWords::isDeclaration(simple.words[at])) {
+                for (size_t i = at + 1; i < simple.words.size(); ++i) {
+                    if (CommandWords::isAssignment(simple.words[i])) assign(simple.words[i], inner);
+                    (void)consider(simple.words[i], current, inner);
+                }
+                continue;
+            }
             if (at < simple.words.size() && (simple.words[at] == "cd" || simple.words[at] == "pushd")) {
                 size_t argument = at + 1;
                 while (argument < simple.words.size() && simple.words[argument].starts_with('-') &&
                        simple.words[argument] != "-")
                     ++argument;
                 if (argument < simple.words.size() && simple.words[argument] != "-")
-                    current = folder(simple.words[argument], current);
+                    current = folder(simple.words[argument], current, inner);
                 else if (argument == simple.words.size() && !home().empty())
-                    current = folder(home(), current);
+                    current = folder(home(), current, inner);
                 for (size_t i = argument + 1; i < simple.words.size(); ++i)
-                    (void)consider(simple.words[i], current);
+                    (void)consider(simple.words[i], current, inner);
                 continue;
             }
-            command(simple.words, at, current, nesting + 1);
+            command(simple.words, at, current, inner);
         }
     }
 };
@@ -463,10 +506,12 @@ EntryLaunches::EntryLaunches(Environment environment)
     : environment_(std::move(environment)), resolver_(environment_.places) {}
 
 std::optional<PlaceResolver::Place> EntryLaunches::place(const std::string& path) {
+    ++looks_;
     return resolver_.resolve(path);
 }
 
 const std::unordered_set<std::string>* EntryLaunches::listing(const std::string& folder) {
+    ++looks_;
     auto [known, added] = listings_.try_emplace(folder);
     if (added) {
         const auto place = resolver_.resolve(folder);
@@ -475,6 +520,13 @@ const std::unordered_set<std::string>* EntryLaunches::listing(const std::string&
                 known->second.emplace(names->begin(), names->end());
     }
     return known->second ? &*known->second : nullptr;
+}
+
+const ScriptFile& EntryLaunches::script(const std::string& path) {
+    ++looks_;
+    auto [known, added] = scripts_.try_emplace(path);
+    if (added) known->second = ScriptFile::read(path);
+    return known->second;
 }
 
 std::optional<DesktopEntry> EntryLaunches::read(const std::string& file, std::string_view locale) {
@@ -494,29 +546,32 @@ std::vector<std::string> EntryLaunches::entryFiles(const std::string& folder) {
 
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
     Reading reading{*this, environment_.home};
-    for (const auto* text : {&entry.exec, &entry.tryExec, &entry.workingFolder})
-        if (*text) reading.launch.texts.push_back(**text);
-    reading.launch.texts.insert(reading.launch.texts.end(), entry.actionExecs.begin(),
-                                entry.actionExecs.end());
+    Scope scope{environment_.home, lastPathComponent(environment_.home), {}, &reading.variables};
+    const Reading::Context context{&scope};
     if (entry.workingFolder && !entry.workingFolder->empty())
-        reading.base = reading.folder(*entry.workingFolder, environment_.home);
+        reading.base = reading.folder(*entry.workingFolder, environment_.home, context);
     // What the desktop runs first: `Exec`; `TryExec` and the actions only count.
     const std::string& start = reading.base;
     // A command whose quotes do not close runs nothing, but its words count.
     const auto read = [&](const std::string& exec) {
-        if (const auto words = DesktopEntry::words(exec)) return reading.command(*words, 0, start, 0);
-        for (const ShellCommand& simple : shellCommands(exec))
+        if (const auto words = DesktopEntry::words(exec)) return reading.command(*words, 0, start, context);
+        for (const ShellText::Command& simple : ShellText::parse(exec).commands)
             for (const auto* list : {&simple.words, &simple.targets})
-                for (const std::string& word : *list) (void)reading.consider(word, start);
+                for (const std::string& word : *list) (void)reading.consider(word, start, context);
     };
     if (entry.exec) read(*entry.exec);
     reading.choosing = false;
     if (entry.tryExec) {
-        (void)reading.consider(*entry.tryExec, start);
+        (void)reading.consider(*entry.tryExec, start, context);
         if (const auto words = DesktopEntry::words(*entry.tryExec); words && words->size() > 1)
-            for (const std::string& word : *words) (void)reading.consider(word, start);
+            for (const std::string& word : *words) (void)reading.consider(word, start, context);
     }
     for (const std::string& exec : entry.actionExecs) read(exec);
+    Launch& launch = reading.launch;
+    for (const auto* text : {&entry.exec, &entry.tryExec, &entry.workingFolder})
+        if (*text) launch.texts.push_back(**text);
+    launch.texts.insert(launch.texts.end(), entry.actionExecs.begin(), entry.actionExecs.end());
+    for (std::string& text : reading.scriptTexts) launch.texts.push_back(std::move(text));
     return std::move(reading.launch);
 }
 

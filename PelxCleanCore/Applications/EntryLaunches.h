@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Applications/ScriptFile.h"
 #include "Platform/Applications/DesktopEntry.h"
 #include "Platform/Volumes/PlaceResolver.h"
 
@@ -45,9 +46,10 @@ public:
         std::optional<std::string> named;
         /// Everything the entry names, each tidied as written and, where it can be followed, where
         /// it leads, with every link met on the way by its own place and by where it leads: every
-        /// word of `Exec`, `TryExec`, each action's `Exec` and a shell's `-c` string that is a path
-        /// written from the root or the home, and every bare or relative word where something is
-        /// found (`files`), and the folders it starts in (`folders`).
+        /// word of `Exec`, `TryExec`, each action's `Exec`, a shell's `-c` string and each script
+        /// it runs that is a path written from the root, the home or as a `file://` URL, and every
+        /// bare or relative word, and each element of a ":" list, where something is found
+        /// (`files`), and the folders it starts in (`folders`).
         std::vector<std::string> paths;
         /// Every word found as a regular file, once per place it was found: the program, the
         /// scripts and files it is given, the launchers themselves.
@@ -92,19 +94,32 @@ public:
     [[nodiscard]] std::vector<std::string> entryFiles(const std::string& folder);
 
     /// What `entry` may start, read the way the desktop and a shell would and leaning towards
-    /// finding more. Every word of `Exec` and `TryExec` (after the format's quoting and field
-    /// codes), of each action's `Exec` and of a shell's `-c` string (split leniently at blanks,
-    /// quotes, operators, parentheses and redirections, whatever its syntax) may be a path and a
-    /// program: written from the root or with "~", "$HOME" or "${HOME}"; relative to the folder
+    /// finding more. Every word of `Exec` and `TryExec` (after the format's quoting, a backslash
+    /// keeping the next character, and its field codes), of each action's `Exec` and of any
+    /// shell's `-c` string (split leniently, `ShellText`, and expanded as the shell would,
+    /// `WordExpansion`, with `$USER` the home's last part) may be a path and a program: written
+    /// from the root, as a `file://` URL, or with "~", "$HOME" or "${HOME}"; relative to the folder
     /// it starts in (`Path=`, else the home, and a folder `env -C` or a `cd` changes into); a bare
-    /// word also by name in the search path and "~/.local/bin". A bare or relative word counts
-    /// only where something is found; a word starting with "-" only by its value after "=". An
-    /// `Exec` whose quotes do not close names no program, but its words count. Reads in time
-    /// linear in the entry's length; the search folders are listed once per object.
+    /// word also by name in the search path, the folders a `PATH=` assignment added and
+    /// "~/.local/bin". A bare or relative word counts only where something is found; a word
+    /// starting with "-" only by its value after "="; the value after "=" and each element of a
+    /// ":" list are tried too, an element only where something is found. Each quoted string of an
+    /// interpreter's inline code (`python3 -c`, `perl -e`, `node -e`...) is such a word. A program
+    /// found that is a text file (`ScriptFile`) is read as a `-c` string, `$0` its path as named
+    /// and where it leads, three scripts deep at most. The entry is `unknown` when a script is
+    /// deeper, loops, is too large or unreadable, when more than a few dozen scripts would be read,
+    /// or when a program's place cannot be told (a mount that does not answer, a loop of links).
+    /// An `Exec` whose quotes do not close names no program, but its words count. Nothing is run.
+    /// Reads in time linear in the entry's and its scripts' length (`looks`); the search folders
+    /// are listed and each script read once per object.
     [[nodiscard]] Launch of(const DesktopEntry& entry);
 
     /// Where `path` leads, through the resolver's time-out (`PlaceResolver::resolve`).
     [[nodiscard]] std::optional<platform::PlaceResolver::Place> place(const std::string& path);
+
+    /// The places, listings and scripts asked for so far, remembered ones included: the work of
+    /// the readings, which grows linearly with what they read.
+    [[nodiscard]] size_t looks() const { return looks_; }
 
 private:
     struct Reading;
@@ -113,9 +128,14 @@ private:
     /// is no folder, cannot be listed or is on a mount that does not answer.
     [[nodiscard]] const std::unordered_set<std::string>* listing(const std::string& folder);
 
+    /// The program file at `path` (a real path on a mount that answered), read once.
+    [[nodiscard]] const ScriptFile& script(const std::string& path);
+
     Environment environment_;
     platform::PlaceResolver resolver_;
     std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> listings_;
+    std::unordered_map<std::string, ScriptFile> scripts_;
+    size_t looks_ = 0;
 };
 
 } // namespace pelx

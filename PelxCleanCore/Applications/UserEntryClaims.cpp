@@ -186,7 +186,8 @@ bool isUsersEntry(const std::string& path, const ApplicationSources& sources) {
 /// home it names lies in that folder or is a link on the way to a file there.
 bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program, const std::string& folder,
                 const std::vector<std::string>& homes) {
-    if (launch.program != program) return false;
+    // An entry whose reading is unknown may start more than it shows.
+    if (launch.unknown || launch.program != program) return false;
     std::set<std::string> toFolder;
     for (const EntryLaunches::File& file : launch.files) {
         if (isAtOrUnder(file.path, folder)) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Applications/EntryLaunches.h"
+#include "Platform/Files/PathComponents.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -210,6 +212,155 @@ TEST_F(EntryLaunchesTest, EveryWordMayBeAPathAndAProgramWhateverStartsIt) {
                             home + "/.local/bin/beta", real, {home + "/.local/bin/beta", real, link, real}}));
 }
 
+/// Words as the shell expands them and lists inside words: each counts where it leads, an element
+/// of a list only where something is found.
+TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
+    const std::string alpha = home + "/opt/alpha";
+    file("home/opt/alpha/beta");
+    file("home/opt/alpha/bin/tool-b");
+    file("home/opt/alpha/beta.jar");
+    file("home/opt/alpha/beta notes.html");
+    file("home/opt/My Alpha/beta");
+    const std::string user = lastPathComponent(home);
+    struct Case {
+        const char* what;
+        std::string exec;
+        std::vector<std::string> named;          ///< among the paths
+        std::optional<std::string> program = {}; ///< when one is expected
+    };
+    const Case cases[] = {
+        {"a PATH list in env, its folders searched for the bare word",
+         "env PATH=/usr/local/bin:/usr/bin:~/opt/alpha beta",
+         {alpha, alpha + "/beta"},
+         alpha + "/beta"},
+        {"PATH= in a -c string adds its folders",
+         "sh -c 'PATH=\"$PATH:$HOME/opt/alpha/bin\" exec tool-b'",
+         {alpha + "/bin", alpha + "/bin/tool-b"}},
+        {"a class path", "java -cp /usr/share/java/x.jar:~/opt/alpha/beta.jar Main", {alpha + "/beta.jar"}},
+        {"a library path", "env LD_LIBRARY_PATH=/usr/lib:~/opt/alpha ~/opt/gamma/gamma", {alpha}},
+        {"an option's value with ~", "tool --config=~/opt/alpha/beta.ini", {alpha + "/beta.ini"}},
+        {"a file URL, percent-decoded",
+         "xdg-open file://" + alpha + "/beta%20notes.html",
+         {alpha + "/beta notes.html"}},
+        {"fish -c", "fish -c 'cd ~/opt/alpha; ./beta'", {alpha, alpha + "/beta"}, alpha + "/beta"},
+        {"csh -c", "csh -c '~/opt/alpha/beta'", {alpha + "/beta"}, alpha + "/beta"},
+        {"tcsh -c", "tcsh -c 'exec ~/opt/alpha/beta'", {alpha + "/beta"}, alpha + "/beta"},
+        {"$(…) inside double quotes",
+         "sh -c 'cd \"$(dirname ~/opt/alpha/beta)\" && ./beta'",
+         {alpha, alpha + "/beta"}},
+        {"backquotes inside double quotes",
+         "sh -c 'cd \"`dirname ~/opt/alpha/beta`\"; ./beta'",
+         {alpha + "/beta"}},
+        {"$0 is the word after the string",
+         "sh -c \"$(dirname $0)/beta\" ~/opt/alpha/alpha",
+         {alpha + "/beta"}},
+        {"$1 too", "bash -c 'exec \"${1%/*}/beta\" --x' run ~/opt/alpha/alpha", {alpha + "/beta"}},
+        {"$USER", "sh -c 'exec " + parentPath(home) + "/$USER/opt/alpha/beta'", {alpha + "/beta"}},
+        {"${NAME:-default}: the default",
+         "sh -c 'exec \"${BETA_HOME:-$HOME/opt/alpha}/beta\"'",
+         {alpha + "/beta"}},
+        {"${NAME:-default}: the value",
+         "sh -c 'B=~/opt/alpha; exec \"${B:-/nowhere}/beta\"'",
+         {alpha + "/beta"}},
+        {"a variable set before",
+         "sh -c 'export D=\"$HOME/opt/alpha\"; cd \"$D\" && ./beta'",
+         {alpha + "/beta"}},
+        {"python3 -c's strings",
+         "python3 -c 'import os; os.execv(os.path.expanduser(\"~/opt/alpha/beta\"), [])'",
+         {alpha + "/beta"}},
+        {"perl -e's strings", "perl -le 'exec \"" + alpha + "/beta\"'", {alpha + "/beta"}},
+        {"node -e's strings",
+         "node -e \"require('child_process').spawn('opt/alpha/beta')\"",
+         {alpha + "/beta"}},
+        {"a backslash keeps the blank",
+         "~/opt/My\\ Alpha/beta",
+         {home + "/opt/My Alpha/beta"},
+         home + "/opt/My Alpha/beta"},
+    };
+    EntryLaunches launches({home, {bin}});
+    for (const Case& c : cases) {
+        const EntryLaunches::Launch launch = launches.of(entry(c.exec));
+        for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
+        if (c.program) {
+            EXPECT_EQ(launch.program, c.program) << c.what;
+        }
+        EXPECT_FALSE(launch.unknown) << c.what;
+    }
+    ASSERT_EQ(user, "home");
+    // A list's element counts only where something is found; what cannot be told names nothing.
+    const auto launch =
+        launches.of(entry("env LD_LIBRARY_PATH=/nowhere/lib:~/opt/missing X=$1/opt:$NOPE/y tool"));
+    for (const std::string& path : {std::string("/nowhere/lib"), home + "/opt/missing", std::string("/y")})
+        EXPECT_FALSE(names(launch, path)) << path;
+}
+
+/// A program that is a text file is read as a -c string: what it may start counts, three scripts
+/// deep; past its limits, or in a loop, the entry is unknown. Nothing is run.
+TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
+    const std::string alpha = home + "/opt/alpha";
+    dir.writeFile("home/opt/alpha/beta", "\x7f"
+                                         "ELF program");
+    file("home/tools/helper");
+    const std::string wrapper = "#!/bin/sh\n# it's the launcher\nexec \"$HOME/opt/alpha/beta\" \"$@\"\n";
+    dir.writeFile("home/.local/bin/beta", wrapper);
+    dir.writeFile("home/tools/plain", "cd ~/opt/alpha && ./beta\n");
+    dir.writeFile("home/tools/notes", "cat >&2 <<-'END'\n\tit's only data\n\tEND\nexec ~/opt/alpha/beta\n");
+    dir.writeFile("home/tools/s1", "exec ~/tools/s2\n");
+    dir.writeFile("home/tools/s2", "exec ~/tools/s3\n");
+    dir.writeFile("home/tools/s3", "exec ~/tools/s4\n");
+    dir.writeFile("home/tools/s4", "exec ~/opt/alpha/beta\n");
+    dir.writeFile("home/tools/loop", "exec ~/tools/loop\n");
+    dir.writeFile("home/tools/real-script", "exec \"$(dirname \"$0\")/helper\"\n");
+    link(home + "/tools/real-script", "home/.local/bin/linked");
+    const std::string exec = "exec ~/opt/alpha/beta\n";
+    dir.writeFile("home/tools/full", exec + std::string((64u << 10) - exec.size(), '#'));
+    dir.writeFile("home/tools/large", exec + std::string((64u << 10) - exec.size() + 1, '#'));
+    dir.writeFile("home/tools/late-nul", exec + std::string(5000, '#') + std::string(1, '\0'));
+    dir.writeFile("home/tools/binary", std::string("\x7f"
+                                                   "ELF\x02\x01\x01\0 exec ~/opt/alpha/beta",
+                                                   29));
+    dir.writeFile("home/tools/nul", std::string("exec ~/opt/alpha/beta\0", 22));
+    struct Case {
+        const char* what;
+        std::string exec;
+        bool unknown;
+        std::vector<std::string> named = {};
+        std::vector<std::string> unnamed = {};
+    };
+    const Case cases[] = {
+        {"a wrapper in ~/.local/bin, by name", "beta %F", false, {alpha + "/beta"}},
+        {"without #!, as /bin/sh runs it", "~/tools/plain", false, {alpha, alpha + "/beta"}},
+        {"past a here-document", "~/tools/notes", false, {alpha + "/beta"}},
+        {"through sh, whatever its mode", "sh ~/tools/plain", false, {alpha + "/beta"}},
+        {"three scripts deep", "~/tools/s2", false, {alpha + "/beta"}},
+        {"a fourth is not read", "~/tools/s1", true, {}, {alpha + "/beta"}},
+        {"a script running itself", "~/tools/loop", true},
+        {"$0 as named and where it leads", "linked", false, {home + "/tools/helper"}},
+        {"64 KiB", "~/tools/full", false, {alpha + "/beta"}},
+        {"past 64 KiB", "~/tools/large", true, {}, {alpha + "/beta"}},
+        {"a NUL past the first bytes", "~/tools/late-nul", false, {}, {alpha + "/beta"}},
+        {"a binary is a program", "~/tools/binary", false, {}, {alpha + "/beta"}},
+        {"text holding a NUL is no script", "~/tools/nul", false, {}, {alpha + "/beta"}},
+        {"a script only given to a program is not read", "cat ~/tools/plain", false, {}, {alpha + "/beta"}},
+    };
+    EntryLaunches launches({home, {bin}});
+    for (const Case& c : cases) {
+        const EntryLaunches::Launch launch = launches.of(entry(c.exec));
+        EXPECT_EQ(launch.unknown, c.unknown) << c.what;
+        for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
+        for (const std::string& path : c.unnamed) EXPECT_FALSE(names(launch, path)) << c.what << ": " << path;
+    }
+    EXPECT_EQ(launches.of(entry("sh ~/tools/plain")).program, std::nullopt)
+        << "what a script starts is not the entry's program";
+    // The texts searched later: the entry's own, after its escapes, then each script's as read.
+    DesktopEntry withAll = entry("beta %F", "~/opt", "beta");
+    withAll.actionExecs = {"~/tools/plain --new"};
+    const EntryLaunches::Launch launch = launches.of(withAll);
+    EXPECT_EQ(launch.program, home + "/.local/bin/beta");
+    EXPECT_EQ(launch.texts, (std::vector<std::string>{"beta %F", "beta", "~/opt", "~/tools/plain --new",
+                                                      wrapper, "cd ~/opt/alpha && ./beta\n"}));
+}
+
 /// A relative folder of the search path is read from where the entry starts.
 TEST_F(EntryLaunchesTest, ARelativeSearchFolderIsReadFromWhereTheEntryStarts) {
     file("home/opt/delta/bin/delta");
@@ -219,12 +370,40 @@ TEST_F(EntryLaunchesTest, ARelativeSearchFolderIsReadFromWhereTheEntryStarts) {
     EXPECT_EQ(launches.of(entry("delta")).program, std::nullopt);
 }
 
-/// Thousands of nested launchers are read in one pass (nothing is timed here: a quadratic reading
-/// would only be slow), down to the program.
+/// Thousands of nested launchers are read in one pass, down to the program; the work counted
+/// through `looks` grows linearly with the entry and with a script's length.
 TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
     file("home/opt/gamma/gamma");
-    std::string launchers;
-    for (int i = 0; i < 2000; ++i) launchers += "env A=1 nice -n 1 sh ";
+    const auto nested = [](int n) {
+        std::string launchers;
+        for (int i = 0; i < n; ++i) launchers += "env A=1 nice -n 1 sh ";
+        return launchers;
+    };
+    const auto looks = [&](const std::string& exec) {
+        EntryLaunches fresh({home, {bin}});
+        (void)fresh.of(entry(exec));
+        return fresh.looks();
+    };
+    const auto script = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "PATH=\"$PATH:$HOME/p" + std::to_string(i) +
+                    "\"; V=\"$V$V/x\"; cd \"$(dirname \"$V\")\"; "
+                    "tool" +
+                    std::to_string(i) + " \"$V\" ~/opt/gamma/g" + std::to_string(i) + "\n";
+        return dir.writeFile("home/tools/s" + std::to_string(n), text);
+    };
+    // Each further part of the same size costs what the one before did (a quadratic reading would
+    // cost more each time).
+    const std::pair<std::function<size_t(int)>, int> sizes[] = {
+        {[&](int n) { return looks(nested(n) + "~/opt/gamma/gamma"); }, 300},
+        {[&](int n) { return looks(script(n)); }, 150}}; // within a script's 64 KiB
+    for (const auto& [sized, n] : sizes) {
+        const size_t one = sized(n), two = sized(2 * n), three = sized(3 * n);
+        EXPECT_GT(two - one, static_cast<size_t>(n));
+        EXPECT_LE(three - two, two - one + (two - one) / 16) << one << " " << two << " " << three;
+    }
+    const std::string launchers = nested(2000);
     EntryLaunches launches({home, {bin}});
     EXPECT_EQ(launches.of(entry(launchers + "-c 'cd ~/opt/gamma; ./gamma'")).program,
               home + "/opt/gamma/gamma");
@@ -237,8 +416,14 @@ TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
     // Bad input of the same length ends too.
     std::string assignments;
     for (int i = 0; i < 8000; ++i) assignments += "a=";
+    std::string substitutions, defaults;
+    for (int i = 0; i < 4000; ++i) {
+        substitutions += "\"$(`";
+        defaults += "${A:-";
+    }
     for (const std::string& exec :
-         {assignments, "sh -c '" + std::string(8000, '(') + "'", "sh -c \"" + std::string(8000, '\'')})
+         {assignments, "sh -c '" + std::string(8000, '(') + "'", "sh -c \"" + std::string(8000, '\''),
+          "sh -c '" + substitutions + "'", "sh -c 'exec " + defaults + "'"})
         EXPECT_EQ(again.of(entry(exec)).program, std::nullopt);
 }
 
@@ -273,6 +458,7 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
          {"~/opt/Remote/remote --data ~/opt/Tool/plugins", "remote ~/opt/Tool/plugins"}) {
         const auto launch = launches.of(entry(exec));
         EXPECT_EQ(launch.program, std::nullopt) << exec;
+        EXPECT_TRUE(launch.unknown) << exec << ": it may be a script";
         EXPECT_TRUE(names(launch, home + "/opt/Tool/plugins")) << exec;
     }
     EXPECT_TRUE(names(launches.of(entry("~/opt/Remote/remote")), dead + "/remote"));

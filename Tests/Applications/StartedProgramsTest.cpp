@@ -214,6 +214,7 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
         std::string keys;                                            ///< the entry's keys after its name
         std::vector<std::string> files = {};                         ///< under the home
         std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
+        std::vector<std::pair<std::string, std::string>> scripts = {}; ///< under the home, and its text
     };
     const Form forms[] = {
         {"nice, autostart", true, true, "autostart", "Exec=nice -n 5 ~/opt/alpha/alpha --tray\n"},
@@ -293,6 +294,130 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
          "menu",
          "Exec=~/opt/alpha/alpha ~/opt/alpha/beta.py\n",
          {"opt/alpha/beta.py"}},
+        // Held by the word read against Path=: Path= itself names no place in Alpha's folder.
+        {"java -jar from Path= above",
+         false,
+         false,
+         "menu",
+         "Exec=java -jar alpha/beta.jar\nPath=~/opt\n",
+         {"opt/alpha/beta.jar"}},
+        {"python3 from Path= above",
+         false,
+         false,
+         "menu",
+         "Exec=python3 alpha/beta.py\nPath=~/opt\n",
+         {"opt/alpha/beta.py"}},
+        // Lists inside a word.
+        {"env PATH=…:~/opt/alpha",
+         false,
+         false,
+         "menu",
+         "Exec=env PATH=/usr/local/bin:/usr/bin:~/opt/alpha beta\n",
+         {"opt/alpha/beta"}},
+        {"PATH= added in sh -c",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c 'PATH=\"$PATH:$HOME/opt/alpha/bin\" exec beta'\n",
+         {"opt/alpha/bin/beta"}},
+        {"java -cp list",
+         false,
+         false,
+         "menu",
+         "Exec=java -cp /usr/share/java/x.jar:~/opt/alpha/beta.jar Main\n",
+         {"opt/alpha/beta.jar"}},
+        {"LD_LIBRARY_PATH list", false, false, "menu",
+         "Exec=env LD_LIBRARY_PATH=/usr/lib:~/opt/alpha ~/opt/gamma/gamma\n"},
+        {"--config=~/…",
+         false,
+         false,
+         "menu",
+         "Exec=beta --config=~/opt/alpha/beta.ini\n",
+         {"opt/alpha/beta.ini"}},
+        // Scripts the entry runs.
+        {"a wrapper script in ~/.local/bin",
+         false,
+         false,
+         "menu",
+         "Exec=beta %F\n",
+         {"opt/alpha/beta"},
+         {},
+         {{".local/bin/beta", "#!/bin/sh\n# Beta's launcher\nexec \"$HOME/opt/alpha/beta\" \"$@\"\n"}}},
+        {"a script without #!",
+         false,
+         false,
+         "autostart",
+         "Exec=~/tools/beta-start\n",
+         {"opt/alpha/beta"},
+         {},
+         {{"tools/beta-start", "cd ~/opt/alpha && ./beta\n"}}},
+        {"$0 through a link",
+         false,
+         false,
+         "menu",
+         "Exec=beta\n",
+         {"opt/alpha/beta"},
+         {{"tools/beta-start", ".local/bin/beta"}},
+         {{"tools/beta-start", "exec \"$(dirname \"$(readlink -f \"$0\")\")/../opt/alpha/beta\"\n"}}},
+        {"three scripts deep",
+         false,
+         false,
+         "menu",
+         "Exec=~/tools/s1\n",
+         {"opt/alpha/beta"},
+         {},
+         {{"tools/s1", "exec ~/tools/s2\n"},
+          {"tools/s2", "exec ~/tools/s3 \"$@\"\n"},
+          {"tools/s3", "exec ~/opt/alpha/beta\n"}}},
+        // Every shell's -c string, and substitutions inside quotes.
+        {"$(…) inside quotes",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c 'cd \"$(dirname ~/opt/alpha/beta)\" && ./beta'\n",
+         {"opt/alpha/beta"}},
+        {"fish -c", false, false, "menu", "Exec=fish -c 'cd ~/opt/alpha; ./beta'\n", {"opt/alpha/beta"}},
+        {"tcsh -c", false, false, "menu", "Exec=tcsh -c 'cd ~/opt/alpha && ./beta'\n", {"opt/alpha/beta"}},
+        {"a file URL",
+         false,
+         false,
+         "menu",
+         "Exec=xdg-open file://@HOME@/opt/alpha/beta%20notes.html\n",
+         {"opt/alpha/beta notes.html"}},
+        // Words as the shell expands them.
+        {"$0 after the string",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c \"$(dirname $0)/beta\" ~/opt/alpha/alpha\n",
+         {"opt/alpha/beta"}},
+        {"$USER",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c 'exec @PARENT@/$USER/opt/alpha/beta'\n",
+         {"opt/alpha/beta"}},
+        {"${NAME:-default}",
+         false,
+         false,
+         "menu",
+         "Exec=sh -c 'exec \"${BETA_HOME:-$HOME/opt/alpha}/beta\"'\n",
+         {"opt/alpha/beta"}},
+        {"python3 -c's strings",
+         false,
+         false,
+         "menu",
+         "Exec=python3 -c 'import os; os.execv(os.path.expanduser(\"~/opt/alpha/beta\"), [\"beta\"])'\n",
+         {"opt/alpha/beta"}},
+        // A wrapper script of Alpha's own starts Alpha alone.
+        {"Alpha's wrapper script, autostart",
+         true,
+         true,
+         "autostart",
+         "Exec=alpha-start --tray\n",
+         {},
+         {},
+         {{".local/bin/alpha-start", "#!/bin/sh\nexec ~/opt/alpha/alpha \"$@\"\n"}}},
         {"Alpha's own action starting a second program",
          true,
          false,
@@ -324,6 +449,8 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
         }
         for (const std::string& file : form.files)
             if (!std::filesystem::exists(home + "/" + file)) machine.write(home + "/" + file, "data");
+        for (const auto& [name, text] : form.scripts)
+            ::chmod(machine.write(home + "/" + name, text).c_str(), 0755);
         for (const auto& [target, name] : form.links) {
             std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
             std::filesystem::create_symlink(target == "." ? target : home + "/" + target, home + "/" + name);
@@ -331,7 +458,11 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
         machine.userEntry("alpha",
                           "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha %U\n");
         const std::string id = form.alphas ? "alpha-second" : "beta";
-        const std::string body = "[Desktop Entry]\nType=Application\nName=Second\n" + form.keys;
+        std::string body = "[Desktop Entry]\nType=Application\nName=Second\n" + form.keys;
+        for (const auto& [mark, value] :
+             {std::pair<std::string, std::string>("@HOME@", home), {"@PARENT@", parentPath(home)}})
+            if (const size_t at = body.find(mark); at != std::string::npos)
+                body.replace(at, mark.size(), value);
         const std::string second = form.where == "menu"
                                        ? machine.userEntry(id, body)
                                        : machine.write(home + "/.config/autostart/" + id + ".desktop", body);

@@ -183,6 +183,10 @@ std::optional<std::vector<std::string>> DesktopEntry::words(std::string_view tex
         } else if (c == '\'') {
             singleQuoted = true;
             inArgument = true;
+        } else if (c == '\\' && i + 1 < text.size()) {
+            // Outside quotes the launcher's shell-like split keeps the next character.
+            argument += text[++i];
+            inArgument = true;
         } else if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
             argument += '%';
             inArgument = true;

@@ -45,7 +45,8 @@ struct DesktopEntry {
 
     /// An `Exec` value split into the program and its arguments by the format's quoting rules: blanks
     /// separate, double quotes group, and inside them a backslash keeps the next `"`, `` ` ``, `$`
-    /// or `\`; single quotes group their text as it is, as the desktops' launchers read them. Field codes
+    /// or `\`; single quotes group their text as it is, and outside quotes a backslash keeps the next
+    /// character ("My\ Apps" is one word), as the desktops' launchers read them. Field codes
     /// ("%U", "%f"...) are left out and "%%" is "%". Nothing when it holds no word or a quote is
     /// left open. Pure; nothing is run.
     [[nodiscard]] static std::optional<std::vector<std::string>> words(std::string_view exec);

@@ -164,6 +164,9 @@ TEST(DesktopEntryTest, CommandSplitsExecByTheQuotingRules) {
         {"  env  FOO=1   tool --flag  ", Words{"env", "FOO=1", "tool", "--flag"}},
         {"\"/home/u/My Apps/Tool/tool\" --open %f", Words{"/home/u/My Apps/Tool/tool", "--open"}},
         {"/home/u/My\\sApps/tool", Words{"/home/u/My", "Apps/tool"}}, // a blank not quoted separates
+        // Outside quotes a backslash keeps the next character, after the file's own escapes.
+        {"/home/u/opt/My\\\\ Alpha/beta %F", Words{"/home/u/opt/My Alpha/beta"}},
+        {"tool a\\\\\\\\b", Words{"tool", "a\\b"}},
         {"\"/a/say \\\\\"hi\\\\\" \\\\$HOME\"", Words{"/a/say \"hi\" $HOME"}},
         {"tool --percent=100%% %i %c %k", Words{"tool", "--percent=100%"}},
         {"\"\" tool", Words{"", "tool"}},

@@ -1,0 +1,108 @@
+#include "Applications/CommandWords.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pelx::CommandWords {
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool isShell(std::string_view name) {
+    static const std::set<std::string_view> names{"sh", "bash", "dash", "zsh", "ksh", "fish", "csh", "tcsh"};
+    return names.contains(name);
+}
+
+bool isShellKeyword(std::string_view word) {
+    static const std::set<std::string_view> words{"if",    "then",  "else", "elif",   "fi",      "do", "done",
+                                                  "while", "until", "for",  "case",   "esac",    "in", "{",
+                                                  "}",     "!",     "time", "select", "function"};
+    return words.contains(word);
+}
+
+bool isDeclaration(std::string_view word) {
+    static const std::set<std::string_view> words{"export", "local", "readonly", "declare", "typeset"};
+    return words.contains(word);
+}
+
+std::string_view inlineCodeOptions(std::string_view name) {
+    static const std::pair<std::string_view, std::string_view> interpreters[] = {
+        {"python", "c"}, {"perl", "eE"}, {"ruby", "e"}, {"nodejs", "ep"},
+        {"node", "ep"},  {"php", "r"},   {"lua", "e"}};
+    for (const auto& [base, options] : interpreters) {
+        if (!name.starts_with(base)) continue;
+        if (std::ranges::all_of(name.substr(base.size()),
+                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+            return options;
+    }
+    return {};
+}
+
+bool isCodeOption(std::string_view word, std::string_view options) {
+    if (word == "--eval" || word == "--print") return options.find('e') != std::string_view::npos;
+    return word.size() >= 2 && word[0] == '-' && word[1] != '-' &&
+           options.find(word.back()) != std::string_view::npos;
+}
+
+std::vector<std::string> quotedStrings(std::string_view code) {
+    std::vector<std::string> strings;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char quote = code[i];
+        if (quote != '\'' && quote != '"' && quote != '`') continue;
+        std::string text;
+        for (++i; i < code.size() && code[i] != quote; ++i) {
+            if (code[i] == '\\' && i + 1 < code.size()) ++i;
+            text += code[i];
+        }
+        strings.push_back(std::move(text));
+    }
+    return strings;
+}
+
+bool isAssignment(std::string_view word) {
+    const size_t equals = word.find('=');
+    if (equals == 0 || equals == std::string_view::npos) return false;
+    return std::ranges::all_of(word.substr(0, equals), [](char c) {
+        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::optional<std::string> urlPath(std::string_view url) {
+    url.remove_prefix(7);
+    const size_t slash = url.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    if (const std::string_view host = url.substr(0, slash); !host.empty() && host != "localhost")
+        return std::nullopt;
+    url.remove_prefix(slash);
+    url = url.substr(0, url.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && hexDigit(url[i + 1]) >= 0 && hexDigit(url[i + 2]) >= 0) {
+            path += static_cast<char>(hexDigit(url[i + 1]) * 16 + hexDigit(url[i + 2]));
+            i += 2;
+        } else {
+            path += url[i];
+        }
+    }
+    return path;
+}
+
+std::vector<std::string_view> listElements(std::string_view list) {
+    std::vector<std::string_view> elements;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(':', start);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > start) elements.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return elements;
+}
+
+} // namespace pelx::CommandWords

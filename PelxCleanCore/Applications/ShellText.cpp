@@ -1,0 +1,221 @@
+#include "Applications/ShellText.h"
+
+#include <algorithm>
+
+namespace pelx {
+namespace {
+
+// Real scripts nest substitutions two or three deep; the bound keeps the stack small on bad input.
+constexpr int maximumDepth = 32;
+
+class Lexer {
+public:
+    Lexer(std::string_view text, ShellText& out) : text_(text), out_(out) {}
+
+    /// Commands from the current position to the end, or past `closing` (`)` or `` ` ``) when it
+    /// closes a substitution; the positions of the commands read at this level.
+    std::vector<size_t> read(char closing, int depth) {
+        std::vector<size_t> own;
+        ShellText::Command current;
+        std::string word;
+        bool inWord = false;
+        bool target = false;
+        char quote = 0;
+        int parentheses = 0;
+        // The words ending here-documents met on the line: their lines are data, not commands.
+        std::vector<std::string> hereDocuments;
+        bool hereDocument = false;
+        const auto finish = [&] {
+            if (inWord && target && hereDocument) hereDocuments.push_back(word);
+            if (inWord) (target ? current.targets : current.words).push_back(std::move(word));
+            if (inWord) target = hereDocument = false;
+            word.clear();
+            inWord = false;
+        };
+        const auto end = [&] {
+            finish();
+            target = false;
+            if (current.words.empty() && current.targets.empty()) return;
+            own.push_back(out_.commands.size());
+            out_.commands.push_back(std::move(current));
+            current = {};
+        };
+        const auto substitute = [&](char closer) {
+            const size_t number = out_.substitutions.size();
+            out_.substitutions.emplace_back();
+            std::vector<size_t> inner = read(closer, depth + 1);
+            out_.substitutions[number] = std::move(inner);
+            word += ShellText::mark;
+            word += std::to_string(number);
+            word += ShellText::markEnd;
+            inWord = true;
+        };
+        for (; at_ < text_.size(); ++at_) {
+            const char c = text_[at_];
+            const bool next = at_ + 1 < text_.size();
+            if (quote == '\'') {
+                if (c == '\'')
+                    quote = 0;
+                else
+                    word += c;
+                continue;
+            }
+            if (quote == '"') {
+                if (c == '"') {
+                    quote = 0;
+                } else if (c == '\\' && next &&
+                           std::string_view("\"\\$`").find(text_[at_ + 1]) != std::string_view::npos) {
+                    word += text_[++at_];
+                } else if (c == '$' && next && text_[at_ + 1] == '(' && depth < maximumDepth) {
+                    ++at_;
+                    ++at_;
+                    substitute(')');
+                    --at_;
+                } else if (c == '`' && closing != '`' && depth < maximumDepth) {
+                    ++at_;
+                    substitute('`');
+                    --at_;
+                } else if (c == '`' && closing == '`') {
+                    // A backquote inside quotes inside backquotes closes them all, as old shells read it.
+                    end();
+                    ++at_;
+                    return own;
+                } else {
+                    word += c;
+                }
+                continue;
+            }
+            switch (c) {
+            case ' ':
+            case '\t':
+                finish();
+                break;
+            case '\n':
+                end();
+                for (const std::string& last : hereDocuments) skipHereDocument(last);
+                hereDocuments.clear();
+                break;
+            case '\r':
+            case ';':
+            case '&':
+            case '|':
+                end();
+                break;
+            case '(':
+                ++parentheses;
+                end();
+                break;
+            case ')':
+                if (closing == ')' && parentheses == 0) {
+                    end();
+                    ++at_;
+                    return own;
+                }
+                parentheses = std::max(0, parentheses - 1);
+                end();
+                break;
+            case '`':
+                if (closing == '`') {
+                    end();
+                    ++at_;
+                    return own;
+                }
+                if (depth >= maximumDepth) {
+                    end();
+                    break;
+                }
+                ++at_;
+                substitute('`');
+                --at_;
+                break;
+            case '<':
+            case '>':
+                // "2>": the number is the redirected descriptor, no word.
+                if (inWord && std::ranges::all_of(word, [](char d) { return d >= '0' && d <= '9'; })) {
+                    word.clear();
+                    inWord = false;
+                }
+                finish();
+                hereDocument =
+                    c == '<' && text_.substr(at_).starts_with("<<") && !text_.substr(at_).starts_with("<<<");
+                while (at_ + 1 < text_.size() &&
+                       std::string_view("<>&|").find(text_[at_ + 1]) != std::string_view::npos)
+                    ++at_;
+                if (hereDocument && at_ + 1 < text_.size() && text_[at_ + 1] == '-') ++at_;
+                target = true;
+                break;
+            case '\'':
+            case '"':
+                quote = c;
+                inWord = true;
+                break;
+            case '\\':
+                if (next) {
+                    if (text_[at_ + 1] == '\n') {
+                        ++at_;
+                        break;
+                    }
+                    word += text_[++at_];
+                    inWord = true;
+                }
+                break;
+            case '#':
+                if (!inWord) {
+                    while (at_ + 1 < text_.size() && text_[at_ + 1] != '\n') ++at_;
+                    break;
+                }
+                word += c;
+                break;
+            case '$':
+                if (next && text_[at_ + 1] == '(') {
+                    if (depth >= maximumDepth) {
+                        ++parentheses;
+                        ++at_;
+                        end();
+                        break;
+                    }
+                    at_ += 2;
+                    substitute(')');
+                    --at_;
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                word += c;
+                inWord = true;
+            }
+        }
+        end();
+        return own;
+    }
+
+private:
+    /// Moves past the lines of a here-document up to the line `last` (tabs before it allowed),
+    /// leaving the position on that line's end.
+    void skipHereDocument(std::string_view last) {
+        while (at_ + 1 < text_.size()) {
+            const size_t start = at_ + 1;
+            size_t end = text_.find('\n', start);
+            if (end == std::string_view::npos) end = text_.size();
+            std::string_view line = text_.substr(start, end - start);
+            while (line.starts_with('\t')) line.remove_prefix(1);
+            at_ = end;
+            if (line == last) return;
+        }
+    }
+
+    std::string_view text_;
+    ShellText& out_;
+    size_t at_ = 0;
+};
+
+} // namespace
+
+ShellText ShellText::parse(std::string_view text) {
+    ShellText parsed;
+    Lexer lexer(text, parsed);
+    (void)lexer.read(0, 0);
+    return parsed;
+}
+
+} // namespace pelx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelx {
+
+/// A shell's text split into its simple commands the lenient way: blanks separate words, quotes
+/// group, a backslash keeps the next character; `;`, `&`, `|`, newlines and parentheses end a
+/// command; the word after `<` or `>` is a redirection's target; a `#` starting a word starts a
+/// comment; the lines of a here-document are data, not read. A quote left open runs to the end. Whatever the
+/// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is
+/// read as commands of its own, listed before the command holding it, and stands in its word as a mark that
+/// `WordExpansion` reads. Nothing is expanded or run. A plain value; `parse` is pure, any thread.
+struct ShellText {
+    /// One simple command: its words, and the targets of its redirections.
+    struct Command {
+        std::vector<std::string> words;
+        std::vector<std::string> targets;
+
+        friend bool operator==(const Command&, const Command&) = default;
+    };
+
+    /// In a word, `mark`, the substitution's number in decimal and `markEnd` stand for its output.
+    static constexpr char mark = '\x01';
+    static constexpr char markEnd = '\x02';
+
+    /// Every simple command in reading order, those of the substitutions included.
+    std::vector<Command> commands;
+    /// For each substitution, by its number: the positions in `commands` of its own commands
+    /// (not those of a substitution inside it).
+    std::vector<std::vector<size_t>> substitutions;
+
+    /// `text` read in time linear in its length; substitutions nest at most a few dozen deep,
+    /// deeper ones end the command as a parenthesis does.
+    [[nodiscard]] static ShellText parse(std::string_view text);
+};
+
+} // namespace pelx

@@ -1,0 +1,175 @@
+#include "Applications/WordExpansion.h"
+
+#include <algorithm>
+
+#include "Platform/Files/PathComponents.h"
+
+namespace pelx {
+namespace {
+
+// Defaults inside defaults and substitutions inside substitutions: real words nest a few deep.
+constexpr int maximumDepth = 16;
+
+bool isNameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Expander {
+public:
+    explicit Expander(const WordExpansion::Scope& scope) : scope_(scope) {}
+
+    std::vector<std::string> word(std::string_view text, int depth) {
+        std::vector<std::string> readings{std::string()};
+        const auto append = [&](std::string_view part) {
+            for (std::string& reading : readings) add(reading, part);
+        };
+        const auto combine = [&](const std::vector<std::string>& values) {
+            std::vector<std::string> combined;
+            for (const std::string& reading : readings)
+                for (const std::string& value : values) {
+                    if (combined.size() == WordExpansion::maximumReadings) break;
+                    std::string next = reading;
+                    add(next, value);
+                    combined.push_back(std::move(next));
+                }
+            if (values.empty())
+                for (std::string& reading : readings)
+                    add(reading, std::string_view(&WordExpansion::unknown, 1));
+            else
+                readings = std::move(combined);
+        };
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '~' && i == 0 && (text.size() == 1 || text[1] == '/') && !scope_.home.empty()) {
+                append(scope_.home);
+            } else if (c == ShellText::mark) {
+                const size_t end = text.find(ShellText::markEnd, i);
+                if (end == std::string_view::npos) break;
+                combine(substitution(text.substr(i + 1, end - i - 1), depth));
+                i = end;
+            } else if (c == '$' && i + 1 < text.size()) {
+                const char next = text[i + 1];
+                if (next == '{') {
+                    size_t end = i + 2;
+                    for (int open = 1; end < text.size(); ++end) {
+                        if (text[end] == '{') ++open;
+                        if (text[end] == '}' && --open == 0) break;
+                    }
+                    combine(braced(text.substr(i + 2, end - i - 2), depth));
+                    i = std::min(end, text.size());
+                } else if (isDigit(next)) {
+                    combine(positional(static_cast<size_t>(next - '0')));
+                    ++i;
+                } else if (isNameStart(next)) {
+                    size_t end = i + 1;
+                    while (end < text.size() && (isNameStart(text[end]) || isDigit(text[end]))) ++end;
+                    combine(variable(text.substr(i + 1, end - i - 1)));
+                    i = end - 1;
+                } else if (std::string_view("@*#?$!-").find(next) != std::string_view::npos) {
+                    combine({});
+                    ++i;
+                } else {
+                    append("$");
+                }
+            } else {
+                append(std::string_view(&text[i], 1));
+            }
+        }
+        return readings;
+    }
+
+private:
+    static void add(std::string& reading, std::string_view part) {
+        if (reading.size() >= WordExpansion::maximumLength) return;
+        if (reading.size() + part.size() > WordExpansion::maximumLength) {
+            reading += WordExpansion::unknown;
+            return;
+        }
+        reading += part;
+    }
+
+    std::vector<std::string> positional(size_t number) const {
+        return number < scope_.positional.size() ? scope_.positional[number] : std::vector<std::string>{};
+    }
+
+    std::vector<std::string> variable(std::string_view name) const {
+        if (scope_.variables)
+            if (const auto known = scope_.variables->find(name); known != scope_.variables->end())
+                return known->second;
+        if (name == "HOME" && !scope_.home.empty()) return {scope_.home};
+        if (name == "USER" && !scope_.user.empty()) return {scope_.user};
+        return {};
+    }
+
+    /// `${…}`: a name or a number, maybe followed by a default, tried both.
+    std::vector<std::string> braced(std::string_view inner, int depth) {
+        size_t end = 0;
+        while (end < inner.size() && (isNameStart(inner[end]) || isDigit(inner[end]))) ++end;
+        const std::string_view name = inner.substr(0, end);
+        std::vector<std::string> values;
+        if (!name.empty())
+            values = std::ranges::all_of(name, isDigit)
+                         ? positional(std::stoul(std::string(name.substr(0, 3))))
+                         : variable(name);
+        std::string_view rest = inner.substr(end);
+        if (rest.empty()) return values;
+        if (rest.starts_with(':')) rest.remove_prefix(1);
+        if (rest.starts_with('-') || rest.starts_with('=') || rest.starts_with('+')) {
+            if (depth >= maximumDepth) return values;
+            for (std::string& value : word(rest.substr(1), depth + 1))
+                if (values.size() < WordExpansion::maximumReadings) values.push_back(std::move(value));
+            return values;
+        }
+        // "${0%/*}": the folder it lies in; any other change of the value is not told.
+        if (rest == "%/*" || rest == "%%/*") {
+            for (std::string& value : values) value = parentPath(value);
+            return values;
+        }
+        return {};
+    }
+
+    /// A substitution's output, where reading its commands tells it.
+    std::vector<std::string> substitution(std::string_view number, int depth) {
+        if (!scope_.text || depth >= maximumDepth || number.empty() || !std::ranges::all_of(number, isDigit))
+            return {};
+        const size_t index = std::stoul(std::string(number));
+        if (index >= scope_.text->substitutions.size()) return {};
+        const std::vector<size_t>& own = scope_.text->substitutions[index];
+        const auto words = [&](size_t position) -> const std::vector<std::string>& {
+            return scope_.text->commands[position].words;
+        };
+        const auto lastArgument = [](const std::vector<std::string>& command) -> const std::string* {
+            for (size_t i = command.size(); i-- > 1;)
+                if (!command[i].starts_with('-')) return &command[i];
+            return nullptr;
+        };
+        if (own.size() == 1) {
+            const std::vector<std::string>& command = words(own[0]);
+            const std::string* argument = lastArgument(command);
+            if (!argument) return {};
+            const std::string name = lastPathComponent(command.front());
+            std::vector<std::string> values;
+            if (name == "dirname") {
+                values = word(*argument, depth + 1);
+                for (std::string& value : values) value = parentPath(value);
+            } else if (name == "realpath" || name == "readlink" || (name == "echo" && command.size() == 2)) {
+                values = word(*argument, depth + 1);
+            }
+            return values;
+        }
+        // "$(cd "$(dirname "$0")" && pwd)": the folder it changed into.
+        if (own.size() == 2 && words(own[0]).size() == 2 && words(own[0]).front() == "cd" &&
+            !words(own[1]).empty() && words(own[1]).front() == "pwd")
+            return word(words(own[0])[1], depth + 1);
+        return {};
+    }
+
+    const WordExpansion::Scope& scope_;
+};
+
+} // namespace
+
+std::vector<std::string> WordExpansion::of(std::string_view word, const Scope& scope) {
+    return Expander(scope).word(word, 0);
+}
+
+} // namespace pelx
