@@ -21,7 +21,7 @@ std::string_view symbolName(FileCategory category) {
     case FileCategory::code:
         return "chevron.left.forwardslash.chevron.right";
     case FileCategory::application:
-        return "app.badge";
+        return "app.window";
     case FileCategory::other:
         return "doc";
     }

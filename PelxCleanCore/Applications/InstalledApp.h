@@ -31,6 +31,9 @@ struct InstalledApp {
     std::string installation; ///< a Flatpak's installation, as `flatpak uninstall` names it
     std::string sizePath;     ///< what its size is measured on, when that is not `path`
     std::string package;      ///< the distribution package that installed it, once measured
+    /// What the desktop draws it with: its entry's `Icon` as written (a name in the icon theme, or
+    /// an absolute file), a Snap's icon file in its `meta/gui`; empty when it names none.
+    std::string icon;
     /// The user's own file or folder that is part of the application beside `path` and goes with
     /// it: the program a desktop entry of the home starts when it is unpacked in the home (its top
     /// folder, or an AppImage), the desktop entry an integration tool wrote for an AppImage, or the

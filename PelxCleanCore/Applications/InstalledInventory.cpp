@@ -122,6 +122,7 @@ struct Discovery {
             app.path = path;
             app.bundleID = id;
             app.name = entry->name.value_or(id);
+            app.icon = entry->icon.value_or("");
             app.source = source;
             app.listed = !entry->noDisplay;
             app.signature = provenance(source == AppSource::package ? SignatureInfo::Kind::apple
@@ -269,11 +270,22 @@ struct Discovery {
                 else
                     app.name = found.id;
                 if (meta && meta->version) app.version = *meta->version;
+                if (entry && entry->icon) app.icon = *entry->icon;
                 app.listed = !entry || (entry->isApplication() && !entry->noDisplay);
                 app.signature = flatpakProvenance(found.origin, remotes);
                 inventory.apps.push_back(std::move(app));
             }
         }
+    }
+
+    /// The icon a Snap ships in `meta/gui`, as its packaging tools name it; empty without one.
+    static std::string snapIcon(const SnapInstallation::Snap& snap) {
+        const std::string gui = snap.folder + "/" + snap.revision + "/meta/gui/";
+        for (const char* name : {"icon.svg", "icon.png"}) {
+            struct stat status {};
+            if (::stat((gui + name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) return gui + name;
+        }
+        return {};
     }
 
     void addSnaps() {
@@ -295,6 +307,7 @@ struct Discovery {
             app.build = snap.revision;
             app.source = AppSource::snap;
             app.sizePath = snap.file;
+            app.icon = snapIcon(snap);
             // The publisher is in snapd's assertions; without reading them nothing is said about it.
             app.signature = snap.isLocal()
                                 ? provenance(SignatureInfo::Kind::adHoc)

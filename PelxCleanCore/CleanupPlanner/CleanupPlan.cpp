@@ -21,6 +21,10 @@ std::string_view placeOf(const CleanupItem& item) {
 // True when the item's path is where it is: no link of its folder was followed to reach it.
 bool isAtRealPlace(const CleanupItem& item) { return item.measurement.realPath == item.path; }
 
+// True when where the item lies was not resolved (a storage map item, or its folder's mount did
+// not answer): it is compared as written against both spellings of the others.
+bool isUnresolved(const CleanupItem& item) { return !item.measurement.realPath; }
+
 // True when `path` begins with one of `folders` followed by "/". Checking each "/" of the path
 // against the set is the same test as comparing with every kept folder, without the quadratic cost.
 bool liesInside(std::string_view path, const std::unordered_set<std::string_view>& folders) {
@@ -41,13 +45,20 @@ CleanupPlan::CleanupPlan(std::vector<CleanupItem> items) {
         return index;
     };
     std::unordered_map<std::string_view, size_t> byPlace;
+    // Resolved items by their written path, and unresolved ones by theirs (which is their place).
+    std::unordered_map<std::string_view, size_t> resolvedByPath;
+    std::unordered_map<std::string_view, size_t> unresolvedByPath;
     std::map<std::pair<uint64_t, uint64_t>, size_t> byFile;
     for (size_t index = 0; index < items.size(); ++index) {
         group[index] = index;
         const auto join = [&](size_t earlier) { group[root(index)] = root(earlier); };
-        if (const auto [known, added] = byPlace.try_emplace(placeOf(items[index]), index); !added)
+        const CleanupItem& item = items[index];
+        if (const auto [known, added] = byPlace.try_emplace(placeOf(item), index); !added)
             join(known->second);
-        if (const std::optional<FileIdentity> file = items[index].measurement.identity())
+        auto& sameSpelling = isUnresolved(item) ? resolvedByPath : unresolvedByPath;
+        if (const auto other = sameSpelling.find(item.path); other != sameSpelling.end()) join(other->second);
+        (isUnresolved(item) ? unresolvedByPath : resolvedByPath).try_emplace(item.path, index);
+        if (const std::optional<FileIdentity> file = item.measurement.identity())
             if (const auto [known, added] = byFile.try_emplace({file->device, file->inode}, index); !added)
                 join(known->second);
     }
@@ -66,18 +77,29 @@ CleanupPlan::CleanupPlan(std::vector<CleanupItem> items) {
             byLength.emplace_back(perceivedLength(placeOf(items[index])), &items[index]);
     std::ranges::stable_sort(byLength, {}, &std::pair<size_t, CleanupItem*>::first);
 
+    // A folder holds what lies under its written path and under its real place; an unresolved
+    // folder, known as written only, also holds the items written under it.
     std::unordered_set<std::string_view> keptFolders;
+    std::unordered_set<std::string_view> unresolvedFolders;
+    const auto held = [&](const CleanupItem& item) {
+        return liesInside(placeOf(item), keptFolders) || liesInside(item.path, unresolvedFolders);
+    };
     std::vector<CleanupItem*> kept;
     for (const auto& [length, item] : byLength) {
-        if (liesInside(placeOf(*item), keptFolders)) continue;
-        if (item->measurement.isDirectory) keptFolders.insert(placeOf(*item));
+        if (held(*item)) continue;
+        if (item->measurement.isDirectory) {
+            keptFolders.insert(placeOf(*item));
+            keptFolders.insert(item->path);
+            if (isUnresolved(*item)) unresolvedFolders.insert(item->path);
+        }
         kept.push_back(item);
     }
-    // A path inside a folder is nearly always perceived as longer, but a folder name ending in a
-    // prefix character (U+0600) joins the "/" after it into one character, and a name starting
-    // with a combining mark joins the next: then the two lengths tie and the inner item can come
-    // first. Dropping it here keeps the plan from counting those bytes twice.
-    std::erase_if(kept, [&](const CleanupItem* item) { return liesInside(placeOf(*item), keptFolders); });
+    // A place inside a folder is nearly always perceived as longer, but not always: a folder's
+    // real place can be longer than the path of an item written under it through a link, a
+    // folder name ending in a prefix character (U+0600) joins the "/" after it into one character,
+    // and a name starting with a combining mark joins the next. Then the inner item can come
+    // first; dropping it here keeps the plan from counting those bytes twice.
+    std::erase_if(kept, [&](const CleanupItem* item) { return held(*item); });
 
     std::ranges::stable_sort(kept, std::greater<>(),
                              [](const CleanupItem* item) { return item->measurement.allocated; });

@@ -12,13 +12,16 @@ namespace pelx {
 
 /// The exact list of items one removal run acts on, in normalised form. An item's place is its
 /// `measurement.realPath` (its folder resolved when it was measured, the item itself not
-/// followed) or, when that is unknown, its path as written; its file is `measurement.identity()`.
+/// followed) or, when that is unknown (an item of the storage map, or a folder on a mount that did
+/// not answer), its path as written; its file is `measurement.identity()`. An item whose place is
+/// unknown is compared as written against both the written path and the place of the others.
 /// 1. no two items share a place, and no two measured items are one file (device and inode): of
 ///    a group, the first given whose path is its place stays (so the run's record and Put Back
 ///    name the file where it is), else the first given. Two hard links of one file are both where
 ///    they are: the first given stays, and the other name is left alone;
-/// 2. no item's place lies inside (place + "/") the place of another item whose measurement is a
-///    directory: reached through a linked folder, a file inside a selected folder goes with it;
+/// 2. no item's place lies inside (+ "/") the written path or the place of another item whose
+///    measurement is a directory: reached through a linked folder or a linked home, a file inside
+///    a selected folder goes with it;
 /// 3. largest allocated size first; equal sizes shorter place first (user-perceived characters),
 ///    then the order in which they were given.
 /// A link and the file it leads to are two items. An item not measured on disk has no identity

@@ -503,6 +503,28 @@ TEST_F(InstalledInventoryTest, SnapsAreMeasuredOnTheirImage) {
     EXPECT_EQ(measured.signature, notes->signature) << "provenance stays";
 }
 
+TEST_F(InstalledInventoryTest, EachRowCarriesTheIconTheDesktopDrawsItWith) {
+    machine.systemEntry("themed", "[Desktop Entry]\nType=Application\nName=T\nIcon=org.example.Themed\n");
+    machine.userEntry("own", "[Desktop Entry]\nType=Application\nName=O\nIcon=/opt/own/own.png\n");
+    machine.userEntry("bare", "[Desktop Entry]\nType=Application\nName=B\n");
+    const std::string drawn = machine.snap("drawn", "7", "name: drawn\n");
+    machine.write(drawn + "/7/meta/gui/icon.png", "png");
+    machine.snap("plain", "8", "name: plain\n");
+    machine.write(machine.snapRoot() + "/plain/8/meta/gui/icon.svg/inside", "a folder is no icon");
+
+    const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "en_US");
+    const std::pair<const char*, std::string> icons[] = {{"themed", "org.example.Themed"},
+                                                         {"own", "/opt/own/own.png"},
+                                                         {"bare", ""},
+                                                         {"drawn", drawn + "/7/meta/gui/icon.png"},
+                                                         {"plain", ""}};
+    for (const auto& [id, icon] : icons) {
+        const InstalledApp* app = find(inventory, id);
+        ASSERT_TRUE(app) << id;
+        EXPECT_EQ(app->icon, icon) << id;
+    }
+}
+
 TEST_F(InstalledInventoryTest, AppImagesAreRecognisedByTheirMagic) {
     machine.appImage("Krita-5.2.1-x86_64.AppImage");
     machine.appImage("renamed");

@@ -230,6 +230,13 @@ protected:
         made.measurement = *Measure::itemWith(path, &places);
         return made;
     }
+    /// As the storage map makes it: which file it is, from the scan, but not where it lies.
+    static CleanupItem mapped(const std::string& path) {
+        CleanupItem made;
+        made.path = path;
+        made.measurement = *Measure::itemWith(path, nullptr);
+        return made;
+    }
     /// Made without looking at the disk: no identity, no resolved folder.
     static CleanupItem unmeasured(const std::string& path, int64_t allocated) {
         return item(path, allocated);
@@ -285,6 +292,24 @@ TEST_F(CleanupPlanPlacesTest, OneFileIsOneItemAtItsRealPlace) {
          {unresolved(throughLink), measured(software)},
          {software, throughLink}},
         {"unresolved folder: still one file", {unresolved(throughLink), measured(real)}, {real}},
+        // Under a linked HOME, the storage map writes what the finders resolved.
+        {"mapped file inside a resolved folder under a linked HOME",
+         {mapped(linkedHome + "/Documents/Software/Notes.AppImage"),
+          measured(linkedHome + "/Documents/Software")},
+         {linkedHome + "/Documents/Software"}},
+        {"mapped folder holding a resolved file under a linked HOME",
+         {measured(linkedHome + "/Documents/Software/Notes.AppImage"),
+          mapped(linkedHome + "/Documents/Software")},
+         {linkedHome + "/Documents/Software"}},
+        {"mapped file whose place is shorter than the folder's",
+         {mapped(linkedHome + "/Apps/Sub/inner"), measured(linkedHome + "/Apps/Sub")},
+         {linkedHome + "/Apps/Sub"}},
+        {"unmeasured folder written as a resolved one",
+         {item(linkedHome + "/Documents/Software", size, true), measured(linkedHome + "/Documents/Software")},
+         {linkedHome + "/Documents/Software"}},
+        {"unmeasured file written as a resolved one",
+         {unmeasured(throughLink, size), measured(throughLink)},
+         {throughLink}},
     };
     for (const Case& c : cases) {
         const CleanupPlan plan(c.given);

@@ -311,6 +311,46 @@ private slots:
         QCOMPARE(std::filesystem::file_size(image), uintmax_t{20'000});
     }
 
+    /// In a home reached through a link, a file the storage map selects inside a folder the
+    /// Downloads section selects is one item: the preview counts its bytes once, and the run moves
+    /// the folder with the file in it, with no record of the file saying it was already gone.
+    void aMapFileInsideADownloadsFolderUnderALinkedHomeIsOneItem() {
+        // The home lies in a linked folder, as /home → /usr/home.
+        const TempDir dir;
+        dir.writeFile("usr/home/me/Downloads/proj/a.bin", std::string(20'000, 'a'));
+        std::filesystem::create_directory_symlink(dir / "usr/home", dir / "home");
+        const std::string home = dir / "home/me";
+        const std::string folder = home + "/Downloads/proj";
+        const std::string file = folder + "/a.bin";
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home;
+        AppModel model(launch);
+
+        model.startScan(home);
+        QTRY_VERIFY_WITH_TIMEOUT(model.scan(), waitMs);
+        const std::optional<int32_t> node = model.scan()->tree->index(file);
+        QVERIFY(node);
+        model.select({*model.item(*node)});
+        model.loadDownloads(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.downloadsPhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.downloads().size(), size_t{1});
+        QCOMPARE(model.downloads().front().path, folder);
+        model.select({model.downloads().front().cleanupItem(std::chrono::system_clock::now())});
+        model.reviewBasket();
+        const CleanupPlan plan = model.preview()->plan;
+        QCOMPARE(plan.items().size(), size_t{1});
+        QCOMPARE(plan.items().front().path, folder);
+        QCOMPARE(plan.logicalSize(), int64_t{20'000});
+
+        model.confirm(*model.preview(), plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        QCOMPARE(report.records.size(), size_t{1});
+        QCOMPARE(recordOf(report, folder).status, DeletionStatus::movedToTrash);
+        QVERIFY(!std::filesystem::exists(dir / "usr/home/me/Downloads/proj"));
+    }
+
     /// An installed application is removed by its package tool: its installation folders and
     /// the files in them are refused, also when selected by hand, and stay where they are.
     void theInsidesOfAnInstalledApplicationAreRefused() {

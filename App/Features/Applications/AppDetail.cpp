@@ -16,6 +16,7 @@
 #include "DesignSystem/Components/SymbolView.h"
 #include "DesignSystem/Components/TextLabel.h"
 #include "DesignSystem/Components/TextLine.h"
+#include "Features/Applications/AppIconView.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
 #include "Platform/Files/PathComponents.h"
@@ -27,10 +28,6 @@
 namespace pelx {
 
 namespace {
-
-/// A bundle's own icon is an image format of the other platform, and file-type icons see a
-/// folder; every bundle is drawn with the application symbol.
-constexpr const char* bundleSymbol = "app.badge";
 
 /// The pane's inner margin, also the space between its parts.
 constexpr int margin = 16;
@@ -169,7 +166,9 @@ QWidget* AppDetail::header(const ScreenContext& context, const InstalledApp& app
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new SymbolView(bundleSymbol, Token::textSecondary, 64), 0, Qt::AlignVCenter);
+    auto* icon = new AppIconView(app.icon, 64);
+    icon->setObjectName(QStringLiteral("apps.icon"));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     auto* name = new TextLabel(qt(app.name), textFont(TextStyle::title2, QFont::DemiBold), std::nullopt);

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/Symbols.h"
 #include "DesignSystem/TextStyle.h"
+#include "Features/Applications/AppIconView.h"
 #include "Features/Applications/AppListModel.h"
 #include "ScreenParts/Rows/RowPainting.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -51,9 +51,7 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QRect row = option.rect.adjusted(margin, 0, -margin, 0);
 
     const QRect icon(row.left(), row.center().y() - iconSide / 2, iconSide, iconSide);
-    // As in the detail pane: the application symbol, not the icon of a folder.
-    painter->drawPixmap(icon.topLeft(), Symbols::pixmap("app.badge", secondary, iconSide,
-                                                        painter->device()->devicePixelRatioF()));
+    AppIconView::paint(*painter, icon, app.icon, secondary);
 
     int right = row.right();
     if (const std::optional<int64_t> sizeOnDisk = app.sizeOnDisk()) {

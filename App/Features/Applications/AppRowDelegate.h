@@ -4,7 +4,8 @@
 
 namespace pelx {
 
-/// A row of the installed-applications list (`AppListModel`): the application symbol (28 points),
+/// A row of the installed-applications list (`AppListModel`): the application's icon
+/// (`AppIconView::paint`, 28 points; the view repaints when `AppIcons` loads one),
 /// its name over its caption, and at the trailing edge its size on disk, or a small spinning
 /// arc while it is measured (the view repaints it). No checkbox, badge or signature: those
 /// belong to the detail pane. Main thread.

@@ -12,6 +12,7 @@
 #include "Features/Applications/AppRowDelegate.h"
 #include "Model/AppModel.h"
 #include "Model/QtText.h"
+#include "Platform/AppIcons.h"
 #include "ScreenParts/ContentSlot.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -68,6 +69,7 @@ InstalledAppsTab::InstalledAppsTab(const ScreenContext& context, QWidget* parent
     });
     connect(&model, &AppModel::associatedChanged, this, &InstalledAppsTab::showDetail);
     connect(&Appearance::shared(), &Appearance::changed, list_->viewport(), qOverload<>(&QWidget::update));
+    connect(&AppIcons::shared(), &AppIcons::loaded, list_->viewport(), qOverload<>(&QWidget::update));
     spin_.setInterval(spinMilliseconds);
     connect(&spin_, &QTimer::timeout, list_->viewport(), qOverload<>(&QWidget::update));
     showList();

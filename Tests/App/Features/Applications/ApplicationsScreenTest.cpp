@@ -4,12 +4,15 @@
 // empty states. The ordering and the detail's texts are also checked directly on constructed
 // applications, where the cases need values a generated bundle cannot have.
 #include <filesystem>
+#include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -17,10 +20,12 @@
 #include "Applications/AppInventory.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "Features/Applications/AppDetail.h"
+#include "Features/Applications/AppIconView.h"
 #include "Features/Applications/AppListModel.h"
 #include "Features/Applications/AppListOrder.h"
 #include "Features/Applications/ApplicationsScreen.h"
 #include "Model/QtText.h"
+#include "Platform/AppIcons.h"
 #include "ScreenFixture.h"
 #include "ScreenParts/Candidates/CandidateList.h"
 #include "StorageAccounting/ByteFormat.h"
@@ -83,6 +88,17 @@ std::string userFlatpak(const GeneratedHome& home, const std::string& id, const 
     std::filesystem::create_directory_symlink("x86_64/stable", app + "/current");
     return app;
 }
+
+/// A square PNG of one colour, its folders made.
+void writePng(const std::string& path, int side, const QColor& color) {
+    QDir().mkpath(QFileInfo(qt(path)).path());
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    image.save(qt(path), "PNG");
+}
+
+/// The colour at the middle of `image`.
+QColor middleOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
 
 /// Three applications of one vendor and another, the Library files of the first (two matched
 /// by identifier, one by name only), and a leftover of a vendor with no application.
@@ -673,6 +689,138 @@ private slots:
         QVERIFY(model->basket().empty());
         QTRY_COMPARE(basketPaths(*model), std::vector<std::string>{fixture.atlas});
         QCOMPARE(model->basket().at(fixture.atlas).measurement.allocated, atlas.measurement->allocated);
+    }
+
+    /// An icon key is found where the desktop finds it: in its theme at the nearest size, in
+    /// the first icon folder that has it, in the themes the theme inherits (a loop read once),
+    /// then hicolor (also without its index.theme, as Flatpak exports it), then unthemed; an
+    /// absolute key is that file. Anything else, and a file that is no picture, is no icon.
+    void iconsAreFoundAsTheDesktopFindsThem() {
+        const QTemporaryDir root;
+        const std::string base = root.path().toStdString();
+        writeText(base + "/system/Pelx-Test/index.theme",
+                  "[Icon Theme]\nName=Pelx Test\nInherits=Loop,hicolor\nDirectories=16x16/apps,48x48/apps\n\n"
+                  "[16x16/apps]\nSize=16\nType=Fixed\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+        writeText(base + "/system/Loop/index.theme",
+                  "[Icon Theme]\nInherits=Pelx-Test\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n");
+        writePng(base + "/system/Pelx-Test/16x16/apps/themed.png", 16, Qt::yellow);
+        writePng(base + "/system/Pelx-Test/48x48/apps/themed.png", 48, Qt::red);
+        writePng(base + "/system/Pelx-Test/48x48/apps/mine.png", 48, Qt::yellow);
+        writePng(base + "/user/Pelx-Test/48x48/apps/mine.png", 48, Qt::green);
+        writePng(base + "/system/Loop/32x32/apps/looped.png", 32, Qt::cyan);
+        writePng(base + "/user/hicolor/64x64/apps/inherited.png", 64, Qt::darkGreen);
+        writeText(base + "/flatpak/hicolor/scalable/apps/org.example.Flat.svg",
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                  "<rect width=\"16\" height=\"16\" fill=\"#0000ff\"/></svg>");
+        writePng(base + "/pixmaps/legacy.png", 32, Qt::darkYellow);
+        writePng(base + "/own/icon.png", 128, Qt::magenta);
+        writeText(base + "/own/text.png", "no picture");
+        QVERIFY(::mkfifo((base + "/own/fifo.png").c_str(), 0600) == 0);
+        IconTheme theme({.bases = {base + "/user", base + "/system", base + "/flatpak"},
+                         .unthemed = {base + "/pixmaps"},
+                         .theme = "Pelx-Test"});
+        const struct {
+            const char* name;
+            std::string key;
+            QColor expected; // invalid: no icon
+        } cases[] = {
+            {"the theme's nearest size", "themed", Qt::red},
+            {"named with its ending", "themed.png", Qt::red},
+            {"the first icon folder first", "mine", Qt::green},
+            {"an inherited theme", "looped", Qt::cyan},
+            {"hicolor without its index", "inherited", Qt::darkGreen},
+            {"Flatpak's exports, scalable", "org.example.Flat", Qt::blue},
+            {"unthemed", "legacy", Qt::darkYellow},
+            {"an absolute path", base + "/own/icon.png", Qt::magenta},
+            {"nowhere", "missing", {}},
+            {"a relative path", "own/icon", {}},
+            {"no picture", base + "/own/text.png", {}},
+            {"a FIFO never blocks", base + "/own/fifo.png", {}},
+            {"no key", "", {}},
+        };
+        for (const auto& c : cases) {
+            const QImage image = AppIcons::load(theme, c.key, 48);
+            if (!c.expected.isValid()) {
+                QVERIFY2(image.isNull(), c.name);
+                continue;
+            }
+            QVERIFY2(!image.isNull(), c.name);
+            QVERIFY2(image.width() <= 48 && image.height() <= 48, c.name);
+            QVERIFY2(middleOf(image) == c.expected, c.name);
+        }
+    }
+
+    /// The session's icon folders come from HOME and the XDG variables, the theme from the
+    /// platform theme, as the desktop reads them.
+    void theIconPlacesAreTheSessions() {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        const QString theme = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_DIRS", dataDirs);
+            QIcon::setThemeName(theme);
+        });
+        QIcon::setThemeName(QStringLiteral("Pelx-Test"));
+        qputenv("XDG_DATA_DIRS", "relative/share:/d1::/d2/");
+        const std::string user = home.toStdString();
+        IconTheme::Places places = IconTheme::ofDesktop();
+        QCOMPARE(places.theme, std::string("Pelx-Test"));
+        QCOMPARE(places.bases,
+                 (std::vector<std::string>{user + "/.icons", user + "/.local/share/icons", "/d1/icons",
+                                           "/d2/icons", user + "/.local/share/flatpak/exports/share/icons",
+                                           "/var/lib/flatpak/exports/share/icons"}));
+        qputenv("XDG_DATA_DIRS", "");
+        places = IconTheme::ofDesktop();
+        QCOMPARE(std::vector(places.bases.begin() + 2, places.bases.begin() + 4),
+                 (std::vector<std::string>{"/usr/local/share/icons", "/usr/share/icons"}));
+    }
+
+    /// A row and the detail show the entry's icon from the user's icon folder once it is loaded;
+    /// an entry without one shows the application symbol.
+    void theRowAndTheDetailShowTheDesktopsIcon() {
+        const GeneratedHome home;
+        const std::string painter = home.path() + "/.local/share/applications/painter.desktop";
+        writeText(painter, "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter\n"
+                           "Icon=org.example.PelxTestPainter\n");
+        writeText(home.path() + "/.local/share/applications/plain.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Plain\nExec=plain\n");
+        writePng(qgetenv("HOME").toStdString() +
+                     "/.local/share/icons/hicolor/32x32/apps/org.example.PelxTestPainter.png",
+                 32, Qt::red);
+        const auto model = modelOf(home);
+        ApplicationsScreen screen({*model, {}});
+        screen.resize(1100, 700);
+        screen.show();
+        QTRY_VERIFY(allMeasured(*model));
+        auto* list = screen.findChild<QListView*>("apps.list");
+        QVERIFY(list != nullptr);
+        QCOMPARE(rows(*list), (QStringList{"Painter", "Plain"}));
+        // The icon's square: 10 pixels in, 28 wide, centred on the row.
+        const auto iconMiddle = [&](int row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            return list->viewport()->grab().toImage().pixelColor(rect.left() + 10 + 14, rect.center().y());
+        };
+        QTRY_COMPARE(iconMiddle(0), QColor(Qt::red));
+        QImage plainIcon =
+            list->viewport()
+                ->grab(QRect(list->visualRect(list->model()->index(1, 0)).left() + 10,
+                             list->visualRect(list->model()->index(1, 0)).center().y() - 14, 28, 28))
+                .toImage();
+        int inked = 0;
+        for (int y = 0; y < plainIcon.height(); ++y)
+            for (int x = 0; x < plainIcon.width(); ++x) {
+                QVERIFY(plainIcon.pixelColor(x, y) != QColor(Qt::red));
+                inked += plainIcon.pixelColor(x, y) != plainIcon.pixelColor(0, 0) ? 1 : 0;
+            }
+        QVERIFY2(inked > 0, "the symbol is drawn");
+
+        // The pane is made again as its files load: the icon is looked up each time.
+        model->setSelectedApp(painter);
+        const auto detailIcon = [&] {
+            auto* icon = screen.findChild<AppIconView*>("apps.icon");
+            return icon != nullptr ? middleOf(icon->grab().toImage()) : QColor();
+        };
+        QTRY_COMPARE(detailIcon(), QColor(Qt::red));
     }
 
     void aSystemApplicationShowsTheBannerAndNoButtons() {

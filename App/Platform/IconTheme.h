@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace pelx {
+
+/// Finds the file the desktop draws a named icon from, as the freedesktop icon theme
+/// specification reads it: the desktop's theme, the themes it inherits, then hicolor, each in
+/// every icon folder (a theme's `index.theme` from the first folder that has one), then the
+/// unthemed icons. Icon names, themes and folders are outside input: a theme that inherits in a
+/// loop is read once, and nothing found gives an empty answer. Reads the disk: call it off the
+/// main thread, one call at a time (it keeps what it read for the next call).
+class IconTheme {
+public:
+    struct Places {
+        /// Icon folders, searched in this order: `~/.icons`, `$XDG_DATA_HOME/icons`, each
+        /// `$XDG_DATA_DIRS/icons`, then Flatpak's exported icons (the user's, the system's).
+        std::vector<std::string> bases;
+        /// Folders of icons outside any theme, searched last.
+        std::vector<std::string> unthemed;
+        /// The theme the desktop uses; "hicolor" when it names none.
+        std::string theme;
+    };
+
+    /// The places of this session: the icon folders from HOME and the XDG variables (the
+    /// specification's defaults where they are unset or empty; relative folders ignored), and
+    /// the theme the platform theme reports, as Qt reads it for the desktop
+    /// (`QIcon::themeName()`). Reads no disk. Main thread.
+    [[nodiscard]] static Places ofDesktop();
+
+    explicit IconTheme(Places places);
+
+    /// The file of the icon named `name` whose size is nearest to `side` pixels: an exact size
+    /// of the first theme that has the icon, else its nearest. A name written with a ".png",
+    /// ".svg" or ".xpm" ending is looked up without it. Empty when no theme or unthemed folder
+    /// has it, or when `name` is empty or holds a "/".
+    [[nodiscard]] std::string find(std::string name, int side);
+
+private:
+    struct Directory {
+        enum class Type { fixed, scalable, threshold };
+        std::string name;
+        Type type = Type::threshold;
+        int size = 0;
+        int minimum = 0;
+        int maximum = 0;
+        int threshold = 2;
+    };
+    struct Theme {
+        std::vector<Directory> directories;
+        std::vector<std::string> inherits;
+    };
+
+    const Theme& theme(const std::string& name);
+    /// True when `folder` holds a file named `file`; each folder is listed once.
+    bool holds(const std::string& folder, const std::string& file);
+    /// The icon's file in `theme`, nearest to `side`; empty when the theme lacks it.
+    std::string inTheme(const Theme& theme, const std::string& themeName, const std::string& name, int side);
+
+    Places places_;
+    std::map<std::string, Theme> themes_;
+    std::unordered_map<std::string, std::unordered_set<std::string>> listings_;
+};
+
+} // namespace pelx
