@@ -45,6 +45,15 @@ std::string_view inlineCodeOptions(std::string_view name) {
     return {};
 }
 
+bool isRuntime(std::string_view name) {
+    while (!name.empty() && ((name.back() >= '0' && name.back() <= '9') || name.back() == '.'))
+        name.remove_suffix(1);
+    static constexpr std::string_view runtimes[] = {"java",   "javaw",  "python", "perl", "ruby",
+                                                    "node",   "nodejs", "lua",    "php",  "wine",
+                                                    "wine64", "mono",   "dotnet", "gjs",  "electron"};
+    return std::ranges::find(runtimes, name) != std::end(runtimes);
+}
+
 bool isCodeOption(std::string_view word, std::string_view options) {
     if (word == "--eval" || word == "--print") return options.find('e') != std::string_view::npos;
     return word.size() >= 2 && word[0] == '-' && word[1] != '-' &&

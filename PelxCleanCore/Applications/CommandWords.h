@@ -25,6 +25,10 @@ namespace pelx::CommandWords {
 /// for `perl -e`...; empty for anything else. A version after the name counts ("python3.11").
 [[nodiscard]] std::string_view inlineCodeOptions(std::string_view name);
 
+/// A runtime that runs the file it is given itself, not through a shell: a virtual machine, an
+/// interpreter (with its version: "python3.11"), a compatibility layer.
+[[nodiscard]] bool isRuntime(std::string_view name);
+
 /// Whether `word` is one of `options` ("-c", "-le" ending in one of them, `--eval`, `--print`).
 [[nodiscard]] bool isCodeOption(std::string_view word, std::string_view options);
 

@@ -162,14 +162,18 @@ struct EntryLaunches::Reading {
 
     /// Every place `word` may name once expanded, from `current`; the first regular file where a
     /// program would be looked for.
-    std::optional<Match> consider(std::string_view word, const std::string& current, const Context& context) {
+    /// `word` tried as paths and, bare, as a program in the search path; the first match. A file a
+    /// runtime is given (`runtimeFile`) is found beside where it starts first, as the runtime opens it.
+    std::optional<Match> consider(std::string_view word, const std::string& current, const Context& context,
+                                  bool runtimeFile = false) {
         std::optional<Match> first;
         for (const std::string& text : WordExpansion::of(word, *context.scope))
-            if (auto match = considerText(text, current); match && !first) first = std::move(match);
+            if (auto match = considerText(text, current, runtimeFile); match && !first)
+                first = std::move(match);
         return first;
     }
 
-    std::optional<Match> considerText(std::string_view text, const std::string& current) {
+    std::optional<Match> considerText(std::string_view text, const std::string& current, bool runtimeFile) {
         // An option's or an assignment's value may be a path, or a list of them.
         if (const size_t equals = text.find('='); equals != std::string_view::npos) {
             const std::string_view value = text.substr(equals + 1);
@@ -178,7 +182,7 @@ struct EntryLaunches::Reading {
         } else if (!text.starts_with('-')) {
             considerList(text, current);
         }
-        return considerWhole(std::string(text), current, true);
+        return considerWhole(std::string(text), current, true, runtimeFile);
     }
 
     /// Each element of a ":" list, where something is found.
@@ -188,7 +192,8 @@ struct EntryLaunches::Reading {
             (void)considerWhole(tilde(element), current, false);
     }
 
-    std::optional<Match> considerWhole(const std::string& text, const std::string& current, bool always) {
+    std::optional<Match> considerWhole(const std::string& text, const std::string& current, bool always,
+                                       bool runtimeFile = false) {
         if (text.empty() || text.starts_with('-') || text.find(WordExpansion::unknown) != std::string::npos)
             return std::nullopt;
         if (text.starts_with("file://")) {
@@ -213,10 +218,11 @@ struct EntryLaunches::Reading {
         }
         for (const std::string& folder : added) listed(folder, text, first);
         if (!home().empty()) listed(joinedPath(home(), ".local/bin"), text, first);
-        // Found beside where it starts, a bare word counts, but no program is run from there.
+        // Found beside where it starts, a bare word counts, but no program is run from there: only a
+        // runtime opens the file it is given there.
         std::optional<Match> beside;
         for (const std::string& folder : from) listed(standardizedPath(folder), text, beside);
-        return first;
+        return runtimeFile && beside ? beside : first;
     }
 
     /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders
@@ -310,20 +316,21 @@ struct EntryLaunches::Reading {
     }
 
     /// Where a word is a program: first in its command, after a launcher (an executable file
-    /// only), or the script a shell runs (read whatever its mode).
-    enum class Where { first, afterLauncher, shellScript };
+    /// only), the file a runtime reads itself (never as a shell script), or the script a shell
+    /// runs (read whatever its mode).
+    enum class Where { first, afterLauncher, runtimeFile, shellScript };
 
     /// `word` where a program is (`where`): its match chosen when `choosing`, and read when a script.
     /// False when it names no program there.
     bool program(std::string_view word, const std::string& current, const Context& context, Where where) {
         unresolved = false;
-        const std::optional<Match> match = consider(word, current, context);
+        const std::optional<Match> match = consider(word, current, context, where == Where::runtimeFile);
         if (!match) {
             // It may be a program whose file cannot be looked at: what it starts is unknown.
             if (unresolved) launch.unknown = true;
             return false;
         }
-        if (where == Where::afterLauncher && !match->executable) {
+        if ((where == Where::afterLauncher || where == Where::runtimeFile) && !match->executable) {
             // What a launcher runs may be a script or a jar of no mode of its own.
             start(*match);
             return false;
@@ -332,7 +339,7 @@ struct EntryLaunches::Reading {
             choose(*match);
         else
             start(*match);
-        runs(*match, current, context);
+        if (where != Where::runtimeFile) runs(*match, current, context);
         return true;
     }
 
@@ -345,6 +352,7 @@ struct EntryLaunches::Reading {
         enum class Position { command, afterLauncher, arguments } position = Position::command;
         std::string_view code; // the inline-code options of the interpreter met
         bool shellScript = false;
+        bool runtime = false; // the launcher met runs the file it is given itself ("java -jar")
         for (; at < words.size(); ++at) {
             const std::string& word = words[at];
             if (position == Position::afterLauncher && !code.empty() &&
@@ -362,8 +370,10 @@ struct EntryLaunches::Reading {
                 continue;
             }
             const std::string name = lastPathComponent(word);
-            if (name == "env" || name == "exec" || name == "command" || HomePrograms::isWrapper(name))
+            if (name == "env" || name == "exec" || name == "command" || HomePrograms::isWrapper(name)) {
                 shellScript = false;
+                runtime = false;
+            }
             if (name == "env") {
                 (void)consider(word, current, context);
                 at = env(words, at + 1, current, context);
@@ -383,11 +393,14 @@ struct EntryLaunches::Reading {
                 (void)consider(word, current, context);
                 position = Position::afterLauncher;
                 code = CommandWords::inlineCodeOptions(name);
+                runtime = CommandWords::isRuntime(name);
             } else if (position == Position::command) {
                 (void)program(word, current, context, Where::first);
                 position = Position::arguments;
             } else if (program(word, current, context,
-                               shellScript ? Where::shellScript : Where::afterLauncher) ||
+                               shellScript ? Where::shellScript
+                               : runtime   ? Where::runtimeFile
+                                           : Where::afterLauncher) ||
                        shellScript) {
                 position = Position::arguments;
             }

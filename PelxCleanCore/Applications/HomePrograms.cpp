@@ -260,7 +260,7 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     }
     std::set<std::string> helpers;
     const bool refused = std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
-        const bool programs = launch.program ? *launch.program == program
+        const bool programs = launch.program ? *launch.program == program || wraps(launch, folder, program)
                                              : !launch.started.empty() && launch.started.front() == program;
         if (!programs && naming.contains(&launch)) return true;
         // What is this program (its file, each link on the way to it) counts for nothing; so
@@ -300,6 +300,22 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     });
     if (refused) return std::nullopt;
     return helpers;
+}
+
+bool HomePrograms::wraps(const EntryLaunches::Launch& launch, const std::string& folder,
+                         const std::string& program) {
+    // A wrapper kept outside the folder ("~/.local/bin/tool" running "~/opt/tool/tool") starts the
+    // program when its reading finds it, and nothing else of the folder.
+    if (!launch.program || isAtOrUnder(*launch.program, folder)) return false;
+    bool found = false;
+    for (const EntryLaunches::File& file : launch.files) {
+        if (file.path == program) {
+            found = true;
+        } else if (isAtOrUnder(file.path, folder) || isAtOrUnder(file.named, folder)) {
+            return false;
+        }
+    }
+    return found;
 }
 
 bool HomePrograms::isScript(const std::string& path) {

@@ -109,6 +109,10 @@ private:
     [[nodiscard]] bool isOwnFolder(const std::string& path) const;
     [[nodiscard]] bool onParentsMount(const std::string& path) const;
     /// Nothing when `folder` holds another program; else the helpers that must be scripts.
+    /// True when `launch` runs a wrapper outside `folder` whose reading finds `program` there and
+    /// no other file of the folder.
+    [[nodiscard]] static bool wraps(const EntryLaunches::Launch& launch, const std::string& folder,
+                                    const std::string& program);
     [[nodiscard]] std::optional<std::set<std::string>> otherPrograms(const std::string& folder,
                                                                      const std::string& program) const;
     /// True when the regular file at `path` starts with "#!"; to be asked only where no read waits.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
+#include "Applications/CommandWords.h"
 #include "Applications/EntryLaunches.h"
 #include "Applications/HomePrograms.h"
 #include "Applications/NameOrder.h"
@@ -165,8 +166,10 @@ struct Discovery {
         const auto words = entry.command();
         if (!words || sources.home.empty()) return std::nullopt;
         auto word = words->begin();
-        while (word != words->end() && (lastPathComponent(*word) == "env" || isAssignment(*word))) ++word;
-        if (word == words->end() || !isRuntime(lastPathComponent(*word))) return std::nullopt;
+        while (word != words->end() &&
+               (lastPathComponent(*word) == "env" || CommandWords::isAssignment(*word)))
+            ++word;
+        if (word == words->end() || !CommandWords::isRuntime(lastPathComponent(*word))) return std::nullopt;
         const auto place = launches.place(sources.home);
         const std::vector<std::string> homes = {sources.home, place ? place->path : sources.home};
         const auto inHome = [&](const std::string& path) {
@@ -178,23 +181,6 @@ struct Discovery {
         for (const EntryLaunches::File& file : launch.files)
             if (inHome(file.path)) return std::pair(lastPathComponent(*word), file.path);
         return std::nullopt;
-    }
-
-    /// "NAME=value": an assignment `env` reads.
-    static bool isAssignment(std::string_view word) {
-        const size_t equals = word.find('=');
-        return equals != std::string_view::npos && equals > 0 && !word.starts_with('-');
-    }
-
-    /// True when `name` is a runtime that runs the file it is given: a virtual machine, an
-    /// interpreter (with its version: "python3.11"), a compatibility layer.
-    static bool isRuntime(std::string_view name) {
-        while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '.'))
-            name.remove_suffix(1);
-        static const std::set<std::string_view> runtimes{"java", "javaw",  "python", "perl",    "ruby",
-                                                         "node", "nodejs", "lua",    "php",     "wine",
-                                                         "mono", "dotnet", "gjs",    "electron"};
-        return runtimes.contains(name);
     }
 
     /// Entries that start programs without being rows: autostart entries, Desktop launchers.

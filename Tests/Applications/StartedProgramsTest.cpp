@@ -1197,7 +1197,8 @@ TEST_F(StartedProgramsTest, AHiddenCopyKeepsThePackagesRowUnlisted) {
 }
 
 /// An entry naming a program on a mount that does not answer leaves the inventory finishing, the
-/// program unknown but its paths counted.
+/// program unknown but its paths counted; what it starts is then unknown, so no program folder of
+/// the home is taken whole, each only named.
 TEST_F(StartedProgramsTest, AProgramOnAMountThatDoesNotAnswerIsUnknown) {
     const std::string remote = file("opt/Remote/remote");
     file("opt/Tool/tool");
@@ -1226,7 +1227,9 @@ TEST_F(StartedProgramsTest, AProgramOnAMountThatDoesNotAnswerIsUnknown) {
     EXPECT_EQ(tool->companion, "") << "the unknown program's paths still count";
     const InstalledApp* solo = find(inventory, "solo");
     ASSERT_TRUE(solo);
-    EXPECT_EQ(solo->companion, home + "/opt/solo");
+    EXPECT_EQ(solo->companion, "");
+    EXPECT_EQ(solo->programFolder, home + "/opt/solo");
+    EXPECT_TRUE(solo->programFolderUnread);
     EXPECT_EQ(std::ranges::count(inventory.appImageNames, "Notes.AppImage"), 0);
 }
 
