@@ -73,7 +73,7 @@ void AppModel::run(const Workflow& workflow) {
     setRunningWorkflow(workflow.id);
     setWorkflowEvents({});
     auto runner = std::make_shared<WorkflowRunner>(SafetyPolicy(home_, applicationInsides_),
-                                                   services_.trasher(home_, volumes_), home_);
+                                                   services_.trasher(home_, services_.volumeSources), home_);
     runner->observeMoves(std::move(journal));
     runner->followPlacesWith(placeSources());
     actionRunner_ = runner;

@@ -51,9 +51,11 @@ bool pruneRemoved(OptionalSimilar& result, const RemovedPaths& removed) {
 
 void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode) {
     // Under a moved home only its own Trash is used, as the Trash listing shows only that one.
-    auto engine =
-        std::make_shared<DeletionEngine>(SafetyPolicy(home_, applicationInsides_),
-                                         services_.trasher(home_, homeOverridden_ ? VolumeList{} : volumes_));
+    // Otherwise each item's volume is found in the mount table as it moves: a disk mounted since
+    // the volumes were last read has its own Trash too.
+    auto engine = std::make_shared<DeletionEngine>(
+        SafetyPolicy(home_, applicationInsides_),
+        services_.trasher(home_, homeOverridden_ ? std::nullopt : std::optional(services_.volumeSources)));
     engine->observe(journalRun());
     setEngine(engine);
     setCleaning(true);

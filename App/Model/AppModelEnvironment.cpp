@@ -20,7 +20,7 @@ constexpr double volumeSampleInterval = 900;
 } // namespace
 
 void AppModel::refreshEnvironment() {
-    // Only what cannot hang is read here: a network or FUSE volume keeps its last figures until
+    // Only what is known to answer is read here: a volume that may hang keeps its last figures until
     // the reading in the background, started once this turn of the event loop is over, brings
     // it. The probe reads the real home: a moved home must not change what the process may read.
     applyEnvironment(Volumes::local(volumes_, services_.volumeSources),

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,10 +21,11 @@ namespace pelx {
 
 /// What the model receives from the application at construction; tests replace single members.
 struct ModelServices {
-    /// Makes the Trash a cleanup or an action moves items to, for a home folder and the volumes
-    /// whose trash folders may be used. Called on the main thread; the trasher is then used by one run.
-    using TrasherFactory = std::function<std::shared_ptr<Trasher>(const std::string& home,
-                                                                  const std::vector<VolumeInfo>& volumes)>;
+    /// Makes the Trash a cleanup or an action moves items to, for a home folder and, when given,
+    /// where the volumes whose trash folders may be used are read from as the items move (none:
+    /// the home's Trash only). Called on the main thread; the trasher is then used by one run.
+    using TrasherFactory = std::function<std::shared_ptr<Trasher>(
+        const std::string& home, const std::optional<VolumeSources>& volumes)>;
 
     /// Lists the Trash folders of a home folder and volumes; runs on the model's thread pool.
     using TrashLister = std::function<std::vector<TrashLocation>(const std::string& home,
@@ -34,7 +36,7 @@ struct ModelServices {
     /// The sample hash of the duplicate search.
     DuplicateFinder::Sampler duplicateSampler = DuplicateFinder::sampleHash;
     /// The freedesktop.org Trash of the home and the volumes.
-    TrasherFactory trasher = [](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+    TrasherFactory trasher = [](const std::string& home, const std::optional<VolumeSources>& volumes) {
         return std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, volumes));
     };
     /// The Trash listing.

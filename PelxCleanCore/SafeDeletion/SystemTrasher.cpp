@@ -4,25 +4,22 @@
 
 namespace pelx {
 
-SystemTrasher::SystemTrasher(std::string homeTrash, std::vector<std::string> volumeTops,
-                             Trash::VolumeCheck answers)
-    : trash_(std::move(homeTrash), std::move(volumeTops), ::getuid(), std::move(answers)) {}
+SystemTrasher::SystemTrasher(std::string homeTrash, std::vector<std::string> volumeTops)
+    : trash_(std::move(homeTrash), std::move(volumeTops)) {}
 
-SystemTrasher SystemTrasher::forHome(const std::string& home, const std::vector<VolumeInfo>& volumes,
-                                     const VolumeSources& sources) {
-    std::vector<std::string> tops;
-    std::vector<VolumeInfo> others;
-    for (const VolumeInfo& volume : volumes) {
-        if (volume.isStartup) continue;
-        tops.push_back(volume.path);
-        others.push_back(volume);
-    }
-    auto answers = [others = std::move(others), sources](const std::string& top) -> bool {
-        for (const VolumeInfo& volume : others)
-            if (volume.path == top) return Volumes::answering({volume}, sources).front();
-        return true;
+SystemTrasher::SystemTrasher(Trash trash) : trash_(std::move(trash)) {}
+
+SystemTrasher SystemTrasher::forHome(const std::string& home, const std::optional<VolumeSources>& volumes) {
+    std::string homeTrash = TrashFolder::homeTrashPath(home);
+    if (!volumes) return SystemTrasher(std::move(homeTrash), {});
+    auto readTops = [sources = *volumes] {
+        std::vector<std::string> tops = Volumes::mountPoints(sources);
+        // The startup volume's trash is never listed: its items go to the home trash or nowhere.
+        std::erase(tops, "/");
+        return tops;
     };
-    return SystemTrasher(TrashFolder::homeTrashPath(home), std::move(tops), std::move(answers));
+    return SystemTrasher(Trash(std::move(homeTrash), std::move(readTops), ::getuid(),
+                               {volumes->procRoot, volumes->space, volumes->networkTimeout}));
 }
 
 Trash::Move SystemTrasher::trash(const std::string& path, const FileIdentity& expected,

@@ -14,7 +14,8 @@ struct VolumeSources {
     std::string sysRoot = "/sys";          ///< removable and internal from `<sysRoot>/class/block`
     std::string devDiskRoot = "/dev/disk"; ///< UUIDs and labels from `by-uuid` and `by-label`
     FileSystemSpace::Query space = FileSystemSpace::of;
-    /// How long a network or FUSE file system may take to report its capacity before it is left out.
+    /// How long a file system that may hang (`MountTable::mayHang`) may take to report its
+    /// capacity before it is left out.
     std::chrono::milliseconds networkTimeout = FileSystemSpace::networkTimeout;
 };
 

@@ -129,17 +129,16 @@ struct Mounts {
 
 bool isNetwork(const Entry& e) { return MountTable::isNetworkType(e.fsType); }
 
-bool mayHang(std::string_view fsType) { return MountTable::mayHang(fsType); }
-bool mayHang(const Entry& e) { return mayHang(e.fsType); }
-
-// The capacity of each mount: local ones asked here, those that may hang all at once off this
-// thread.
+// The capacity of each mount of `table`: those known to answer asked here, the others all at
+// once off this thread.
 std::vector<std::optional<FileSystemSpace>> spacesOf(const std::vector<const Entry*>& mounts,
-                                                     const VolumeSources& sources) {
+                                                     const MountTable& table, const VolumeSources& sources) {
     std::vector<std::optional<FileSystemSpace>> spaces(mounts.size());
+    std::vector<bool> hanging(mounts.size());
     std::vector<std::string> hangingPaths;
     for (size_t k = 0; k < mounts.size(); ++k) {
-        if (mayHang(*mounts[k]))
+        hanging[k] = table.mayHang(*mounts[k]);
+        if (hanging[k])
             hangingPaths.push_back(mounts[k]->mountPoint);
         else
             spaces[k] = sources.space(mounts[k]->mountPoint);
@@ -147,7 +146,7 @@ std::vector<std::optional<FileSystemSpace>> spacesOf(const std::vector<const Ent
     const std::vector<std::optional<FileSystemSpace>> answers =
         FileSystemSpace::within(hangingPaths, sources.networkTimeout, sources.space);
     for (size_t k = 0, n = 0; k < mounts.size(); ++k) {
-        if (mayHang(*mounts[k])) spaces[k] = answers[n++];
+        if (hanging[k]) spaces[k] = answers[n++];
     }
     return spaces;
 }
@@ -183,9 +182,10 @@ std::vector<VolumeInfo> inListOrder(std::vector<VolumeInfo> volumes) {
     return volumes;
 }
 
-// The volume of one mount, its capacity asked as for the list.
-std::optional<VolumeInfo> describeOne(const Entry& e, const VolumeSources& sources) {
-    return describe(e, spacesOf({&e}, sources).front(), BlockDevices(sources.devDiskRoot, sources.sysRoot));
+// The volume of one mount of `table`, its capacity asked as for the list.
+std::optional<VolumeInfo> describeOne(const Entry& e, const MountTable& table, const VolumeSources& sources) {
+    return describe(e, spacesOf({&e}, table, sources).front(),
+                    BlockDevices(sources.devDiskRoot, sources.sysRoot));
 }
 
 } // namespace
@@ -194,7 +194,7 @@ std::vector<VolumeInfo> mounted(const VolumeSources& sources) {
     const Mounts mounts(MountTable::read(sources.procRoot));
     std::vector<const Entry*> chosen;
     for (size_t i : mounts.volumeMounts()) chosen.push_back(&mounts.table.entries()[i]);
-    const std::vector<std::optional<FileSystemSpace>> spaces = spacesOf(chosen, sources);
+    const std::vector<std::optional<FileSystemSpace>> spaces = spacesOf(chosen, mounts.table, sources);
     const BlockDevices devices(sources.devDiskRoot, sources.sysRoot);
     std::vector<VolumeInfo> volumes;
     for (size_t k = 0; k < chosen.size(); ++k) {
@@ -209,7 +209,7 @@ std::vector<VolumeInfo> local(const std::vector<VolumeInfo>& lastRead, const Vol
     std::vector<VolumeInfo> volumes;
     for (size_t i : mounts.volumeMounts()) {
         const Entry& e = mounts.table.entries()[i];
-        if (!mayHang(e)) {
+        if (!mounts.table.mayHang(e)) {
             if (auto v = describe(e, sources.space(e.mountPoint), devices)) volumes.push_back(std::move(*v));
             continue;
         }
@@ -220,16 +220,29 @@ std::vector<VolumeInfo> local(const std::vector<VolumeInfo>& lastRead, const Vol
     return inListOrder(std::move(volumes));
 }
 
+std::vector<std::string> mountPoints(const VolumeSources& sources) {
+    const Mounts mounts(MountTable::read(sources.procRoot));
+    std::vector<std::string> points;
+    for (size_t i : mounts.volumeMounts()) points.push_back(mounts.table.entries()[i].mountPoint);
+    return points;
+}
+
 std::vector<bool> answering(const std::vector<VolumeInfo>& volumes, const VolumeSources& sources) {
+    // The kind as the volume was listed with; the table only says which one holds the home.
+    const MountTable table = MountTable::read(sources.procRoot);
+    std::vector<bool> hanging;
     std::vector<std::string> hangingPaths;
-    for (const VolumeInfo& volume : volumes)
-        if (volume.isNetwork || mayHang(volume.format)) hangingPaths.push_back(volume.path);
+    for (const VolumeInfo& volume : volumes) {
+        const Entry* mount = table.holding(volume.path);
+        const bool holdsHome = mount && mount->mountPoint == volume.path && table.holdsHome(*mount);
+        hanging.push_back(volume.isNetwork || MountTable::mayHang(volume.format, holdsHome));
+        if (hanging.back()) hangingPaths.push_back(volume.path);
+    }
     const std::vector<std::optional<FileSystemSpace>> answers =
         FileSystemSpace::within(hangingPaths, sources.networkTimeout, sources.space);
     std::vector<bool> result;
     for (size_t k = 0, n = 0; k < volumes.size(); ++k)
-        result.push_back(volumes[k].isNetwork || mayHang(volumes[k].format) ? answers[n++].has_value()
-                                                                            : true);
+        result.push_back(hanging[k] ? answers[n++].has_value() : true);
     return result;
 }
 
@@ -241,7 +254,7 @@ bool answersAt(const std::string& path, const VolumeSources& sources) {
         if (mounts.reachable[i] && isAtOrUnder(path, entries[i].mountPoint, RootFolder::holdsEveryPath) &&
             (!holding || entries[i].mountPoint.size() >= holding->mountPoint.size()))
             holding = &entries[i];
-    if (!holding || !mayHang(*holding)) return true;
+    if (!holding || !mounts.table.mayHang(*holding)) return true;
     return FileSystemSpace::within({holding->mountPoint}, sources.networkTimeout, sources.space)
         .front()
         .has_value();
@@ -253,7 +266,8 @@ std::optional<VolumeInfo> info(const std::string& mountPoint, const VolumeSource
     const Mounts mounts(MountTable::read(sources.procRoot));
     const auto& entries = mounts.table.entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (mounts.reachable[i] && entries[i].mountPoint == wanted) return describeOne(entries[i], sources);
+        if (mounts.reachable[i] && entries[i].mountPoint == wanted)
+            return describeOne(entries[i], mounts.table, sources);
     }
     return std::nullopt;
 }
@@ -275,7 +289,7 @@ std::optional<VolumeInfo> containing(const std::string& path, const VolumeSource
     for (size_t i : mounts.volumeMounts()) {
         if (fileSystemOf(entries[i]) == fileSystemOf(entries[*best])) chosen = i;
     }
-    return describeOne(entries[chosen], sources);
+    return describeOne(entries[chosen], mounts.table, sources);
 }
 
 } // namespace pelx::Volumes

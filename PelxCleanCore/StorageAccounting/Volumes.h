@@ -8,9 +8,10 @@
 #include "StorageAccounting/VolumeSources.h"
 
 /// The mounted volumes, read from mountinfo and `statvfs` at every call; no state is kept.
-/// Every function may be called from any thread. Local file systems are asked on the calling
-/// thread; network and FUSE file systems on a thread of their own, and left out (or absent) when
-/// they do not answer within `VolumeSources::networkTimeout`.
+/// Every function may be called from any thread. File systems known to answer are asked on the
+/// calling thread; any other (`MountTable::mayHang`: FUSE, network and virtual-machine shares,
+/// autofs, ...) on a thread of its own, and left out (or absent) when it does not answer within
+/// `VolumeSources::networkTimeout`.
 namespace pelx::Volumes {
 
 /// The volumes a user works with: one per file system (btrfs subvolumes and bind mounts of one
@@ -24,15 +25,21 @@ namespace pelx::Volumes {
 [[nodiscard]] std::vector<VolumeInfo> mounted(const VolumeSources& sources = {});
 
 /// The list of `mounted` as far as it can be read without waiting on a disk: the volumes of
-/// file systems that cannot hang are asked on the calling thread, and no network or FUSE file
-/// system is asked at all; such a volume is listed as `lastRead` holds it (its figures of the
+/// file systems known to answer are asked on the calling thread, and no file system that may
+/// hang is asked at all; such a volume is listed as `lastRead` holds it (its figures of the
 /// last full reading) while the mount table still shows it at that mount point, and left out
 /// until a reading of `mounted` brings it otherwise. What the main thread reads.
 [[nodiscard]] std::vector<VolumeInfo> local(const std::vector<VolumeInfo>& lastRead,
                                             const VolumeSources& sources = {});
 
-/// For each of `volumes`, whether it answers now: a local file system at once, without a call; a
-/// network or FUSE one when it reports its capacity within `sources.networkTimeout` (all of them
+/// The mount point of each volume `mounted` may list, read from the mount table alone: nothing is
+/// asked of any file system, so one that does not answer, or whose capacity cannot be read, is
+/// named too. In mount order.
+[[nodiscard]] std::vector<std::string> mountPoints(const VolumeSources& sources = {});
+
+/// For each of `volumes`, whether it answers now: a file system known to answer at once, without
+/// a call (judged by the kind it was listed with; the mount table says which one holds the home);
+/// one that may hang when it reports its capacity within `sources.networkTimeout` (all of them
 /// asked together, off the calling thread). Whatever may lie on a volume that does not answer is
 /// left alone rather than waited for.
 [[nodiscard]] std::vector<bool> answering(const std::vector<VolumeInfo>& volumes,

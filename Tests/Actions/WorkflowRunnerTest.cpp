@@ -397,6 +397,29 @@ TEST_F(WorkflowRunnerTest, DownloadsAreCollectedByArrivalAgainstTheDayCount) {
                                         L("Report ready.")}));
 }
 
+// The downloads step follows the user folders through the caller's place sources: where their
+// mount table makes the disk the Downloads link leads to one that does not answer, nothing is
+// collected and the run says why, while the running system's own sources would read it.
+TEST_F(WorkflowRunnerTest, TheDownloadsStepFollowsLinksThroughTheCallersPlaceSources) {
+    const std::string disk = sandbox.dir.makeDir("disk");
+    sandbox.dir.writeFile("disk/Downloads/setup.pkg", noise(2048, 14));
+    ASSERT_EQ(::symlink((disk + "/Downloads").c_str(), (home + "/Downloads").c_str()), 0);
+    sandbox.dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                 "40 1 0:40 / " +
+                                                     disk + " rw - fuse.sshfs host: rw\n");
+    newRunner().followPlacesWith({.procRoot = sandbox.dir / "proc", .space = [](const std::string&) {
+                                      return std::optional<FileSystemSpace>();
+                                  }});
+    ScriptedReviewer declining([](const ReviewRequest&) { return std::nullopt; });
+    const WorkflowOutcome outcome = run({Step::collectDownloads(-1)}, declining);
+    EXPECT_TRUE(outcome.collected.empty());
+    EXPECT_EQ(
+        messagesOf(outcome.events),
+        std::vector<std::string>{L("Your Downloads folder (%@) could not be followed: a folder on the way "
+                                   "to it cannot be searched, or its disk does not answer.",
+                                   "~/Downloads")});
+}
+
 // A Downloads folder that is a link to a second disk is read there: its entries are collected,
 // moved and recorded at their real paths, into that disk's own Trash.
 TEST_F(WorkflowRunnerTest, ALinkedDownloadsFolderOnAnotherDiskGoesToThatDisksTrash) {

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
 #include "Support/FakeLinuxApps.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -49,7 +51,8 @@ struct GatedModel {
         launch.storePath = std::move(store);
         ModelServices services;
         services.volumeSources = std::move(volumes);
-        services.trasher = [gate = gate](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+        services.trasher = [gate = gate](const std::string& home,
+                                         const std::optional<VolumeSources>& volumes) {
             return std::make_shared<GatedTrasher>(ModelServices().trasher(home, volumes), gate);
         };
         model = std::make_unique<AppModel>(launch, services);
@@ -459,6 +462,38 @@ private slots:
                      DeletionEngine::RestoreOutcome::Kind::restored);
             QVERIFY(std::filesystem::exists(path));
         }
+    }
+
+    /// A disk mounted after the model started is found in the mount table when its item moves:
+    /// the item goes to that disk's own Trash, with no advice to delete it for good; in a private
+    /// mount namespace, skipped where the machine allows none.
+    void aDiskMountedAfterTheStartTakesItsItemsIntoItsOwnTrash() {
+        const TempDir folder;
+        const std::string disk = folder.makeDir("disk");
+        const std::string table = "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
+        folder.writeFile("proc/self/mountinfo", table);
+        VolumeSources volumes;
+        volumes.procRoot = folder / "proc";
+        PrivateMounts mounts;
+        GatedModel gated("memory", volumes);
+        AppModel& model = *gated.model;
+        gated.gate->open();
+        if (const std::optional<std::string> why = mounts.mount("tmpfs", disk, "tmpfs", 0))
+            QSKIP(why->c_str());
+        folder.writeFile("proc/self/mountinfo",
+                         table + "100 22 8:17 / " + disk + " rw - ext4 /dev/sdb1 rw\n");
+        const std::string item = folder.writeFile("disk/Downloads/setup.bin", "setup");
+        QVERIFY(!std::ranges::any_of(model.volumes(), [&](const VolumeInfo& v) { return v.path == disk; }));
+
+        model.toggle(measuredItem(item));
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionRecord& record = recordOf(*model.lastReport(), item);
+        QVERIFY2(record.status == DeletionStatus::movedToTrash, record.detail.c_str());
+        QCOMPARE(record.trashPath.value_or(""),
+                 disk + "/.Trash-" + std::to_string(::getuid()) + "/files/setup.bin");
+        QCOMPARE(contents(*record.trashPath), std::string("setup"));
     }
 
     /// A put-back whose item or Trash slot lies on a mount that does not answer tries nothing

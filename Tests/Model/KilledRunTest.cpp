@@ -40,7 +40,8 @@ CleanupItem measuredItem(const std::string& path) {
 struct GatedModel {
     explicit GatedModel(const std::string& history) {
         ModelServices services;
-        services.trasher = [gate = gate](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+        services.trasher = [gate = gate](const std::string& home,
+                                         const std::optional<VolumeSources>& volumes) {
             return std::make_shared<InterferingTrasher>(ModelServices().trasher(home, volumes),
                                                         [gate] { gate->pass(); });
         };

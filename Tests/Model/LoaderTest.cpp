@@ -50,9 +50,15 @@ private slots:
 
     /// The music folder linked into a disk that never answers, and an entry of the downloads
     /// folder where such a disk is mounted, leave the list loading, the place resolver's time-out
-    /// taken from the model's volume sources; in a private mount namespace, skipped where the
-    /// machine allows none.
+    /// taken from the model's volume sources: FUSE file systems, and FUSE block devices as NTFS
+    /// and exFAT disks show; in a private mount namespace, skipped where the machine allows none.
+    void aDiskThatNeverAnswersNeverHoldsTheDownloads_data() {
+        QTest::addColumn<bool>("blockDevice");
+        QTest::newRow("fuse") << false;
+        QTest::newRow("fuseblk") << true;
+    }
     void aDiskThatNeverAnswersNeverHoldsTheDownloads() {
+        QFETCH(bool, blockDevice);
         const TempDir home;
         home.writeFile("Downloads/setup.bin", std::string(1000, 'x'));
         const std::string remote = home.makeDir("remote");
@@ -60,7 +66,9 @@ private slots:
         QVERIFY(::symlink((remote + "/Music").c_str(), (home.path() + "/Music").c_str()) == 0);
         PrivateMounts mounts;
         for (const std::string& target : {remote, disk})
-            if (const std::optional<std::string> why = mounts.mountSilent(target)) QSKIP(why->c_str());
+            if (const std::optional<std::string> why =
+                    blockDevice ? mounts.mountSilentDisk(target) : mounts.mountSilent(target))
+                QSKIP(why->c_str());
         ModelServices services;
         services.volumeSources.networkTimeout = std::chrono::milliseconds(100);
         AppModel model(onHome(home), services);

@@ -107,13 +107,22 @@ private slots:
         QVERIFY(lists(model, nas));
     }
 
-    /// The same on a real FUSE mount whose server never answers, in the machine's own mount table.
+    /// The same on a real FUSE mount whose server never answers, in the machine's own mount table:
+    /// a FUSE file system, and a FUSE block device as an NTFS or exFAT disk shows.
+    void theStartNeverAsksASilentFuseMount_data() {
+        QTest::addColumn<bool>("blockDevice");
+        QTest::newRow("fuse") << false;
+        QTest::newRow("fuseblk") << true;
+    }
     void theStartNeverAsksASilentFuseMount() {
+        QFETCH(bool, blockDevice);
         const TempDir folder;
         const std::string silent = folder.makeDir("silent");
         AskedPaths asked;
         PrivateMounts mounts;
-        if (const std::optional<std::string> why = mounts.mountSilent(silent)) QSKIP(why->c_str());
+        if (const std::optional<std::string> why =
+                blockDevice ? mounts.mountSilentDisk(silent) : mounts.mountSilent(silent))
+            QSKIP(why->c_str());
         ModelServices services;
         services.volumeSources.space = asked.noting(FileSystemSpace::of);
         // Short, so a start that asks it fails here rather than waits.

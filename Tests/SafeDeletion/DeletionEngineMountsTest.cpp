@@ -228,6 +228,32 @@ TEST_F(DeletionEngineMountsTest, AMountMadeAfterTheTableWasReadIsSeenOnTheItem) 
     EXPECT_EQ(contentsOf(late + "/file"), "late");
 }
 
+// Each item's disk is found in the mount table as it moves: read at the run's first item, and
+// again for an item on a device none of its disks holds, so a disk mounted after the trasher was
+// made takes its item into its own Trash. The table is written, naming the tmpfs as a disk, as
+// the volume list leaves memory file systems out.
+TEST_F(DeletionEngineMountsTest, ADiskMountedAfterTheTrasherWasMadeTakesItsItemIntoItsOwnTrash) {
+    const std::string disk = dir.makeDir("disk");
+    const std::string table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    dir.writeFile("proc/self/mountinfo", table);
+    VolumeSources volumes;
+    volumes.procRoot = dir / "proc";
+    DeletionEngine e(SafetyPolicy(home),
+                     std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, volumes)));
+    const std::string first = dir.writeFile("home/first.txt", "first");
+    const DeletionRecord before = moveAll(e, {itemAt(first)}).records.at(0);
+    ASSERT_EQ(before.trashPath, homeTrash + "/files/first.txt") << before.detail;
+
+    mountOn("tmpfs", disk, "tmpfs", 0);
+    if (IsSkipped()) return;
+    dir.writeFile("proc/self/mountinfo", table + "40 1 8:17 / " + disk + " rw - ext4 /dev/sdb1 rw\n");
+    const std::string second = dir.writeFile("disk/second.txt", "second");
+    const DeletionRecord after = moveAll(e, {itemAt(second)}).records.at(0);
+    EXPECT_EQ(after.status, DeletionStatus::movedToTrash) << after.detail;
+    EXPECT_EQ(after.trashPath, disk + "/.Trash-" + std::to_string(::getuid()) + "/files/second.txt");
+    EXPECT_FALSE(exists(second));
+}
+
 TEST_F(DeletionEngineMountsTest, PutBackReturnsAnItemWithWhatIsMountedInIt) {
     const std::string folder = dir.makeDir("home/opt/project/disk");
     DeletionEngine e = engine();

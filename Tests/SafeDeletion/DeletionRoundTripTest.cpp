@@ -332,16 +332,17 @@ TEST_F(DeletionRoundTripTest, AnItemOnAVolumeWithoutATrashAsksForManualActionAnd
 }
 
 TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
-    VolumeInfo startup;
-    startup.path = dir.path();
-    startup.isStartup = true;
-    VolumeInfo other;
-    other.path = dir.makeDir("volume");
-    SystemTrasher system = SystemTrasher::forHome(home, {startup, other});
+    const std::string volume = dir.makeDir("volume");
+    VolumeSources table;
+    table.procRoot = dir / "proc";
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                         "40 1 8:17 / " +
+                                             volume + " rw - ext4 /dev/sdb1 rw\n");
+    SystemTrasher system = SystemTrasher::forHome(home, table);
     {
         // With the home trash on another device, the startup volume's own trash is never used,
         // as the Trash listing never shows it; another volume's is.
-        SystemTrasher farHome = SystemTrasher::forHome("/proc/no-home", {startup, other});
+        SystemTrasher farHome = SystemTrasher::forHome("/proc/no-home", table);
         const std::string loose = dir.writeFile("loose", "x");
         const std::string onVolume = dir.writeFile("volume/kept", "x");
         struct stat status {};
@@ -351,7 +352,7 @@ TEST_F(DeletionRoundTripTest, TheSystemTrasherOfAHomeUsesThatHomesTrashOnly) {
         EXPECT_EQ(refused.error->kind, TrashError::Kind::noTrash);
         ASSERT_EQ(::lstat(onVolume.c_str(), &status), 0);
         EXPECT_EQ(farHome.trash(onVolume, FileIdentity::of(status), {}).location,
-                  other.path + "/.Trash-" + std::to_string(::getuid()) + "/files/kept");
+                  volume + "/.Trash-" + std::to_string(::getuid()) + "/files/kept");
     }
     const std::string item = dir.writeFile("home/file", "x");
     struct stat status {};
@@ -398,7 +399,12 @@ TEST_F(DeletionRoundTripTest, ADeadMountNeverStallsEmptyingOrListingTheTrash) {
         released.wait();
         return std::optional<FileSystemSpace>();
     };
-    trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, {startup, dead, local}, sources));
+    const std::string table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" +
+                              ("40 1 0:40 / " + dead.path + " rw - fuse.sshfs host:/ rw\n") +
+                              ("41 1 8:17 / " + local.path + " rw - ext4 /dev/sdb1 rw\n");
+    dir.writeFile("proc/self/mountinfo", table);
+    sources.procRoot = dir / "proc";
+    trasher = std::make_shared<SystemTrasher>(SystemTrasher::forHome(home, sources));
 
     const std::string item = dir.writeFile("home/old.log", "old");
     const DeletionRecord moved = recordOf(run({item}), item);

@@ -27,6 +27,10 @@ public:
     /// inside it waits until the end of the object, which lets the waiting questions return
     /// before it detaches the mount. Nothing on success, else why not (no FUSE device here).
     [[nodiscard]] std::optional<std::string> mountSilent(const std::string& target);
+    /// The same as a FUSE block file system (`fuseblk`, as NTFS and exFAT disks mounted through
+    /// FUSE show), over a loop device of a small file that goes with the mount. Nothing on
+    /// success, else why not (no loop or FUSE device here).
+    [[nodiscard]] std::optional<std::string> mountSilentDisk(const std::string& target);
     /// Ends the silent servers' connections now: what waits on them returns with an error.
     void hangUp();
     /// Detaches `path` too at the end: where a mount went with its folder.

@@ -31,9 +31,13 @@ TrashError errorFor(TrashError::Kind kind, std::string operation, std::string pa
 
 } // namespace
 
-Trash::Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid, VolumeCheck answers)
-    : homeTrash_(std::move(homeTrash)), volumeTops_(std::move(volumeTops)), uid_(uid),
-      answers_(std::move(answers)) {}
+Trash::Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid)
+    : Trash(std::move(homeTrash), [tops = std::move(volumeTops)] { return tops; }, uid, {}) {}
+
+Trash::Trash(std::string homeTrash, TrashTops::Read readTops, uid_t uid,
+             platform::PlaceResolver::Sources places)
+    : homeTrash_(std::move(homeTrash)),
+      volumeTops_(std::make_shared<TrashTops>(std::move(readTops), std::move(places))), uid_(uid) {}
 
 std::optional<TrashFolder> Trash::folderHolding(const std::string& path) const {
     // A NUL byte would end the path early and name another item.
@@ -46,9 +50,9 @@ std::optional<TrashFolder> Trash::folderHolding(const std::string& path) const {
         if (!named || folder.path.size() > named->path.size()) named = std::move(folder);
     };
     consider({homeTrash_, {}});
-    for (const std::string& top : volumeTops_)
+    for (const std::string& top : volumeTops_->known())
         for (TrashFolder& folder : TrashFolder::volumeFolders(top, uid_)) consider(std::move(folder));
-    if (!named || (!named->top.empty() && answers_ && !answers_(named->top))) return std::nullopt;
+    if (!named || (!named->top.empty() && !volumeTops_->answers(named->top))) return std::nullopt;
     if (!named->isUsable(uid_) || !TrashFolder::isUsableDirectory(named->filesPath(), uid_))
         return std::nullopt;
     return named;
@@ -64,14 +68,7 @@ std::optional<TrashFolder> Trash::folderForDevice(uint64_t device, const std::st
         return TrashFolder{homeTrash_, {}};
     }
     // The innermost allowed mount point on the item's device.
-    const std::string* best = nullptr;
-    for (const std::string& top : volumeTops_) {
-        struct stat status {};
-        if (!isStrictlyUnder(path, top, RootFolder::holdsEveryPath) || ::stat(top.c_str(), &status) != 0)
-            continue;
-        if (static_cast<uint64_t>(status.st_dev) != device) continue;
-        if (!best || top.size() > best->size()) best = &top;
-    }
+    const std::optional<std::string> best = volumeTops_->holding(path, device);
     if (!best) {
         error = errorFor(TrashError::Kind::noTrash, "find trash", path);
         return std::nullopt;

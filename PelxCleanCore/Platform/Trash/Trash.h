@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -10,6 +11,7 @@
 #include "Platform/Files/FileIdentity.h"
 #include "Platform/Trash/TrashError.h"
 #include "Platform/Trash/TrashFolder.h"
+#include "Platform/Trash/TrashTops.h"
 #include "Platform/Trash/TrashVolume.h"
 #include "Platform/Trash/TrashedFile.h"
 #include "Platform/Volumes/PlaceResolver.h"
@@ -17,24 +19,24 @@
 namespace pelx {
 
 /// The freedesktop.org Trash of one user over an explicit set of places: one home trash and the
-/// volumes (mount points) whose per-user trashes may be used. Nothing else is ever reached, so
-/// a Trash built for a sandbox cannot touch the real user's Trash. Items are moved with
+/// volumes (mount points) whose per-user trashes may be used, as a fixed list or as read when an
+/// item moves (`TrashTops`). Nothing else is ever reached, so a Trash built for a sandbox cannot
+/// touch the real user's Trash. Items are moved with
 /// renameat2(RENAME_NOREPLACE) into the trash on their own device (never copied), their
 /// `.trashinfo` reserved first with O_CREAT | O_EXCL; nothing in the Trash or at an original
 /// location is ever overwritten. A path holding a NUL byte is refused everywhere (the system would
-/// read it as a shorter path naming another item). An immutable value: any thread may use it,
-/// but two threads should not work on the same item at once.
+/// read it as a shorter path naming another item). Copies share the tops as read; any thread may
+/// use it, but two threads should not work on the same item at once.
 class Trash {
 public:
-    /// Whether the volume mounted at a top answers now; asked before anything on it is examined
-    /// for `folderHolding`.
-    using VolumeCheck = std::function<bool(const std::string& top)>;
-
     /// `homeTrash`: the home trash directory (see `TrashFolder::homeTrashPath`); `volumeTops`:
-    /// mount points whose "$top/.Trash/$uid" or "$top/.Trash-$uid" may hold items; `answers`:
-    /// when given, a volume it says does not answer holds nothing.
-    Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid = ::getuid(),
-          VolumeCheck answers = {});
+    /// mount points whose "$top/.Trash/$uid" or "$top/.Trash-$uid" may hold items, each looked at
+    /// through a place resolver of the running system.
+    Trash(std::string homeTrash, std::vector<std::string> volumeTops, uid_t uid = ::getuid());
+    /// The same with the tops read by `readTops` when an item first needs them, and again for an
+    /// item on a device none of them holds (`TrashTops`), each looked at through `places`.
+    Trash(std::string homeTrash, TrashTops::Read readTops, uid_t uid,
+          platform::PlaceResolver::Sources places);
 
     struct Move {
         std::optional<std::string> location; ///< "<trash>/files/<slot>" on success
@@ -56,8 +58,9 @@ public:
     /// Moves the item at the absolute `path` into the trash on its device, creating that trash
     /// (mode 0700) when missing. The item is examined and moved through its parent folder's
     /// descriptor (the parent opened without following a final link) and must still be
-    /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. A device with no
-    /// usable trash gives `noTrash`. `beforeMove`, when given, is asked before each slot is tried.
+    /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. The trash on its device
+    /// is the home trash, else the trash of the innermost top above it on that device; a device
+    /// with no usable trash gives `noTrash`. `beforeMove`, when given, is asked before each slot is tried.
     [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected,
                                    const BeforeMove& beforeMove = {},
                                    const InfoWritten& infoWritten = {}) const;
@@ -127,9 +130,8 @@ private:
                                                              std::optional<TrashError>& error) const;
 
     std::string homeTrash_;
-    std::vector<std::string> volumeTops_;
+    std::shared_ptr<TrashTops> volumeTops_;
     uid_t uid_;
-    VolumeCheck answers_;
 };
 
 } // namespace pelx

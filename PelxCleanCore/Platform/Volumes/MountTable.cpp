@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 
 #include "Base/TextCodec.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Files/SmallFile.h"
 
 namespace pelx {
 namespace {
+
+// Served by the kernel alone: block file systems, memory ones and the kernel's own views.
+constexpr std::array<std::string_view, 36> answeringTypes{
+    "ext2",      "ext3",       "ext4",    "xfs",        "btrfs",  "f2fs",     "zfs",    "bcachefs",
+    "erofs",     "squashfs",   "iso9660", "udf",        "vfat",   "exfat",    "ntfs3",  "ntfs",
+    "hfsplus",   "tmpfs",      "ramfs",   "proc",       "sysfs",  "devtmpfs", "devpts", "cgroup",
+    "cgroup2",   "securityfs", "debugfs", "tracefs",    "pstore", "efivarfs", "bpf",    "mqueue",
+    "hugetlbfs", "configfs",   "fusectl", "binfmt_misc"};
+
+// Shares of a virtual machine's host: they wait on the host as a network share waits on its server.
+constexpr std::array<std::string_view, 4> hostShareTypes{"9p", "virtiofs", "vboxsf", "vmhgfs"};
 
 constexpr std::array<std::string_view, 17> networkTypes{
     "nfs",         "nfs4",      "cifs",           "smb3",        "smbfs",         "ncpfs",
@@ -111,8 +124,37 @@ bool MountTable::isNetworkType(std::string_view fsType) {
     return std::ranges::find(networkTypes, fsType) != networkTypes.end();
 }
 
-bool MountTable::mayHang(std::string_view fsType) {
-    return isNetworkType(fsType) || fsType == "fuse" || fsType.starts_with("fuse.");
+bool MountTable::isKnownToAnswer(std::string_view fsType) {
+    return std::ranges::find(answeringTypes, fsType) != answeringTypes.end();
+}
+
+bool MountTable::mayHang(std::string_view fsType, bool holdsHome) {
+    if (isKnownToAnswer(fsType)) return false;
+    const bool waitsOnAnother = fsType == "fuse" || fsType == "fuseblk" || fsType.starts_with("fuse.") ||
+                                fsType == "autofs" || isNetworkType(fsType) ||
+                                std::ranges::find(hostShareTypes, fsType) != hostShareTypes.end();
+    return !holdsHome || waitsOnAnother;
+}
+
+bool MountTable::mayHang(const Entry& entry) const { return mayHang(entry.fsType, holdsHome(entry)); }
+
+const MountTable::Entry* MountTable::holding(std::string_view path) const {
+    const Entry* deepest = nullptr;
+    for (const Entry& entry : entries_)
+        if (isAtOrUnder(path, entry.mountPoint, RootFolder::holdsEveryPath) &&
+            (!deepest || entry.mountPoint.size() >= deepest->mountPoint.size()))
+            deepest = &entry;
+    return deepest;
+}
+
+bool MountTable::holdsHome(const Entry& entry, std::optional<std::string_view> home) const {
+    if (!home) {
+        const char* variable = std::getenv("HOME");
+        home = variable ? std::string_view(variable) : std::string_view();
+    }
+    if (!home->starts_with('/')) return false;
+    const Entry* homes = holding(*home);
+    return homes && homes->major == entry.major && homes->minor == entry.minor;
 }
 
 } // namespace pelx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,30 @@ public:
     /// Decodes the kernel's three-digit octal escapes; anything else is kept as written.
     [[nodiscard]] static std::string decodeEscapes(std::string_view field);
 
-    /// True for a network file system type ("nfs", "cifs", "fuse.sshfs", ...).
+    /// True for a network file system type ("nfs", "cifs", "fuse.sshfs", ...): what the volume
+    /// list shows as a network volume. Whether it may hang is `mayHang`'s to say.
     [[nodiscard]] static bool isNetworkType(std::string_view fsType);
-    /// True for a network file system or any FUSE one: its answers come from a server or a
-    /// daemon, and a call on it blocks for as long as that one does not answer.
-    [[nodiscard]] static bool mayHang(std::string_view fsType);
+
+    /// True for the kinds of file system known to answer: the kernel's block file systems, the
+    /// memory ones and the kernel's own views, whose calls are served by the kernel alone.
+    [[nodiscard]] static bool isKnownToAnswer(std::string_view fsType);
+    /// True when a call on a file system of kind `fsType` may block for as long as a server, a
+    /// daemon or a host does not answer: every kind not known to answer. The file system that
+    /// holds the home (`holdsHome`), which the program reads throughout anyway, answers as it
+    /// always did, unless it is FUSE, a network or virtual-machine share or autofs.
+    /// The one rule for what is asked only off the calling thread, within a time-out.
+    [[nodiscard]] static bool mayHang(std::string_view fsType, bool holdsHome);
+    /// `mayHang` for the file system `entry` mounts, the home being the process's `HOME`.
+    [[nodiscard]] bool mayHang(const Entry& entry) const;
+
+    /// The mount whose mount point is the deepest at or above `path`, compared as text (nothing
+    /// on the path is touched); null when none is.
+    [[nodiscard]] const Entry* holding(std::string_view path) const;
+    /// True when `entry` mounts the file system that holds `home` (found as text): the same
+    /// device as the mount holding it. `home` is the process's `HOME` when not given; false when
+    /// that is not an absolute path.
+    [[nodiscard]] bool holdsHome(const Entry& entry,
+                                 std::optional<std::string_view> home = std::nullopt) const;
 
     [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
 

@@ -35,14 +35,10 @@ std::optional<PlaceResolver::Place> PlaceResolver::resolve(const std::string& pa
 bool PlaceResolver::answers(const std::string& path) {
     if (!mounts_) mounts_ = MountTable::read(sources_.procRoot);
     // The deepest mount at or above the path as text: the walk's paths hold no link.
-    const MountTable::Entry* holding = nullptr;
-    for (const MountTable::Entry& entry : mounts_->entries())
-        if (isAtOrUnder(path, entry.mountPoint, RootFolder::holdsEveryPath) &&
-            (!holding || entry.mountPoint.size() >= holding->mountPoint.size()))
-            holding = &entry;
-    if (!holding || !MountTable::mayHang(holding->fsType)) return true;
-    const auto [answer, added] = answered_.try_emplace(holding->mountPoint, false);
-    if (added)
+    const MountTable::Entry* holding = mounts_->holding(path);
+    if (!holding) return true;
+    const auto [answer, added] = answered_.try_emplace(holding->mountPoint, true);
+    if (added && mounts_->mayHang(*holding))
         answer->second = FileSystemSpace::within({holding->mountPoint}, sources_.timeout, sources_.space)
                              .front()
                              .has_value();

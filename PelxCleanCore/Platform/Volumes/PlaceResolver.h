@@ -12,10 +12,10 @@
 namespace pelx::platform {
 
 /// Follows every symbolic link of absolute paths to the place they lead, the way the kernel
-/// would, without ever waiting on a network or FUSE file system that does not answer: before the
-/// first look inside such a mount its capacity is asked off the calling thread, and a mount that
-/// has not answered within the time-out leaves every path through it unresolved. Local file
-/// systems are looked at directly.
+/// would, without ever waiting on a file system that does not answer: before the first look inside
+/// a mount that may hang (`MountTable::mayHang`) its capacity is asked off the calling thread, and
+/// a mount that has not answered within the time-out leaves every path through it unresolved.
+/// File systems known to answer are looked at directly.
 ///
 /// One object serves one batch of paths: it reads the mount table once and remembers each
 /// mount's answer and each path's place. Not for use by two threads at once; make one per batch.

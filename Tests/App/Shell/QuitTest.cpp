@@ -77,7 +77,8 @@ struct GatedWindow {
         launch.storePath = history.value_or("memory");
         launch.skipOnboarding = true;
         ModelServices services;
-        services.trasher = [gate = gate](const std::string& home, const std::vector<VolumeInfo>& volumes) {
+        services.trasher = [gate = gate](const std::string& home,
+                                         const std::optional<VolumeSources>& volumes) {
             return std::make_shared<test::InterferingTrasher>(ModelServices().trasher(home, volumes),
                                                               [gate] { gate->pass(); });
         };

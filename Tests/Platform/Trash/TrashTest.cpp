@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -282,8 +284,9 @@ TEST_F(TrashTest, AHomeTrashThatIsALinkIsNoTrash) {
     EXPECT_FALSE(trash.folderHolding(homeTrash + "/files/x"));
 }
 
-// Only the trash an item's path names is examined: a volume is asked whether it answers only for
-// an item of its own trash, and one that does not answer holds nothing.
+// Only the trash an item's path names is examined: a volume that may hang is asked whether it
+// answers, through the place resolver, only for an item of its own trash, once, and one that does
+// not answer holds nothing.
 TEST_F(TrashTest, OnlyTheTrashThePathNamesIsExamined) {
     const std::string uid = std::to_string(::getuid());
     const std::string dead = dir.makeDir("dead");
@@ -291,25 +294,44 @@ TEST_F(TrashTest, OnlyTheTrashThePathNamesIsExamined) {
     const std::string onDead = dir.writeFile("dead/.Trash-" + uid + "/files/x", "x");
     const std::string onLive = dir.writeFile("live/.Trash-" + uid + "/files/y", "y");
     const std::string atHome = dir.writeFile("data/Trash/files/z", "z");
-    std::vector<std::string> asked;
-    const Trash watched(homeTrash, {dead, live}, ::getuid(), [&](const std::string& top) {
-        asked.push_back(top);
-        return top != dead;
-    });
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n40 1 0:40 / " + dead +
+                                             " rw - fuse.sshfs a: rw\n41 1 0:41 / " + live +
+                                             " rw - fuse.sshfs b: rw\n");
+    // Asked on the resolver's own thread, each answer given at once.
+    struct Asked {
+        std::mutex lock;
+        std::vector<std::string> tops;
+    };
+    const auto asked = std::make_shared<Asked>();
+    const auto query = [asked, dead](const std::string& top) -> std::optional<FileSystemSpace> {
+        const std::lock_guard hold(asked->lock);
+        asked->tops.push_back(top);
+        if (top == dead) return std::nullopt;
+        return FileSystemSpace{1000, 500, false};
+    };
+    const Trash watched(homeTrash,
+                        [dead, live] {
+                            return std::vector<std::string>{dead, live};
+                        },
+                        ::getuid(), {dir / "proc", query});
+    const auto askedSoFar = [asked] {
+        const std::lock_guard hold(asked->lock);
+        return asked->tops;
+    };
     EXPECT_TRUE(watched.folderHolding(atHome));
     EXPECT_FALSE(watched.folderHolding(dir / "elsewhere/file"));
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(askedSoFar().empty());
     const std::optional<TrashFolder> liveFolder = watched.folderHolding(onLive);
     ASSERT_TRUE(liveFolder);
     EXPECT_EQ(liveFolder->top, live);
-    EXPECT_EQ(asked, std::vector<std::string>{live});
+    EXPECT_EQ(askedSoFar(), std::vector<std::string>{live});
     EXPECT_FALSE(watched.folderHolding(onDead));
     const std::optional<TrashError> error = watched.removePermanently(onDead, identity(onDead));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, TrashError::Kind::notInTrash);
     EXPECT_TRUE(exists(onDead));
     EXPECT_FALSE(watched.removePermanently(atHome, identity(atHome)));
-    EXPECT_EQ(asked, (std::vector<std::string>{live, dead, dead}));
+    EXPECT_EQ(askedSoFar(), (std::vector<std::string>{live, dead}));
 }
 
 class TrashRemovalTest : public TrashTest {};

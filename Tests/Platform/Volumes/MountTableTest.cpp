@@ -119,6 +119,72 @@ TEST(MountTableTest, ReadLeavesOutALastLineCutOffAndKeepsThousandsOfMounts) {
     EXPECT_EQ(table.entries().back().source, "/dev/loop4999");
 }
 
+// Only the kinds the kernel serves alone answer; every other kind may hang, the home's own
+// file system answering as it always did unless it waits on a server, a daemon or a host.
+TEST(MountTableTest, OnlyKindsKnownToAnswerAreAskedDirectly) {
+    struct Row {
+        const char* kind;
+        bool mayHang;
+        bool mayHangAtHome;
+    };
+    const Row rows[] = {
+        {"ext4", false, false},
+        {"btrfs", false, false},
+        {"vfat", false, false},
+        {"exfat", false, false},
+        {"ntfs3", false, false},
+        {"squashfs", false, false},
+        {"tmpfs", false, false},
+        {"proc", false, false},
+        {"cgroup2", false, false},
+        {"fusectl", false, false},
+        {"binfmt_misc", false, false},
+        {"fuseblk", true, true},
+        {"fuse", true, true},
+        {"fuse.sshfs", true, true},
+        {"fuse.ntfs-3g", true, true},
+        {"fuse.gvfsd-fuse", true, true},
+        {"nfs4", true, true},
+        {"cifs", true, true},
+        {"9p", true, true},
+        {"virtiofs", true, true},
+        {"vboxsf", true, true},
+        {"ceph", true, true},
+        {"autofs", true, true},
+        {"overlay", true, false},
+        {"ecryptfs", true, false},
+        {"nsfs", true, false},
+        {"", true, false},
+        {"EXT4", true, false},
+        {"fuseblk2", true, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(MountTable::mayHang(row.kind, false), row.mayHang) << row.kind;
+        EXPECT_EQ(MountTable::mayHang(row.kind, true), row.mayHangAtHome) << row.kind << " holding the home";
+    }
+}
+
+TEST(MountTableTest, TheHomesFileSystemIsFoundByTextAndByDevice) {
+    const MountTable table = MountTable::parse("1 0 0:30 / / rw - overlay overlay rw\n"
+                                               "2 1 0:31 / /home rw - ecryptfs /data rw\n"
+                                               "3 1 0:31 / /mnt/again rw - ecryptfs /data rw\n"
+                                               "4 1 0:32 / /home/u/remote rw - fuse.sshfs host: rw\n"
+                                               "5 1 0:33 / /home/user rw - overlay overlay rw\n");
+    const auto& e = table.entries();
+    const std::string home = "/home/u";
+    EXPECT_EQ(table.holding("/home/u/notes"), &e[1]);
+    EXPECT_EQ(table.holding("/home/u/remote/x"), &e[3]);
+    EXPECT_EQ(table.holding("/home/user"), &e[4]);
+    EXPECT_FALSE(MountTable::parse("").holding("/"));
+    // The home's mount, and another mount of the same file system, answer; "/" and a mount
+    // whose name only starts like the home's do not; a FUSE mount inside the home never does.
+    const bool holds[] = {false, true, true, false, false};
+    for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(table.holdsHome(e[i], home), holds[i]) << e[i].mountPoint;
+    EXPECT_FALSE(MountTable::mayHang(e[1].fsType, table.holdsHome(e[1], home)));
+    EXPECT_TRUE(MountTable::mayHang(e[3].fsType, table.holdsHome(e[3], home)));
+    EXPECT_FALSE(table.holdsHome(e[1], "relative/home"));
+}
+
 TEST(MountTableTest, ReadsTheProcessTable) {
     const MountTable table = MountTable::read("/proc");
     ASSERT_FALSE(table.entries().empty());
