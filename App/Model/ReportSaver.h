@@ -26,7 +26,9 @@ namespace pelx {
 /// given earlier, so that they keep their order after the clock was set back. Each write lands
 /// in a transaction of its own, so a write made before an erase never lands after it
 /// (`HistoryWrite::apply`); with a change clock it is stamped there, after the newest stamp the
-/// history holds, so the main thread reads nothing of the store to stamp a change. A write the store refuses
+/// history holds, so the main thread reads nothing of the store to stamp a change. Of two
+/// instances' changes of one thing, the one that lands later then stays, also when it waited for
+/// the other's lock. A write the store refuses
 /// (a lock held elsewhere, a full disk) is kept, with those given after it, and tried again every
 /// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the journal.
 ///
