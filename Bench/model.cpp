@@ -1,8 +1,12 @@
 // Drives scans of one folder through the application model on a headless event loop and
 // reports how long the main thread went without running a 5 ms timer (its longest stall),
-// beside the wall time of the same scan run bare.
+// beside the wall time of the same scan run bare. With --start, times instead the model's
+// construction beside an empty history, one of 50 cleanups of 20,000 records and one of a single
+// cleanup of 1,000,000 records (files written through the store in a fresh folder under $TMPDIR),
+// and how long after it the stored reports are listed.
 //
 //   model [--runs N] FOLDER
+//   model --start [--runs N]
 //
 // Each run scans bare (FileScanner::run on this thread), then through the model. The model's
 // time runs from startScan to the scan phase leaving "running"; its stall is the longest gap
@@ -20,8 +24,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "FileScanner/FileScanner.h"
 #include "Model/AppModel.h"
+#include "Persistence/HistoryStore.h"
 
 namespace {
 
@@ -73,6 +81,66 @@ ModelRun modelScan(pelx::AppModel& model, const std::string& root) {
     return run;
 }
 
+/// A history file at `path` of `reports` cleanups of `records` records each.
+void writeHistory(const std::string& path, int reports, int records) {
+    pelx::HistoryStore store(path);
+    const auto now = std::chrono::system_clock::now();
+    for (int made = 0; made < reports; ++made) {
+        pelx::DeletionReport report;
+        report.id = pelx::DeletionReport::newId();
+        report.started = now - std::chrono::hours(made + 1);
+        report.finished = report.started + std::chrono::seconds(30);
+        report.records.reserve(records);
+        for (int i = 0; i < records; ++i) {
+            pelx::DeletionRecord record;
+            record.path = "/home/user/.cache/app" + std::to_string(made) + "/entry-" + std::to_string(i);
+            record.status = pelx::DeletionStatus::movedToTrash;
+            record.trashPath = "/home/user/.local/share/Trash/files/entry-" + std::to_string(i);
+            record.logicalSize = 10'000 + i;
+            record.allocatedSize = 12'288;
+            report.records.push_back(std::move(record));
+        }
+        store.save(report);
+    }
+}
+
+/// Times the model's construction beside the history at `path` (best of `runs`), and from its
+/// start until the stored reports are listed.
+void timeStart(const char* name, const std::string& path, int runs) {
+    double best = 1e9, listedBest = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        pelx::LaunchOptions launch;
+        launch.storePath = path;
+        const Clock::time_point start = Clock::now();
+        pelx::AppModel model(launch);
+        const double built = seconds(Clock::now() - start);
+        QEventLoop loop;
+        QObject::connect(&model, &pelx::AppModel::operationsChanged, &loop, &QEventLoop::quit);
+        if (model.operations().empty() && std::filesystem::file_size(path) > 100'000) loop.exec();
+        best = std::min(best, built);
+        listedBest = std::min(listedBest, seconds(Clock::now() - start));
+    }
+    std::printf("%s: model built in %.1f ms, reports listed after %.1f ms (best of %d)\n", name, best * 1000,
+                listedBest * 1000, runs);
+}
+
+int startBench(int runs) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(tmp ? tmp : "/tmp") / ("pelx-model-start-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string empty = folder / "empty.sqlite", fifty = folder / "fifty.sqlite",
+                      million = folder / "million.sqlite";
+    writeHistory(empty, 0, 0);
+    writeHistory(fifty, 50, 20'000);
+    writeHistory(million, 1, 1'000'000);
+    timeStart("empty history", empty, runs);
+    timeStart("50 cleanups of 20,000 records", fifty, runs);
+    timeStart("1 cleanup of 1,000,000 records", million, runs);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,8 +154,9 @@ int main(int argc, char** argv) {
         else
             root = arg;
     }
+    if (root == "--start") return startBench(runs);
     if (root.empty()) {
-        std::fprintf(stderr, "usage: model [--runs N] FOLDER\n");
+        std::fprintf(stderr, "usage: model [--runs N] FOLDER | model --start [--runs N]\n");
         return 2;
     }
     pelx::LaunchOptions launch;

@@ -126,11 +126,7 @@ void AppModel::recoverJournals(const std::string& historyPath) {
     if (!problems.empty()) setErrorMessage(problems);
 }
 
-Date AppModel::stampChange() {
-    // Another instance may have written a later stamp (its clock ahead of this one) since.
-    if (store_) changeClock_->observe(store_->newestStamp());
-    return changeClock_->stamp();
-}
+Date AppModel::stampChange() { return changeClock_->stamp(); }
 
 RunRecord AppModel::journalRun() {
     if (!journal_) return {};
@@ -154,7 +150,7 @@ void AppModel::stopAll() {
 
 void AppModel::loadStoredHistory() {
     if (!store_) return;
-    setOperations(store_->operations(200));
+    loadOperations();
     setWorkflows(storedWorkflows());
     setWatched(store_->watched());
     for (const std::string& path : watched_) setFolderSamplesEntry(path, store_->folderSamples(path));

@@ -677,6 +677,10 @@ private:
     void startTicker();
     void tick();
     void loadStoredHistory();
+    /// Lists the stored reports (`operations`) from the background, so the start decodes none
+    /// on the main thread; an older history gets its reports' summaries there first, once.
+    /// Reports absorbed meanwhile stay first; a list read before an erase is dropped.
+    void loadOperations();
     /// Takes fresh volumes and read permission, samples the volumes and re-evaluates.
     void applyEnvironment(VolumeList volumes, bool fullDiskAccess);
 
@@ -717,8 +721,9 @@ private:
     void measureFolder(const std::string& path);
     /// Lands the journals of ended sessions, saying what could not land.
     void recoverJournals(const std::string& historyPath);
-    /// A stamp for a history change made now, later than every change the history holds (read
-    /// again now), the erase mark included.
+    /// A stamp for a history change made now, later than every stamp this session knows of: its
+    /// own and the history's as the saver last found them. Reads nothing of the store; the saver
+    /// stamps the write again as it lands, after the newest stamp there.
     [[nodiscard]] Date stampChange();
     /// Makes a clean start of the journal for a cleanup or an action about to run, when what it
     /// holds is all in the history; gives the run record that notes the run's moves and keeps
@@ -774,15 +779,19 @@ private:
     std::unique_ptr<HistoryStore> store_;
     /// Why the history could not be opened; nothing when it was.
     OptionalText storeFailure_;
-    ReportSaver reportSaver_; ///< after the store, so it finishes its saves before the store closes
+    /// Stamps this session's history changes and journal lines.
+    const std::shared_ptr<ChangeClock> changeClock_ = std::make_shared<ChangeClock>(services_.wallClock);
+    /// After the store, so it finishes its saves before the store closes; stamps each write as
+    /// it lands.
+    ReportSaver reportSaver_{std::chrono::seconds(2), {}, changeClock_};
     /// Beside the history file (null for an in-memory one): the records of the runs in progress,
     /// and at the end what the saver could not write.
     std::shared_ptr<HistoryJournal> journal_;
-    /// Stamps this session's history changes and journal lines.
-    const std::shared_ptr<ChangeClock> changeClock_ = std::make_shared<ChangeClock>(services_.wallClock);
     /// When each report this session made was stamped, by id: a put-back of it says so, so
     /// that it lands nothing once an erase took the report.
     std::map<std::string, Date> reportsMade_;
+    /// Raised by every erase, so that a list of reports read before it is not shown after it.
+    int historyGeneration_ = 0;
     QTimer* unsavedCheck_ = nullptr; ///< runs while the saver holds writes
     OptionalText unsavedMessage_;    ///< the `errorMessage` it set, to clear only its own
 

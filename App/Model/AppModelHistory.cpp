@@ -1,9 +1,36 @@
-// Erasing the recorded history.
+// Listing the stored reports and erasing the recorded history.
 #include "Model/AppModel.h"
+
+#include <algorithm>
 
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
+
+namespace {
+
+/// How many stored reports are listed.
+constexpr int64_t listedReports = 200;
+
+} // namespace
+
+void AppModel::loadOperations() {
+    HistoryStore* store = store_.get();
+    background(
+        [store, fill = !store->writeRefusal()] {
+            // Never at start: a long older history takes as long as decoding every report.
+            if (fill && store->summariesMissing()) (void)store->fillSummaries();
+            return store->operations(listedReports);
+        },
+        [this, generation = historyGeneration_](ReportList stored) {
+            if (generation != historyGeneration_) return;
+            ReportList listed = operations_;
+            for (DeletionReport& report : stored)
+                if (std::ranges::find(listed, report.id, &DeletionReport::id) == listed.end())
+                    listed.push_back(std::move(report));
+            setOperations(std::move(listed));
+        });
+}
 
 void AppModel::eraseHistory() {
     // A history that cannot be written keeps everything: emptying the lists would only hide it.
@@ -17,6 +44,7 @@ void AppModel::eraseHistory() {
         changeClock_->observe(store_->erasedAt());
     }
     if (journal_) journal_->discard();
+    ++historyGeneration_;
     setOperations({});
     setSamples({});
     setFolderSamples({});

@@ -4,8 +4,10 @@
 
 namespace pelx {
 
-ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter, std::function<void()> beforeWrite)
-    : retryAfter_(retryAfter), beforeWrite_(std::move(beforeWrite)), worker_([this] { work(); }) {}
+ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter, std::function<void()> beforeWrite,
+                         std::shared_ptr<ChangeClock> clock)
+    : retryAfter_(retryAfter), beforeWrite_(std::move(beforeWrite)), clock_(std::move(clock)),
+      worker_([this] { work(); }) {}
 
 ReportSaver::~ReportSaver() {
     if (worker_.joinable()) (void)finish();
@@ -92,7 +94,8 @@ void ReportSaver::work() {
         writing_ = true;
         guard.unlock();
         if (beforeWrite_) beforeWrite_();
-        const bool written = next.store->transaction([&next] { return next.write.apply(*next.store); });
+        const bool written = next.store->transaction(
+            [&] { return clock_ ? next.write.apply(*next.store, *clock_) : next.write.apply(*next.store); });
         guard.lock();
         writing_ = false;
         if (written) queue_.pop_front();

@@ -4,10 +4,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/HistoryWrite.h"
 #include "SafeDeletion/DeletionReport.h"
@@ -23,9 +25,12 @@ namespace pelx {
 /// the report), so one report waits once. A write is never stamped as made before one
 /// given earlier, so that they keep their order after the clock was set back. Each write lands
 /// in a transaction of its own, so a write made before an erase never lands after it
-/// (`HistoryWrite::apply`). A write the store refuses (a lock held elsewhere, a full disk) is
-/// kept, with those given after it, and tried again every `retryAfter` until it is written;
-/// `finish` hands back what is still kept at the end, for the journal.
+/// (`HistoryWrite::apply`); with a change clock it is stamped there, after the newest stamp the
+/// history holds, so the main thread reads nothing of the store to stamp a change. Of two
+/// instances' changes of one thing, the one that lands later then stays, also when it waited for
+/// the other's lock. A write the store refuses
+/// (a lock held elsewhere, a full disk) is kept, with those given after it, and tried again every
+/// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the journal.
 ///
 /// Threading: `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
 /// any); the writing runs on a thread of its own and touches only the store, which is safe from
@@ -35,9 +40,11 @@ public:
     using Write = HistoryWrite;
 
     /// `beforeWrite`: runs on the writing thread before each try of a write, outside the lock;
-    /// nothing but in tests, which hold a write in progress there.
+    /// nothing but in tests, which hold a write in progress there. `clock`: the session's change
+    /// clock, which stamps each write as it lands (and learns the history's newest stamp there);
+    /// without one a write lands with the stamp it was given.
     explicit ReportSaver(std::chrono::milliseconds retryAfter = std::chrono::seconds(2),
-                         std::function<void()> beforeWrite = {});
+                         std::function<void()> beforeWrite = {}, std::shared_ptr<ChangeClock> clock = {});
     ReportSaver(const ReportSaver&) = delete;
     ReportSaver& operator=(const ReportSaver&) = delete;
     ~ReportSaver();
@@ -65,6 +72,7 @@ private:
 
     const std::chrono::milliseconds retryAfter_;
     const std::function<void()> beforeWrite_;
+    const std::shared_ptr<ChangeClock> clock_;
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
     std::deque<Pending> queue_;

@@ -17,7 +17,8 @@ namespace {
 
 // Run in full at every open: a new file gets every table, an existing one keeps its tables and
 // rows and gets the tables added since it was made. There is no schema version: no table has
-// changed, and what a file of an older version lacks means the oldest (a change without a time).
+// changed, and what a file of an older version lacks means the oldest (a change without a time)
+// or is made from what it holds (the reports' summaries).
 constexpr const char* schema =
     "PRAGMA journal_mode=WAL;\n"
     "CREATE TABLE IF NOT EXISTS volume_samples(ts REAL NOT NULL, volume TEXT NOT NULL, name TEXT NOT "
@@ -28,6 +29,14 @@ constexpr const char* schema =
     "CREATE INDEX IF NOT EXISTS folder_samples_i ON folder_samples(path, ts);\n"
     "CREATE TABLE IF NOT EXISTS watched(path TEXT PRIMARY KEY);\n"
     "CREATE TABLE IF NOT EXISTS operations(id TEXT PRIMARY KEY, ts REAL NOT NULL, json BLOB NOT NULL);\n"
+    // A summary of each report, written with it, so listing the runs reads no records. A file of
+    // an older version gets the table empty, filled from its reports (`fillSummaries`).
+    "CREATE TABLE IF NOT EXISTS report_summaries(id TEXT PRIMARY KEY, ts REAL NOT NULL, finished REAL NOT "
+    "NULL, mode TEXT NOT NULL, cancelled INTEGER NOT NULL, free_before INTEGER, free_after INTEGER, moved "
+    "INTEGER NOT NULL, moved_bytes INTEGER NOT NULL, deleted INTEGER NOT NULL, deleted_bytes INTEGER NOT "
+    "NULL, skipped INTEGER NOT NULL, skipped_bytes INTEGER NOT NULL, failed INTEGER NOT NULL, failed_bytes "
+    "INTEGER NOT NULL, manual INTEGER NOT NULL, manual_bytes INTEGER NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS report_summaries_ts ON report_summaries(ts);\n"
     "CREATE TABLE IF NOT EXISTS documents(kind TEXT NOT NULL, id TEXT NOT NULL, json BLOB NOT NULL, "
     "PRIMARY KEY(kind, id));\n"
     "CREATE TABLE IF NOT EXISTS changes(subject TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, made "
@@ -139,6 +148,7 @@ bool HistoryStore::run(std::string_view sql, std::initializer_list<Value> values
 }
 
 bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> values, const RowReader& row) {
+    if (observer_) observer_(sql);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK ||
         statement == nullptr) {
@@ -152,7 +162,9 @@ bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> value
         std::visit(
             [&](const auto& plain) {
                 using Plain = std::decay_t<decltype(plain)>;
-                if constexpr (std::is_same_v<Plain, double>)
+                if constexpr (std::is_same_v<Plain, std::nullptr_t>)
+                    sqlite3_bind_null(statement, index);
+                else if constexpr (std::is_same_v<Plain, double>)
                     sqlite3_bind_double(statement, index, plain);
                 else if constexpr (std::is_same_v<Plain, int64_t>)
                     sqlite3_bind_int64(statement, index, plain);
@@ -172,6 +184,11 @@ bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> value
         if (row) row(statement);
     sqlite3_finalize(statement);
     return stepped == SQLITE_DONE;
+}
+
+void HistoryStore::observeStatements(StatementObserver observer) {
+    const std::lock_guard guard(lock_);
+    observer_ = std::move(observer);
 }
 
 void HistoryStore::exec(const char* sql) {

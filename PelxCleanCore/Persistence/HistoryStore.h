@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 
 #include "Base/Date.h"
 #include "Persistence/FolderSample.h"
+#include "Persistence/ReportSummary.h"
 #include "Persistence/VolumeSample.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "StorageAccounting/Measurement.h"
@@ -103,10 +105,12 @@ public:
 
     // Deletion reports ------------------------------------------------------------------------
 
-    /// Stores `report` under its id, replacing an earlier copy (as after a restore). False when
-    /// not written.
+    /// Stores `report` under its id with its summary, both or neither, replacing an earlier copy
+    /// (as after a restore). Only a whole report is ever stored: a `ReportSummary` cannot be.
+    /// False when not written.
     bool save(const DeletionReport& report);
-    /// Stores `report` unless a report with its id is stored already. False when not written.
+    /// Stores `report` and its summary unless a report with its id is stored already. False when
+    /// not written.
     bool saveIfAbsent(const DeletionReport& report);
     /// The `limit` reports with the latest start times, newest first. A stored report that no
     /// longer decodes is left out; the others keep their order.
@@ -114,6 +118,18 @@ public:
     /// The stored report with `id` (in any case); nothing when there is none or it no longer
     /// decodes.
     [[nodiscard]] std::optional<DeletionReport> report(std::string_view id);
+    /// The summaries of the `limit` reports with the latest start times, newest first, read
+    /// without a record. A report without one (stored by an older version) is not among them
+    /// until `fillSummaries`.
+    [[nodiscard]] std::vector<ReportSummary> summaries(int64_t limit);
+    /// True when a stored report has no summary: a history an older version wrote.
+    [[nodiscard]] bool summariesMissing();
+    /// Makes the summary of each stored report that has none, one report a transaction, decoding
+    /// it outside the lock: a report changed or removed meanwhile keeps what it has. A report
+    /// that no longer decodes gets none (it is not listed either). False when one could not be
+    /// written (a lock held elsewhere, a full disk). Slow on a long history: not on the main
+    /// thread.
+    bool fillSummaries();
 
     // Documents ---------------------------------------------------------------------------------
 
@@ -187,13 +203,20 @@ public:
     /// it ends. True when committed.
     bool transaction(const std::function<bool()>& body);
 
+    /// Called with the text of every statement this store runs, on the thread that runs it, just
+    /// before it runs (under the store's lock: it must not use the store). Nothing but in tests,
+    /// which tell through it which statements ran and on which thread.
+    using StatementObserver = std::function<void(std::string_view sql)>;
+    void observeStatements(StatementObserver observer);
+
 private:
     /// A parameter of a statement; `Blob` binds bytes (an empty one as a zero-length blob,
     /// never as NULL), a string_view binds text.
     struct Blob {
         std::string_view bytes;
     };
-    using Value = std::variant<double, int64_t, std::string_view, Blob>;
+    /// `nullptr` binds SQL NULL.
+    using Value = std::variant<std::nullptr_t, double, int64_t, std::string_view, Blob>;
     using RowReader = std::function<void(sqlite3_stmt*)>;
 
     /// Runs one statement under the lock, binding `values` from index 1 and calling `row` on
@@ -206,8 +229,11 @@ private:
     bool step(std::string_view sql, std::initializer_list<Value> values, const RowReader& row);
     /// Runs an SQL text of one or more statements under the lock; throws StoreError.
     void exec(const char* sql);
-    /// Runs `insert` (id, start, JSON) for `report`.
+    /// Runs `insert` (id, start, JSON) for `report`, then writes its summary unless the insert
+    /// changed no row; both or neither.
     bool storeReport(std::string_view insert, const DeletionReport& report);
+    /// Writes `summary`, replacing the one kept under its id.
+    bool storeSummary(const ReportSummary& summary);
     /// Why this connection cannot write, or nothing.
     [[nodiscard]] std::optional<std::string> findWriteRefusal();
     /// True when a statement can read the file.
@@ -220,7 +246,8 @@ private:
     sqlite3* db_ = nullptr;
     int busyMilliseconds_ = busyTimeoutMilliseconds;
     std::optional<std::string> writeRefusal_;
-    std::recursive_mutex lock_; ///< recursive so that a transaction's body can run statements
+    StatementObserver observer_; ///< under `lock_`
+    std::recursive_mutex lock_;  ///< recursive so that a transaction's body can run statements
 };
 
 } // namespace pelx

@@ -33,7 +33,17 @@ bool HistoryStore::saveIfAbsent(const DeletionReport& report) {
 bool HistoryStore::storeReport(std::string_view insert, const DeletionReport& report) {
     const std::string json = report.json();
     const std::string id = keyOf(report.id);
-    return run(insert, {std::string_view(id), UnixTime::seconds(report.started), Blob{json}});
+    ReportSummary summary = ReportSummary::of(report);
+    summary.id = id;
+    // A savepoint, not a transaction: the saver's writes run in one of their own.
+    const std::lock_guard guard(lock_);
+    if (!run("SAVEPOINT report", {})) return false;
+    const bool stored = run(insert, {std::string_view(id), UnixTime::seconds(report.started), Blob{json}}) &&
+                        (sqlite3_changes(db_) == 0 || storeSummary(summary));
+    if (stored && run("RELEASE report", {})) return true;
+    run("ROLLBACK TO report", {});
+    run("RELEASE report", {});
+    return false;
 }
 
 std::vector<DeletionReport> HistoryStore::operations(int64_t limit) {
@@ -88,7 +98,7 @@ bool HistoryStore::eraseAll(Date at) {
         const Date mark = latest == Date::max() ? latest : latest + Date::duration(1);
         const std::string ticks = std::to_string(mark.time_since_epoch().count());
         return run("DELETE FROM volume_samples", {}) && run("DELETE FROM folder_samples", {}) &&
-               run("DELETE FROM operations", {}) &&
+               run("DELETE FROM operations", {}) && run("DELETE FROM report_summaries", {}) &&
                run("DELETE FROM changes WHERE subject IN ('report','record')", {}) &&
                saveDocumentJson(ticks, erasedKind, "");
     });

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Base/JsonNesting.h"
+#include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/ReportLanding.h"
 #include "Persistence/UnixTime.h"
@@ -183,6 +184,16 @@ std::optional<HistoryWrite::Change> decode(std::string_view name, const Json& ob
 bool HistoryWrite::apply(HistoryStore& store) const {
     // Erased after it was made: there is nothing left to do.
     if (const std::optional<Date> erased = store.erasedAt(); erased && made < *erased) return true;
+    return applyAt(store, made);
+}
+
+bool HistoryWrite::apply(HistoryStore& store, ChangeClock& clock) const {
+    if (const std::optional<Date> erased = store.erasedAt(); erased && made < *erased) return true;
+    clock.observe(store.newestStamp());
+    return applyAt(store, std::max(made, clock.stamp()));
+}
+
+bool HistoryWrite::applyAt(HistoryStore& store, Date made) const {
     using Subject = HistoryStore::Subject;
     struct Applier {
         HistoryStore& store;

@@ -14,6 +14,7 @@
 
 namespace pelx {
 
+class ChangeClock;
 class HistoryStore;
 
 /// One change to the history store as a plain value, so a change the store has not taken yet
@@ -76,6 +77,12 @@ struct HistoryWrite {
     /// was changed. Run it in a `HistoryStore::transaction`, so that nothing comes between those
     /// checks and the write.
     bool apply(HistoryStore& store) const;
+    /// `apply` as made now: stamped by `clock` after the newest stamp `store` holds, so that
+    /// another instance's later stamps (its clock ahead) are passed without a read of the store
+    /// when the change was given. A change made (`made`) before the history's last erase is
+    /// dropped all the same: the erase is final. Run it in a `HistoryStore::transaction`, so that
+    /// the stamp is later than every stamp the write can meet there.
+    bool apply(HistoryStore& store, ChangeClock& clock) const;
 
     /// The change as one line of JSON (no line break inside): {"<case>": {...}, "made": n}. Paths
     /// that are not UTF-8 keep their bytes (as the report's JSON form does). Never fails.
@@ -90,6 +97,10 @@ struct HistoryWrite {
 
     /// How deep the JSON of a change may nest; what this version writes nests 5 levels.
     static constexpr size_t nestingLimit = 32;
+
+private:
+    /// `apply` past the erase check, as made at `made`.
+    bool applyAt(HistoryStore& store, Date made) const;
 };
 
 } // namespace pelx

@@ -2,6 +2,7 @@
 // read-only or made by another version) or for a while (a lock held by another process).
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <QTest>
 
@@ -207,8 +208,9 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             AppModel next(launch);
             QCOMPARE(next.errorMessage(), OptionalText());
-            QCOMPARE(idsOf(next.operations()),
-                     (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
+            QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.operations()),
+                                      (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}),
+                                      waitMs);
             QCOMPARE(next.operations().back().records, restored.records);
             QCOMPARE(next.workflows().back().id, std::string("mine"));
             QCOMPARE(next.watched(), TextList{watchedFolder});
@@ -319,8 +321,8 @@ private slots:
         QVERIFY(HistoryStore(path).save(two.clean()));
         AppModel first(LaunchOptions{.storePath = path});
         AppModel second(LaunchOptions{.storePath = path});
-        QCOMPARE(first.operations().size(), size_t{1});
-        QCOMPARE(second.operations().size(), size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(first.operations().size(), size_t{1}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(second.operations().size(), size_t{1}, waitMs);
         AppModel* sessions[] = {&first, &second};
         for (size_t item = 0; item < items.size(); ++item) {
             AppModel& session = *sessions[item];
@@ -366,6 +368,35 @@ private slots:
         QCOMPARE(actionName(next, "mine"), std::string("Right"));
     }
 
+    // Another instance, its clock two hours ahead, saves an action after this one started; this
+    // one's later edit of it lands after that stamp, and stamping the edit reads nothing of the
+    // history on the main thread: the saver stamps it as it lands.
+    void anEditLandsAfterAnotherInstancesLaterStampWithNoReadOnTheMainThread() {
+        const TempDir folder;
+        const LaunchOptions launch{.storePath = folder / "history.sqlite"};
+        const Date now = std::chrono::system_clock::now();
+        const auto named = [](const char* name) {
+            return Workflow{"mine", name, {WorkflowStep::report()}, false};
+        };
+        AppModel model(launch, clockAt(now));
+        {
+            HistoryStore other(*launch.storePath);
+            const HistoryWrite ahead{
+                HistoryWrite::Document{std::string(Workflow::documentKind), "mine", *named("Ahead").json()},
+                now + std::chrono::hours(2)};
+            QVERIFY(other.transaction([&] { return ahead.apply(other); }));
+        }
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::vector<std::string> readOnMainThread;
+        model.store()->observeStatements([&](std::string_view sql) {
+            if (std::this_thread::get_id() == mainThread) readOnMainThread.emplace_back(sql);
+        });
+        model.save(named("Right"));
+        QCOMPARE(readOnMainThread, std::vector<std::string>{});
+        model.store()->observeStatements({});
+        QCOMPARE(actionName(AppModel(launch, clockAt(now)), "mine"), std::string("Right"));
+    }
+
     // A cleanup saved with the clock right, then a Put Back made in a session whose clock was
     // set back two hours: the item reads as put back.
     void aPutBackMadeLaterWinsAfterTheClockWasSetBack() {
@@ -379,6 +410,7 @@ private slots:
         }
         {
             AppModel setBack(launch, clockAt(now - std::chrono::hours(2)));
+            QTRY_COMPARE_WITH_TIMEOUT(setBack.operations().size(), size_t{1}, waitMs);
             const DeletionReport listed = setBack.operations().front();
             setBack.restore(*std::ranges::find(listed.records, two.items[0], &DeletionRecord::path), listed);
             QTRY_VERIFY_WITH_TIMEOUT(!setBack.restoring(), waitMs);
@@ -399,6 +431,7 @@ private slots:
         AppModel erasing(launch);
         {
             AppModel listing(launch);
+            QTRY_COMPARE_WITH_TIMEOUT(listing.operations().size(), size_t{1}, waitMs);
             const DeletionReport listed = listing.operations().front();
             erasing.eraseHistory();
             QCOMPARE(erasing.errorMessage(), OptionalText());
@@ -508,7 +541,7 @@ private slots:
         other.exec("COMMIT");
         AppModel next(launch);
         QCOMPARE(next.errorMessage(), OptionalText());
-        QCOMPARE(idsOf(next.operations()), std::vector<std::string>{later.id});
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.operations()), std::vector<std::string>{later.id}, waitMs);
         QVERIFY(next.watched().empty());
         QCOMPARE(journalsIn(folder.path()), 0);
     }
@@ -534,7 +567,7 @@ private slots:
         }
         other.exec("COMMIT");
         AppModel next(launch);
-        QCOMPARE(idsOf(next.operations()), std::vector<std::string>{later.id});
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.operations()), std::vector<std::string>{later.id}, waitMs);
     }
 
     // A session that ended without its normal end (killed) left its cleanup's journal: the next
@@ -551,7 +584,7 @@ private slots:
         QVERIFY(!std::filesystem::exists(items[0]));
 
         AppModel model(LaunchOptions{.storePath = path});
-        QCOMPARE(model.operations().size(), size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(model.operations().size(), size_t{1}, waitMs);
         const DeletionReport listed = model.operations().front();
         QVERIFY(listed.cancelled);
         QCOMPARE(listed.records.size(), size_t{2});

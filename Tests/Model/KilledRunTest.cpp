@@ -113,7 +113,7 @@ private slots:
         {
             AppModel next(storedIn(killed));
             QCOMPARE(next.errorMessage(), OptionalText());
-            QCOMPARE(next.operations().size(), size_t{1});
+            QTRY_COMPARE_WITH_TIMEOUT(next.operations().size(), size_t{1}, waitMs);
             const DeletionReport& listed = next.operations().front();
             QVERIFY(listed.cancelled);
             QCOMPARE(listed.records.size(), size_t{1});
@@ -167,13 +167,13 @@ private slots:
             QVERIFY(next.errorMessage());
             QVERIFY2(next.errorMessage()->find("cannot be read now") != std::string::npos,
                      next.errorMessage()->c_str());
-            QCOMPARE(next.operations().size(), size_t{1});
+            QTRY_COMPARE_WITH_TIMEOUT(next.operations().size(), size_t{1}, waitMs);
             QCOMPARE(next.operations().front().records.size(), size_t{1});
         }
         std::filesystem::rename(folder / "away", folder / "disk");
         AppModel back(storedIn(history));
         QCOMPARE(back.errorMessage(), OptionalText());
-        QCOMPARE(back.operations().size(), size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(back.operations().size(), size_t{1}, waitMs);
         QCOMPARE(back.operations().front().id, run);
         QCOMPARE(back.operations().front().records.size(), size_t{2});
         QCOMPARE(back.operations().front().records.back().path, item);

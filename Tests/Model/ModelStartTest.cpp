@@ -7,6 +7,7 @@
 #include "CleanupPlanner/Permissions.h"
 #include "Model/AppModel.h"
 #include "Model/ModelTestSuite.h"
+#include "Persistence/RawDatabase.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
@@ -61,6 +62,28 @@ class ModelStartTest : public QObject {
 private slots:
     /// A text with plural forms looked up without its count stops the model tests.
     void theTestProgramStopsOnAPluralTextWithoutItsCount() { QVERIFY(Localizer::stopsOnUncountedPlurals()); }
+
+    // The start decodes no stored report on the main thread: the list comes from the background.
+    // A history an older version wrote (reports only in `operations`) gets their summaries there,
+    // and keeps every record.
+    void theStartListsStoredReportsFromTheBackground() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        DeletionReport stored;
+        stored.id = DeletionReport::newId();
+        stored.started = Date(std::chrono::seconds(1'700'000'000));
+        stored.records = {DeletionRecord{.path = "/a", .status = DeletionStatus::movedToTrash},
+                          DeletionRecord{.path = "/b", .status = DeletionStatus::skipped}};
+        {
+            HistoryStore store(path);
+            QVERIFY(store.save(stored));
+            RawDatabase(path).exec("DROP TABLE report_summaries");
+        }
+        AppModel model(LaunchOptions{.storePath = path});
+        QVERIFY(model.operations().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(model.operations(), ReportList{stored}, waitMs);
+        QCOMPARE(model.store()->summaries(10), std::vector<ReportSummary>{ReportSummary::of(stored)});
+    }
 
     void memoryStoreStartsEmptyAndSamplesOnce() {
         LaunchOptions launch;

@@ -95,6 +95,40 @@ TEST(DeletionReportsTest, LimitKeepsTheLatestStartsNewestFirst) {
     for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i - 1].started, reports[i].started);
 }
 
+// Each report is stored with its summary, both or neither: a summary that cannot be written
+// keeps the report out too. A copy kept as it is (`saveIfAbsent`) keeps its summary; reading the
+// summaries reads no report.
+TEST(DeletionReportsTest, EachReportIsStoredWithItsSummaryOrNotAtAll) {
+    const TempDir dir;
+    const std::string path = dir / "history.sqlite";
+    HistoryStore store(path);
+    DeletionReport first = report(800'000'000), second = report(800'000'060);
+    second.records.push_back(second.records.front());
+    second.records.back().status = DeletionStatus::failed;
+    ASSERT_TRUE(store.save(first));
+    ASSERT_TRUE(store.save(second));
+    DeletionReport changed = first;
+    changed.records.front().status = DeletionStatus::skipped;
+    ASSERT_TRUE(store.saveIfAbsent(changed));
+    std::vector<std::string> statements;
+    store.observeStatements([&](std::string_view sql) { statements.emplace_back(sql); });
+    EXPECT_EQ(store.summaries(10),
+              (std::vector<ReportSummary>{ReportSummary::of(second), ReportSummary::of(first)}));
+    store.observeStatements({});
+    for (const std::string& statement : statements) EXPECT_EQ(statement.find("json"), std::string::npos);
+    EXPECT_FALSE(store.summariesMissing());
+
+    RawDatabase raw(path);
+    raw.exec(
+        "CREATE TRIGGER refused BEFORE INSERT ON report_summaries BEGIN SELECT RAISE(ABORT, 'full'); END");
+    EXPECT_FALSE(store.save(report(800'000'120)));
+    EXPECT_FALSE(store.save(changed));
+    EXPECT_EQ(store.operations(10), (std::vector<DeletionReport>{second, first}));
+
+    store.eraseAll();
+    EXPECT_EQ(raw.value("SELECT count(*) FROM report_summaries"), "0");
+}
+
 TEST(DeletionReportsTest, PathThatIsNotUtf8IsStoredAndReadBack) {
     HistoryStore store(std::nullopt);
     const DeletionReport odd = report(800'000'000, "/home/u/\xFF\xFE name");
