@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "Support/FileChecks.h"
+#include "Support/RefusedSystemCall.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -98,14 +101,14 @@ TEST(JournalKillTest, AKilledCleanupsReportLandsAtTheNextStartAndItsItemsComeBac
     EXPECT_EQ(report.restorable().size(), size_t{doneBeforeKill});
 }
 
-/// The real Trash, with a seam told once an item's `.trashinfo` is written.
+/// The real Trash, with a seam told at each step of a move.
 class SeamTrasher final : public Trasher {
 public:
-    SeamTrasher(std::string homeTrash, Trash::InfoWritten infoWritten)
-        : trash_(std::move(homeTrash), {}), infoWritten_(std::move(infoWritten)) {}
+    SeamTrasher(std::string homeTrash, Trash::StepDone stepDone)
+        : trash_(std::move(homeTrash), {}), stepDone_(std::move(stepDone)) {}
     Trash::Move trash(const std::string& path, const FileIdentity& expected,
                       const Trash::BeforeMove& beforeMove) override {
-        return trash_.moveToTrash(path, expected, beforeMove, infoWritten_);
+        return trash_.moveToTrash(path, expected, beforeMove, stepDone_);
     }
     std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
         return trash_.removePermanently(path, expected);
@@ -116,29 +119,35 @@ public:
 
 private:
     Trash trash_;
-    Trash::InfoWritten infoWritten_;
+    Trash::StepDone stepDone_;
 };
 
 // A cleanup ended at any step of one move: after the next start the item is either where it was
 // with no Trash entry, or in the Trash with its entry and its record, which puts it back. Also
 // when the slot it was noted for is taken by another program between the note and the
-// reservation: that slot's entry, another item's, is left alone.
+// reservation: that slot's entry, another item's, is left alone. The same where the info file
+// cannot be written unnamed and linked in (linking refused), so its name is reserved first.
 TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) {
-    enum class Step { beforeNote, afterNote, afterInfo, afterMove, afterRecord };
+    enum class Step { beforeNote, afterNote, afterInfoMade, afterInfo, afterMove, afterRecord };
     struct Case {
         const char* name;
         Step step;
         bool moved; ///< the item ends in the Trash
     };
     const Case cases[] = {
-        {"before the note", Step::beforeNote, false},    {"after the note", Step::afterNote, false},
-        {"after the info file", Step::afterInfo, false}, {"after the move", Step::afterMove, true},
+        {"before the note", Step::beforeNote, false},
+        {"after the note", Step::afterNote, false},
+        {"after the info file is made, before it is written", Step::afterInfoMade, false},
+        {"after the info file", Step::afterInfo, false},
+        {"after the move", Step::afterMove, true},
         {"after the record", Step::afterRecord, true},
     };
     const std::string othersEntry = "[Trash Info]\nPath=/elsewhere/a\nDeletionDate=2020-01-01T00:00:00\n";
+    for (const bool linkRefused : {false, true})
     for (const bool slotTaken : {false, true})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (slotTaken ? ", slot taken meanwhile" : ""));
+            SCOPED_TRACE(std::string(c.name) + (slotTaken ? ", slot taken meanwhile" : "") +
+                         (linkRefused ? ", linking refused" : ""));
             const test::TempDir dir;
             const std::string home = dir.makeDir("home");
             const std::string history = dir / "data/history.sqlite";
@@ -155,6 +164,7 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
+                if (linkRefused && !test::refuseOnThisThread(SYS_linkat, EPERM)) ::_exit(2);
                 RunRecord record = HistoryJournal::forRun(std::make_shared<HistoryJournal>(history));
                 int notes = 0;
                 record.noteMove = [&, note = record.noteMove](const DeletionReport& sofar,
@@ -176,8 +186,17 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
                     if (c.step == Step::afterMove) ::_exit(0);
                     return true;
                 };
-                auto trasher = std::make_shared<SeamTrasher>(trash, [&](const std::string&) {
-                    if (c.step == Step::afterInfo) ::_exit(0);
+                auto trasher = std::make_shared<SeamTrasher>(trash, [&](Trash::Step step,
+                                                                        const std::string& location) {
+                    // Made unnamed, the file is not yet the entry; where linking is refused, the
+                    // one made unnamed is dropped and the entry's name reserved, empty.
+                    const std::string entry =
+                        trash + "/info/" + std::filesystem::path(location).filename().string() + ".trashinfo";
+                    std::error_code error;
+                    const bool reserved = std::filesystem::file_size(entry, error) == 0 && !error;
+                    if (step == Trash::Step::infoMade && c.step == Step::afterInfoMade && reserved == linkRefused)
+                        ::_exit(0);
+                    if (step == Trash::Step::infoWritten && c.step == Step::afterInfo) ::_exit(0);
                 });
                 DeletionEngine engine(SafetyPolicy(home), trasher);
                 engine.observe(record);

@@ -64,13 +64,20 @@ protected:
         return paths;
     }
 
+    /// Sources whose mount table holds only /proc: every disk is away.
+    platform::PlaceResolver::Sources disksAway() {
+        dir.writeFile("away/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
+        return {.procRoot = dir / "away"};
+    }
+
     /// Lands the journals, expecting the note to wait: the rest lands, one new journal holds the
-    /// note, and the start says so.
-    void expectWaiting(HistoryStore& store, const platform::PlaceResolver::Sources& places = {}) {
+    /// note, and the start says which Trash it waits for.
+    void expectWaiting(HistoryStore& store, const std::string& trash,
+                       const platform::PlaceResolver::Sources& places = {}) {
         const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
         EXPECT_EQ(outcome.journals, 1);
-        ASSERT_EQ(outcome.problems.size(), size_t{1});
-        EXPECT_NE(outcome.problems[0].find("cannot be read now"), std::string::npos) << outcome.problems[0];
+        EXPECT_TRUE(outcome.problems.empty());
+        EXPECT_EQ(outcome.waiting, (std::vector<JournalRecovery::WaitingTrash>{{trash, 1}}));
         EXPECT_EQ(recordedPaths(store), std::vector<std::string>{"/home/u/item0"});
         EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
         EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
@@ -92,18 +99,70 @@ protected:
     }
 };
 
-// A disk unplugged leaves its mount point an empty folder: its Trash is away, not empty. The
-// note waits at every start while it is away and lands when it is back.
+// A disk unplugged leaves its mount point an empty folder, its file system mounted nowhere: its
+// Trash is away, not empty. The note waits at every start while it is away and lands when it is
+// back.
 TEST_F(JournalSettleTest, ATrashAwayKeepsItsNoteUntilItIsBack) {
     endMidMove(dir / "disk/Trash");
-    std::filesystem::rename(dir / "disk", dir / "away");
+    std::filesystem::rename(dir / "disk", dir / "gone");
     std::filesystem::create_directory(dir / "disk");
     HistoryStore store(history);
-    expectWaiting(store);
-    expectWaiting(store);
+    expectWaiting(store, dir / "disk/Trash", disksAway());
+    expectWaiting(store, dir / "disk/Trash", disksAway());
     std::filesystem::remove(dir / "disk");
-    std::filesystem::rename(dir / "away", dir / "disk");
+    std::filesystem::rename(dir / "gone", dir / "disk");
     expectLanded(store);
+}
+
+// A Trash folder removed while its file system stays mounted cannot say: the item's own place
+// does. Moved, its record lands saying it was not found in the Trash; never moved (still there as
+// the noted file), nothing lands.
+TEST_F(JournalSettleTest, ATrashFolderGoneIsSettledByTheItemsOwnPlace) {
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "never moved");
+        std::filesystem::remove_all(dir / "disk");
+        std::filesystem::remove_all(dir / "home");
+        run = DeletionReport::newId();
+        endMidMove(dir / "disk/Trash", moved);
+        std::filesystem::remove_all(dir / "disk/Trash");
+        HistoryStore store(history);
+        const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+        EXPECT_EQ(outcome.journals, 1);
+        EXPECT_TRUE(outcome.waiting.empty());
+        EXPECT_TRUE(journalsIn(dir.path()).empty());
+        const std::optional<DeletionReport> report = store.report(run);
+        ASSERT_TRUE(report);
+        ASSERT_EQ(report->records.size(), moved ? size_t{2} : size_t{1});
+        if (moved) {
+            EXPECT_EQ(report->records[1].path, item);
+            EXPECT_EQ(report->records[1].status, DeletionStatus::movedToTrash);
+            EXPECT_NE(report->records[1].detail.find("Not found in the Trash"), std::string::npos)
+                << report->records[1].detail;
+        } else {
+            EXPECT_EQ(contentsOf(item), "aaaa");
+        }
+    }
+}
+
+// The user stops waiting for a disk: its notes land their records, said not to be settled, and
+// no journal is kept for them; a note of another Trash still waits.
+TEST_F(JournalSettleTest, StoppingTheWaitForADiskLandsItsRecordsAsNotSettled) {
+    endMidMove(dir / "disk/Trash");
+    std::filesystem::rename(dir / "disk", dir / "gone");
+    HistoryStore store(history);
+    expectWaiting(store, dir / "disk/Trash", disksAway());
+    const JournalRecovery::Outcome other =
+        JournalRecovery::recover(store, history, disksAway(), {dir / "other/Trash"});
+    EXPECT_EQ(other.waiting, (std::vector<JournalRecovery::WaitingTrash>{{dir / "disk/Trash", 1}}));
+    const JournalRecovery::Outcome outcome =
+        JournalRecovery::recover(store, history, disksAway(), {dir / "disk/Trash"});
+    EXPECT_EQ(outcome.journals, 1);
+    EXPECT_TRUE(outcome.waiting.empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    const std::optional<DeletionReport> report = store.report(run);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+    EXPECT_NE(report->records[1].detail.find("Not settled"), std::string::npos) << report->records[1].detail;
 }
 
 // Another file system mounted where the disk was, with a Trash of the same name that lacks the
@@ -119,7 +178,7 @@ TEST_F(JournalSettleTest, AnotherFileSystemAtThePlaceIsNotTheNotedTrash) {
         dir.makeDir("disk/Trash/files");
         const std::string entry = TrashInfo::contents(item, std::chrono::system_clock::now());
         std::ofstream(dir.writeFile("disk/Trash/info/a.trashinfo")) << entry;
-        expectWaiting(store);
+        expectWaiting(store, dir / "disk/Trash");
         EXPECT_EQ(contentsOf(dir / "disk/Trash/info/a.trashinfo"), entry);
     }
     expectLanded(store);
@@ -134,7 +193,7 @@ TEST_F(JournalSettleTest, ASilentTrashIsNotWaitedOn) {
     {
         test::PrivateMounts mounts;
         if (const auto why = mounts.mountSilent(dir / "net")) GTEST_SKIP() << *why;
-        expectWaiting(store, {.timeout = std::chrono::milliseconds(100)});
+        expectWaiting(store, dir / "net/Trash", {.timeout = std::chrono::milliseconds(100)});
         mounts.hangUp();
     }
     expectLanded(store);
@@ -166,7 +225,7 @@ TEST_F(JournalSettleTest, TheTrashIsReadBeforeTheHistoryIsHeld) {
         },
         .timeout = std::chrono::seconds(60),
     };
-    expectWaiting(store, places);
+    expectWaiting(store, dir / "net/Trash", places);
     EXPECT_TRUE(asked);
     EXPECT_EQ(held, "");
 }
@@ -202,10 +261,10 @@ TEST_F(JournalSettleTest, ANoteOfAnItemThatNeverMovedWaitsThenLeavesNoEntry) {
     endMidMove(dir / "disk/Trash", false);
     const std::string entry = dir / "disk/Trash/info/a.trashinfo";
     std::ofstream(entry) << TrashInfo::contents(item, std::chrono::system_clock::now());
-    std::filesystem::rename(dir / "disk", dir / "away");
+    std::filesystem::rename(dir / "disk", dir / "gone");
     HistoryStore store(history);
-    expectWaiting(store);
-    std::filesystem::rename(dir / "away", dir / "disk");
+    expectWaiting(store, dir / "disk/Trash", disksAway());
+    std::filesystem::rename(dir / "gone", dir / "disk");
     const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
     EXPECT_EQ(outcome.journals, 1);
     EXPECT_TRUE(outcome.problems.empty());

@@ -32,11 +32,15 @@ std::optional<PlaceResolver::Place> PlaceResolver::resolve(const std::string& pa
     return place;
 }
 
-bool PlaceResolver::answers(const std::string& path) {
+const MountTable& PlaceResolver::mounts() {
     if (!mounts_) mounts_ = MountTable::read(sources_.procRoot);
+    return *mounts_;
+}
+
+bool PlaceResolver::answers(const std::string& path) {
     // The deepest mount at or above the path as text: the walk's paths hold no link.
     const MountTable::Entry* holding = nullptr;
-    for (const MountTable::Entry& entry : mounts_->entries())
+    for (const MountTable::Entry& entry : mounts().entries())
         if (isAtOrUnder(path, entry.mountPoint, RootFolder::holdsEveryPath) &&
             (!holding || entry.mountPoint.size() >= holding->mountPoint.size()))
             holding = &entry;

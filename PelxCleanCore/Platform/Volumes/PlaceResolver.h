@@ -50,6 +50,10 @@ public:
     /// or goes through a mount that did not answer.
     [[nodiscard]] std::optional<Place> resolve(const std::string& path);
 
+    /// The mount table this resolver reads (once, at the first call or look), as text: nothing
+    /// of a mount is asked.
+    [[nodiscard]] const MountTable& mounts();
+
 private:
     [[nodiscard]] bool answers(const std::string& path);
     [[nodiscard]] std::optional<Place> walk(const std::string& path);
