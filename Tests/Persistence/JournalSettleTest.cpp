@@ -114,6 +114,27 @@ TEST_F(JournalSettleTest, ATrashAwayKeepsItsNoteUntilItIsBack) {
     expectLanded(store);
 }
 
+// Each Trash waited for is named with its own count: two items for one disk, one for another.
+TEST_F(JournalSettleTest, EachTrashWaitedForIsSaidWithItsOwnCount) {
+    for (const char* trash : {"disk/Trash", "disk/Trash", "other/Trash"}) {
+        run = DeletionReport::newId();
+        endMidMove(dir / trash);
+    }
+    std::filesystem::rename(dir / "disk", dir / "gone");
+    std::filesystem::rename(dir / "other", dir / "gone too");
+    HistoryStore store(history);
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, disksAway());
+    const std::vector<JournalRecovery::WaitingTrash> waiting{{dir / "disk/Trash", 2}, {dir / "other/Trash", 1}};
+    EXPECT_EQ(outcome.waiting, waiting);
+    const std::string message = JournalRecovery::waitingMessage(waiting);
+    const size_t other = message.find("The Trash " + dir / "other/Trash");
+    ASSERT_NE(other, std::string::npos) << message;
+    const std::string first = message.substr(0, other);
+    EXPECT_NE(first.find(dir / "disk/Trash"), std::string::npos) << message;
+    EXPECT_NE(first.find("(2)"), std::string::npos) << message;
+    EXPECT_NE(message.substr(other).find("(1)"), std::string::npos) << message;
+}
+
 // A Trash folder removed while its file system stays mounted cannot say: the item's own place
 // does. Moved, its record lands saying it was not found in the Trash; never moved (still there as
 // the noted file), nothing lands.
