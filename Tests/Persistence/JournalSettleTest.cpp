@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/JournalEntries.h"
@@ -37,9 +38,10 @@ protected:
     std::string run = DeletionReport::newId();
     std::string item = dir / "home/a";
 
-    void endMidMove(const std::string& trashFolder, bool moved = true) {
+    void endMidMove(const std::string& trashFolder, bool moved = true,
+                    std::shared_ptr<ChangeClock> clock = nullptr) {
         dir.writeFile("home/a", "aaaa");
-        HistoryJournal journal(history);
+        HistoryJournal journal(history, {.clock = std::move(clock)});
         const DeletionReport sofar = runSoFar(run, 1);
         journal.recordCleanup(sofar);
         DeletionRecord pending;
@@ -274,6 +276,53 @@ TEST_F(JournalSettleTest, AnEraseWhileTheTrashIsReadLeavesNothingOfWhatCameBefor
     EXPECT_TRUE(store.operations(10).empty());
     EXPECT_TRUE(store.folderSamples("/w").empty());
     EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+// A landing the history refuses (another instance holds it) keeps the journal for the next start
+// and drops the new one its waiting note went to, so that the note is not kept twice.
+TEST_F(JournalSettleTest, ALandingThatFailsDropsTheNewJournalOfItsWaitingNotes) {
+    dir.makeDir("net");
+    endMidMove(dir / "net/Trash");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/net rw - fuse.sshfs me@host: rw\n");
+    HistoryStore store(history, 0);
+    std::unique_ptr<test::RawDatabase> other;
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            other = std::make_unique<test::RawDatabase>(history);
+            other->exec("BEGIN IMMEDIATE");
+            return std::nullopt;
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_EQ(outcome.journals, 0);
+    EXPECT_EQ(outcome.problems.size(), size_t{1});
+    EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
+    other.reset();
+    expectWaiting(store, dir / "net/Trash", {.procRoot = dir / "proc", .space = [](const std::string&) {
+                                                 return std::optional<FileSystemSpace>();
+                                             }});
+}
+
+// The notes kept for a later start are stamped after the history's erase mark, also when that mark
+// is ahead of this clock (another session's clock ran ahead): the later start still lands them.
+TEST_F(JournalSettleTest, KeptNotesAreStampedAfterTheEraseMark) {
+    const Date ahead = std::chrono::system_clock::now() + std::chrono::hours(2);
+    {
+        HistoryStore other(history);
+        ASSERT_TRUE(other.eraseAll(ahead - std::chrono::hours(1)));
+    }
+    endMidMove(dir / "disk/Trash", true, std::make_shared<ChangeClock>([ahead] { return ahead; }));
+    std::filesystem::rename(dir / "disk", dir / "gone");
+    HistoryStore store(history);
+    const JournalRecovery::Outcome waited = JournalRecovery::recover(store, history, disksAway());
+    EXPECT_EQ(waited.waiting, (std::vector<JournalRecovery::WaitingTrash>{{dir / "disk/Trash", 1}}));
+    std::filesystem::rename(dir / "gone", dir / "disk");
+    const JournalRecovery::Outcome landed = JournalRecovery::recover(store, history);
+    EXPECT_TRUE(landed.waiting.empty());
+    EXPECT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
 }
 
 // A note whose item never moved, with the disk away, waits too; back, the entry the move left
