@@ -17,7 +17,8 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
                 emit waitingTrashesChanged();
             }
             std::string message;
-            for (const std::string& problem : outcome.problems) message += (message.empty() ? "" : " ") + problem;
+            for (const std::string& problem : outcome.problems)
+                message += (message.empty() ? "" : " ") + problem;
             if (!outcome.waiting.empty())
                 message += (message.empty() ? "" : " ") + JournalRecovery::waitingMessage(outcome.waiting);
             if (!message.empty()) {

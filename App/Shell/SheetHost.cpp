@@ -134,9 +134,10 @@ void SheetHost::followError() {
     std::vector<ErrorAlert::Offer> offers;
     const auto& waiting = model_.waitingTrashes();
     for (const JournalRecovery::WaitingTrash& trash : waiting)
-        offers.push_back({qt(waiting.size() == 1 ? L("Stop waiting for this disk")
-                                                 : L("Stop waiting for the disk of %@", abbreviatingHome(trash.trash))),
-                          [this, path = trash.trash] { model_.stopWaitingFor(path); }});
+        offers.push_back(
+            {qt(waiting.size() == 1 ? L("Stop waiting for this disk")
+                                    : L("Stop waiting for the disk of %@", abbreviatingHome(trash.trash))),
+             [this, path = trash.trash] { model_.stopWaitingFor(path); }});
     alert_->setOffers(std::move(offers));
 }
 

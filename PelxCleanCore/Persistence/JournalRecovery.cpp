@@ -132,6 +132,13 @@ std::optional<NoteKey> keyOf(const DeletionReport& report, const DeletionRecord&
 /// Done before the history's transaction opens, so that a slow Trash never holds the history.
 Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResolver& places) {
     Settlements settled;
+    // Every Trash's mount asked at once: silent ones cost one time-out, not one each.
+    std::vector<std::string> trashes;
+    for (const HistoryJournal::UnsettledMove& move : contents.unsettled)
+        if (const DeletionRecord& record = reportOf(contents, move.write).records[move.record];
+            record.trashPath)
+            trashes.push_back(parentPath(parentPath(*record.trashPath)));
+    places.askAtOnce(trashes);
     for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
         const DeletionReport& report = reportOf(contents, move.write);
         const DeletionRecord& record = report.records[move.record];
@@ -176,9 +183,10 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
                                              : found == settlements.end() ? Trash::Settlement::Kind::waiting
                                                                           : found->second.kind;
         if (kind == Trash::Settlement::Kind::waiting && givenUp.contains(trashOf(record))) {
-            record.detail = L("Not settled: whether it went to the Trash %@ could not be read, and waiting for "
-                              "its disk was stopped.",
-                              abbreviatingHome(trashOf(record)));
+            record.detail =
+                L("Not settled: whether it went to the Trash %@ could not be read, and waiting for "
+                  "its disk was stopped.",
+                  abbreviatingHome(trashOf(record)));
             settled.moved[report.id].push_back(record);
             continue;
         }
@@ -361,11 +369,12 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
 std::string waitingMessage(const std::vector<WaitingTrash>& trashes) {
     std::string message;
     for (const WaitingTrash& trash : trashes)
-        message += (message.empty() ? "" : " ") +
-                   L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). "
-                     "An earlier session ended while moving items there (%lld): whether they went is settled at "
-                     "a later start, and their records are kept until then.",
-                     abbreviatingHome(trash.trash), trash.items);
+        message +=
+            (message.empty() ? "" : " ") +
+            L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). "
+              "An earlier session ended while moving items there (%lld): whether they went is settled at "
+              "a later start, and their records are kept until then.",
+              abbreviatingHome(trash.trash), trash.items);
     return message;
 }
 

@@ -48,7 +48,8 @@ struct Outcome {
 /// time, whatever its size. Waits for nothing but the store and the time-out of `places`: a FIFO
 /// bearing a journal's name is not read. Blocks on the store; any thread.
 Outcome recover(HistoryStore& store, const std::string& historyPath,
-                const platform::PlaceResolver::Sources& places = {}, const std::set<std::string>& givenUp = {});
+                const platform::PlaceResolver::Sources& places = {},
+                const std::set<std::string>& givenUp = {});
 
 /// One localised sentence for each Trash whose noted moves wait, with its own count. Any thread.
 std::string waitingMessage(const std::vector<WaitingTrash>& trashes);

@@ -88,11 +88,12 @@ std::string endMidMove(const TempDir& folder, const std::string& history, const 
     struct stat status {};
     if (::lstat(item.c_str(), &status) != 0) return {};
     pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
-    const Trash::Move move = Trash(trashFolder, {}).moveToTrash(
-        item, FileIdentity::of(status), [&](const std::string& location, const TrashVolume& volume) {
-            pending.trashPath = location;
-            return journal.noteMove(sofar, pending, volume);
-        });
+    const Trash::Move move = Trash(trashFolder, {})
+                                 .moveToTrash(item, FileIdentity::of(status),
+                                              [&](const std::string& location, const TrashVolume& volume) {
+                                                  pending.trashPath = location;
+                                                  return journal.noteMove(sofar, pending, volume);
+                                              });
     return move.location ? sofar.id : std::string();
 }
 
@@ -223,8 +224,11 @@ private slots:
         const std::string first = endMidMove(folder, history, "home/a", folder / "one/Trash");
         const std::string second = endMidMove(folder, history, "home/b", folder / "two/Trash");
         folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                                "2 1 0:50 / " + folder / "one" + " rw - fuse.sshfs a: rw\n"
-                                                "3 1 0:51 / " + folder / "two" + " rw - fuse.sshfs b: rw\n");
+                                                "2 1 0:50 / " +
+                                                    folder / "one" +
+                                                    " rw - fuse.sshfs a: rw\n"
+                                                    "3 1 0:51 / " +
+                                                    folder / "two" + " rw - fuse.sshfs b: rw\n");
         struct Asked {
             std::mutex lock;
             std::set<std::string> mounts;

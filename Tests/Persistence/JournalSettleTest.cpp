@@ -3,9 +3,11 @@
 // and lands its record at the start that can read the Trash again.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryJournal.h"
@@ -126,7 +128,8 @@ TEST_F(JournalSettleTest, EachTrashWaitedForIsSaidWithItsOwnCount) {
     std::filesystem::rename(dir / "other", dir / "gone too");
     HistoryStore store(history);
     const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, disksAway());
-    const std::vector<JournalRecovery::WaitingTrash> waiting{{dir / "disk/Trash", 2}, {dir / "other/Trash", 1}};
+    const std::vector<JournalRecovery::WaitingTrash> waiting{{dir / "disk/Trash", 2},
+                                                             {dir / "other/Trash", 1}};
     EXPECT_EQ(outcome.waiting, waiting);
     const std::string message = JournalRecovery::waitingMessage(waiting);
     const size_t other = message.find("The Trash " + dir / "other/Trash");
@@ -276,6 +279,57 @@ TEST_F(JournalSettleTest, AnEraseWhileTheTrashIsReadLeavesNothingOfWhatCameBefor
     EXPECT_TRUE(store.operations(10).empty());
     EXPECT_TRUE(store.folderSamples("/w").empty());
     EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+// The Trashes of a journal's notes on mounts that may hang are asked all at once: two mounts that
+// each answer only once the other is asked settle both notes, where asking one after the other
+// would leave the first unanswered.
+TEST_F(JournalSettleTest, TheMountsOfAJournalsTrashesAreAskedAtOnce) {
+    dir.makeDir("one");
+    dir.makeDir("two");
+    {
+        HistoryJournal journal(history);
+        const DeletionReport sofar = runSoFar(run, 1);
+        journal.recordCleanup(sofar);
+        for (const char* disk : {"one", "two"}) {
+            const std::string path = dir.writeFile(std::string("home/") + disk, "aaaa");
+            DeletionRecord pending;
+            pending.path = path;
+            pending.status = DeletionStatus::movedToTrash;
+            pending.trashIdentity =
+                TrashedFile{test::identity(path).inode, birthTimeAt(AT_FDCWD, path.c_str()), {}};
+            ASSERT_TRUE(Trash(dir / (std::string(disk) + "/Trash"), {})
+                            .moveToTrash(path, test::identity(path),
+                                         [&](const std::string& location, const TrashVolume& volume) {
+                                             pending.trashPath = location;
+                                             return journal.noteMove(sofar, pending, volume);
+                                         })
+                            .location);
+        }
+    }
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/one rw - fuse.sshfs a: rw\n3 1 0:51 / " + dir.path() +
+                                             "/two rw - fuse.sshfs b: rw\n");
+    std::mutex lock;
+    std::condition_variable arrived;
+    int asked = 0;
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            std::unique_lock hold(lock);
+            ++asked;
+            arrived.notify_all();
+            if (!arrived.wait_for(hold, std::chrono::seconds(20), [&] { return asked >= 2; }))
+                return std::nullopt;
+            return FileSystemSpace{1000, 500, false};
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    HistoryStore store(history);
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_TRUE(outcome.waiting.empty());
+    EXPECT_EQ(recordedPaths(store),
+              (std::vector<std::string>{"/home/u/item0", dir / "home/one", dir / "home/two"}));
 }
 
 // A landing the history refuses (another instance holds it) keeps the journal for the next start

@@ -22,9 +22,9 @@ namespace pelx {
 /// renameat2(RENAME_NOREPLACE) into the trash on their own device (never copied), their
 /// `.trashinfo` first written unnamed (O_TMPFILE) and linked under its name, which never
 /// replaces, or, where the file system cannot, reserved with O_CREAT | O_EXCL and then written;
-/// nothing in the Trash or at an original location is ever overwritten. A path holding a NUL byte is refused everywhere (the system would
-/// read it as a shorter path naming another item). An immutable value: any thread may use it,
-/// but two threads should not work on the same item at once.
+/// nothing in the Trash or at an original location is ever overwritten. A path holding a NUL byte is refused
+/// everywhere (the system would read it as a shorter path naming another item). An immutable value: any
+/// thread may use it, but two threads should not work on the same item at once.
 class Trash {
 public:
     /// Whether the volume mounted at a top answers now; asked before anything on it is examined
@@ -62,8 +62,7 @@ public:
     /// `expected`: otherwise `replaced` (or `vanished`) and nothing moves. A device with no
     /// usable trash gives `noTrash`. `beforeMove`, when given, is asked before each slot is tried.
     [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected,
-                                   const BeforeMove& beforeMove = {},
-                                   const StepDone& stepDone = {}) const;
+                                   const BeforeMove& beforeMove = {}, const StepDone& stepDone = {}) const;
 
     /// Removes for good the item at `path`, which must lie strictly inside the `files/` folder of
     /// one of this Trash's folders (else `notInTrash`) and still be `expected`. The way down from

@@ -69,7 +69,8 @@ int writeInfoFile(int info, const std::string& name, const std::string& contents
         if (::linkat(AT_FDCWD, self.c_str(), info, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
         if (errno == EEXIST) return EEXIST;
     }
-    OwnedDescriptor named(::openat(info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    OwnedDescriptor named(
+        ::openat(info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!named.valid()) return errno;
     if (made) made();
     if (const int code = writeWhole(named.get(), contents)) {

@@ -58,7 +58,8 @@ bool isMounted(const TrashVolume& noted, platform::PlaceResolver& places) {
 /// Whether the noted file is still at the item's original place (its inode, and its birth time
 /// where noted); nothing when that place cannot be read.
 std::optional<bool> stillInPlace(const Trash::NotedMove& move, platform::PlaceResolver& places) {
-    const std::optional<platform::PlaceResolver::Place> parent = places.resolve(parentPath(move.originalPath));
+    const std::optional<platform::PlaceResolver::Place> parent =
+        places.resolve(parentPath(move.originalPath));
     if (!parent) return std::nullopt;
     if (!parent->isFolder) return false;
     const OwnedDescriptor folder(::open(parent->path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -126,7 +127,8 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
         if ((named && !namesItem) || (anotherFile && (!namesItem || volume->keepsFilesOnRename())))
             return neverMoved();
         TrashedFile trashed{static_cast<uint64_t>(item.st_ino), born, {}};
-        if (!trashed.born && contents && !contents->empty()) trashed.deleted = TrashInfo::deletionDate(*contents);
+        if (!trashed.born && contents && !contents->empty())
+            trashed.deleted = TrashInfo::deletionDate(*contents);
         return {Settlement::Kind::moved, std::move(trashed)};
     }
     if (errno != ENOENT) return waiting();

@@ -1,5 +1,6 @@
 #include "Platform/Volumes/PlaceResolver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -37,20 +38,38 @@ const MountTable& PlaceResolver::mounts() {
     return *mounts_;
 }
 
-bool PlaceResolver::answers(const std::string& path) {
-    // The deepest mount at or above the path as text: the walk's paths hold no link.
-    const MountTable::Entry* holding = nullptr;
+const MountTable::Entry* PlaceResolver::holding(const std::string& path) {
+    const MountTable::Entry* deepest = nullptr;
     for (const MountTable::Entry& entry : mounts().entries())
         if (isAtOrUnder(path, entry.mountPoint, RootFolder::holdsEveryPath) &&
-            (!holding || entry.mountPoint.size() >= holding->mountPoint.size()))
-            holding = &entry;
-    if (!holding || !MountTable::mayHang(holding->fsType)) return true;
-    const auto [answer, added] = answered_.try_emplace(holding->mountPoint, false);
+            (!deepest || entry.mountPoint.size() >= deepest->mountPoint.size()))
+            deepest = &entry;
+    return deepest;
+}
+
+bool PlaceResolver::answers(const std::string& path) {
+    // The walk's paths hold no link, so the mount holding one as text holds it.
+    const MountTable::Entry* mount = holding(path);
+    if (!mount || !MountTable::mayHang(mount->fsType)) return true;
+    const auto [answer, added] = answered_.try_emplace(mount->mountPoint, false);
     if (added)
-        answer->second = FileSystemSpace::within({holding->mountPoint}, sources_.timeout, sources_.space)
+        answer->second = FileSystemSpace::within({mount->mountPoint}, sources_.timeout, sources_.space)
                              .front()
                              .has_value();
     return answer->second;
+}
+
+void PlaceResolver::askAtOnce(const std::vector<std::string>& paths) {
+    std::vector<std::string> asked;
+    for (const std::string& path : paths)
+        if (const MountTable::Entry* mount = holding(path);
+            mount && MountTable::mayHang(mount->fsType) && !answered_.contains(mount->mountPoint) &&
+            std::ranges::find(asked, mount->mountPoint) == asked.end())
+            asked.push_back(mount->mountPoint);
+    if (asked.empty()) return;
+    const std::vector<std::optional<FileSystemSpace>> answers =
+        FileSystemSpace::within(asked, sources_.timeout, sources_.space);
+    for (size_t i = 0; i < asked.size(); ++i) answered_.emplace(asked[i], answers[i].has_value());
 }
 
 std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path) {

@@ -254,7 +254,8 @@ TEST_F(TrashSettleMoveTest, OnOverlayTheItemCopiedUpIntoTheSlotIsTheItem) {
     };
     const Case cases[] = {
         {"moved", {}, Kind::moved},
-        {"moved, another's entry", [&] { std::ofstream(info) << entryFor("/elsewhere/a"); }, Kind::neverMoved},
+        {"moved, another's entry", [&] { std::ofstream(info) << entryFor("/elsewhere/a"); },
+         Kind::neverMoved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +269,8 @@ TEST_F(TrashSettleMoveTest, OnOverlayTheItemCopiedUpIntoTheSlotIsTheItem) {
         test::PrivateMounts mounts;
         const std::string options = "lowerdir=" + (layers / "lower") + ",upperdir=" + (layers / "upper") +
                                     ",workdir=" + (layers / "work");
-        if (const auto why = mounts.mount("overlay", merged, "overlay", 0, options.c_str())) GTEST_SKIP() << *why;
+        if (const auto why = mounts.mount("overlay", merged, "overlay", 0, options.c_str()))
+            GTEST_SKIP() << *why;
         const std::string item = merged + "/home/a";
         const Trash overlayTrash(merged + "/data/Trash", {});
         const TrashedFile file{identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
