@@ -120,10 +120,15 @@ AppModel::~AppModel() {
 
 void AppModel::recoverJournals(const std::string& historyPath) {
     if (!store_) return;
-    const JournalRecovery::Outcome outcome = JournalRecovery::recover(*store_, historyPath, placeSources());
+    // No mount that may hang is asked before the window shows: a note whose Trash lies on one
+    // waits here, and every waiting note is settled again in the background once it shows.
+    platform::PlaceResolver::Sources places = placeSources();
+    places.space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; };
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(*store_, historyPath, places);
     std::string problems;
     for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
     if (!problems.empty()) setErrorMessage(problems);
+    if (!outcome.waiting.empty()) QTimer::singleShot(0, this, [this] { settleWaitingNotes({}); });
 }
 
 Date AppModel::stampChange() { return changeClock_->stamp(); }

@@ -44,6 +44,7 @@
 #include "Persistence/FolderSample.h"
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
+#include "Persistence/JournalRecovery.h"
 #include "Persistence/VolumeSample.h"
 #include "Platform/Process/UserFolders.h"
 #include "Reporting/Report.h"
@@ -308,6 +309,11 @@ public:
     [[nodiscard]] const WorkflowEventList& workflowEvents() const { return workflowEvents_; }
     [[nodiscard]] const OptionalText& lastExport() const { return lastExport_; }
     [[nodiscard]] const OptionalText& errorMessage() const { return errorMessage_; }
+    /// Each Trash the notes of an ended session's moves wait for, with how many items: their
+    /// records land once it can be read, or once the user stops waiting (`stopWaitingFor`).
+    [[nodiscard]] const std::vector<JournalRecovery::WaitingTrash>& waitingTrashes() const {
+        return waitingTrashes_;
+    }
     [[nodiscard]] QTimer* ticker() const { return ticker_; }
     [[nodiscard]] QTimer* sampler() const { return sampler_; }
     [[nodiscard]] const EngineRef& engine() const { return engine_; }
@@ -327,6 +333,10 @@ public:
     void setFolderSamples(FolderSampleMap value);
     void setWorkflows(WorkflowList value);
     void setErrorMessage(OptionalText value);
+    /// Lands, in the background, the records of the moves that wait for the Trash `trash` (one of
+    /// `waitingTrashes`), said not to be settled, unless that Trash can now be read; the rest
+    /// is settled again. What lands joins the history's lists.
+    void stopWaitingFor(const std::string& trash);
     /// Removes one path from the cleanup selection; notifies even when the path was not there.
     void removeFromBasket(const std::string& path);
 
@@ -592,6 +602,7 @@ signals:
     void workflowEventsChanged();
     void lastExportChanged();
     void errorMessageChanged();
+    void waitingTrashesChanged();
     void tickerChanged();
     void samplerChanged();
     void engineChanged();
@@ -719,7 +730,8 @@ private:
     /// Measures `path` in the background, unless it is being measured, and records the sample
     /// that comes back. Nothing is measured on a volume that does not answer.
     void measureFolder(const std::string& path);
-    /// Lands the journals of ended sessions, saying what could not land.
+    /// Lands the journals of ended sessions, saying what could not land. Notes whose Trash could
+    /// not be read without asking a mount that may hang are settled after, in the background.
     void recoverJournals(const std::string& historyPath);
     /// A stamp for a history change made now, later than every stamp this session knows of: its
     /// own and the history's as the saver last found them. Reads nothing of the store; the saver
@@ -794,6 +806,11 @@ private:
     int historyGeneration_ = 0;
     QTimer* unsavedCheck_ = nullptr; ///< runs while the saver holds writes
     OptionalText unsavedMessage_;    ///< the `errorMessage` it set, to clear only its own
+    std::vector<JournalRecovery::WaitingTrash> waitingTrashes_;
+    OptionalText waitingMessage_; ///< the `errorMessage` the settling of waiting notes set
+    /// Settles the waiting notes of ended sessions in the background, every Trash asked at most
+    /// its time-out, those of `givenUp` landing as not settled; what lands joins the lists.
+    void settleWaitingNotes(std::set<std::string> givenUp);
 
     AppSection section_ = AppSection::overview;
     VolumeList volumes_{};

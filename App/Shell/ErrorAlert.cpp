@@ -42,15 +42,29 @@ ErrorAlert::ErrorAlert(QWidget* window, const QString& message, std::function<vo
     texts->addWidget(message_);
     row->addLayout(texts, 1);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QString::fromStdString(L("OK")), QDialogButtonBox::AcceptRole);
+    buttons_ = new QDialogButtonBox(this);
+    QPushButton* ok = buttons_->addButton(QString::fromStdString(L("OK")), QDialogButtonBox::AcceptRole);
     ok->setObjectName("alert.ok");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons_);
     setDefaultButton(ok);
 }
 
 void ErrorAlert::setMessage(const QString& message) { message_->setText(message); }
+
+void ErrorAlert::setOffers(std::vector<Offer> offers) {
+    for (QPushButton* button : offered_) {
+        buttons_->removeButton(button);
+        button->deleteLater();
+    }
+    offered_.clear();
+    for (Offer& offer : offers) {
+        QPushButton* button = buttons_->addButton(offer.title, QDialogButtonBox::ActionRole);
+        button->setObjectName("alert.offer");
+        connect(button, &QPushButton::clicked, this, [chosen = std::move(offer.chosen)] { chosen(); });
+        offered_.push_back(button);
+    }
+}
 
 QString ErrorAlert::message() const { return message_->text(); }
 

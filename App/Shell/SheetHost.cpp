@@ -18,6 +18,7 @@
 #include "Shell/OnboardingSheet.h"
 #include "Shell/ReadPermissionsHelp.h"
 #include "StorageAccounting/Localizer.h"
+#include "StorageAccounting/PathDisplay.h"
 
 namespace pelx {
 
@@ -35,6 +36,7 @@ SheetHost::SheetHost(AppModel& model, QWidget& window, FileActions files)
     connect(&model_, &AppModel::showResultsChanged, this, &SheetHost::followResults);
     connect(&model_, &AppModel::lastReportChanged, this, &SheetHost::followLastReport);
     connect(&model_, &AppModel::errorMessageChanged, this, &SheetHost::followError);
+    connect(&model_, &AppModel::waitingTrashesChanged, this, &SheetHost::followError);
     window_.installEventFilter(this);
     QDesktopServices::setUrlHandler(QStringLiteral("pelxclean"), this, "openLink");
 }
@@ -121,13 +123,22 @@ void SheetHost::followError() {
         alert_ = nullptr;
         return;
     }
-    if (alert_) {
-        alert_->setMessage(qt(*message));
-        return;
+    if (!alert_) {
+        if (!appeared_) return;
+        alert_ = new ErrorAlert(&window_, qt(*message), [this] { model_.setErrorMessage(std::nullopt); });
+        alert_->present();
     }
-    if (!appeared_) return;
-    alert_ = new ErrorAlert(&window_, qt(*message), [this] { model_.setErrorMessage(std::nullopt); });
-    alert_->present();
+    alert_->setMessage(qt(*message));
+    // The records of moves that wait for a disk land, said not to be settled, when the user stops
+    // waiting for it.
+    std::vector<ErrorAlert::Offer> offers;
+    const auto& waiting = model_.waitingTrashes();
+    for (const JournalRecovery::WaitingTrash& trash : waiting)
+        offers.push_back(
+            {qt(waiting.size() == 1 ? L("Stop waiting for this disk")
+                                    : L("Stop waiting for the disk of %@", abbreviatingHome(trash.trash))),
+             [this, path = trash.trash] { model_.stopWaitingFor(path); }});
+    alert_->setOffers(std::move(offers));
 }
 
 void SheetHost::setShowOnboarding(bool show) {

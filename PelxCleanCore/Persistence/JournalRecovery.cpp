@@ -132,6 +132,13 @@ std::optional<NoteKey> keyOf(const DeletionReport& report, const DeletionRecord&
 /// Done before the history's transaction opens, so that a slow Trash never holds the history.
 Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResolver& places) {
     Settlements settled;
+    // Every Trash's mount asked at once: silent ones cost one time-out, not one each.
+    std::vector<std::string> trashes;
+    for (const HistoryJournal::UnsettledMove& move : contents.unsettled)
+        if (const DeletionRecord& record = reportOf(contents, move.write).records[move.record];
+            record.trashPath)
+            trashes.push_back(parentPath(parentPath(*record.trashPath)));
+    places.askAtOnce(trashes);
     for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
         const DeletionReport& report = reportOf(contents, move.write);
         const DeletionRecord& record = report.records[move.record];
@@ -155,11 +162,16 @@ struct Settled {
     std::map<std::string, std::vector<DeletionRecord>> moved;
 };
 
+/// The Trash folder of a noted slot ("<trash>/files/<slot>").
+std::string trashOf(const DeletionRecord& record) { return parentPath(parentPath(*record.trashPath)); }
+
 /// Gives each noted move what the Trash said of it: a moved item keeps its record (with the file
-/// as it lies in the Trash), one that never moved loses it, and one whose Trash could not be read
-/// (or that was not asked) leaves the journal's writes for a note of its own; a run left with no
-/// record lands nothing.
-Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& settlements) {
+/// as it lies in the Trash; one the Trash no longer holds with a detail saying so), one that never
+/// moved loses it, and one whose Trash could not be read (or that was not asked) leaves the
+/// journal's writes for a note of its own, unless its Trash is in `givenUp`: then its record lands
+/// with a detail saying it was not settled. A run left with no record lands nothing.
+Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& settlements,
+                         const std::set<std::string>& givenUp) {
     Settled settled;
     std::vector<std::vector<size_t>> dropped(contents.writes.size());
     for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
@@ -170,8 +182,19 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
         const Trash::Settlement::Kind kind = !key ? Trash::Settlement::Kind::neverMoved
                                              : found == settlements.end() ? Trash::Settlement::Kind::waiting
                                                                           : found->second.kind;
-        if (kind == Trash::Settlement::Kind::moved) {
+        if (kind == Trash::Settlement::Kind::waiting && givenUp.contains(trashOf(record))) {
+            record.detail =
+                L("Not settled: whether it went to the Trash %@ could not be read, and waiting for "
+                  "its disk was stopped.",
+                  abbreviatingHome(trashOf(record)));
+            settled.moved[report.id].push_back(record);
+            continue;
+        }
+        if (kind == Trash::Settlement::Kind::moved || kind == Trash::Settlement::Kind::notFound) {
             record.trashIdentity = found->second.trashed;
+            if (kind == Trash::Settlement::Kind::notFound)
+                record.detail = L("Not found in the Trash: the Trash %@ it went to is gone.",
+                                  abbreviatingHome(trashOf(record)));
             settled.moved[report.id].push_back(record);
             continue;
         }
@@ -235,16 +258,19 @@ std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
     return nullptr;
 }
 
-/// The message on the noted moves whose Trash could not be read: how many items, and the first
-/// Trash.
-std::string waitingMessage(const std::vector<WaitingNote>& notes) {
-    std::set<std::pair<std::string, std::string>> items;
-    for (const WaitingNote& note : notes) items.emplace(note.run.id, note.run.records.front().path);
-    const std::string trash = parentPath(parentPath(*notes.front().run.records.front().trashPath));
-    return L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). An "
-             "earlier session ended while moving items there (%lld): whether they went is settled at a later "
-             "start, and their records are kept until then.",
-             abbreviatingHome(trash), static_cast<long long>(items.size()));
+/// Each Trash the waiting notes name, with how many items wait for it, in the order first met.
+std::vector<WaitingTrash> waitingTrashes(const std::vector<WaitingNote>& notes) {
+    std::vector<WaitingTrash> trashes;
+    std::set<std::tuple<std::string, std::string, std::string>> counted;
+    for (const WaitingNote& note : notes) {
+        const DeletionRecord& record = note.run.records.front();
+        const std::string trash = trashOf(record);
+        if (!counted.emplace(trash, note.run.id, record.path).second) continue;
+        auto found = std::ranges::find(trashes, trash, &WaitingTrash::trash);
+        if (found == trashes.end()) found = trashes.insert(trashes.end(), {trash, 0});
+        ++found->items;
+    }
+    return trashes;
 }
 
 /// How many odd things bearing a journal's name a message names; the rest are counted.
@@ -268,7 +294,7 @@ std::string odditiesMessage(const std::vector<std::string>& paths) {
 } // namespace
 
 Outcome recover(HistoryStore& store, const std::string& historyPath,
-                const platform::PlaceResolver::Sources& places) {
+                const platform::PlaceResolver::Sources& places, const std::set<std::string>& givenUp) {
     Outcome outcome;
     if (store.writeRefusal()) return outcome;
     platform::PlaceResolver resolver(places);
@@ -286,7 +312,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
         const std::optional<Date> erased = store.erasedAt();
         HistoryJournal::Contents contents = journal.contents(erased);
         const Settlements settlements = settleNotes(contents, resolver);
-        Settled settled = applySettlements(contents, settlements);
+        Settled settled = applySettlements(contents, settlements, givenUp);
         // Kept in a new journal before this one goes, so that no note is forgotten.
         const auto clock = std::make_shared<ChangeClock>();
         clock->observe(erased);
@@ -302,7 +328,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
             // An erase came since the reading: read again, so that nothing made before it lands.
             if (const std::optional<Date> now = store.erasedAt(); now != erased) {
                 contents = journal.contents(now);
-                settled = applySettlements(contents, settlements);
+                settled = applySettlements(contents, settlements, givenUp);
                 // The notes kept for later lose what it erased.
                 if (kept) {
                     kept->discard();
@@ -335,9 +361,21 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
         store.deleteDocument(landedKind, name);
         ++outcome.journals;
     }
-    if (!waiting.empty()) outcome.problems.push_back(waitingMessage(waiting));
+    outcome.waiting = waitingTrashes(waiting);
     if (!oddities.empty()) outcome.problems.push_back(odditiesMessage(oddities));
     return outcome;
+}
+
+std::string waitingMessage(const std::vector<WaitingTrash>& trashes) {
+    std::string message;
+    for (const WaitingTrash& trash : trashes)
+        message +=
+            (message.empty() ? "" : " ") +
+            L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). "
+              "An earlier session ended while moving items there (%lld): whether they went is settled at "
+              "a later start, and their records are kept until then.",
+              abbreviatingHome(trash.trash), trash.items);
+    return message;
 }
 
 } // namespace pelx::JournalRecovery

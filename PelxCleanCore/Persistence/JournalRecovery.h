@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,24 @@ class HistoryStore;
 /// before the history is read.
 namespace JournalRecovery {
 
+/// A Trash whose noted moves wait, and how many items they are.
+struct WaitingTrash {
+    std::string trash; ///< the Trash folder, as the notes name it
+    long long items = 0;
+
+    friend bool operator==(const WaitingTrash&, const WaitingTrash&) = default;
+};
+
 struct Outcome {
     int journals = 0; ///< journals landed and removed
     /// What could not be landed, one localised sentence each: lines of a journal that could not
     /// be read (every other line is landed), a journal the history refused (kept for the next
-    /// start), then, in one sentence each however many there are, the noted moves whose Trash
-    /// could not be read (kept for a later start) and what is named like a journal but is not a
-    /// regular file (left alone). Paths are shown with "~" for the home.
+    /// start), then, in one sentence however many there are, what is named like a journal but is
+    /// not a regular file (left alone). Paths are shown with "~" for the home.
     std::vector<std::string> problems;
+    /// Each Trash whose noted moves could not be settled (kept for a later start), in the order
+    /// met; `waitingMessage` says them.
+    std::vector<WaitingTrash> waiting;
 };
 
 /// Lands every journal beside `historyPath` that no running instance holds, oldest first by its
@@ -37,7 +48,11 @@ struct Outcome {
 /// time, whatever its size. Waits for nothing but the store and the time-out of `places`: a FIFO
 /// bearing a journal's name is not read. Blocks on the store; any thread.
 Outcome recover(HistoryStore& store, const std::string& historyPath,
-                const platform::PlaceResolver::Sources& places = {});
+                const platform::PlaceResolver::Sources& places = {},
+                const std::set<std::string>& givenUp = {});
+
+/// One localised sentence for each Trash whose noted moves wait, with its own count. Any thread.
+std::string waitingMessage(const std::vector<WaitingTrash>& trashes);
 
 } // namespace JournalRecovery
 

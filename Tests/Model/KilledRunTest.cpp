@@ -4,6 +4,8 @@
 // record of the item that already went to the Trash.
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include <QTest>
 
@@ -66,6 +68,44 @@ void copyJournals(const std::string& history, const std::string& copy) {
     }
 }
 
+/// A session killed after noting the move of `relative` (made in `folder`) to `trashFolder` and
+/// making it, before its record: the journal beside `history` holds one record done and the note.
+/// The run's id.
+std::string endMidMove(const TempDir& folder, const std::string& history, const std::string& relative,
+                       const std::string& trashFolder) {
+    const std::string item = folder.writeFile(relative, "aaaa");
+    HistoryJournal journal(history);
+    DeletionReport sofar;
+    sofar.id = DeletionReport::newId();
+    sofar.started = std::chrono::system_clock::now();
+    DeletionRecord done;
+    done.path = folder / (relative + ".done");
+    done.status = DeletionStatus::skipped;
+    sofar.records = {done};
+    if (!journal.recordCleanup(sofar)) return {};
+    DeletionRecord pending;
+    pending.path = item;
+    pending.status = DeletionStatus::movedToTrash;
+    struct stat status {};
+    if (::lstat(item.c_str(), &status) != 0) return {};
+    pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
+    const Trash::Move move = Trash(trashFolder, {})
+                                 .moveToTrash(item, FileIdentity::of(status),
+                                              [&](const std::string& location, const TrashVolume& volume) {
+                                                  pending.trashPath = location;
+                                                  return journal.noteMove(sofar, pending, volume);
+                                              });
+    return move.location ? sofar.id : std::string();
+}
+
+/// Services whose mount table holds only /proc: every disk is away.
+ModelServices disksAway(const TempDir& folder) {
+    folder.writeFile("away-proc/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
+    ModelServices services;
+    services.volumeSources.procRoot = folder / "away-proc";
+    return services;
+}
+
 } // namespace
 
 class KilledRunTest : public QObject {
@@ -126,44 +166,21 @@ private slots:
         QCOMPARE(model.lastReport()->count(DeletionStatus::movedToTrash), 2);
     }
 
-    // A session killed while moving an item to a Trash on a disk that is then away: the start
-    // lists the rest of the run and says that the move waits for that Trash; the start after
-    // the disk is back lists the item too, and says nothing.
+    // A session killed while moving an item to a Trash on a disk that is then away (its file
+    // system mounted nowhere): the start lists the rest of the run and says that the move waits
+    // for that Trash, offering to stop waiting; the start after the disk is back lists the item
+    // too, and says nothing.
     void aMoveWaitingForATrashAwayIsSaidAtStartAndListedOnceBack() {
         const TempDir folder;
         const std::string history = folder / "history.sqlite";
-        const std::string item = folder.writeFile("home/a", "aaaa");
         const std::string trashFolder = folder / "disk/Trash";
-        const std::string run = DeletionReport::newId();
-        {
-            HistoryJournal journal(history);
-            DeletionReport sofar;
-            sofar.id = run;
-            sofar.started = std::chrono::system_clock::now();
-            DeletionRecord done;
-            done.path = folder / "home/done";
-            done.status = DeletionStatus::skipped;
-            sofar.records = {done};
-            QVERIFY(journal.recordCleanup(sofar));
-            DeletionRecord pending;
-            pending.path = item;
-            pending.status = DeletionStatus::movedToTrash;
-            struct stat status {};
-            QCOMPARE(::lstat(item.c_str(), &status), 0);
-            pending.trashIdentity =
-                TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
-            const Trash::Move move =
-                Trash(trashFolder, {})
-                    .moveToTrash(item, FileIdentity::of(status),
-                                 [&](const std::string& location, const TrashVolume& volume) {
-                                     pending.trashPath = location;
-                                     return journal.noteMove(sofar, pending, volume);
-                                 });
-            QVERIFY(move.location);
-        } // killed before its record
+        const std::string item = folder / "home/a";
+        const std::string run = endMidMove(folder, history, "home/a", trashFolder);
         std::filesystem::rename(folder / "disk", folder / "away");
         {
-            AppModel next(storedIn(history));
+            AppModel next(storedIn(history), disksAway(folder));
+            QTRY_VERIFY_WITH_TIMEOUT(!next.waitingTrashes().empty(), waitMs);
+            QCOMPARE(next.waitingTrashes(), (std::vector<JournalRecovery::WaitingTrash>{{trashFolder, 1}}));
             QVERIFY(next.errorMessage());
             QVERIFY2(next.errorMessage()->find("cannot be read now") != std::string::npos,
                      next.errorMessage()->c_str());
@@ -177,6 +194,71 @@ private slots:
         QCOMPARE(back.operations().front().id, run);
         QCOMPARE(back.operations().front().records.size(), size_t{2});
         QCOMPARE(back.operations().front().records.back().path, item);
+    }
+
+    // Stopping the wait for a disk that stays away lands the waiting record, said not to be
+    // settled, and the start's message and its offer go.
+    void stoppingTheWaitForADiskLandsItsRecordAsNotSettled() {
+        const TempDir folder;
+        const std::string history = folder / "history.sqlite";
+        const std::string trashFolder = folder / "disk/Trash";
+        const std::string run = endMidMove(folder, history, "home/a", trashFolder);
+        std::filesystem::rename(folder / "disk", folder / "away");
+        AppModel model(storedIn(history), disksAway(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.waitingTrashes().empty(), waitMs);
+        model.stopWaitingFor(trashFolder);
+        QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
+        QCOMPARE(model.errorMessage(), OptionalText());
+        QCOMPARE(model.operations().size(), size_t{1});
+        QCOMPARE(model.operations().front().records.size(), size_t{2});
+        const DeletionRecord& landed = model.operations().front().records.back();
+        QCOMPARE(landed.path, folder / "home/a");
+        QVERIFY2(landed.detail.find("Not settled") != std::string::npos, landed.detail.c_str());
+    }
+
+    // Moves noted toward two Trashes on mounts that may hang are not settled before the window
+    // shows: the model is built without asking either mount, and their records join the run's
+    // report once the reading after it asked them.
+    void notesOnMountsThatMayHangAreSettledAfterTheStart() {
+        const TempDir folder;
+        const std::string history = folder / "history.sqlite";
+        const std::string first = endMidMove(folder, history, "home/a", folder / "one/Trash");
+        const std::string second = endMidMove(folder, history, "home/b", folder / "two/Trash");
+        folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                "2 1 0:50 / " +
+                                                    folder / "one" +
+                                                    " rw - fuse.sshfs a: rw\n"
+                                                    "3 1 0:51 / " +
+                                                    folder / "two" + " rw - fuse.sshfs b: rw\n");
+        struct Asked {
+            std::mutex lock;
+            std::set<std::string> mounts;
+        };
+        const auto asked = std::make_shared<Asked>();
+        ModelServices services;
+        services.volumeSources.procRoot = folder / "proc";
+        services.volumeSources.space = [asked](const std::string& path) {
+            const std::lock_guard hold(asked->lock);
+            asked->mounts.insert(path);
+            return std::optional(FileSystemSpace{1000, 500, false});
+        };
+        const auto recordsOf = [](const AppModel& model, const std::string& run) {
+            for (const DeletionReport& report : model.operations())
+                if (report.id == run) return report.records.size();
+            return size_t{0};
+        };
+        AppModel model(storedIn(history), services);
+        {
+            const std::lock_guard hold(asked->lock);
+            QVERIFY(!asked->mounts.contains(folder / "one"));
+            QVERIFY(!asked->mounts.contains(folder / "two"));
+        }
+        QCOMPARE(recordsOf(model, first), size_t{1});
+        QCOMPARE(recordsOf(model, second), size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, first), size_t{2}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, second), size_t{2}, waitMs);
+        QVERIFY(model.waitingTrashes().empty());
+        QCOMPARE(model.errorMessage(), OptionalText());
     }
 };
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "Support/FileChecks.h"
+#include "Support/RefusedSystemCall.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -98,14 +101,14 @@ TEST(JournalKillTest, AKilledCleanupsReportLandsAtTheNextStartAndItsItemsComeBac
     EXPECT_EQ(report.restorable().size(), size_t{doneBeforeKill});
 }
 
-/// The real Trash, with a seam told once an item's `.trashinfo` is written.
+/// The real Trash, with a seam told at each step of a move.
 class SeamTrasher final : public Trasher {
 public:
-    SeamTrasher(std::string homeTrash, Trash::InfoWritten infoWritten)
-        : trash_(std::move(homeTrash), {}), infoWritten_(std::move(infoWritten)) {}
+    SeamTrasher(std::string homeTrash, Trash::StepDone stepDone)
+        : trash_(std::move(homeTrash), {}), stepDone_(std::move(stepDone)) {}
     Trash::Move trash(const std::string& path, const FileIdentity& expected,
                       const Trash::BeforeMove& beforeMove) override {
-        return trash_.moveToTrash(path, expected, beforeMove, infoWritten_);
+        return trash_.moveToTrash(path, expected, beforeMove, stepDone_);
     }
     std::optional<TrashError> remove(const std::string& path, const FileIdentity& expected) override {
         return trash_.removePermanently(path, expected);
@@ -116,101 +119,120 @@ public:
 
 private:
     Trash trash_;
-    Trash::InfoWritten infoWritten_;
+    Trash::StepDone stepDone_;
 };
 
 // A cleanup ended at any step of one move: after the next start the item is either where it was
 // with no Trash entry, or in the Trash with its entry and its record, which puts it back. Also
 // when the slot it was noted for is taken by another program between the note and the
-// reservation: that slot's entry, another item's, is left alone.
+// reservation: that slot's entry, another item's, is left alone. The same where the info file
+// cannot be written unnamed and linked in (linking refused), so its name is reserved first.
 TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) {
-    enum class Step { beforeNote, afterNote, afterInfo, afterMove, afterRecord };
+    enum class Step { beforeNote, afterNote, afterInfoMade, afterInfo, afterMove, afterRecord };
     struct Case {
         const char* name;
         Step step;
         bool moved; ///< the item ends in the Trash
     };
     const Case cases[] = {
-        {"before the note", Step::beforeNote, false},    {"after the note", Step::afterNote, false},
-        {"after the info file", Step::afterInfo, false}, {"after the move", Step::afterMove, true},
+        {"before the note", Step::beforeNote, false},
+        {"after the note", Step::afterNote, false},
+        {"after the info file is made, before it is written", Step::afterInfoMade, false},
+        {"after the info file", Step::afterInfo, false},
+        {"after the move", Step::afterMove, true},
         {"after the record", Step::afterRecord, true},
     };
     const std::string othersEntry = "[Trash Info]\nPath=/elsewhere/a\nDeletionDate=2020-01-01T00:00:00\n";
-    for (const bool slotTaken : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (slotTaken ? ", slot taken meanwhile" : ""));
-            const test::TempDir dir;
-            const std::string home = dir.makeDir("home");
-            const std::string history = dir / "data/history.sqlite";
-            { const HistoryStore made(history); }
-            const std::string path = dir.writeFile("home/cache/a", "aaaa");
-            CleanupItem item;
-            item.path = path;
-            item.category = CleanupCategory::appCache;
-            item.measurement = test::measured(path);
-            const CleanupPlan plan({item});
-            const std::string trash = dir / "data/Trash";
-            const std::string slot = slotTaken ? "a.2" : "a";
+    for (const bool linkRefused : {false, true})
+        for (const bool slotTaken : {false, true})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (slotTaken ? ", slot taken meanwhile" : "") +
+                             (linkRefused ? ", linking refused" : ""));
+                const test::TempDir dir;
+                const std::string home = dir.makeDir("home");
+                const std::string history = dir / "data/history.sqlite";
+                { const HistoryStore made(history); }
+                const std::string path = dir.writeFile("home/cache/a", "aaaa");
+                CleanupItem item;
+                item.path = path;
+                item.category = CleanupCategory::appCache;
+                item.measurement = test::measured(path);
+                const CleanupPlan plan({item});
+                const std::string trash = dir / "data/Trash";
+                const std::string slot = slotTaken ? "a.2" : "a";
 
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                RunRecord record = HistoryJournal::forRun(std::make_shared<HistoryJournal>(history));
-                int notes = 0;
-                record.noteMove = [&, note = record.noteMove](const DeletionReport& sofar,
-                                                              const DeletionRecord& pending,
-                                                              const TrashVolume& volume) -> bool {
-                    if (slotTaken && ++notes == 1) {
-                        // Another program reserves the slot just noted.
-                        const bool noted = note(sofar, pending, volume);
-                        std::ofstream(trash + "/info/a.trashinfo") << othersEntry;
-                        return noted;
-                    }
-                    if (c.step == Step::beforeNote) ::_exit(0);
-                    if (!note(sofar, pending, volume)) ::_exit(1);
-                    if (c.step == Step::afterNote) ::_exit(0);
-                    return true;
-                };
-                record.keep = [&, keep = record.keep](const DeletionReport& sofar) -> bool {
-                    if (c.step == Step::afterRecord && keep(sofar)) ::_exit(0);
-                    if (c.step == Step::afterMove) ::_exit(0);
-                    return true;
-                };
-                auto trasher = std::make_shared<SeamTrasher>(trash, [&](const std::string&) {
-                    if (c.step == Step::afterInfo) ::_exit(0);
-                });
-                DeletionEngine engine(SafetyPolicy(home), trasher);
-                engine.observe(record);
-                (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
-                ::_exit(1); // ended without being cut off where the case says
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    if (linkRefused && !test::refuseOnThisThread(SYS_linkat, EPERM)) ::_exit(2);
+                    RunRecord record = HistoryJournal::forRun(std::make_shared<HistoryJournal>(history));
+                    int notes = 0;
+                    record.noteMove = [&, note = record.noteMove](const DeletionReport& sofar,
+                                                                  const DeletionRecord& pending,
+                                                                  const TrashVolume& volume) -> bool {
+                        if (slotTaken && ++notes == 1) {
+                            // Another program reserves the slot just noted.
+                            const bool noted = note(sofar, pending, volume);
+                            std::ofstream(trash + "/info/a.trashinfo") << othersEntry;
+                            return noted;
+                        }
+                        if (c.step == Step::beforeNote) ::_exit(0);
+                        if (!note(sofar, pending, volume)) ::_exit(1);
+                        if (c.step == Step::afterNote) ::_exit(0);
+                        return true;
+                    };
+                    record.keep = [&, keep = record.keep](const DeletionReport& sofar) -> bool {
+                        if (c.step == Step::afterRecord && keep(sofar)) ::_exit(0);
+                        if (c.step == Step::afterMove) ::_exit(0);
+                        return true;
+                    };
+                    auto trasher = std::make_shared<SeamTrasher>(
+                        trash, [&](Trash::Step step, const std::string& location) {
+                            // Made unnamed, the file is not yet the entry; where linking is refused, the
+                            // one made unnamed is dropped and the entry's name reserved, empty.
+                            const std::string entry = trash + "/info/" +
+                                                      std::filesystem::path(location).filename().string() +
+                                                      ".trashinfo";
+                            std::error_code error;
+                            const bool reserved = std::filesystem::file_size(entry, error) == 0 && !error;
+                            if (step == Trash::Step::infoMade && c.step == Step::afterInfoMade &&
+                                reserved == linkRefused)
+                                ::_exit(0);
+                            if (step == Trash::Step::infoWritten && c.step == Step::afterInfo) ::_exit(0);
+                        });
+                    DeletionEngine engine(SafetyPolicy(home), trasher);
+                    engine.observe(record);
+                    (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash,
+                                         {});
+                    ::_exit(1); // ended without being cut off where the case says
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-            HistoryStore store(history);
-            const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
-            EXPECT_EQ(outcome.journals, c.step == Step::beforeNote && !slotTaken ? 0 : 1);
-            EXPECT_TRUE(outcome.problems.empty());
-            EXPECT_TRUE(test::journalsIn(dir / "data").empty());
-            const std::vector<DeletionReport> reports = store.operations(10);
-            if (slotTaken) EXPECT_EQ(contentsOf(trash + "/info/a.trashinfo"), othersEntry);
-            EXPECT_EQ(exists(trash + "/files/" + slot), c.moved);
-            EXPECT_EQ(exists(trash + "/info/" + slot + ".trashinfo"), c.moved);
-            if (!c.moved) {
-                EXPECT_TRUE(reports.empty());
+                HistoryStore store(history);
+                const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+                EXPECT_EQ(outcome.journals, c.step == Step::beforeNote && !slotTaken ? 0 : 1);
+                EXPECT_TRUE(outcome.problems.empty());
+                EXPECT_TRUE(test::journalsIn(dir / "data").empty());
+                const std::vector<DeletionReport> reports = store.operations(10);
+                if (slotTaken) EXPECT_EQ(contentsOf(trash + "/info/a.trashinfo"), othersEntry);
+                EXPECT_EQ(exists(trash + "/files/" + slot), c.moved);
+                EXPECT_EQ(exists(trash + "/info/" + slot + ".trashinfo"), c.moved);
+                if (!c.moved) {
+                    EXPECT_TRUE(reports.empty());
+                    EXPECT_EQ(contentsOf(path), "aaaa");
+                    continue;
+                }
+                EXPECT_FALSE(exists(path));
+                ASSERT_EQ(reports.size(), size_t{1});
+                ASSERT_EQ(reports[0].restorable().size(), size_t{1});
+                EXPECT_EQ(reports[0].restorable()[0].trashPath, trash + "/files/" + slot);
+                EXPECT_EQ(DeletionEngine::restore(reports[0].restorable()[0]).kind,
+                          DeletionEngine::RestoreOutcome::Kind::restored);
                 EXPECT_EQ(contentsOf(path), "aaaa");
-                continue;
+                EXPECT_FALSE(exists(trash + "/info/" + slot + ".trashinfo"));
             }
-            EXPECT_FALSE(exists(path));
-            ASSERT_EQ(reports.size(), size_t{1});
-            ASSERT_EQ(reports[0].restorable().size(), size_t{1});
-            EXPECT_EQ(reports[0].restorable()[0].trashPath, trash + "/files/" + slot);
-            EXPECT_EQ(DeletionEngine::restore(reports[0].restorable()[0]).kind,
-                      DeletionEngine::RestoreOutcome::Kind::restored);
-            EXPECT_EQ(contentsOf(path), "aaaa");
-            EXPECT_FALSE(exists(trash + "/info/" + slot + ".trashinfo"));
-        }
 }
 
 } // namespace

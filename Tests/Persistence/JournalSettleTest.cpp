@@ -3,10 +3,13 @@
 // and lands its record at the start that can read the Trash again.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include "Persistence/ChangeClock.h"
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/JournalEntries.h"
@@ -37,9 +40,10 @@ protected:
     std::string run = DeletionReport::newId();
     std::string item = dir / "home/a";
 
-    void endMidMove(const std::string& trashFolder, bool moved = true) {
+    void endMidMove(const std::string& trashFolder, bool moved = true,
+                    std::shared_ptr<ChangeClock> clock = nullptr) {
         dir.writeFile("home/a", "aaaa");
-        HistoryJournal journal(history);
+        HistoryJournal journal(history, {.clock = std::move(clock)});
         const DeletionReport sofar = runSoFar(run, 1);
         journal.recordCleanup(sofar);
         DeletionRecord pending;
@@ -64,13 +68,20 @@ protected:
         return paths;
     }
 
+    /// Sources whose mount table holds only /proc: every disk is away.
+    platform::PlaceResolver::Sources disksAway() {
+        dir.writeFile("away/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
+        return {.procRoot = dir / "away"};
+    }
+
     /// Lands the journals, expecting the note to wait: the rest lands, one new journal holds the
-    /// note, and the start says so.
-    void expectWaiting(HistoryStore& store, const platform::PlaceResolver::Sources& places = {}) {
+    /// note, and the start says which Trash it waits for.
+    void expectWaiting(HistoryStore& store, const std::string& trash,
+                       const platform::PlaceResolver::Sources& places = {}) {
         const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
         EXPECT_EQ(outcome.journals, 1);
-        ASSERT_EQ(outcome.problems.size(), size_t{1});
-        EXPECT_NE(outcome.problems[0].find("cannot be read now"), std::string::npos) << outcome.problems[0];
+        EXPECT_TRUE(outcome.problems.empty());
+        EXPECT_EQ(outcome.waiting, (std::vector<JournalRecovery::WaitingTrash>{{trash, 1}}));
         EXPECT_EQ(recordedPaths(store), std::vector<std::string>{"/home/u/item0"});
         EXPECT_EQ(store.folderSamples("/w").size(), size_t{1});
         EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
@@ -92,18 +103,92 @@ protected:
     }
 };
 
-// A disk unplugged leaves its mount point an empty folder: its Trash is away, not empty. The
-// note waits at every start while it is away and lands when it is back.
+// A disk unplugged leaves its mount point an empty folder, its file system mounted nowhere: its
+// Trash is away, not empty. The note waits at every start while it is away and lands when it is
+// back.
 TEST_F(JournalSettleTest, ATrashAwayKeepsItsNoteUntilItIsBack) {
     endMidMove(dir / "disk/Trash");
-    std::filesystem::rename(dir / "disk", dir / "away");
+    std::filesystem::rename(dir / "disk", dir / "gone");
     std::filesystem::create_directory(dir / "disk");
     HistoryStore store(history);
-    expectWaiting(store);
-    expectWaiting(store);
+    expectWaiting(store, dir / "disk/Trash", disksAway());
+    expectWaiting(store, dir / "disk/Trash", disksAway());
     std::filesystem::remove(dir / "disk");
-    std::filesystem::rename(dir / "away", dir / "disk");
+    std::filesystem::rename(dir / "gone", dir / "disk");
     expectLanded(store);
+}
+
+// Each Trash waited for is named with its own count: two items for one disk, one for another.
+TEST_F(JournalSettleTest, EachTrashWaitedForIsSaidWithItsOwnCount) {
+    for (const char* trash : {"disk/Trash", "disk/Trash", "other/Trash"}) {
+        run = DeletionReport::newId();
+        endMidMove(dir / trash);
+    }
+    std::filesystem::rename(dir / "disk", dir / "gone");
+    std::filesystem::rename(dir / "other", dir / "gone too");
+    HistoryStore store(history);
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, disksAway());
+    const std::vector<JournalRecovery::WaitingTrash> waiting{{dir / "disk/Trash", 2},
+                                                             {dir / "other/Trash", 1}};
+    EXPECT_EQ(outcome.waiting, waiting);
+    const std::string message = JournalRecovery::waitingMessage(waiting);
+    const size_t other = message.find("The Trash " + dir / "other/Trash");
+    ASSERT_NE(other, std::string::npos) << message;
+    const std::string first = message.substr(0, other);
+    EXPECT_NE(first.find(dir / "disk/Trash"), std::string::npos) << message;
+    EXPECT_NE(first.find("(2)"), std::string::npos) << message;
+    EXPECT_NE(message.substr(other).find("(1)"), std::string::npos) << message;
+}
+
+// A Trash folder removed while its file system stays mounted cannot say: the item's own place
+// does. Moved, its record lands saying it was not found in the Trash; never moved (still there as
+// the noted file), nothing lands.
+TEST_F(JournalSettleTest, ATrashFolderGoneIsSettledByTheItemsOwnPlace) {
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "never moved");
+        std::filesystem::remove_all(dir / "disk");
+        std::filesystem::remove_all(dir / "home");
+        run = DeletionReport::newId();
+        endMidMove(dir / "disk/Trash", moved);
+        std::filesystem::remove_all(dir / "disk/Trash");
+        HistoryStore store(history);
+        const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+        EXPECT_EQ(outcome.journals, 1);
+        EXPECT_TRUE(outcome.waiting.empty());
+        EXPECT_TRUE(journalsIn(dir.path()).empty());
+        const std::optional<DeletionReport> report = store.report(run);
+        ASSERT_TRUE(report);
+        ASSERT_EQ(report->records.size(), moved ? size_t{2} : size_t{1});
+        if (moved) {
+            EXPECT_EQ(report->records[1].path, item);
+            EXPECT_EQ(report->records[1].status, DeletionStatus::movedToTrash);
+            EXPECT_NE(report->records[1].detail.find("Not found in the Trash"), std::string::npos)
+                << report->records[1].detail;
+        } else {
+            EXPECT_EQ(contentsOf(item), "aaaa");
+        }
+    }
+}
+
+// The user stops waiting for a disk: its notes land their records, said not to be settled, and
+// no journal is kept for them; a note of another Trash still waits.
+TEST_F(JournalSettleTest, StoppingTheWaitForADiskLandsItsRecordsAsNotSettled) {
+    endMidMove(dir / "disk/Trash");
+    std::filesystem::rename(dir / "disk", dir / "gone");
+    HistoryStore store(history);
+    expectWaiting(store, dir / "disk/Trash", disksAway());
+    const JournalRecovery::Outcome other =
+        JournalRecovery::recover(store, history, disksAway(), {dir / "other/Trash"});
+    EXPECT_EQ(other.waiting, (std::vector<JournalRecovery::WaitingTrash>{{dir / "disk/Trash", 1}}));
+    const JournalRecovery::Outcome outcome =
+        JournalRecovery::recover(store, history, disksAway(), {dir / "disk/Trash"});
+    EXPECT_EQ(outcome.journals, 1);
+    EXPECT_TRUE(outcome.waiting.empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    const std::optional<DeletionReport> report = store.report(run);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+    EXPECT_NE(report->records[1].detail.find("Not settled"), std::string::npos) << report->records[1].detail;
 }
 
 // Another file system mounted where the disk was, with a Trash of the same name that lacks the
@@ -119,7 +204,7 @@ TEST_F(JournalSettleTest, AnotherFileSystemAtThePlaceIsNotTheNotedTrash) {
         dir.makeDir("disk/Trash/files");
         const std::string entry = TrashInfo::contents(item, std::chrono::system_clock::now());
         std::ofstream(dir.writeFile("disk/Trash/info/a.trashinfo")) << entry;
-        expectWaiting(store);
+        expectWaiting(store, dir / "disk/Trash");
         EXPECT_EQ(contentsOf(dir / "disk/Trash/info/a.trashinfo"), entry);
     }
     expectLanded(store);
@@ -134,7 +219,7 @@ TEST_F(JournalSettleTest, ASilentTrashIsNotWaitedOn) {
     {
         test::PrivateMounts mounts;
         if (const auto why = mounts.mountSilent(dir / "net")) GTEST_SKIP() << *why;
-        expectWaiting(store, {.timeout = std::chrono::milliseconds(100)});
+        expectWaiting(store, dir / "net/Trash", {.timeout = std::chrono::milliseconds(100)});
         mounts.hangUp();
     }
     expectLanded(store);
@@ -166,7 +251,7 @@ TEST_F(JournalSettleTest, TheTrashIsReadBeforeTheHistoryIsHeld) {
         },
         .timeout = std::chrono::seconds(60),
     };
-    expectWaiting(store, places);
+    expectWaiting(store, dir / "net/Trash", places);
     EXPECT_TRUE(asked);
     EXPECT_EQ(held, "");
 }
@@ -196,16 +281,114 @@ TEST_F(JournalSettleTest, AnEraseWhileTheTrashIsReadLeavesNothingOfWhatCameBefor
     EXPECT_TRUE(journalsIn(dir.path()).empty());
 }
 
+// The Trashes of a journal's notes on mounts that may hang are asked all at once: two mounts that
+// each answer only once the other is asked settle both notes, where asking one after the other
+// would leave the first unanswered.
+TEST_F(JournalSettleTest, TheMountsOfAJournalsTrashesAreAskedAtOnce) {
+    dir.makeDir("one");
+    dir.makeDir("two");
+    {
+        HistoryJournal journal(history);
+        const DeletionReport sofar = runSoFar(run, 1);
+        journal.recordCleanup(sofar);
+        for (const char* disk : {"one", "two"}) {
+            const std::string path = dir.writeFile(std::string("home/") + disk, "aaaa");
+            DeletionRecord pending;
+            pending.path = path;
+            pending.status = DeletionStatus::movedToTrash;
+            pending.trashIdentity =
+                TrashedFile{test::identity(path).inode, birthTimeAt(AT_FDCWD, path.c_str()), {}};
+            ASSERT_TRUE(Trash(dir / (std::string(disk) + "/Trash"), {})
+                            .moveToTrash(path, test::identity(path),
+                                         [&](const std::string& location, const TrashVolume& volume) {
+                                             pending.trashPath = location;
+                                             return journal.noteMove(sofar, pending, volume);
+                                         })
+                            .location);
+        }
+    }
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/one rw - fuse.sshfs a: rw\n3 1 0:51 / " + dir.path() +
+                                             "/two rw - fuse.sshfs b: rw\n");
+    std::mutex lock;
+    std::condition_variable arrived;
+    int asked = 0;
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            std::unique_lock hold(lock);
+            ++asked;
+            arrived.notify_all();
+            if (!arrived.wait_for(hold, std::chrono::seconds(20), [&] { return asked >= 2; }))
+                return std::nullopt;
+            return FileSystemSpace{1000, 500, false};
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    HistoryStore store(history);
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_TRUE(outcome.waiting.empty());
+    EXPECT_EQ(recordedPaths(store),
+              (std::vector<std::string>{"/home/u/item0", dir / "home/one", dir / "home/two"}));
+}
+
+// A landing the history refuses (another instance holds it) keeps the journal for the next start
+// and drops the new one its waiting note went to, so that the note is not kept twice.
+TEST_F(JournalSettleTest, ALandingThatFailsDropsTheNewJournalOfItsWaitingNotes) {
+    dir.makeDir("net");
+    endMidMove(dir / "net/Trash");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/net rw - fuse.sshfs me@host: rw\n");
+    HistoryStore store(history, 0);
+    std::unique_ptr<test::RawDatabase> other;
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            other = std::make_unique<test::RawDatabase>(history);
+            other->exec("BEGIN IMMEDIATE");
+            return std::nullopt;
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_EQ(outcome.journals, 0);
+    EXPECT_EQ(outcome.problems.size(), size_t{1});
+    EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
+    other.reset();
+    expectWaiting(store, dir / "net/Trash", {.procRoot = dir / "proc", .space = [](const std::string&) {
+                                                 return std::optional<FileSystemSpace>();
+                                             }});
+}
+
+// The notes kept for a later start are stamped after the history's erase mark, also when that mark
+// is ahead of this clock (another session's clock ran ahead): the later start still lands them.
+TEST_F(JournalSettleTest, KeptNotesAreStampedAfterTheEraseMark) {
+    const Date ahead = std::chrono::system_clock::now() + std::chrono::hours(2);
+    {
+        HistoryStore other(history);
+        ASSERT_TRUE(other.eraseAll(ahead - std::chrono::hours(1)));
+    }
+    endMidMove(dir / "disk/Trash", true, std::make_shared<ChangeClock>([ahead] { return ahead; }));
+    std::filesystem::rename(dir / "disk", dir / "gone");
+    HistoryStore store(history);
+    const JournalRecovery::Outcome waited = JournalRecovery::recover(store, history, disksAway());
+    EXPECT_EQ(waited.waiting, (std::vector<JournalRecovery::WaitingTrash>{{dir / "disk/Trash", 1}}));
+    std::filesystem::rename(dir / "gone", dir / "disk");
+    const JournalRecovery::Outcome landed = JournalRecovery::recover(store, history);
+    EXPECT_TRUE(landed.waiting.empty());
+    EXPECT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+}
+
 // A note whose item never moved, with the disk away, waits too; back, the entry the move left
 // goes and no record lands.
 TEST_F(JournalSettleTest, ANoteOfAnItemThatNeverMovedWaitsThenLeavesNoEntry) {
     endMidMove(dir / "disk/Trash", false);
     const std::string entry = dir / "disk/Trash/info/a.trashinfo";
     std::ofstream(entry) << TrashInfo::contents(item, std::chrono::system_clock::now());
-    std::filesystem::rename(dir / "disk", dir / "away");
+    std::filesystem::rename(dir / "disk", dir / "gone");
     HistoryStore store(history);
-    expectWaiting(store);
-    std::filesystem::rename(dir / "away", dir / "disk");
+    expectWaiting(store, dir / "disk/Trash", disksAway());
+    std::filesystem::rename(dir / "gone", dir / "disk");
     const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
     EXPECT_EQ(outcome.journals, 1);
     EXPECT_TRUE(outcome.problems.empty());

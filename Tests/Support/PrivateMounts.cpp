@@ -26,9 +26,9 @@ PrivateMounts::~PrivateMounts() {
 }
 
 std::optional<std::string> PrivateMounts::mount(const char* source, const std::string& target,
-                                                const char* type, unsigned long flags) {
+                                                const char* type, unsigned long flags, const char* options) {
     if (!unavailable_.empty()) return unavailable_;
-    if (::mount(source, target.c_str(), type, flags, nullptr) != 0)
+    if (::mount(source, target.c_str(), type, flags, options) != 0)
         return std::string("cannot mount: ") + std::strerror(errno);
     mounted_.push_back(target);
     return std::nullopt;

@@ -20,9 +20,11 @@ public:
     /// Empty when mounts can be made here; else the reason a test skips with.
     [[nodiscard]] const std::string& unavailable() const { return unavailable_; }
 
-    /// Mounts `source` at `target` (as mount(2) takes them); nothing on success, else why not.
+    /// Mounts `source` at `target` (as mount(2) takes them, `options` its data); nothing on
+    /// success, else why not.
     [[nodiscard]] std::optional<std::string> mount(const char* source, const std::string& target,
-                                                   const char* type, unsigned long flags);
+                                                   const char* type, unsigned long flags,
+                                                   const char* options = nullptr);
     /// Mounts at `target` a FUSE file system whose server never answers: every look at it or
     /// inside it waits until the end of the object, which lets the waiting questions return
     /// before it detaches the mount. Nothing on success, else why not (no FUSE device here).

@@ -23,10 +23,12 @@ namespace pelx {
 /// item moves (`TrashTops`). Nothing else is ever reached, so a Trash built for a sandbox cannot
 /// touch the real user's Trash. Items are moved with
 /// renameat2(RENAME_NOREPLACE) into the trash on their own device (never copied), their
-/// `.trashinfo` reserved first with O_CREAT | O_EXCL; nothing in the Trash or at an original
-/// location is ever overwritten. A path holding a NUL byte is refused everywhere (the system would
-/// read it as a shorter path naming another item). Copies share the tops as read; any thread may
-/// use it, but two threads should not work on the same item at once.
+/// `.trashinfo` first written unnamed (O_TMPFILE) and linked under its name, which never
+/// replaces, or, where the file system cannot, reserved with O_CREAT | O_EXCL and then written;
+/// nothing in the Trash or at an original location is ever overwritten. A path holding a NUL byte
+/// is refused everywhere (the system would read it as a shorter path naming another item). Copies
+/// share the tops as read; any thread may use it, but two threads should not work on the same item
+/// at once.
 class Trash {
 public:
     /// `homeTrash`: the home trash directory (see `TrashFolder::homeTrashPath`); `volumeTops`:
@@ -51,9 +53,11 @@ public:
     /// meanwhile is noted and tried after the next. False keeps the item where it is and makes
     /// nothing in the Trash: the move fails (`ECANCELED`).
     using BeforeMove = std::function<bool(const std::string& location, const TrashVolume& volume)>;
-    /// Told that the item's `.trashinfo` is written, just before the item moves: a seam for tests
-    /// that end a run there.
-    using InfoWritten = std::function<void(const std::string& location)>;
+    /// The steps of one move a test may end a run at: the item's `.trashinfo` made (unnamed where
+    /// the file system allows, else reserved under its name) and not yet written, then written
+    /// under its name, just before the item moves.
+    enum class Step { infoMade, infoWritten };
+    using StepDone = std::function<void(Step step, const std::string& location)>;
 
     /// Moves the item at the absolute `path` into the trash on its device, creating that trash
     /// (mode 0700) when missing. The item is examined and moved through its parent folder's
@@ -62,8 +66,7 @@ public:
     /// is the home trash, else the trash of the innermost top above it on that device; a device
     /// with no usable trash gives `noTrash`. `beforeMove`, when given, is asked before each slot is tried.
     [[nodiscard]] Move moveToTrash(const std::string& path, const FileIdentity& expected,
-                                   const BeforeMove& beforeMove = {},
-                                   const InfoWritten& infoWritten = {}) const;
+                                   const BeforeMove& beforeMove = {}, const StepDone& stepDone = {}) const;
 
     /// Removes for good the item at `path`, which must lie strictly inside the `files/` folder of
     /// one of this Trash's folders (else `notInTrash`) and still be `expected`. The way down from
@@ -107,22 +110,30 @@ public:
     struct Settlement {
         enum class Kind {
             moved,      ///< the slot holds the item: `trashed` is the file as it lies there
-            neverMoved, ///< the Trash was read and the slot does not hold the item
-            waiting,    ///< the Trash could not be read: the note is kept for a later start
+            neverMoved, ///< the Trash or the item's own place says the item did not move
+            /// The Trash that was to hold the item is gone while its file system is mounted, and
+            /// the item is not at its place: it went, where is not known. `trashed` is the noted file.
+            notFound,
+            waiting, ///< neither could be read: the note is kept for a later start
         };
         Kind kind = Kind::waiting;
         std::optional<TrashedFile> trashed;
     };
 
     /// Settles a move that was under way when its process ended. Decides only on what it read:
-    /// the Trash folder must be there, answer (asked through `places`, so a network or FUSE mount
-    /// that does not answer is never waited on) and lie on the noted file system, and its
-    /// `files/` and `info/` folders must be read; otherwise `waiting`, and nothing is touched.
-    /// `moved` when the slot holds the noted file (the same inode, born when it was where the file
-    /// system says so) and its `.trashinfo` names no other path than `originalPath`. `neverMoved`
-    /// when the slot holds another item (left alone), or when `files/` lacks the slot: the slot's
-    /// `.trashinfo`, when it names `originalPath`, is then removed, so that no Trash entry is left
-    /// that nothing can put back. Any thread, with a resolver of its own.
+    /// the Trash folder must answer (asked through `places`, so a network or FUSE mount that does
+    /// not answer is never waited on) and lie on the noted file system, and its `files/` and
+    /// `info/` folders must be read; otherwise `waiting`, and nothing is touched. `moved` when the
+    /// slot holds a file that is not positively another one: none when the slot's `.trashinfo`
+    /// names another path; else, where the file system keeps a file through a rename
+    /// (`TrashVolume::keepsFilesOnRename`) or no `.trashinfo` names the item, one with another
+    /// inode or born at another time. `neverMoved` when the slot holds another file (left alone),
+    /// or when `files/` lacks the slot: the slot's `.trashinfo`, when it names `originalPath` or is
+    /// empty (a run ended before writing it), is then removed, so that no Trash entry is left that
+    /// nothing can put back. When the Trash folder or its `files/` is gone, the item's own place
+    /// says: `neverMoved` while the noted file is there, `notFound` when it is not, as long as the
+    /// noted file system is mounted somewhere (else `waiting`, as for a place that cannot be read).
+    /// Any thread, with a resolver of its own.
     [[nodiscard]] static Settlement settleMove(const NotedMove& move, platform::PlaceResolver& places);
 
 private:

@@ -1,6 +1,7 @@
 // Moving an item into the Trash (part of Trash).
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 #include "Platform/Files/BirthTime.h"
@@ -52,10 +53,42 @@ Trash::Move failure(TrashError::Kind kind, const char* operation, const std::str
 
 Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error), std::nullopt}; }
 
+/// Writes `contents` as the info file `name` of the folder `info`, never leaving part of it under
+/// the name: written unnamed, then linked under the name, which fails with EEXIST and never
+/// replaces. Where the file system cannot make an unnamed file, or /proc is not there to link one,
+/// the name is reserved exclusively and then written: a run ended between the two leaves an empty
+/// file there, which settling removes. `made` is told once the file that is to be the entry is
+/// open. 0, or the errno (EEXIST: the name is taken).
+int writeInfoFile(int info, const std::string& name, const std::string& contents,
+                  const std::function<void()>& made) {
+    OwnedDescriptor unnamed(::openat(info, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
+    if (unnamed.valid()) {
+        if (made) made();
+        if (const int code = writeWhole(unnamed.get(), contents)) return code;
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        if (::linkat(AT_FDCWD, self.c_str(), info, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno == EEXIST) return EEXIST;
+    }
+    OwnedDescriptor named(
+        ::openat(info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!named.valid()) return errno;
+    if (made) made();
+    if (const int code = writeWhole(named.get(), contents)) {
+        (void)::unlinkat(info, name.c_str(), 0);
+        return code;
+    }
+    if (::close(named.release()) != 0) {
+        const int code = errno;
+        (void)::unlinkat(info, name.c_str(), 0);
+        return code;
+    }
+    return 0;
+}
+
 } // namespace
 
 Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expected,
-                               const BeforeMove& beforeMove, const InfoWritten& infoWritten) const {
+                               const BeforeMove& beforeMove, const StepDone& stepDone) const {
     const std::string name = lastPathComponent(path);
     // A NUL byte would end the path early and name another item.
     if (!path.starts_with("/") || name == "/" || name == "." || name == ".." ||
@@ -110,20 +143,16 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
             continue;
         // Noted before anything of the slot is made, so that whatever a run ended at any later
         // step leaves in the Trash is named by a note.
-        if (beforeMove && !beforeMove(folder->filesPath() + "/" + slot, *volume))
+        const std::string location = folder->filesPath() + "/" + slot;
+        if (beforeMove && !beforeMove(location, *volume))
             return failure(TrashError::fromErrno(ECANCELED, "move", path));
-        OwnedDescriptor infoFile(::openat(info.get(), infoName.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!infoFile.valid()) {
-            if (errno == EEXIST) continue;
-            return failure(TrashError::fromErrno(errno, "reserve", folder->infoPath() + "/" + infoName));
-        }
-        if (writeWhole(infoFile.get(), contents) != 0 || ::close(infoFile.release()) != 0) {
-            const int code = errno;
-            (void)::unlinkat(info.get(), infoName.c_str(), 0);
+        if (const int code = writeInfoFile(info.get(), infoName, contents, [&] {
+                if (stepDone) stepDone(Step::infoMade, location);
+            })) {
+            if (code == EEXIST) continue;
             return failure(TrashError::fromErrno(code, "write", folder->infoPath() + "/" + infoName));
         }
-        if (infoWritten) infoWritten(folder->filesPath() + "/" + slot);
+        if (stepDone) stepDone(Step::infoWritten, location);
         if (const int code = renameWithoutReplacing(parentFolder.get(), name, files.get(), slot)) {
             (void)::unlinkat(info.get(), infoName.c_str(), 0);
             if (code == EEXIST) continue;

@@ -6,6 +6,29 @@
 
 namespace pelx {
 
+namespace {
+
+// `f_type` of the file systems known to keep an inode through a rename (linux/magic.h; zfs and
+// bcachefs from their own sources).
+constexpr int64_t keepingFiles[] = {
+    0xEF53,     // ext2, ext3, ext4
+    0x58465342, // xfs
+    0x9123683E, // btrfs
+    0xF2F52010, // f2fs
+    0x2FC12FC1, // zfs
+    0xCA451A4E, // bcachefs
+    0x01021994, // tmpfs
+    0x858458F6, // ramfs
+};
+
+} // namespace
+
+bool TrashVolume::keepsFilesOnRename() const {
+    for (const int64_t kind : keepingFiles)
+        if (type == kind) return true;
+    return false;
+}
+
 std::optional<TrashVolume> TrashVolume::of(int folder) {
     struct stat status {};
     struct statfs system {};

@@ -27,6 +27,13 @@ struct TrashVolume {
                (device == now.device || (fileSystem != 0 && fileSystem == now.fileSystem));
     }
 
+    /// True when the file system numbers its files for good and a rename keeps the file (its
+    /// inode number and birth time): there another number, or another birth time under the same
+    /// number, is another file. Not so on vfat and exfat (numbers made up at each mount), FUSE
+    /// (the daemon's numbers) or overlay (a rename copies a lower file up: a new birth time), nor
+    /// on any kind not known here.
+    [[nodiscard]] bool keepsFilesOnRename() const;
+
     friend auto operator<=>(const TrashVolume&, const TrashVolume&) = default;
 };
 

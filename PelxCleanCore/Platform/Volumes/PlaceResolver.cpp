@@ -1,5 +1,6 @@
 #include "Platform/Volumes/PlaceResolver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -32,17 +33,38 @@ std::optional<PlaceResolver::Place> PlaceResolver::resolve(const std::string& pa
     return place;
 }
 
-bool PlaceResolver::answers(const std::string& path) {
+const MountTable& PlaceResolver::mounts() {
     if (!mounts_) mounts_ = MountTable::read(sources_.procRoot);
-    // The deepest mount at or above the path as text: the walk's paths hold no link.
-    const MountTable::Entry* holding = mounts_->holding(path);
-    if (!holding) return true;
-    const auto [answer, added] = answered_.try_emplace(holding->mountPoint, true);
-    if (added && mounts_->mayHang(*holding))
-        answer->second = FileSystemSpace::within({holding->mountPoint}, sources_.timeout, sources_.space)
+    return *mounts_;
+}
+
+const MountTable::Entry* PlaceResolver::holding(const std::string& path) {
+    return mounts().holding(path);
+}
+
+bool PlaceResolver::answers(const std::string& path) {
+    // The walk's paths hold no link, so the mount holding one as text holds it.
+    const MountTable::Entry* mount = holding(path);
+    if (!mount || !mounts().mayHang(*mount)) return true;
+    const auto [answer, added] = answered_.try_emplace(mount->mountPoint, false);
+    if (added)
+        answer->second = FileSystemSpace::within({mount->mountPoint}, sources_.timeout, sources_.space)
                              .front()
                              .has_value();
     return answer->second;
+}
+
+void PlaceResolver::askAtOnce(const std::vector<std::string>& paths) {
+    std::vector<std::string> asked;
+    for (const std::string& path : paths)
+        if (const MountTable::Entry* mount = holding(path);
+            mount && mounts().mayHang(*mount) && !answered_.contains(mount->mountPoint) &&
+            std::ranges::find(asked, mount->mountPoint) == asked.end())
+            asked.push_back(mount->mountPoint);
+    if (asked.empty()) return;
+    const std::vector<std::optional<FileSystemSpace>> answers =
+        FileSystemSpace::within(asked, sources_.timeout, sources_.space);
+    for (size_t i = 0; i < asked.size(); ++i) answered_.emplace(asked[i], answers[i].has_value());
 }
 
 std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path) {

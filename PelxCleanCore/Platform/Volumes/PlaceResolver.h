@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "Platform/Volumes/FileSystemSpace.h"
 #include "Platform/Volumes/MountTable.h"
@@ -50,8 +51,19 @@ public:
     /// or goes through a mount that did not answer.
     [[nodiscard]] std::optional<Place> resolve(const std::string& path);
 
+    /// Asks at once, within one time-out, every mount that may hang holding one of `paths` as
+    /// text and not asked yet, so that later looks through them wait for none. Any path may go
+    /// through a link to another mount: that one is asked at its first look, as ever.
+    void askAtOnce(const std::vector<std::string>& paths);
+
+    /// The mount table this resolver reads (once, at the first call or look), as text: nothing
+    /// of a mount is asked.
+    [[nodiscard]] const MountTable& mounts();
+
 private:
     [[nodiscard]] bool answers(const std::string& path);
+    /// The deepest mount at or above `path` as text; null when none.
+    [[nodiscard]] const MountTable::Entry* holding(const std::string& path);
     [[nodiscard]] std::optional<Place> walk(const std::string& path);
 
     Sources sources_;

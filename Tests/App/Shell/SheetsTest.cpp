@@ -2,9 +2,12 @@
 // sandbox home): the one error alert follows the model's message and clears it; the onboarding
 // opens on a first launch only; the launch handling runs once per run, not when the window
 // is shown again; the cleaning overlay follows the model.
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -16,6 +19,8 @@
 #include "CleanupPlanner/Permissions.h"
 #include "Model/AppModel.h"
 #include "Model/StoredSettings.h"
+#include "Persistence/HistoryJournal.h"
+#include "Platform/Trash/Trash.h"
 #include "Shell/ErrorAlert.h"
 #include "Shell/RootWindow.h"
 
@@ -34,6 +39,12 @@ class SheetsTest : public QObject {
     static void showAndWait(QWidget& window) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    static void writeText(const std::string& path, const std::string& text) {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text.data(), qint64(text.size())), qint64(text.size()));
     }
 
     static QDialog* onboarding(const QWidget& window) { return window.findChild<QDialog*>("onboarding"); }
@@ -69,6 +80,59 @@ private slots:
         QTest::mouseClick(alert->findChild<QPushButton*>("alert.ok"), Qt::LeftButton);
         QVERIFY(!model.errorMessage().has_value());
         QVERIFY(openAlerts(window).isEmpty());
+    }
+
+    // A session killed while moving an item to a Trash whose disk is then away (mounted nowhere):
+    // the start's alert says so and offers to stop waiting for the disk, which lands the item's
+    // record, said not to be settled, and closes the alert.
+    void theAlertOffersToStopWaitingForADiskAway() {
+        const QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        const std::string history = root + "/history.sqlite";
+        const std::string item = root + "/home/a";
+        QVERIFY(QDir().mkpath(QString::fromStdString(root + "/home")));
+        QVERIFY(QDir().mkpath(QString::fromStdString(root + "/away/self")));
+        writeText(item, "aaaa");
+        writeText(root + "/away/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
+        {
+            HistoryJournal journal(history);
+            DeletionReport sofar;
+            sofar.id = DeletionReport::newId();
+            sofar.started = std::chrono::system_clock::now();
+            DeletionRecord pending;
+            pending.path = item;
+            pending.status = DeletionStatus::movedToTrash;
+            struct stat status {};
+            QCOMPARE(::lstat(item.c_str(), &status), 0);
+            pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), std::nullopt, {}};
+            const Trash::Move move =
+                Trash(root + "/disk/Trash", {})
+                    .moveToTrash(item, FileIdentity::of(status),
+                                 [&](const std::string& location, const TrashVolume& volume) {
+                                     pending.trashPath = location;
+                                     return journal.noteMove(sofar, pending, volume);
+                                 });
+            QVERIFY(move.location);
+        } // killed before its record
+        QVERIFY(
+            QDir().rename(QString::fromStdString(root + "/disk"), QString::fromStdString(root + "/gone")));
+        LaunchOptions options = launch();
+        options.storePath = history;
+        ModelServices services;
+        services.volumeSources.procRoot = root + "/away";
+        AppModel model(options, services);
+        RootWindow window(model);
+        showAndWait(window);
+        QTRY_COMPARE(openAlerts(window).size(), 1);
+        auto* stop = openAlerts(window).front()->findChild<QPushButton*>("alert.offer");
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QStringLiteral("Stop waiting for this disk"));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_VERIFY(model.waitingTrashes().empty());
+        QTRY_VERIFY(openAlerts(window).isEmpty());
+        QCOMPARE(model.operations().size(), size_t{1});
+        QCOMPARE(model.operations().front().records.size(), size_t{1});
+        QCOMPARE(model.operations().front().records.front().path, item);
     }
 
     void everyWayOfClosingTheAlertClearsTheMessage_data() {

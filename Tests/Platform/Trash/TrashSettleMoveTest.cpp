@@ -14,6 +14,7 @@
 #include "Platform/Trash/TrashInfo.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -78,6 +79,13 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
         // The slot holds the same file.
         {"another file in the slot", true, [&](Trash::NotedMove&) { write(slot, "another"); },
          Kind::neverMoved, false, true, true},
+        // An older note, or a file system that reports none: the inode alone tells.
+        {"another file in the slot of a note without a birth time", true,
+         [&](Trash::NotedMove& note) {
+             note.file.born.reset();
+             write(slot, "another");
+         },
+         Kind::neverMoved, false, true, true},
         // A hard link of the item trashed earlier: the same file under another item's entry.
         {"the same file under another's entry", true,
          [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::neverMoved, false, true,
@@ -89,14 +97,28 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
          [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::neverMoved, true, false,
          true},
         {"never moved, no entry", false, {}, Kind::neverMoved, true, false, false},
-        {"the Trash is gone", false, [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); },
-         Kind::waiting, true, false, false},
-        {"files/ is gone", false,
+        // A run ended between reserving the entry and writing it.
+        {"never moved, an empty entry", false, [&](Trash::NotedMove&) { write(info, ""); }, Kind::neverMoved,
+         true, false, false},
+        // The Trash cannot say, its file system still mounted: the item's own place does.
+        {"the Trash is gone, the item in place", false,
+         [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); }, Kind::neverMoved, true, false,
+         false},
+        {"the Trash is gone with the item", true,
+         [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); }, Kind::notFound, false, false,
+         false},
+        {"the Trash is gone, another file at the item's place", true,
+         [&](Trash::NotedMove&) {
+             std::filesystem::remove_all(trashFolder);
+             write(original, "another");
+         },
+         Kind::notFound, true, false, false},
+        {"files/ is gone, the item in place", false,
          [&](Trash::NotedMove&) {
              write(info, entryFor(original));
              std::filesystem::remove(trashFolder + "/files");
          },
-         Kind::waiting, true, false, true},
+         Kind::neverMoved, true, false, true},
         {"the entry cannot be read", true,
          [&](Trash::NotedMove&) {
              std::filesystem::remove(info);
@@ -121,7 +143,7 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
         platform::PlaceResolver places;
         const Trash::Settlement settled = Trash::settleMove(note, places);
         EXPECT_EQ(settled.kind, c.kind);
-        EXPECT_EQ(settled.trashed.has_value(), c.kind == Kind::moved);
+        EXPECT_EQ(settled.trashed.has_value(), c.kind == Kind::moved || c.kind == Kind::notFound);
         if (settled.trashed) {
             EXPECT_EQ(settled.trashed->inode, note.file.inode);
             EXPECT_TRUE(settled.trashed->born || settled.trashed->deleted);
@@ -174,21 +196,99 @@ TEST_F(TrashSettleMoveTest, ATrashThatDoesNotAnswerIsNotWaitedOn) {
     EXPECT_TRUE(exists(info));
 }
 
-// A `files/` folder that cannot be read says nothing of the slot: the entry of an item that is in
-// it stays, and the note waits (run unprivileged, where permissions apply).
-TEST_F(TrashSettleMoveTest, AnUnreadableFilesFolderKeepsTheEntryAndTheNote) {
+// A Trash whose `files/` cannot be read or searched says nothing of the slot, and an entry that
+// cannot be removed stays: the entry of an item that is in `files/` stays, and the note waits (run
+// unprivileged, where permissions apply).
+TEST_F(TrashSettleMoveTest, ATrashThatCannotBeReadOrChangedWhereItMattersKeepsTheEntryAndTheNote) {
+    struct Case {
+        const char* name;
+        bool move;
+        const char* folder; ///< of the Trash, its mode changed
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"files/ unreadable", true, "files", 0},
+        {"files/ listed but not searched", true, "files", 0400},
+        {"the entry cannot be removed", false, "info", 0500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(dir / "home");
+        const Trash::NotedMove note = noted(c.move);
+        if (!c.move) std::ofstream(info) << entryFor(original);
+        test::giveToUnprivileged(dir / "data");
+        test::allowSearchUpTo(trashFolder);
+        const std::string folder = trashFolder + "/" + c.folder;
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        const std::string failure = test::runUnprivileged([&]() -> std::string {
+            platform::PlaceResolver places;
+            if (Trash::settleMove(note, places).kind != Kind::waiting) return "settled";
+            return exists(info) ? "" : "its entry went";
+        });
+        EXPECT_EQ(failure, "");
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        EXPECT_EQ(exists(slot), c.move);
+        EXPECT_TRUE(exists(info));
+    }
+}
+
+// A Trash gone with its disk (its file system mounted nowhere, the mount point left an empty
+// folder) says nothing, and nor does the item's place: the note waits.
+TEST_F(TrashSettleMoveTest, ATrashGoneWithItsDiskWaits) {
     const Trash::NotedMove note = noted(true);
-    test::giveToUnprivileged(dir / "data");
-    test::allowSearchUpTo(trashFolder);
-    ASSERT_EQ(::chmod((trashFolder + "/files").c_str(), 0), 0);
-    const std::string failure = test::runUnprivileged([&]() -> std::string {
+    std::filesystem::remove_all(trashFolder);
+    dir.writeFile("proc/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
+    platform::PlaceResolver places({.procRoot = dir / "proc"});
+    EXPECT_EQ(Trash::settleMove(note, places).kind, Kind::waiting);
+}
+
+// On overlay a rename copies a lower file up: the file in the slot keeps the item's inode number
+// and is born anew. Its entry naming the item, it is the item; only an entry naming another says
+// otherwise. A real overlay mount over a lower folder that holds the item.
+TEST_F(TrashSettleMoveTest, OnOverlayTheItemCopiedUpIntoTheSlotIsTheItem) {
+    struct Case {
+        const char* name;
+        std::function<void()> afterwards;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"moved", {}, Kind::moved},
+        {"moved, another's entry", [&] { std::ofstream(info) << entryFor("/elsewhere/a"); },
+         Kind::neverMoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir layers;
+        layers.writeFile("lower/home/a", "item");
+        layers.makeDir("lower/data/Trash/files");
+        layers.makeDir("lower/data/Trash/info");
+        layers.makeDir("upper");
+        layers.makeDir("work");
+        const std::string merged = layers.makeDir("merged");
+        test::PrivateMounts mounts;
+        const std::string options = "lowerdir=" + (layers / "lower") + ",upperdir=" + (layers / "upper") +
+                                    ",workdir=" + (layers / "work");
+        if (const auto why = mounts.mount("overlay", merged, "overlay", 0, options.c_str()))
+            GTEST_SKIP() << *why;
+        const std::string item = merged + "/home/a";
+        const Trash overlayTrash(merged + "/data/Trash", {});
+        const TrashedFile file{identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
+        Trash::NotedMove note;
+        const Trash::Move made = overlayTrash.moveToTrash(
+            item, identity(item), [&](const std::string& location, const TrashVolume& volume) {
+                note = {location, item, file, volume};
+                return true;
+            });
+        ASSERT_TRUE(made.location) << made.error->operation;
+        slot = *made.location;
+        info = merged + "/data/Trash/info/a.trashinfo";
+        if (c.afterwards) c.afterwards();
         platform::PlaceResolver places;
-        if (Trash::settleMove(note, places).kind != Kind::waiting) return "settled";
-        return exists(info) ? "" : "its entry went";
-    });
-    EXPECT_EQ(failure, "");
-    ASSERT_EQ(::chmod((trashFolder + "/files").c_str(), 0700), 0);
-    EXPECT_EQ(contentsOf(slot), "item");
+        EXPECT_EQ(Trash::settleMove(note, places).kind, c.kind);
+        EXPECT_TRUE(exists(slot));
+        EXPECT_TRUE(exists(info));
+    }
 }
 
 // The item is noted before each slot it tries and before anything of the slot is made: a slot
