@@ -32,6 +32,17 @@ public:
         if (out.open(QIODevice::WriteOnly)) out.write(QByteArray(static_cast<int>(bytes), 'x'));
         return full.toStdString();
     }
+    /// A program of `bytes` bytes at `relative`: a file that starts as an executable's does, so that
+    /// it reads as a binary and never as a script to be read for what it starts.
+    std::string program(const std::string& relative, qint64 bytes) const {
+        const std::string full = file(relative, bytes);
+        QFile out(QString::fromStdString(full));
+        if (out.open(QIODevice::ReadWrite))
+            out.write("\x7f"
+                      "ELF",
+                      4);
+        return full;
+    }
     /// An empty folder at `relative`.
     std::string folder(const std::string& relative) const {
         const QString full = root_.path() + "/" + QString::fromStdString(relative);

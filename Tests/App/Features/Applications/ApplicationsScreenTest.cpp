@@ -421,7 +421,7 @@ private slots:
     /// left to that manager.
     void aProgramUnpackedInTheHomeIsTheApplication() {
         const GeneratedHome home;
-        const std::string program = home.file(".local/opt/Discord/Discord", 400'000);
+        const std::string program = home.program(".local/opt/Discord/Discord", 400'000);
         const std::string folder = home.path() + "/.local/opt/Discord";
         const std::string entry = home.path() + "/.local/share/applications/discord.desktop";
         writeText(entry, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + "\n");
@@ -433,7 +433,7 @@ private slots:
         const std::string settings = home.folder(".config/discord");
         home.file(".config/discord/settings.json", 20'000);
         const std::string managed =
-            home.file(".local/share/JetBrains/Toolbox/apps/idea/bin/idea.sh", 100'000);
+            home.program(".local/share/JetBrains/Toolbox/apps/idea/bin/idea.sh", 100'000);
         const std::string ide = home.path() + "/.local/share/applications/jetbrains-idea.desktop";
         writeText(ide, "[Desktop Entry]\nType=Application\nName=IDEA\nExec=\"" + managed + "\" %f\n");
         const auto model = modelOf(home);
@@ -567,21 +567,23 @@ private slots:
                       "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + program + " %u\n");
             return path;
         };
-        const std::string alpha = entry("alpha", "Alpha", home.file("opt/shared-tools/bin/alpha", 200'000));
-        entry("beta", "Beta", home.file("opt/shared-tools/bin/beta", 200'000));
+        const std::string alpha =
+            entry("alpha", "Alpha", home.program("opt/shared-tools/bin/alpha", 200'000));
+        entry("beta", "Beta", home.program("opt/shared-tools/bin/beta", 200'000));
         home.file("opt/shared-tools/beta-projects/work.db", 300'000);
-        const std::string foo = entry("foo", "Foo", home.file("Applications/Games/foo/foo", 200'000));
-        entry("bar", "Bar", home.file("Applications/Games/bar/bar", 200'000));
+        const std::string foo = entry("foo", "Foo", home.program("Applications/Games/foo/foo", 200'000));
+        entry("bar", "Bar", home.program("Applications/Games/bar/bar", 200'000));
         home.file("Applications/Games/bar/saves/slot1", 100'000);
-        const std::string writer = entry("writer", "Writer", home.file("opt/suite/writer", 200'000));
-        const std::string calc = entry("calc", "Calc", home.file("opt/suite/calc", 200'000));
-        const std::string gadget = entry("gadget", "Gadget", home.file("opt/gadget/build/gadget", 200'000));
+        const std::string writer = entry("writer", "Writer", home.program("opt/suite/writer", 200'000));
+        const std::string calc = entry("calc", "Calc", home.program("opt/suite/calc", 200'000));
+        const std::string gadget =
+            entry("gadget", "Gadget", home.program("opt/gadget/build/gadget", 200'000));
         home.file("opt/gadget/.git/HEAD", 100);
-        const std::string tool = entry("tool", "Tool", home.file("src/tool/tool", 200'000));
+        const std::string tool = entry("tool", "Tool", home.program("src/tool/tool", 200'000));
         home.file("src/tool/.git/HEAD", 100);
         // A script another entry starts from Alpha's folder, with its data beside it.
         const std::string alphaAlone =
-            entry("alpha-alone", "Alpha Alone", home.file("opt/alpha/alpha", 200'000));
+            entry("alpha-alone", "Alpha Alone", home.program("opt/alpha/alpha", 200'000));
         home.file("opt/alpha/beta.py", 1'000);
         home.file("opt/alpha/beta-data/work.db", 300'000);
         writeText(home.path() + "/.local/share/applications/beta-script.desktop",
