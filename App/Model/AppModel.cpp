@@ -153,9 +153,9 @@ void AppModel::stopAll() {
     ending_.request_stop();
 }
 
-void AppModel::loadStoredHistory() {
+void AppModel::loadStoredHistory(bool storedWins) {
     if (!store_) return;
-    loadOperations();
+    loadOperations(storedWins);
     setWorkflows(storedWorkflows());
     setWatched(store_->watched());
     for (const std::string& path : watched_) setFolderSamplesEntry(path, store_->folderSamples(path));

@@ -687,11 +687,14 @@ private:
 
     void startTicker();
     void tick();
-    void loadStoredHistory();
+    /// Reads the stored lists; the reports as `loadOperations(storedWins)` does.
+    void loadStoredHistory(bool storedWins = false);
     /// Lists the stored reports (`operations`) from the background, so the start decodes none
     /// on the main thread; an older history gets its reports' summaries there first, once.
-    /// Reports absorbed meanwhile stay first; a list read before an erase is dropped.
-    void loadOperations();
+    /// Reports absorbed meanwhile stay first; a list read before an erase is dropped. With
+    /// `storedWins` (records of ended sessions landed in reports already listed), the stored copy
+    /// of a listed report replaces it.
+    void loadOperations(bool storedWins = false);
     /// Takes fresh volumes and read permission, samples the volumes and re-evaluates.
     void applyEnvironment(VolumeList volumes, bool fullDiskAccess);
 

@@ -14,7 +14,7 @@ constexpr int64_t listedReports = 200;
 
 } // namespace
 
-void AppModel::loadOperations() {
+void AppModel::loadOperations(bool storedWins) {
     HistoryStore* store = store_.get();
     background(
         [store, fill = !store->writeRefusal()] {
@@ -22,12 +22,15 @@ void AppModel::loadOperations() {
             if (fill && store->summariesMissing()) (void)store->fillSummaries();
             return store->operations(listedReports);
         },
-        [this, generation = historyGeneration_](ReportList stored) {
+        [this, generation = historyGeneration_, storedWins](ReportList stored) {
             if (generation != historyGeneration_) return;
             ReportList listed = operations_;
             for (DeletionReport& report : stored)
-                if (std::ranges::find(listed, report.id, &DeletionReport::id) == listed.end())
+                if (const auto known = std::ranges::find(listed, report.id, &DeletionReport::id);
+                    known == listed.end())
                     listed.push_back(std::move(report));
+                else if (storedWins)
+                    *known = std::move(report);
             setOperations(std::move(listed));
         });
 }

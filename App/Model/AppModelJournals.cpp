@@ -11,7 +11,7 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
         },
         [this](const JournalRecovery::Outcome& outcome) {
             // What landed joins History as it lands.
-            if (outcome.journals > 0) loadStoredHistory();
+            if (outcome.journals > 0) loadStoredHistory(true);
             if (waitingTrashes_ != outcome.waiting) {
                 waitingTrashes_ = outcome.waiting;
                 emit waitingTrashesChanged();

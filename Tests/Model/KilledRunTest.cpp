@@ -209,8 +209,9 @@ private slots:
         model.stopWaitingFor(trashFolder);
         QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
         QCOMPARE(model.errorMessage(), OptionalText());
-        QCOMPARE(model.operations().size(), size_t{1});
-        QCOMPARE(model.operations().front().records.size(), size_t{2});
+        // The history's list is read again in the background once the record landed.
+        QTRY_COMPARE_WITH_TIMEOUT(model.operations().size(), size_t{1}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.operations().front().records.size(), size_t{2}, waitMs);
         const DeletionRecord& landed = model.operations().front().records.back();
         QCOMPARE(landed.path, folder / "home/a");
         QVERIFY2(landed.detail.find("Not settled") != std::string::npos, landed.detail.c_str());
@@ -253,8 +254,8 @@ private slots:
             QVERIFY(!asked->mounts.contains(folder / "one"));
             QVERIFY(!asked->mounts.contains(folder / "two"));
         }
-        QCOMPARE(recordsOf(model, first), size_t{1});
-        QCOMPARE(recordsOf(model, second), size_t{1});
+        // The reports are listed from the background, each once with the record the start could
+        // not settle, which joins it once the mounts were asked.
         QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, first), size_t{2}, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, second), size_t{2}, waitMs);
         QVERIFY(model.waitingTrashes().empty());
