@@ -5,8 +5,12 @@
 // With --program-folder, lists a home whose one unpacked program ("~/opt/Big/big") holds that
 // many folders, started by one and by ten desktop entries: the time is judging whether the
 // folder is the program's own.
+// With --home-programs, lists homes of 500, 1,000 and 2,000 user desktop entries, each starting
+// its own program unpacked in "~/opt", some through a wrapper script or a "sh -c" string: the
+// time is reading the entries and judging every folder against every entry's launch.
 // Usage: linuxapps [desktop entries] [flatpaks] [warm runs]
 //        linuxapps --program-folder [folders] [runs]
+//        linuxapps --home-programs [largest count of entries] [runs]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -105,6 +109,58 @@ int programFolder(int folders, int runs) {
     return 0;
 }
 
+/// Lists homes of a quarter, a half and all of `largest` user desktop entries, entry i starting
+/// "~/opt/appi/appi" (a folder of a few files): every tenth through a wrapper script in
+/// "~/.local/bin", every tenth after that through "sh -c".
+int homePrograms(int largest, int runs) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (const int entries : {largest / 4, largest / 2, largest}) {
+        char pattern[] = "/tmp/pelx-bench-homeprograms-XXXXXX";
+        if (!::mkdtemp(pattern)) return 1;
+        const std::string home = std::string(pattern) + "/home";
+        const pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(home);
+        for (int i = 0; i < entries; ++i) {
+            const std::string name = "app" + std::to_string(i);
+            const std::string folder = home + "/opt/" + name;
+            const std::string program = folder + "/" + name;
+            write(program, "#!/bin/sh\nexec \"$(dirname \"$0\")/lib/" + name + ".bin\" \"$@\"\n");
+            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+            write(folder + "/lib/" + name + ".bin", std::string(64, 'x'));
+            write(folder + "/share/icon.png", std::string(64, 'x'));
+            std::string exec = program + " %U";
+            if (i % 10 == 3) {
+                const std::string wrapper = home + "/.local/bin/" + name;
+                write(wrapper, "#!/bin/sh\nexec " + program + " \"$@\"\n");
+                std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+                exec = wrapper + " %U";
+            } else if (i % 10 == 7) {
+                exec = "sh -c \"cd " + folder + " && exec " + program + "\"";
+            }
+            write(sources.userDesktopFolder + "/" + name + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nIcon=" + name +
+                      "\nCategories=Utility;\n");
+        }
+        double first = 0;
+        double best = 1e300;
+        size_t taken = 0;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = Clock::now();
+            const pelx::InstalledInventory inventory = pelx::InstalledInventory::discover(sources, "");
+            const double elapsed = ms(Clock::now() - start);
+            if (run == 0) first = elapsed;
+            best = std::min(best, elapsed);
+            taken = std::ranges::count_if(inventory.apps, [&](const pelx::InstalledApp& app) {
+                return app.companion.starts_with(home + "/opt/app");
+            });
+        }
+        std::printf("%d entries: first run %.1f ms, best of %d %.1f ms (%zu folders taken whole)\n", entries,
+                    first, runs, best, taken);
+        std::filesystem::remove_all(pattern);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +168,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--program-folder")
         return programFolder(argc > 2 ? std::atoi(argv[2]) : 100'000,
                              argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+    if (argc > 1 && std::string_view(argv[1]) == "--home-programs")
+        return homePrograms(argc > 2 ? std::atoi(argv[2]) : 2'000,
+                            argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 300;
     const int flatpaks = argc > 2 ? std::atoi(argv[2]) : 100;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;

@@ -104,7 +104,18 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
                 std::vector<size_t>& holders = textWords_[std::string(word)];
                 if (holders.empty() || holders.back() != i) holders.push_back(i);
             }
+        const auto starts = [&](const std::string& path) {
+            std::vector<size_t>& holders = starting_[path];
+            if (holders.empty() || holders.back() != i) holders.push_back(i);
+        };
+        if (launch.program)
+            starts(*launch.program);
+        else if (!launch.started.empty())
+            starts(launch.started.front());
+        for (const EntryLaunches::File& file : launch.files) starts(file.path);
+        for (const std::string& path : launch.paths) paths_.emplace_back(path, i);
     }
+    std::ranges::sort(paths_);
 }
 
 bool HomePrograms::isWrapper(std::string_view program) {
@@ -248,6 +259,7 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     const std::string fromHome = folder.substr(home_.size() + 1);
     std::unordered_set<const EntryLaunches::Launch*> naming;
     const auto search = [&](const EntryLaunches::Launch& launch) {
+        ++launchesJudged_;
         if (std::ranges::any_of(
                 launch.texts, [&](const std::string& text) { return FolderMention::found(text, fromHome); }))
             naming.insert(&launch);
@@ -258,8 +270,26 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     } else {
         std::ranges::for_each(started_, search);
     }
+    // Only an entry that may start the program, names a path in the folder or holds the folder's
+    // path in its text can refuse it or bring a helper: only those are judged, so that judging
+    // every folder stays linear in the entries.
+    std::vector<size_t> judged;
+    if (const auto holders = starting_.find(program); holders != starting_.end()) judged = holders->second;
+    const auto at = std::ranges::equal_range(paths_, folder, {}, &std::pair<std::string, size_t>::first);
+    const auto inside =
+        std::ranges::lower_bound(paths_, folder + "/", {}, &std::pair<std::string, size_t>::first);
+    const auto past =
+        std::ranges::lower_bound(paths_, folder + "0", {}, &std::pair<std::string, size_t>::first);
+    for (const auto& [path, i] : at) judged.push_back(i);
+    for (auto held = inside; held != past; ++held) judged.push_back(held->second);
+    for (const EntryLaunches::Launch* launch : naming)
+        judged.push_back(static_cast<size_t>(launch - started_.data()));
+    std::ranges::sort(judged);
+    judged.erase(std::ranges::unique(judged).begin(), judged.end());
     std::set<std::string> helpers;
-    const bool refused = std::ranges::any_of(started_, [&](const EntryLaunches::Launch& launch) {
+    const bool refused = std::ranges::any_of(judged, [&](const size_t i) {
+        const EntryLaunches::Launch& launch = started_[i];
+        ++launchesJudged_;
         const bool programs = launch.program ? *launch.program == program || wraps(launch, folder, program)
                                              : !launch.started.empty() && launch.started.front() == program;
         if (!programs && naming.contains(&launch)) return true;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
@@ -88,6 +89,10 @@ public:
     [[nodiscard]] std::optional<Program> of(const std::vector<std::string>& command,
                                             std::string_view entryName) const;
 
+    /// How many times judging folders has looked at an entry's launch: the work that is to stay
+    /// linear in the entries, each folder looking only at the entries that concern it.
+    [[nodiscard]] size_t launchesJudged() const { return launchesJudged_; }
+
     /// True when `program` (a path or a name) is a launcher of other programs. Pure.
     [[nodiscard]] static bool isWrapper(std::string_view program);
 
@@ -125,6 +130,12 @@ private:
     bool unknownEntry_ = false;                       ///< some entry's `unknown`
     /// Each word of the entries' texts (`FolderMention::words`): the entries holding it, by index.
     std::unordered_map<std::string, std::vector<size_t>> textWords_;
+    /// Each entry's program (else its first file started) and every file its reading found: the
+    /// entries, by index, that may start a program at that path.
+    std::unordered_map<std::string, std::vector<size_t>> starting_;
+    /// Every entry's `paths`, sorted, with the entry's index: the entries naming a folder's insides.
+    std::vector<std::pair<std::string, size_t>> paths_;
+    mutable size_t launchesJudged_ = 0;
     MountOf mountOf_;
     /// Judges folders against the home's standard folders, as written and where they lead.
     mutable ProgramFolderContents contents_;

@@ -7,6 +7,8 @@
 #include <list>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "Applications/HomePrograms.h"
 #include "Base/Utf8.h"
@@ -203,15 +205,24 @@ bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program,
     });
 }
 
+/// The entries read, by the program each starts (`Launch::program`), in the order of their paths.
+using LaunchesByProgram = std::unordered_map<std::string, std::vector<const Launches::value_type*>>;
+
 /// What starts the program `program` of `row` (its own `folder`) and nothing without it: the
-/// user's other entries that start it alone and the user's links to its file (`starters`).
-void addStarters(InstalledApp& row, const std::string& program, const Launches& launches,
+/// user's other entries that start it alone and the user's links to its file (`starters`). Only
+/// the entries starting the program are looked at, so that every row's costs no more than its own.
+void addStarters(InstalledApp& row, const std::string& program, const LaunchesByProgram& launches,
                  const std::vector<EntryLaunches::Launch>& links, const ApplicationSources& sources,
-                 const std::vector<std::string>& homes) {
-    for (const auto& [path, launch] : launches)
-        if (path != row.path && isUsersEntry(path, sources) &&
-            startsOnly(launch, program, row.companion, homes))
-            row.starters.push_back(path);
+                 const std::vector<std::string>& homes, size_t* looked) {
+    const auto starting = launches.find(program);
+    if (starting != launches.end())
+        for (const auto* entry : starting->second) {
+            if (looked) ++*looked;
+            const auto& [path, launch] = *entry;
+            if (path != row.path && isUsersEntry(path, sources) &&
+                startsOnly(launch, program, row.companion, homes))
+                row.starters.push_back(path);
+        }
     for (const EntryLaunches::Launch& link : links) {
         struct stat status {};
         if (link.program == program && ::lstat(link.named->c_str(), &status) == 0 &&
@@ -223,7 +234,7 @@ void addStarters(InstalledApp& row, const std::string& program, const Launches& 
 } // namespace
 
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
-           const ApplicationSources& sources) {
+           const ApplicationSources& sources, size_t* startersLooked) {
     const std::vector<std::string> homes = {sources.home, realPath(places, sources.home)};
     const std::vector<EntryLaunches::Launch> links =
         sources.home.empty() ? std::vector<EntryLaunches::Launch>{} : programLinks(sources, places, homes);
@@ -355,8 +366,12 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 join(*owner->second);
         }
     }
+    LaunchesByProgram byProgram;
+    if (!ownPrograms.empty())
+        for (const auto& entry : launches)
+            if (entry.second.program) byProgram[*entry.second.program].push_back(&entry);
     for (const auto& [row, program] : ownPrograms)
-        addStarters(*row, program, launches, links, sources, homes);
+        addStarters(*row, program, byProgram, links, sources, homes, startersLooked);
     std::erase_if(apps, [&](const InstalledApp& app) {
         return (app.source == AppSource::desktopEntry || app.source == AppSource::package) &&
                claimed.contains(app.path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,8 +45,9 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 /// A row that joins another goes, and the other is listed when the entry was. Anything else stays
 /// a row of its own; one whose program lies outside the home is measured on that program
 /// (`sizePath`) unless it is known to be missing, and never takes it. Reads a few statuses, those
-/// of the AppImages and of programs outside the home through `places`; any thread.
+/// of the AppImages and of programs outside the home through `places`; any thread. When given,
+/// `startersLooked` counts the entries looked at for the rows' starters: a row's own, never all.
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
-           const ApplicationSources& sources);
+           const ApplicationSources& sources, size_t* startersLooked = nullptr);
 
 } // namespace pelx::UserEntryClaims

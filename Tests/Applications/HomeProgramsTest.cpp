@@ -393,6 +393,42 @@ TEST_F(HomeProgramsTest, AFolderIsWalkedOnceAndOnlyAfterTheChecksThatReadNothing
     EXPECT_EQ(tableReads, 1);
 }
 
+TEST_F(HomeProgramsTest, EachFolderIsJudgedOnlyAgainstTheEntriesThatConcernIt) {
+    // Entries started directly, through a wrapper script kept outside the folder and through
+    // "sh -c"; a last entry names one folder's insides and refuses it.
+    constexpr int programs = 30;
+    std::vector<std::vector<std::string>> commands;
+    for (int i = 0; i < programs; ++i) {
+        const std::string name = "app" + std::to_string(i);
+        const std::string program = file("opt/" + name + "/" + name, "#!/bin/sh\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        if (i % 3 == 1) {
+            const std::string wrapper =
+                file(".local/bin/" + name, "#!/bin/sh\nexec " + program + " \"$@\"\n");
+            std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+            commands.push_back({wrapper});
+        } else if (i % 3 == 2) {
+            commands.push_back({"sh", "-c", "cd " + home + "/opt/" + name + " && exec " + program});
+        } else {
+            commands.push_back({program});
+        }
+    }
+    file("opt/app0/data.db");
+    commands.push_back({"/usr/bin/sqlite3", home + "/opt/app0/data.db"});
+    const HomePrograms judge(
+        home, ::geteuid(), launches(commands), [](const std::string&) { return 1; }, {},
+        [] { return MountTable{}; });
+    for (int i = 0; i < programs; ++i) {
+        const std::string name = "app" + std::to_string(i);
+        const std::string folder = home + "/opt/" + name;
+        EXPECT_EQ(judge.of({folder + "/" + name}, name),
+                  (i == 0 ? Program{folder, "", false, folder + "/" + name} : Program{folder, ""}))
+            << name;
+    }
+    // Judging each folder against every entry would look at programs squared launches.
+    EXPECT_LE(judge.launchesJudged(), 3u * programs);
+}
+
 /// Real mounts in a private mount namespace; skipped where the machine allows none.
 class HomeProgramMounts : public HomeProgramsTest {
 protected:

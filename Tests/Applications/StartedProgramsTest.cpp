@@ -795,6 +795,42 @@ TEST_F(StartedProgramsTest, AnUnknownEntryLeavesTheProgramFolderNamedWithThatRea
     }
 }
 
+/// Each row's starters are gathered from the entries that start its program, not from every entry.
+TEST_F(StartedProgramsTest, EachRowsStartersAreFoundAmongTheEntriesStartingItsProgram) {
+    constexpr size_t programs = 30;
+    const ApplicationSources sources = machine.sources();
+    EntryLaunches places({home, {}});
+    UserEntryClaims::Launches launches;
+    std::vector<InstalledApp> apps;
+    for (size_t i = 0; i < programs; ++i) {
+        const std::string name = "app" + std::to_string(i);
+        const std::string program = file("opt/" + name + "/" + name);
+        InstalledApp row;
+        row.path = machine.userEntry(name, entry(name, "Exec=" + program + "\n"));
+        row.name = name;
+        row.bundleID = name;
+        row.source = AppSource::desktopEntry;
+        row.program = program;
+        launches.emplace(row.path, places.of(*places.read(row.path, "")));
+        apps.push_back(row);
+    }
+    // A second entry of the first program, starting it alone: one of its starters.
+    const std::string second =
+        machine.userEntry("app0-new", entry("app0", "Exec=" + home + "/opt/app0/app0 --new\n"));
+    launches.emplace(second, places.of(*places.read(second, "")));
+    size_t looked = 0;
+    UserEntryClaims::apply(apps, launches, places, sources, &looked);
+    ASSERT_EQ(apps.size(), programs);
+    for (const InstalledApp& app : apps) {
+        EXPECT_EQ(app.companion, home + "/opt/" + app.bundleID) << app.bundleID;
+        EXPECT_EQ(app.starters,
+                  app.bundleID == "app0" ? std::vector<std::string>{second} : std::vector<std::string>{})
+            << app.bundleID;
+    }
+    // Every row looking at every entry would be programs squared.
+    EXPECT_LE(looked, 2 * programs);
+}
+
 /// With HOME reached through a link, an entry that writes the real path names the same program.
 TEST_F(StartedProgramsTest, ALinkedHomeIsJudgedWhereItLeads) {
     file("opt/alpha/alpha");
