@@ -38,9 +38,7 @@ const MountTable& PlaceResolver::mounts() {
     return *mounts_;
 }
 
-const MountTable::Entry* PlaceResolver::holding(const std::string& path) {
-    return mounts().holding(path);
-}
+const MountTable::Entry* PlaceResolver::holding(const std::string& path) { return mounts().holding(path); }
 
 bool PlaceResolver::answers(const std::string& path) {
     // The walk's paths hold no link, so the mount holding one as text holds it.
