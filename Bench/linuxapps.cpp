@@ -65,10 +65,29 @@ double cpuMilliseconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+/// The first and the best of several listings, and the last inventory listed.
+struct Listing {
+    double first = 0;
+    double best = 1e300;
+    pelx::InstalledInventory inventory;
+};
+
+Listing listRuns(const pelx::ApplicationSources& sources, int runs) {
+    using Clock = std::chrono::steady_clock;
+    Listing listing;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        listing.inventory = pelx::InstalledInventory::discover(sources, "");
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (run == 0) listing.first = elapsed;
+        listing.best = std::min(listing.best, elapsed);
+    }
+    return listing;
+}
+
 /// Lists a home holding "~/opt/Big/big" in a folder of `folders` folders (one hundred a
 /// folder under "data"), once with one entry starting it and once with ten.
 int programFolder(int folders, int runs) {
-    using Clock = std::chrono::steady_clock;
     char pattern[] = "/tmp/pelx-bench-programfolder-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     const std::string home = std::string(pattern) + "/home";
@@ -82,27 +101,18 @@ int programFolder(int folders, int runs) {
             std::filesystem::create_directory(top + "/" + std::to_string(i));
     }
     const pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(home);
-    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     int written = 0;
     for (const int entries : {1, 10}) {
         for (; written < entries; ++written)
             write(sources.userDesktopFolder + "/big-" + std::to_string(written) + ".desktop",
                   "[Desktop Entry]\nType=Application\nName=Big\nExec=" + home + "/opt/Big/big --mode " +
                       std::to_string(written) + "\n");
-        double first = 0;
-        double best = 1e300;
+        const Listing listing = listRuns(sources, runs);
         std::string taken;
-        for (int run = 0; run < runs; ++run) {
-            const auto start = Clock::now();
-            const pelx::InstalledInventory inventory = pelx::InstalledInventory::discover(sources, "");
-            const double elapsed = ms(Clock::now() - start);
-            if (run == 0) first = elapsed;
-            best = std::min(best, elapsed);
-            for (const pelx::InstalledApp& app : inventory.apps)
-                if (!app.companion.empty()) taken = app.companion;
-        }
+        for (const pelx::InstalledApp& app : listing.inventory.apps)
+            if (!app.companion.empty()) taken = app.companion;
         std::printf("program folder of %d folders, %d entr%s: first run %.1f ms, best of %d %.1f ms (%s)\n",
-                    made, entries, entries == 1 ? "y" : "ies", first, runs, best,
+                    made, entries, entries == 1 ? "y" : "ies", listing.first, runs, listing.best,
                     taken == home + "/opt/Big" ? "taken whole" : "NOT taken whole");
     }
     std::filesystem::remove_all(pattern);
@@ -113,8 +123,6 @@ int programFolder(int folders, int runs) {
 /// "~/opt/appi/appi" (a folder of a few files): every tenth through a wrapper script in
 /// "~/.local/bin", every tenth after that through "sh -c".
 int homePrograms(int largest, int runs) {
-    using Clock = std::chrono::steady_clock;
-    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (const int entries : {largest / 4, largest / 2, largest}) {
         char pattern[] = "/tmp/pelx-bench-homeprograms-XXXXXX";
         if (!::mkdtemp(pattern)) return 1;
@@ -141,21 +149,12 @@ int homePrograms(int largest, int runs) {
                   "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nIcon=" + name +
                       "\nCategories=Utility;\n");
         }
-        double first = 0;
-        double best = 1e300;
-        size_t taken = 0;
-        for (int run = 0; run < runs; ++run) {
-            const auto start = Clock::now();
-            const pelx::InstalledInventory inventory = pelx::InstalledInventory::discover(sources, "");
-            const double elapsed = ms(Clock::now() - start);
-            if (run == 0) first = elapsed;
-            best = std::min(best, elapsed);
-            taken = std::ranges::count_if(inventory.apps, [&](const pelx::InstalledApp& app) {
-                return app.companion.starts_with(home + "/opt/app");
-            });
-        }
-        std::printf("%d entries: first run %.1f ms, best of %d %.1f ms (%zu folders taken whole)\n", entries,
-                    first, runs, best, taken);
+        const Listing listing = listRuns(sources, runs);
+        const auto taken = std::ranges::count_if(listing.inventory.apps, [&](const pelx::InstalledApp& app) {
+            return app.companion.starts_with(home + "/opt/app");
+        });
+        std::printf("%d entries: first run %.1f ms, best of %d %.1f ms (%td folders taken whole)\n", entries,
+                    listing.first, runs, listing.best, taken);
         std::filesystem::remove_all(pattern);
     }
     return 0;
