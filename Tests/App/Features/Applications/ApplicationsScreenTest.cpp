@@ -589,6 +589,16 @@ private slots:
         writeText(home.path() + "/.local/share/applications/beta-script.desktop",
                   "[Desktop Entry]\nType=Application\nName=Beta Script\nExec=python3 beta.py\nPath=" +
                       home.path() + "/opt/alpha\n");
+        // A wrapper script in ~/.local/bin that starts another program from Delta's folder.
+        const std::string deltaAlone =
+            entry("delta-alone", "Delta Alone", home.program("opt/delta/delta", 200'000));
+        home.program("opt/delta/epsilon", 1'000);
+        home.file("opt/delta/epsilon-data/work.db", 300'000);
+        const std::string wrapper = home.path() + "/.local/bin/epsilon";
+        writeText(wrapper, "#!/bin/sh\n# Epsilon's launcher\nexec \"$HOME/opt/delta/epsilon\" \"$@\"\n");
+        std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+        writeText(home.path() + "/.local/share/applications/epsilon.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Epsilon\nExec=epsilon %F\n");
         const auto model = modelOf(home);
         ApplicationsScreen screen({*model, {}});
         screen.resize(1100, 700);
@@ -602,7 +612,8 @@ private slots:
             std::string entry;
             std::string folder;
         } named[] = {{alpha, "~/opt/shared-tools"}, {writer, "~/opt/suite"}, {calc, "~/opt/suite"},
-                     {gadget, "~/opt/gadget"},      {tool, "~/src/tool"},    {alphaAlone, "~/opt/alpha"}};
+                     {gadget, "~/opt/gadget"},      {tool, "~/src/tool"},    {alphaAlone, "~/opt/alpha"},
+                     {deltaAlone, "~/opt/delta"}};
         for (const auto& [path, folder] : named) {
             const InstalledApp app = listed(path);
             model->selectUninstall(app, {}); // as "Select Application Only" would
