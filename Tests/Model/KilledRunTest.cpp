@@ -238,6 +238,9 @@ private slots:
         const auto asked = std::make_shared<Asked>();
         ModelServices services;
         services.volumeSources.procRoot = folder / "proc";
+        // The mounts answer at once: a time-out as long as the test's wait keeps a loaded machine
+        // from reading the answer's thread as a silent disk.
+        services.volumeSources.networkTimeout = std::chrono::milliseconds(waitMs);
         services.volumeSources.space = [asked](const std::string& path) {
             const std::lock_guard hold(asked->lock);
             asked->mounts.insert(path);
