@@ -2,9 +2,10 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <string>
 #include <sys/statvfs.h>
 #include <system_error>
 #include <thread>
@@ -12,21 +13,20 @@
 namespace pelx {
 namespace {
 
-// The answers of one call, shared with its query threads, which may outlive it.
-struct PendingQueries {
-    explicit PendingQueries(size_t count) : done(count, false), results(count) {}
+// One query of one path, shared by every call that asks for that path while it runs and by its
+// thread, which may outlive them all.
+struct RunningQuery {
     std::mutex lock;
     std::condition_variable answered;
-    size_t remaining = 0;
-    std::vector<bool> done;
-    std::vector<std::optional<FileSystemSpace>> results;
+    bool done = false;
+    std::optional<FileSystemSpace> result;
 };
 
-// Paths whose query has not returned yet, process-wide. Never destroyed: a detached query may
-// still return while the process exits.
+// The queries that have not returned yet, by path, process-wide. Never destroyed: a detached
+// query may still return while the process exits.
 struct InFlight {
     std::mutex lock;
-    std::set<std::string> paths;
+    std::map<std::string, std::shared_ptr<RunningQuery>> paths;
 };
 InFlight& inFlight() {
     static auto* registry = new InFlight;
@@ -56,48 +56,47 @@ std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::v
                                                                     std::chrono::milliseconds timeout,
                                                                     const Query& query) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto pending = std::make_shared<PendingQueries>(paths.size());
+    std::vector<std::shared_ptr<RunningQuery>> asked(paths.size());
     for (size_t k = 0; k < paths.size(); ++k) {
-        {
-            const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
-            if (!inFlight().paths.insert(paths[k]).second) continue;
+        const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
+        // A path already being asked is not asked again: its answer is awaited.
+        auto [running, added] = inFlight().paths.try_emplace(paths[k]);
+        if (!added) {
+            asked[k] = running->second;
+            continue;
         }
-        {
-            const std::lock_guard<std::mutex> pendingGuard(pending->lock);
-            ++pending->remaining;
-        }
+        running->second = std::make_shared<RunningQuery>();
+        asked[k] = running->second;
         // Detached: a query stuck in the kernel cannot be interrupted, and the caller must not wait.
-        const auto run = [pending, k, path = paths[k], query] {
+        const auto run = [state = asked[k], path = paths[k], query] {
             std::optional<FileSystemSpace> result = query(path);
             {
-                const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
-                inFlight().paths.erase(path);
+                const std::lock_guard<std::mutex> guard(inFlight().lock);
+                if (const auto it = inFlight().paths.find(path);
+                    it != inFlight().paths.end() && it->second == state)
+                    inFlight().paths.erase(it);
             }
             {
-                const std::lock_guard<std::mutex> pendingGuard(pending->lock);
-                pending->results[k] = result;
-                pending->done[k] = true;
-                --pending->remaining;
+                const std::lock_guard<std::mutex> guard(state->lock);
+                state->result = result;
+                state->done = true;
             }
-            pending->answered.notify_all();
+            state->answered.notify_all();
         };
         try {
             std::thread(run).detach();
         } catch (const std::system_error&) {
             // No thread to be had: this path goes unanswered.
-            {
-                const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
-                inFlight().paths.erase(paths[k]);
-            }
-            const std::lock_guard<std::mutex> pendingGuard(pending->lock);
-            --pending->remaining;
+            inFlight().paths.erase(running);
+            asked[k] = nullptr;
         }
     }
-    std::unique_lock<std::mutex> pendingGuard(pending->lock);
-    pending->answered.wait_until(pendingGuard, deadline, [&] { return pending->remaining == 0; });
     std::vector<std::optional<FileSystemSpace>> answers(paths.size());
     for (size_t k = 0; k < paths.size(); ++k) {
-        if (pending->done[k]) answers[k] = pending->results[k];
+        if (!asked[k]) continue;
+        std::unique_lock<std::mutex> guard(asked[k]->lock);
+        if (asked[k]->answered.wait_until(guard, deadline, [&] { return asked[k]->done; }))
+            answers[k] = asked[k]->result;
     }
     return answers;
 }

@@ -130,8 +130,9 @@ private slots:
         QTest::mouseClick(stop, Qt::LeftButton);
         QTRY_VERIFY(model.waitingTrashes().empty());
         QTRY_VERIFY(openAlerts(window).isEmpty());
-        QCOMPARE(model.operations().size(), size_t{1});
-        QCOMPARE(model.operations().front().records.size(), size_t{1});
+        // The history's list is read again in the background once the record landed.
+        QTRY_COMPARE(model.operations().size(), size_t{1});
+        QTRY_COMPARE(model.operations().front().records.size(), size_t{1});
         QCOMPARE(model.operations().front().records.front().path, item);
     }
 

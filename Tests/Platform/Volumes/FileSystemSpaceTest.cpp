@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "Platform/Volumes/FileSystemSpace.h"
 #include "Support/TempDir.h"
@@ -73,6 +74,30 @@ TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOu
     }
     server->release();
     EXPECT_TRUE(FileSystemSpace::within({}, std::chrono::milliseconds(0), query).empty());
+}
+
+// Two callers asking for one slow path at once (the volume list and the settling of a Trash): the
+// second is given the first query's answer, not nothing, and the path is asked once.
+TEST(FileSystemSpaceTest, ACallForAPathAlreadyBeingAskedAwaitsItsAnswer) {
+    auto server = std::make_shared<HangingServer>();
+    const FileSystemSpace::Query slow = [server](const std::string& path) {
+        (void)server->answer("stuck");
+        return std::optional(FileSystemSpace{static_cast<int64_t>(path.size()), 1, false});
+    };
+    std::optional<FileSystemSpace> first;
+    std::thread asking(
+        [&] { first = FileSystemSpace::within({"slow"}, std::chrono::minutes(5), slow).front(); });
+    server->waitUntilStuck();
+    std::thread releasing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server->release();
+    });
+    const auto second = FileSystemSpace::within({"slow"}, std::chrono::minutes(5), slow);
+    releasing.join();
+    asking.join();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second[0]);
+    EXPECT_EQ(second[0]->total, 4);
 }
 
 TEST(FileSystemSpaceTest, ByteCountsSaturateInsteadOfOverflowing) {
