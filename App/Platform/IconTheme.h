@@ -8,8 +8,8 @@
 
 namespace pelx {
 
-/// Finds the file the desktop draws a named icon from, as the freedesktop icon theme
-/// specification reads it: the desktop's theme, the themes it inherits, then hicolor, each in
+/// Finds the file the desktop draws a named icon from, the way the desktop's own icon loaders
+/// look it up: the desktop's theme, the themes it inherits, then hicolor, each in
 /// every icon folder (a theme's `index.theme` from the first folder that has one), then the
 /// unthemed icons. Icon names, themes and folders are outside input: a theme that inherits in a
 /// loop is read once, and nothing found gives an empty answer. Reads the disk: call it off the
@@ -27,7 +27,7 @@ public:
     };
 
     /// The places of this session: the icon folders from HOME and the XDG variables (the
-    /// specification's defaults where they are unset or empty; relative folders ignored), and
+    /// usual defaults where they are unset or empty; relative folders ignored), and
     /// the theme the platform theme reports, as Qt reads it for the desktop
     /// (`QIcon::themeName()`). Reads no disk. Main thread.
     [[nodiscard]] static Places ofDesktop();
