@@ -3,7 +3,7 @@
 // beside the wall time of the same scan run bare. With --start, times instead the model's
 // construction beside an empty history, one of 50 cleanups of 20,000 records and one of a single
 // cleanup of 1,000,000 records (files written through the store in a fresh folder under $TMPDIR),
-// and how long after it the stored reports are listed.
+// how long after it the stored runs are listed, and how long the newest run's records then take.
 //
 //   model [--runs N] FOLDER
 //   model --start [--runs N]
@@ -104,10 +104,11 @@ void writeHistory(const std::string& path, int reports, int records) {
     }
 }
 
-/// Times the model's construction beside the history at `path` (best of `runs`), and from its
-/// start until the stored reports are listed.
+/// Times the model's construction beside the history at `path` (best of `runs`), from its start
+/// until the stored runs are listed, and then the reading of the newest run's records (as its
+/// details ask).
 void timeStart(const char* name, const std::string& path, int runs) {
-    double best = 1e9, listedBest = 1e9;
+    double best = 1e9, listedBest = 1e9, recordsBest = 1e9;
     for (int run = 0; run < runs; ++run) {
         pelx::LaunchOptions launch;
         launch.storePath = path;
@@ -115,13 +116,20 @@ void timeStart(const char* name, const std::string& path, int runs) {
         pelx::AppModel model(launch);
         const double built = seconds(Clock::now() - start);
         QEventLoop loop;
-        QObject::connect(&model, &pelx::AppModel::operationsChanged, &loop, &QEventLoop::quit);
-        if (model.operations().empty() && std::filesystem::file_size(path) > 100'000) loop.exec();
+        QObject::connect(&model, &pelx::AppModel::runsChanged, &loop, &QEventLoop::quit);
+        if (model.runs().empty() && std::filesystem::file_size(path) > 100'000) loop.exec();
         best = std::min(best, built);
         listedBest = std::min(listedBest, seconds(Clock::now() - start));
+        if (model.runs().empty()) continue;
+        const Clock::time_point asked = Clock::now();
+        QObject::connect(&model, &pelx::AppModel::operationsChanged, &loop, &QEventLoop::quit);
+        model.readReport(model.runs().front().id);
+        while (model.readingReport(model.runs().front().id)) loop.exec();
+        recordsBest = std::min(recordsBest, seconds(Clock::now() - asked));
     }
-    std::printf("%s: model built in %.1f ms, reports listed after %.1f ms (best of %d)\n", name, best * 1000,
-                listedBest * 1000, runs);
+    std::printf("%s: model built in %.1f ms, runs listed after %.1f ms, the newest run's records read in "
+                "%.1f ms (best of %d)\n",
+                name, best * 1000, listedBest * 1000, recordsBest < 1e9 ? recordsBest * 1000 : 0.0, runs);
 }
 
 int startBench(int runs) {

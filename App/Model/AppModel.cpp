@@ -153,10 +153,10 @@ void AppModel::stopAll() {
     ending_.request_stop();
 }
 
-void AppModel::loadStoredHistory(bool storedWins) {
+void AppModel::loadStoredHistory() {
     if (!store_) return;
-    loadOperations(storedWins);
-    setWorkflows(storedWorkflows());
+    loadOperations();
+    setWorkflows(storedWorkflows(*store_));
     setWatched(store_->watched());
     for (const std::string& path : watched_) setFolderSamplesEntry(path, store_->folderSamples(path));
 }
@@ -296,6 +296,7 @@ void AppModel::setShowResults(bool value) {
 }
 void AppModel::setOperations(ReportList value) {
     assignOnChange(operations_, std::move(value), &AppModel::operationsChanged);
+    listRuns();
 }
 void AppModel::setSamples(VolumeSampleList value) {
     assignOnChange(samples_, std::move(value), &AppModel::samplesChanged);

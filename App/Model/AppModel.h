@@ -45,6 +45,7 @@
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 #include "Persistence/JournalRecovery.h"
+#include "Persistence/ReportSummary.h"
 #include "Persistence/VolumeSample.h"
 #include "Platform/Process/UserFolders.h"
 #include "Reporting/Report.h"
@@ -83,6 +84,7 @@ using Basket = std::map<std::string, CleanupItem>;
 using OptionalPreview = std::optional<PreviewRequest>;
 using OptionalReport = std::optional<DeletionReport>;
 using ReportList = std::vector<DeletionReport>;
+using RunList = std::vector<ReportSummary>;
 using VolumeSampleList = std::vector<VolumeSample>;
 using OptionalDate = std::optional<Date>;
 using TextList = std::vector<std::string>;
@@ -154,6 +156,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged)
     Q_PROPERTY(ReportList operations READ operations NOTIFY operationsChanged)
+    Q_PROPERTY(RunList runs READ runs NOTIFY runsChanged)
     Q_PROPERTY(VolumeSampleList samples READ samples NOTIFY samplesChanged)
     Q_PROPERTY(OptionalDate monitoringStart READ monitoringStart NOTIFY monitoringStartChanged)
     Q_PROPERTY(TextList watched READ watched NOTIFY watchedChanged)
@@ -298,7 +301,15 @@ public:
     /// True while a put-back runs.
     [[nodiscard]] bool restoring() const { return restoresRunning_ > 0; }
     [[nodiscard]] bool showResults() const { return showResults_; }
+    /// The whole reports the model holds, newest first: each run made or put back in this
+    /// session and each one whose records were read (`readReport`). History lists `runs`.
     [[nodiscard]] const ReportList& operations() const { return operations_; }
+    /// The cleanup runs History lists, newest first by start: the summaries the history keeps
+    /// (read in the background, see `loadOperations`) and those of the reports held, a held
+    /// report's own summary standing for its run.
+    [[nodiscard]] const RunList& runs() const { return runs_; }
+    /// True while the records of run `id` are being read (`readReport`).
+    [[nodiscard]] bool readingReport(const std::string& id) const { return reportsReading_.contains(id); }
     [[nodiscard]] const VolumeSampleList& samples() const { return samples_; }
     [[nodiscard]] const OptionalDate& monitoringStart() const { return monitoringStart_; }
     [[nodiscard]] const TextList& watched() const { return watched_; }
@@ -485,6 +496,11 @@ public:
     /// `operations`, else `lastReport`, else `report`), so other put-backs stay recorded.
     /// Failures go to `errorMessage` and change nothing else.
     void restore(const DeletionRecord& record, const DeletionReport& report);
+    /// Reads the records of run `id` from the history in the background (`readingReport` while it
+    /// runs) and holds the report in `operations`, for its details, a put-back or a report of it.
+    /// Nothing when the model holds it or reads it already; a run the history no longer holds (or
+    /// cannot decode) stays unheld, and `operationsChanged` says the reading ended either way.
+    void readReport(const std::string& id);
 
     // Saved actions --------------------------------------------------------------------------------
     /// Period of the copy of a running action's log into `workflowEvents`.
@@ -592,6 +608,7 @@ signals:
     void restoringChanged();
     void showResultsChanged();
     void operationsChanged();
+    void runsChanged();
     void samplesChanged();
     void monitoringStartChanged();
     void watchedChanged();
@@ -687,14 +704,16 @@ private:
 
     void startTicker();
     void tick();
-    /// Reads the stored lists; the reports as `loadOperations(storedWins)` does.
-    void loadStoredHistory(bool storedWins = false);
-    /// Lists the stored reports (`operations`) from the background, so the start decodes none
-    /// on the main thread; an older history gets its reports' summaries there first, once.
-    /// Reports absorbed meanwhile stay first; a list read before an erase is dropped. With
-    /// `storedWins` (records of ended sessions landed in reports already listed), the stored copy
-    /// of a listed report replaces it.
+    /// Reads the stored lists (the runs in the background, see `loadOperations`).
+    void loadStoredHistory();
+    /// Lists the stored runs (`runs`) from their summaries, read in the background, so the start
+    /// decodes no report; an older history gets its reports' summaries there first, once. Reports
+    /// held meanwhile keep their copies; a list read before an erase is dropped. With `storedWins`
+    /// (records of ended sessions landed in reports perhaps held), each held report is read again
+    /// and its stored copy replaces it.
     void loadOperations(bool storedWins = false);
+    /// `runs` made again from the stored summaries and the held reports.
+    void listRuns();
     /// Takes fresh volumes and read permission, samples the volumes and re-evaluates.
     void applyEnvironment(VolumeList volumes, bool fullDiskAccess);
 
@@ -728,8 +747,8 @@ private:
     /// One Trash listing in the background, repeated while reloads were asked during it.
     void listTrash();
     struct ActionRunEnd;
-    /// The built-in actions followed by the saved ones in id order.
-    [[nodiscard]] WorkflowList storedWorkflows() const;
+    /// The built-in actions followed by the saved ones of `store` in id order. Any thread.
+    [[nodiscard]] static WorkflowList storedWorkflows(HistoryStore& store);
     /// Measures `path` in the background, unless it is being measured, and records the sample
     /// that comes back. Nothing is measured on a volume that does not answer.
     void measureFolder(const std::string& path);
@@ -812,8 +831,16 @@ private:
     std::vector<JournalRecovery::WaitingTrash> waitingTrashes_;
     OptionalText waitingMessage_; ///< the `errorMessage` the settling of waiting notes set
     /// Settles the waiting notes of ended sessions in the background, every Trash asked at most
-    /// its time-out, those of `givenUp` landing as not settled; what lands joins the lists.
+    /// its time-out, those of `givenUp` landing as not settled; what lands joins the lists. One
+    /// settling at a time: a call while one runs (a second "Stop waiting") is made once it ends,
+    /// with every Trash given up meanwhile, so that its "nothing waits" (the journals being held by
+    /// the running one) never clears what still waits.
     void settleWaitingNotes(std::set<std::string> givenUp);
+    bool settling_ = false;
+    /// The Trashes given up while a settling ran; set when another settling is due after it.
+    std::optional<std::set<std::string>> settleAgain_;
+    /// Reads again in the background, once notes landed, every stored list they may change.
+    void reloadLanded();
 
     AppSection section_ = AppSection::overview;
     VolumeList volumes_{};
@@ -867,6 +894,10 @@ private:
     OptionalReport lastReport_{};
     bool showResults_ = false;
     ReportList operations_{};
+    RunList runs_{};
+    /// The summaries last read from the history (`loadOperations`); `runs` adds the held ones.
+    RunList storedRuns_{};
+    std::set<std::string> reportsReading_;
     VolumeSampleList samples_{};
     OptionalDate monitoringStart_{};
     TextList watched_{};

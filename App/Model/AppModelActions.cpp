@@ -32,11 +32,10 @@ struct AppModel::ActionRunEnd {
     std::optional<std::string> error;
 };
 
-WorkflowList AppModel::storedWorkflows() const {
+WorkflowList AppModel::storedWorkflows(HistoryStore& store) {
     WorkflowList workflows = Workflow::builtIns();
-    if (store_)
-        for (Workflow& saved : store_->documents<Workflow>(Workflow::documentKind))
-            workflows.push_back(std::move(saved));
+    for (Workflow& saved : store.documents<Workflow>(Workflow::documentKind))
+        workflows.push_back(std::move(saved));
     return workflows;
 }
 

@@ -122,6 +122,7 @@ void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool s
     if (store_ && !stored) saveReport(report);
     operations_.insert(operations_.begin(), std::move(report));
     emit operationsChanged();
+    listRuns();
 
     if (removed.empty()) return;
 
@@ -202,6 +203,7 @@ void AppModel::finishRestore(const DeletionRecord& record, const DeletionReport&
     if (listed != operations_.end()) {
         *listed = current;
         emit operationsChanged();
+        listRuns();
     }
     if (lastReport_ && lastReport_->id == current.id) setLastReport(std::move(current));
     loadTrash(true);

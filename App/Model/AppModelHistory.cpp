@@ -1,4 +1,4 @@
-// Listing the stored reports and erasing the recorded history.
+// Listing the stored runs, reading a run's records when they are needed, and erasing the history.
 #include "Model/AppModel.h"
 
 #include <algorithm>
@@ -12,27 +12,72 @@ namespace {
 /// How many stored reports are listed.
 constexpr int64_t listedReports = 200;
 
+/// What the background hands back to `loadOperations`.
+struct StoredRuns {
+    RunList summaries;
+    ReportList reread; ///< the stored copies of the held reports, when the stored copy wins
+};
+
 } // namespace
 
 void AppModel::loadOperations(bool storedWins) {
     HistoryStore* store = store_.get();
+    std::vector<std::string> held;
+    if (storedWins)
+        for (const DeletionReport& report : operations_) held.push_back(report.id);
     background(
-        [store, fill = !store->writeRefusal()] {
+        [store, fill = !store->writeRefusal(), held = std::move(held)] {
             // Never at start: a long older history takes as long as decoding every report.
             if (fill && store->summariesMissing()) (void)store->fillSummaries();
-            return store->operations(listedReports);
+            StoredRuns stored{store->summaries(listedReports), {}};
+            for (const std::string& id : held)
+                if (std::optional<DeletionReport> report = store->report(id))
+                    stored.reread.push_back(std::move(*report));
+            return stored;
         },
-        [this, generation = historyGeneration_, storedWins](ReportList stored) {
+        [this, generation = historyGeneration_](StoredRuns stored) {
             if (generation != historyGeneration_) return;
-            ReportList listed = operations_;
-            for (DeletionReport& report : stored)
-                if (const auto known = std::ranges::find(listed, report.id, &DeletionReport::id);
-                    known == listed.end())
-                    listed.push_back(std::move(report));
-                else if (storedWins)
+            storedRuns_ = std::move(stored.summaries);
+            ReportList held = operations_;
+            for (DeletionReport& report : stored.reread)
+                if (const auto known = std::ranges::find(held, report.id, &DeletionReport::id);
+                    known != held.end())
                     *known = std::move(report);
-            setOperations(std::move(listed));
+            setOperations(std::move(held));
+            listRuns();
         });
+}
+
+void AppModel::listRuns() {
+    RunList runs;
+    runs.reserve(operations_.size() + storedRuns_.size());
+    for (const DeletionReport& report : operations_) runs.push_back(ReportSummary::of(report));
+    for (const ReportSummary& summary : storedRuns_)
+        if (std::ranges::find(operations_, summary.id, &DeletionReport::id) == operations_.end())
+            runs.push_back(summary);
+    std::ranges::stable_sort(runs, std::ranges::greater(), &ReportSummary::started);
+    assignOnChange(runs_, std::move(runs), &AppModel::runsChanged);
+}
+
+void AppModel::readReport(const std::string& id) {
+    if (!store_ || reportsReading_.contains(id) ||
+        std::ranges::find(operations_, id, &DeletionReport::id) != operations_.end())
+        return;
+    reportsReading_.insert(id);
+    background([store = store_.get(), id] { return store->report(id); },
+               [this, id, generation = historyGeneration_](std::optional<DeletionReport> report) {
+                   reportsReading_.erase(id);
+                   const bool held =
+                       std::ranges::find(operations_, id, &DeletionReport::id) != operations_.end();
+                   if (generation == historyGeneration_ && report && !held) {
+                       // Kept newest first, as `runs` lists them.
+                       const auto later = std::ranges::find_if(operations_, [&](const DeletionReport& other) {
+                           return other.started < report->started;
+                       });
+                       operations_.insert(later, std::move(*report));
+                   }
+                   emit operationsChanged();
+               });
 }
 
 void AppModel::eraseHistory() {
@@ -48,6 +93,7 @@ void AppModel::eraseHistory() {
     }
     if (journal_) journal_->discard();
     ++historyGeneration_;
+    storedRuns_.clear();
     setOperations({});
     setSamples({});
     setFolderSamples({});

@@ -1,17 +1,43 @@
-// Settling, off the main thread, the notes of ended sessions' moves that wait for their Trash.
+// Settling, off the main thread, the notes of ended sessions' moves that wait for their Trash, and
+// reading again what they landed.
 #include "Model/AppModel.h"
 
 namespace pelx {
 
+namespace {
+
+/// The stored lists that landed notes may change, read in the background.
+struct LandedLists {
+    WorkflowList workflows;
+    TextList watched;
+    FolderSampleMap samples;
+};
+
+} // namespace
+
 void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
     if (!store_ || !storePath_) return;
+    if (settling_) {
+        if (!settleAgain_) settleAgain_.emplace();
+        settleAgain_->merge(givenUp);
+        return;
+    }
+    settling_ = true;
     background(
         [store = store_.get(), path = *storePath_, places = placeSources(), givenUp = std::move(givenUp)] {
             return JournalRecovery::recover(*store, path, places, givenUp);
         },
         [this](const JournalRecovery::Outcome& outcome) {
+            settling_ = false;
+            if (settleAgain_) {
+                // Its outcome, not this one's, says what still waits.
+                if (outcome.journals > 0) reloadLanded();
+                std::set<std::string> givenUp = std::move(*settleAgain_);
+                settleAgain_.reset();
+                return settleWaitingNotes(std::move(givenUp));
+            }
             // What landed joins History as it lands.
-            if (outcome.journals > 0) loadStoredHistory(true);
+            if (outcome.journals > 0) reloadLanded();
             if (waitingTrashes_ != outcome.waiting) {
                 waitingTrashes_ = outcome.waiting;
                 emit waitingTrashesChanged();
@@ -31,5 +57,21 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
 }
 
 void AppModel::stopWaitingFor(const std::string& trash) { settleWaitingNotes({trash}); }
+
+void AppModel::reloadLanded() {
+    loadOperations(true);
+    background(
+        [store = store_.get()] {
+            LandedLists lists{storedWorkflows(*store), store->watched(), {}};
+            for (const std::string& path : lists.watched) lists.samples[path] = store->folderSamples(path);
+            return lists;
+        },
+        [this, generation = historyGeneration_](LandedLists lists) {
+            if (generation != historyGeneration_) return;
+            setWorkflows(std::move(lists.workflows));
+            setWatched(std::move(lists.watched));
+            for (auto& [path, samples] : lists.samples) setFolderSamplesEntry(path, std::move(samples));
+        });
+}
 
 } // namespace pelx

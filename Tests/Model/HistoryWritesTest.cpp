@@ -8,6 +8,7 @@
 
 #include "Actions/WorkflowStep.h"
 #include "Model/AppModel.h"
+#include "Model/ListedRuns.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/ReportSaver.h"
 #include "Model/TestGate.h"
@@ -40,9 +41,10 @@ bool isUnsavedMessage(const OptionalText& message) {
     return message && message->starts_with(one.substr(0, count)) && message->ends_with(one.substr(count + 1));
 }
 
-std::vector<std::string> idsOf(const ReportList& reports) {
+template <typename Runs>
+std::vector<std::string> idsOf(const Runs& runs) {
     std::vector<std::string> ids;
-    for (const DeletionReport& listed : reports) ids.push_back(listed.id);
+    for (const auto& listed : runs) ids.push_back(listed.id);
     return ids;
 }
 
@@ -208,9 +210,9 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             AppModel next(launch);
             QCOMPARE(next.errorMessage(), OptionalText());
-            QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.operations()),
-                                      (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}),
-                                      waitMs);
+            QVERIFY(readListedRuns(next, 3, waitMs));
+            QCOMPARE(idsOf(next.operations()),
+                     (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
             QCOMPARE(next.operations().back().records, restored.records);
             QCOMPARE(next.workflows().back().id, std::string("mine"));
             QCOMPARE(next.watched(), TextList{watchedFolder});
@@ -321,8 +323,8 @@ private slots:
         QVERIFY(HistoryStore(path).save(two.clean()));
         AppModel first(LaunchOptions{.storePath = path});
         AppModel second(LaunchOptions{.storePath = path});
-        QTRY_COMPARE_WITH_TIMEOUT(first.operations().size(), size_t{1}, waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(second.operations().size(), size_t{1}, waitMs);
+        QVERIFY(readListedRuns(first, 1, waitMs));
+        QVERIFY(readListedRuns(second, 1, waitMs));
         AppModel* sessions[] = {&first, &second};
         for (size_t item = 0; item < items.size(); ++item) {
             AppModel& session = *sessions[item];
@@ -410,7 +412,7 @@ private slots:
         }
         {
             AppModel setBack(launch, clockAt(now - std::chrono::hours(2)));
-            QTRY_COMPARE_WITH_TIMEOUT(setBack.operations().size(), size_t{1}, waitMs);
+            QVERIFY(readListedRuns(setBack, 1, waitMs));
             const DeletionReport listed = setBack.operations().front();
             setBack.restore(*std::ranges::find(listed.records, two.items[0], &DeletionRecord::path), listed);
             QTRY_VERIFY_WITH_TIMEOUT(!setBack.restoring(), waitMs);
@@ -431,7 +433,7 @@ private slots:
         AppModel erasing(launch);
         {
             AppModel listing(launch);
-            QTRY_COMPARE_WITH_TIMEOUT(listing.operations().size(), size_t{1}, waitMs);
+            QVERIFY(readListedRuns(listing, 1, waitMs));
             const DeletionReport listed = listing.operations().front();
             erasing.eraseHistory();
             QCOMPARE(erasing.errorMessage(), OptionalText());
@@ -440,7 +442,7 @@ private slots:
             QCOMPARE(contents(two.items[0]), std::string("aaa"));
         }
         QVERIFY(erasing.store()->operations(10).empty());
-        QVERIFY(AppModel(launch).operations().empty());
+        QVERIFY(erasing.store()->summaries(10).empty());
     }
 
     // A Put Back given while its report's first copy waits for the file takes that copy's place;
@@ -541,7 +543,7 @@ private slots:
         other.exec("COMMIT");
         AppModel next(launch);
         QCOMPARE(next.errorMessage(), OptionalText());
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.operations()), std::vector<std::string>{later.id}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.runs()), std::vector<std::string>{later.id}, waitMs);
         QVERIFY(next.watched().empty());
         QCOMPARE(journalsIn(folder.path()), 0);
     }
@@ -567,7 +569,7 @@ private slots:
         }
         other.exec("COMMIT");
         AppModel next(launch);
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.operations()), std::vector<std::string>{later.id}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.runs()), std::vector<std::string>{later.id}, waitMs);
     }
 
     // A session that ended without its normal end (killed) left its cleanup's journal: the next
@@ -584,7 +586,7 @@ private slots:
         QVERIFY(!std::filesystem::exists(items[0]));
 
         AppModel model(LaunchOptions{.storePath = path});
-        QTRY_COMPARE_WITH_TIMEOUT(model.operations().size(), size_t{1}, waitMs);
+        QVERIFY(readListedRuns(model, 1, waitMs));
         const DeletionReport listed = model.operations().front();
         QVERIFY(listed.cancelled);
         QCOMPARE(listed.records.size(), size_t{2});

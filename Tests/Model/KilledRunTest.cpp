@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "Model/AppModel.h"
+#include "Model/ListedRuns.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/TestGate.h"
 #include "Platform/Files/BirthTime.h"
@@ -153,7 +154,7 @@ private slots:
         {
             AppModel next(storedIn(killed));
             QCOMPARE(next.errorMessage(), OptionalText());
-            QTRY_COMPARE_WITH_TIMEOUT(next.operations().size(), size_t{1}, waitMs);
+            QVERIFY(readListedRuns(next, 1, waitMs));
             const DeletionReport& listed = next.operations().front();
             QVERIFY(listed.cancelled);
             QCOMPARE(listed.records.size(), size_t{1});
@@ -184,13 +185,13 @@ private slots:
             QVERIFY(next.errorMessage());
             QVERIFY2(next.errorMessage()->find("cannot be read now") != std::string::npos,
                      next.errorMessage()->c_str());
-            QTRY_COMPARE_WITH_TIMEOUT(next.operations().size(), size_t{1}, waitMs);
+            QVERIFY(readListedRuns(next, 1, waitMs));
             QCOMPARE(next.operations().front().records.size(), size_t{1});
         }
         std::filesystem::rename(folder / "away", folder / "disk");
         AppModel back(storedIn(history));
         QCOMPARE(back.errorMessage(), OptionalText());
-        QTRY_COMPARE_WITH_TIMEOUT(back.operations().size(), size_t{1}, waitMs);
+        QVERIFY(readListedRuns(back, 1, waitMs));
         QCOMPARE(back.operations().front().id, run);
         QCOMPARE(back.operations().front().records.size(), size_t{2});
         QCOMPARE(back.operations().front().records.back().path, item);
@@ -206,15 +207,48 @@ private slots:
         std::filesystem::rename(folder / "disk", folder / "away");
         AppModel model(storedIn(history), disksAway(folder));
         QTRY_VERIFY_WITH_TIMEOUT(!model.waitingTrashes().empty(), waitMs);
+        QVERIFY(readListedRuns(model, 1, waitMs));
+        QCOMPARE(model.operations().front().records.size(), size_t{1});
         model.stopWaitingFor(trashFolder);
         QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
         QCOMPARE(model.errorMessage(), OptionalText());
-        // The history's list is read again in the background once the record landed.
-        QTRY_COMPARE_WITH_TIMEOUT(model.operations().size(), size_t{1}, waitMs);
+        // The run's records, held since they were read, are read again once the record landed.
         QTRY_COMPARE_WITH_TIMEOUT(model.operations().front().records.size(), size_t{2}, waitMs);
+        QCOMPARE(model.runs().front().records(), 2);
         const DeletionRecord& landed = model.operations().front().records.back();
         QCOMPARE(landed.path, folder / "home/a");
         QVERIFY2(landed.detail.find("Not settled") != std::string::npos, landed.detail.c_str());
+    }
+
+    // "Stop waiting" pressed while the settle after the start still reads the disk: it is made
+    // once that settle ends, so the record lands as not settled and nothing is said to wait.
+    void stoppingTheWaitWhileASettleRunsIsMadeAfterIt() {
+        const TempDir folder;
+        const std::string history = folder / "history.sqlite";
+        const std::string trashFolder = folder / "one/Trash";
+        const std::string run = endMidMove(folder, history, "home/a", trashFolder);
+        folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                "2 1 0:50 / " +
+                                                    folder / "one" + " rw - fuse.sshfs a: rw\n");
+        const auto gate = std::make_shared<TestGate>();
+        ModelServices services;
+        services.volumeSources.procRoot = folder / "proc";
+        services.volumeSources.networkTimeout = std::chrono::milliseconds(waitMs);
+        // The disk is silent, and says so only when the test lets it.
+        services.volumeSources.space = [gate, disk = folder / "one"](const std::string& path) {
+            if (path != disk) return std::optional(FileSystemSpace{1000, 500, false});
+            gate->pass();
+            return std::optional<FileSystemSpace>();
+        };
+        AppModel model(storedIn(history), services);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->arrivals(), 1, waitMs);
+        model.stopWaitingFor(trashFolder);
+        gate->open();
+        QTRY_COMPARE_WITH_TIMEOUT(model.runs().size(), size_t{1}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.runs().front().records(), int64_t{2}, waitMs);
+        QCOMPARE(model.runs().front().id, run);
+        QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
+        QCOMPARE(model.errorMessage(), OptionalText());
     }
 
     // Moves noted toward two Trashes on mounts that may hang are not settled before the window
@@ -247,9 +281,9 @@ private slots:
             return std::optional(FileSystemSpace{1000, 500, false});
         };
         const auto recordsOf = [](const AppModel& model, const std::string& run) {
-            for (const DeletionReport& report : model.operations())
-                if (report.id == run) return report.records.size();
-            return size_t{0};
+            for (const ReportSummary& listed : model.runs())
+                if (listed.id == run) return listed.records();
+            return int64_t{0};
         };
         AppModel model(storedIn(history), services);
         {
@@ -259,8 +293,8 @@ private slots:
         }
         // The reports are listed from the background, each once with the record the start could
         // not settle, which joins it once the mounts were asked.
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, first), size_t{2}, waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, second), size_t{2}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, first), int64_t{2}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(model, second), int64_t{2}, waitMs);
         QVERIFY(model.waitingTrashes().empty());
         QCOMPARE(model.errorMessage(), OptionalText());
     }

@@ -63,10 +63,10 @@ private slots:
     /// A text with plural forms looked up without its count stops the model tests.
     void theTestProgramStopsOnAPluralTextWithoutItsCount() { QVERIFY(Localizer::stopsOnUncountedPlurals()); }
 
-    // The start decodes no stored report on the main thread: the list comes from the background.
-    // A history an older version wrote (reports only in `operations`) gets their summaries there,
-    // and keeps every record.
-    void theStartListsStoredReportsFromTheBackground() {
+    // The start decodes no stored report: the runs are listed from their summaries, read in the
+    // background, and a run's records are read only when asked for. A history an older version
+    // wrote (reports only in `operations`) gets their summaries there, and keeps every record.
+    void theStartListsStoredRunsFromTheirSummaries() {
         const TempDir folder;
         const std::string path = folder / "history.sqlite";
         DeletionReport stored;
@@ -80,9 +80,16 @@ private slots:
             RawDatabase(path).exec("DROP TABLE report_summaries");
         }
         AppModel model(LaunchOptions{.storePath = path});
+        QVERIFY(model.runs().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(model.runs(), RunList{ReportSummary::of(stored)}, waitMs);
+        QCOMPARE(model.store()->summaries(10), RunList{ReportSummary::of(stored)});
         QVERIFY(model.operations().empty());
+
+        model.readReport(stored.id);
+        QVERIFY(model.readingReport(stored.id));
         QTRY_COMPARE_WITH_TIMEOUT(model.operations(), ReportList{stored}, waitMs);
-        QCOMPARE(model.store()->summaries(10), std::vector<ReportSummary>{ReportSummary::of(stored)});
+        QVERIFY(!model.readingReport(stored.id));
+        QCOMPARE(model.runs(), RunList{ReportSummary::of(stored)});
     }
 
     void memoryStoreStartsEmptyAndSamplesOnce() {

@@ -3,12 +3,12 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "Applications/AppInventory.h"
+#include "DesignSystem/Components/BusyBar.h"
 #include "DesignSystem/Components/Card.h"
 #include "DesignSystem/Components/InfoBanner.h"
 #include "DesignSystem/Components/ProminentButton.h"
@@ -234,12 +234,7 @@ QWidget* AppDetail::associatedFiles(const ScreenContext& context, const Installe
                                       qt(L("Found in your Library. The certainty of each match is stated; "
                                            "name-only matches are high risk and never preselected."))));
     if (!files) {
-        auto* loading = new QProgressBar;
-        loading->setObjectName(QStringLiteral("apps.associatedProgress"));
-        loading->setRange(0, 0);
-        loading->setTextVisible(false);
-        loading->setFixedSize(48, 6);
-        stack->addWidget(loading);
+        stack->addWidget(makeBusyBar(QStringLiteral("apps.associatedProgress")));
     } else if (files->empty()) {
         auto* none = new TextLabel(qt(L("No associated file found.")), textFont(TextStyle::callout),
                                    Token::textSecondary);

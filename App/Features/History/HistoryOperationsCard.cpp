@@ -40,10 +40,10 @@ std::string countedStatus(DeletionStatus status, int64_t count) {
 
 } // namespace
 
-std::string cleanupSummary(const DeletionReport& report) {
+std::string cleanupSummary(const ReportSummary& run) {
     std::string summary;
     for (const DeletionStatus status : allDeletionStatuses) {
-        const int64_t count = report.count(status);
+        const int64_t count = run.count(status);
         if (count <= 0) continue;
         if (!summary.empty()) summary += " · ";
         summary += countedStatus(status, count);
@@ -52,7 +52,7 @@ std::string cleanupSummary(const DeletionReport& report) {
 }
 
 HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
-                                             std::function<void(const DeletionReport&)> openReport,
+                                             std::function<void(const std::string& id)> openReport,
                                              QWidget* parent)
     : QWidget(parent), model_(model), openReport_(std::move(openReport)), rows_(new ContentSlot) {
     auto* stack = new QVBoxLayout(this);
@@ -63,12 +63,12 @@ HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
                          qt(L("Every cleanup run from Pelx Clean on this Mac, with its per-item outcome."))));
     stack->addWidget(rows_);
     rebuild();
-    connect(&model_, &AppModel::operationsChanged, this, &HistoryOperationsCard::rebuild);
+    connect(&model_, &AppModel::runsChanged, this, &HistoryOperationsCard::rebuild);
 }
 
 void HistoryOperationsCard::rebuild() {
-    const std::vector<DeletionReport>& reports = model_.operations();
-    if (reports.empty()) {
+    const RunList& runs = model_.runs();
+    if (runs.empty()) {
         rows_->setContent(new TextLabel(qt(L("No cleanup has been run yet.")), textFont(TextStyle::callout),
                                         Token::textSecondary));
         return;
@@ -77,25 +77,25 @@ void HistoryOperationsCard::rebuild() {
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    for (size_t i = 0; i < std::min(reports.size(), listedRuns); ++i) stack->addWidget(row(reports[i]));
+    for (size_t i = 0; i < std::min(runs.size(), listedRuns); ++i) stack->addWidget(row(runs[i]));
     rows_->setContent(list);
 }
 
-QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
+QWidget* HistoryOperationsCard::row(const ReportSummary& run) const {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("history.operation"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    auto* symbol = new SymbolView(report.mode == DeletionMode::permanent ? "xmark.bin" : "trash",
-                                  Token::textSecondary, 18);
+    const char* symbolName = run.mode == DeletionMode::permanent ? "xmark.bin" : "trash";
+    auto* symbol = new SymbolView(symbolName, Token::textSecondary, 18);
     symbol->setObjectName(QStringLiteral("history.operation.symbol"));
-    symbol->setProperty("symbol", report.mode == DeletionMode::permanent ? "xmark.bin" : "trash");
+    symbol->setProperty("symbol", symbolName);
     symbol->setFixedWidth(20);
     line->addWidget(symbol);
 
-    const std::string when = ByteFormat::dateTime(report.started);
-    const std::string summary = cleanupSummary(report);
+    const std::string when = ByteFormat::dateTime(run.started);
+    const std::string summary = cleanupSummary(run);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new TextLabel(qt(when), textFont(TextStyle::body), std::nullopt));
@@ -105,13 +105,13 @@ QWidget* HistoryOperationsCard::row(const DeletionReport& report) const {
     line->addLayout(texts, 1);
 
     const int64_t freed =
-        report.allocated(DeletionStatus::movedToTrash) + report.allocated(DeletionStatus::permanentlyDeleted);
+        run.allocated(DeletionStatus::movedToTrash) + run.allocated(DeletionStatus::permanentlyDeleted);
     auto* size = new SizeText(freed, QFont::Medium);
     size->setObjectName(QStringLiteral("history.operation.freed"));
     line->addWidget(size);
     auto* details = new QPushButton(qt(L("Details")));
     details->setObjectName(QStringLiteral("history.details"));
-    connect(details, &QPushButton::clicked, this, [this, report] { openReport_(report); });
+    connect(details, &QPushButton::clicked, this, [this, id = run.id] { openReport_(id); });
     line->addWidget(details);
     row->setAccessibleName(qt(when + ", " + summary + ", " + ByteFormat::string(freed)));
     return row;

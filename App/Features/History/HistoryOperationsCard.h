@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "SafeDeletion/DeletionReport.h"
+#include "Persistence/ReportSummary.h"
 
 namespace pelx {
 
@@ -15,15 +15,16 @@ class ContentSlot;
 /// The outcome counts of a cleanup run, in status order, joined by " · ": "3 moved to trash ·
 /// 1 skipped" (in English the count and the status title in lower case; other languages write
 /// the forms the count takes); empty for a run without records.
-[[nodiscard]] std::string cleanupSummary(const DeletionReport& report);
+[[nodiscard]] std::string cleanupSummary(const ReportSummary& run);
 
 /// The third card of the history screen: the 50 newest cleanup runs, each with its date, its
-/// summary, the size it freed and a "Details" button that hands the run to `openReport`. Rebuilt
-/// when the stored runs change. Main thread.
+/// summary, the size it freed and a "Details" button that hands the run's id to `openReport`.
+/// Built from the runs' summaries (`AppModel::runs`): listing them reads no record. Rebuilt when
+/// they change. Main thread.
 class HistoryOperationsCard : public QWidget {
     Q_OBJECT
 public:
-    HistoryOperationsCard(AppModel& model, std::function<void(const DeletionReport&)> openReport,
+    HistoryOperationsCard(AppModel& model, std::function<void(const std::string& id)> openReport,
                           QWidget* parent = nullptr);
 
     /// The number of runs listed at most.
@@ -31,10 +32,10 @@ public:
 
 private:
     void rebuild();
-    [[nodiscard]] QWidget* row(const DeletionReport& report) const;
+    [[nodiscard]] QWidget* row(const ReportSummary& run) const;
 
     AppModel& model_;
-    std::function<void(const DeletionReport&)> openReport_;
+    std::function<void(const std::string& id)> openReport_;
     ContentSlot* rows_;
 };
 

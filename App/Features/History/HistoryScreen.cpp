@@ -33,8 +33,8 @@ HistoryScreen::HistoryScreen(AppModel& model, QWidget* parent) : ScreenColumn(pa
     }
     column()->addWidget(new Card(new HistoryVolumeCard(model_), 16));
     column()->addWidget(new Card(new HistoryWatchedCard(model_), 16));
-    column()->addWidget(new Card(
-        new HistoryOperationsCard(model_, [this](const DeletionReport& report) { openReport(report); }), 16));
+    column()->addWidget(
+        new Card(new HistoryOperationsCard(model_, [this](const std::string& id) { openReport(id); }), 16));
     column()->addStretch(1);
 }
 
@@ -43,8 +43,8 @@ void HistoryScreen::showEvent(QShowEvent* event) {
     model_.refreshEnvironmentInBackground();
 }
 
-void HistoryScreen::openReport(const DeletionReport& report) {
-    (new HistoryResultsSheet(model_, report.id, window()))->open();
+void HistoryScreen::openReport(const std::string& id) {
+    (new HistoryResultsSheet(model_, id, window()))->open();
 }
 
 } // namespace pelx

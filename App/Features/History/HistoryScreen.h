@@ -1,11 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "ScreenParts/ScreenColumn.h"
 
 namespace pelx {
 
 class AppModel;
-struct DeletionReport;
 
 /// The storage history screen: a notice when the history cannot be written, the used-space card,
 /// the watched-folders card and the cleanup-history card, whose "Details" opens a run in the screen's own
@@ -20,7 +21,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void openReport(const DeletionReport& report);
+    /// Opens the details sheet of run `id`; its records are read there.
+    void openReport(const std::string& id);
 
     AppModel& model_;
 };

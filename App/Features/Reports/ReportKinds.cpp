@@ -55,14 +55,20 @@ std::vector<ReportKind> all(const AppModel& model) {
          L("Open Developer first")},
         {"uninstall", L("Application uninstall"), "square.grid.2x2", appChosen,
          L("Choose an application first")},
-        {"cleanup", L("Cleanup results"), "trash", !model.operations().empty(),
-         L("Needs a completed cleanup")},
+        {"cleanup", L("Cleanup results"), "trash", !model.runs().empty(), L("Needs a completed cleanup")},
         {"trends", L("Storage trends"), "chart.xyaxis.line", !model.samples().empty(),
          L("Needs recorded samples")},
     };
 }
 
 namespace {
+
+/// The newest run's whole report when the model holds it.
+const DeletionReport* newestRun(const AppModel& model) {
+    if (model.runs().empty()) return nullptr;
+    const auto held = std::ranges::find(model.operations(), model.runs().front().id, &DeletionReport::id);
+    return held == model.operations().end() ? nullptr : &*held;
+}
 
 std::vector<std::string> limitationsOf(const AppModel& model) {
     const OptionalScan& scan = model.scan();
@@ -71,6 +77,11 @@ std::vector<std::string> limitationsOf(const AppModel& model) {
 }
 
 } // namespace
+
+std::optional<std::string> recordsToRead(const AppModel& model, std::string_view id) {
+    if (id != "cleanup" || model.runs().empty() || newestRun(model)) return std::nullopt;
+    return model.runs().front().id;
+}
 
 std::function<Report(const ScanTree&)> treeReport(const AppModel& model, std::string_view id, Date now) {
     const OptionalScan& scan = model.scan();
@@ -127,10 +138,9 @@ std::optional<Report> build(const AppModel& model, std::string_view id, Date now
             {L("Associations are inferred from identifiers and names; see the certainty of each item.")},
             ReportBuilder::candidates(app->name, AppInventory::uninstallItems(*app, files)), now, version);
     }
-    if (id == "cleanup" && !model.operations().empty()) {
-        const DeletionReport& newest = model.operations().front();
-        return Report(L("Cleanup results"), L("%d items", int64_t(newest.records.size())), {},
-                      ReportBuilder::cleanupResults(newest), newest.finished, version);
+    if (const DeletionReport* newest = newestRun(model); id == "cleanup" && newest) {
+        return Report(L("Cleanup results"), L("%d items", int64_t(newest->records.size())), {},
+                      ReportBuilder::cleanupResults(*newest), newest->finished, version);
     }
     if (id == "trends" && !model.samples().empty()) {
         const std::optional<VolumeInfo> volume = model.startupVolume();

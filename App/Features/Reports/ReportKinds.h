@@ -35,6 +35,11 @@ namespace ReportKinds {
 /// report at the run's end), or nothing when its data is missing or the id names no kind.
 [[nodiscard]] std::optional<Report> build(const AppModel& model, std::string_view id, Date now);
 
+/// The run whose records the report of kind `id` needs and the model does not hold yet (the newest
+/// run, for "cleanup"): read them (`AppModel::readReport`) before building it. Nothing when the
+/// kind needs none or they are held.
+[[nodiscard]] std::optional<std::string> recordsToRead(const AppModel& model, std::string_view id);
+
 /// The report of a kind that reads the scan tree ("overview", "largest") as a maker, so the tree
 /// can be read off the main thread: the model's values are taken now, on the main thread; the
 /// maker reads only them and the tree it is given, from any thread while the model holds that

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include <filesystem>
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Components/BusyBar.h"
 #include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/ProminentButton.h"
@@ -88,8 +88,8 @@ ReportsScreen::ReportsScreen(const ScreenContext& context, QWidget* parent)
           &AppModel::cachesPhaseChanged, &AppModel::cachesChanged, &AppModel::developerPhaseChanged,
           &AppModel::developerChanged, &AppModel::buildArtifactsChanged, &AppModel::selectedAppChanged,
           &AppModel::appsChanged, &AppModel::associatedChanged, &AppModel::operationsChanged,
-          &AppModel::samplesChanged, &AppModel::volumesChanged, &AppModel::fullDiskAccessChanged,
-          &AppModel::lastExportChanged})
+          &AppModel::runsChanged, &AppModel::samplesChanged, &AppModel::volumesChanged,
+          &AppModel::fullDiskAccessChanged, &AppModel::lastExportChanged})
         connect(&model_, signal, this, &ReportsScreen::scheduleRefresh);
     // The preview's background is set when it is built.
     connect(&Appearance::shared(), &Appearance::changed, this, &ReportsScreen::scheduleRefresh);
@@ -122,20 +122,24 @@ void ReportsScreen::refreshDetail() {
     const int generation = ++detailGeneration_;
     const Date now = std::chrono::system_clock::now();
     if (auto make = ReportKinds::treeReport(model_, selected_, now)) {
-        auto* reading = new QProgressBar;
-        reading->setObjectName(QStringLiteral("reports.reading"));
-        reading->setRange(0, 0);
-        reading->setTextVisible(false);
-        reading->setFixedSize(48, 6);
-        auto* centred = new QWidget;
-        (new QVBoxLayout(centred))->addWidget(reading, 0, Qt::AlignCenter);
-        detail_->setContent(centred);
+        showReading();
         model_.readTree(std::move(make), [self = QPointer(this), generation](const Report& report) {
             if (self && self->detailGeneration_ == generation) self->showReport(report);
         });
         return;
     }
+    // The model says when the records arrive (`operationsChanged`), which refreshes this.
+    if (const std::optional<std::string> run = ReportKinds::recordsToRead(model_, selected_)) {
+        if (asked_.insert(*run).second) model_.readReport(*run);
+        if (model_.readingReport(*run)) return showReading();
+    }
     showReport(ReportKinds::build(model_, selected_, now));
+}
+
+void ReportsScreen::showReading() {
+    auto* centred = new QWidget;
+    (new QVBoxLayout(centred))->addWidget(makeBusyBar(QStringLiteral("reports.reading")), 0, Qt::AlignCenter);
+    detail_->setContent(centred);
 }
 
 void ReportsScreen::showReport(const std::optional<Report>& report) {

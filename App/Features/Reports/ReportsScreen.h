@@ -3,6 +3,7 @@
 #include <QSplitter>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Reporting/Report.h"
@@ -35,11 +36,16 @@ private:
     void refreshKinds();
     void refreshDetail();
     void showReport(const std::optional<Report>& report);
+    /// The detail while what it shows is read in the background.
+    void showReading();
     [[nodiscard]] QWidget* header();
 
     AppModel& model_;
     FileActions files_;
     std::string selected_ = "overview";
+    /// The runs whose records this screen asked for: each once, so that a run the history no
+    /// longer holds is not read again at every refresh.
+    std::set<std::string> asked_;
     ReportFormat format_ = ReportFormat::pdf;
     QListWidget* kinds_;
     ContentSlot* detail_;

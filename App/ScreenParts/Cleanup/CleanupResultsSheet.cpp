@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DesignSystem/Components/BusyBar.h"
 #include "DesignSystem/Components/Divider.h"
 #include "DesignSystem/Components/EmptyState.h"
 #include "DesignSystem/Components/InfoBanner.h"
@@ -95,14 +96,23 @@ CleanupResultsSheet::CleanupResultsSheet(std::string reportId, AppModel& model, 
 void CleanupResultsSheet::setReportId(std::string reportId) {
     if (reportId == reportId_) return;
     reportId_ = std::move(reportId);
+    asked_ = false;
     rebuild();
 }
 
 void CleanupResultsSheet::rebuild() {
     std::optional<DeletionReport> found =
         CleanupResultsRules::findReport(model_.operations(), model_.lastReport(), reportId_);
-    if (found == report_ && (header_ != nullptr || empty_ != nullptr)) return;
+    // A run listed from its summary: its records are read now, once (a run the history no longer
+    // holds is not asked for again at every change of the model).
+    if (!found && !asked_) {
+        asked_ = true;
+        model_.readReport(reportId_);
+    }
+    const bool reading = !found && model_.readingReport(reportId_);
+    if (found == report_ && reading == reading_ && (header_ != nullptr || empty_ != nullptr)) return;
     report_ = std::move(found);
+    reading_ = reading;
     if (header_ != nullptr) header_->deleteLater();
     if (empty_ != nullptr) empty_->deleteLater();
     header_ = nullptr;
@@ -111,9 +121,15 @@ void CleanupResultsSheet::rebuild() {
     export_->setVisible(report_.has_value());
     if (!report_) {
         rows_->setRecords({});
-        empty_ = new EmptyState("doc.text", qt(L("No results to show")),
-                                qt(L("The report of this cleanup is no longer available.")));
-        empty_->setObjectName("results.empty");
+        if (reading_) {
+            empty_ = new QWidget;
+            (new QVBoxLayout(empty_))
+                ->addWidget(makeBusyBar(QStringLiteral("results.reading")), 0, Qt::AlignCenter);
+        } else {
+            empty_ = new EmptyState("doc.text", qt(L("No results to show")),
+                                    qt(L("The report of this cleanup is no longer available.")));
+            empty_->setObjectName("results.empty");
+        }
         stack_->insertWidget(0, empty_, 1);
         return;
     }

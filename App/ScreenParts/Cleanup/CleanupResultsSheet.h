@@ -16,8 +16,9 @@ namespace pelx {
 class AppModel;
 class CleanupResultsListModel;
 
-/// The outcome of one cleanup run, found by its report id in the model (the stored copy in
-/// `operations` first, else the last report when it has that id; else an empty state): a tile
+/// The outcome of one cleanup run, found by its report id in the model (the copy in `operations`
+/// first, else the last report when it has that id; a run the model does not hold has its records
+/// read, a bar showing meanwhile; else an empty state): a tile
 /// per status that has records, the Trash banner with "Show Trash", the free space before and
 /// after, one row per record with "Put Back" where the item can still come back, "Export
 /// Report" in the four formats, and "Done" ("results.done"), which clears the model's
@@ -41,6 +42,8 @@ private:
     AppModel& model_;
     std::string reportId_;
     std::optional<DeletionReport> report_;
+    bool reading_ = false; ///< the records of the run are being read
+    bool asked_ = false;   ///< the model was asked for them
 
     QVBoxLayout* stack_;
     QWidget* header_ = nullptr;

@@ -131,8 +131,10 @@ private slots:
         QTRY_VERIFY(model.waitingTrashes().empty());
         QTRY_VERIFY(openAlerts(window).isEmpty());
         // The history's list is read again in the background once the record landed.
+        QTRY_COMPARE(model.runs().size(), size_t{1});
+        QTRY_COMPARE(model.runs().front().records(), int64_t{1});
+        model.readReport(model.runs().front().id);
         QTRY_COMPARE(model.operations().size(), size_t{1});
-        QTRY_COMPARE(model.operations().front().records.size(), size_t{1});
         QCOMPARE(model.operations().front().records.front().path, item);
     }
 

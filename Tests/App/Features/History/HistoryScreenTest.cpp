@@ -23,6 +23,7 @@
 #include "Features/History/HistoryScreen.h"
 #include "Features/History/HistorySeries.h"
 #include "Model/AppModel.h"
+#include "Persistence/HistoryStore.h"
 #include "SafeDeletion/DeletionStatus.h"
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
@@ -135,11 +136,12 @@ private slots:
 
     void summariesCountEachOutcomeInStatusOrder() {
         using S = DeletionStatus;
-        QCOMPARE(cleanupSummary(reportWith({S::failed, S::movedToTrash, S::movedToTrash})),
+        QCOMPARE(cleanupSummary(ReportSummary::of(reportWith({S::failed, S::movedToTrash, S::movedToTrash}))),
                  std::string("2 moved to trash · 1 failed"));
-        QCOMPARE(cleanupSummary(reportWith({S::skipped, S::movedToTrash, S::movedToTrash, S::movedToTrash})),
+        QCOMPARE(cleanupSummary(ReportSummary::of(
+                     reportWith({S::skipped, S::movedToTrash, S::movedToTrash, S::movedToTrash}))),
                  std::string("3 moved to trash · 1 skipped"));
-        QCOMPARE(cleanupSummary(reportWith({})), std::string());
+        QCOMPARE(cleanupSummary(ReportSummary::of(reportWith({}))), std::string());
     }
 
     /// English joins the count, grouped, and the status title in lower case, whatever the count;
@@ -151,7 +153,7 @@ private slots:
         Localizer::setLocale("en_US");
         for (const S status : allDeletionStatuses)
             for (const size_t count : {size_t(1), size_t(2), size_t(1234)})
-                QCOMPARE(cleanupSummary(reportWith(many(status, count))),
+                QCOMPARE(cleanupSummary(ReportSummary::of(reportWith(many(status, count)))),
                          ByteFormat::count(int64_t(count)) + " " + lowercased(title(status)));
 
         Localizer::setLocale("fr_CA");
@@ -172,7 +174,7 @@ private slots:
              "1 échec · 2 actions manuelles requises"},
         };
         for (const auto& c : cases)
-            QCOMPARE(QString::fromStdString(cleanupSummary(reportWith(c.statuses))),
+            QCOMPARE(QString::fromStdString(cleanupSummary(ReportSummary::of(reportWith(c.statuses)))),
                      QString::fromUtf8(c.expected));
     }
 
@@ -254,8 +256,10 @@ private slots:
         HistoryScreen screen(model);
         screen.show();
         ReportList reports;
-        reports.push_back(reportWith({DeletionStatus::permanentlyDeleted}, DeletionMode::permanent));
         for (int i = 0; i < 50; ++i) reports.push_back(reportWith({DeletionStatus::movedToTrash}));
+        // The newest run, listed first wherever it is held.
+        reports.push_back(reportWith({DeletionStatus::permanentlyDeleted}, DeletionMode::permanent));
+        reports.back().started += 1h;
         model.setOperations(reports);
         const auto rows = screen.findChildren<QWidget*>("history.operation");
         QCOMPARE(rows.size(), qsizetype(50));
@@ -302,6 +306,32 @@ private slots:
             banner += label->text();
         QVERIFY2(banner.startsWith(QString::fromStdString(ByteFormat::string(1000)) + " is now in the Trash"),
                  qPrintable(banner));
+        sheet->reject();
+    }
+
+    /// A run of an earlier session is listed from its summary alone; its details read its records
+    /// in the background, a bar showing until they come.
+    void aStoredRunIsListedFromItsSummaryAndItsDetailsReadItsRecords() {
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath("history.sqlite").toStdString();
+        const DeletionReport stored = reportWith({DeletionStatus::movedToTrash, DeletionStatus::skipped});
+        QVERIFY(HistoryStore(path).save(stored));
+        AppModel model(LaunchOptions{.storePath = path});
+        HistoryScreen screen(model);
+        screen.show();
+        QTRY_COMPARE(screen.findChildren<QWidget*>("history.operation").size(), qsizetype(1));
+        QVERIFY(model.operations().empty());
+        QCOMPARE(screen.findChild<QLabel*>("history.operation.summary")->text(),
+                 QString::fromStdString(cleanupSummary(ReportSummary::of(stored))));
+
+        screen.findChild<QAbstractButton*>("history.details")->click();
+        QPointer<QDialog> sheet;
+        for (QDialog* open : screen.window()->findChildren<QDialog*>("history.results"))
+            if (open->isVisible()) sheet = open;
+        QVERIFY(sheet != nullptr);
+        QVERIFY(sheet->findChild<QWidget*>("results.reading") != nullptr);
+        QTRY_COMPARE(sheet->findChild<QListView*>("results.list")->model()->rowCount(), 2);
+        QVERIFY(sheet->findChild<QWidget*>("results.empty") == nullptr);
         sheet->reject();
     }
 };

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <fstream>
 
 #include "AppTestMain.h"
@@ -18,6 +19,7 @@
 #include "Features/Reports/ReportKinds.h"
 #include "Features/Reports/ReportsScreen.h"
 #include "Model/AppModel.h"
+#include "Persistence/HistoryStore.h"
 #include "Reporting/FontconfigLeakSuppressions.h"
 #include "ScannedHome.h"
 #include "StorageAccounting/Localizer.h"
@@ -79,6 +81,34 @@ private slots:
         kinds->clearSelection();
         QCOMPARE(kinds->selectedItems().size(), qsizetype(1));
         QCOMPARE(kinds->selectedItems().front()->data(Qt::UserRole).toString(), QStringLiteral("overview"));
+    }
+
+    /// The cleanup report of a run an earlier session stored: offered once the run is listed, its
+    /// records read in the background (a bar meanwhile), then previewed.
+    void theCleanupReportOfAStoredRunReadsItsRecordsFirst() {
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("history.sqlite")).toStdString();
+        DeletionReport stored;
+        stored.id = DeletionReport::newId();
+        stored.started = std::chrono::system_clock::now();
+        stored.finished = stored.started;
+        stored.records = {DeletionRecord{.path = "/tmp/stored-item", .status = DeletionStatus::movedToTrash}};
+        QVERIFY(HistoryStore(path).save(stored));
+        AppModel model(LaunchOptions{.storePath = path});
+        ReportsScreen screen(ScreenContext{model, {}});
+        screen.show();
+        QTRY_VERIFY(availableKinds(model).contains(QStringLiteral("cleanup")));
+        QVERIFY(model.operations().empty());
+
+        auto* kinds = screen.findChild<QListWidget*>("reports.kinds");
+        for (int row = 0; row < kinds->count(); ++row)
+            if (kinds->item(row)->data(Qt::UserRole).toString() == QStringLiteral("cleanup"))
+                kinds->item(row)->setSelected(true);
+        QVERIFY(screen.findChild<QWidget*>("reports.reading") != nullptr);
+        QTRY_VERIFY(screen.findChild<QPlainTextEdit*>("reports.preview") != nullptr);
+        QVERIFY(screen.findChild<QPlainTextEdit*>("reports.preview")
+                    ->toPlainText()
+                    .contains(QStringLiteral("/tmp/stored-item")));
     }
 
     void aScanReportIsExportedInEachFormatAndReadsBack() {

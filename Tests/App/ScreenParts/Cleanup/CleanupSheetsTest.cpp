@@ -597,7 +597,8 @@ private slots:
             if (found) QCOMPARE(found->id, *row.shown);
         }
 
-        // The sheet for an id that no report has shows its empty state, not the last report.
+        // The sheet for an id that no report has shows its empty state once the history said it
+        // holds none, never the last report.
         Files files;
         const CleanupItem item = files.add("gone.bin");
         AppModel model(launch());
@@ -609,7 +610,9 @@ private slots:
         QTest::mouseClick(confirmButton(*previewSheet(window)), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(model.lastReport().has_value(), cleanupTimeoutMs);
         CleanupResultsSheet other(unknown, model);
-        QVERIFY(other.findChild<QWidget*>("results.empty") != nullptr);
+        QVERIFY(other.findChild<QWidget*>("results.reading") != nullptr);
+        QTRY_VERIFY(other.findChild<QWidget*>("results.empty") != nullptr);
+        QTRY_VERIFY(other.findChild<QWidget*>("results.reading") == nullptr);
         QVERIFY(other.findChild<QWidget*>("results.header") == nullptr);
         CleanupResultsSheet own(model.lastReport()->id, model);
         QVERIFY(own.findChild<QWidget*>("results.header") != nullptr);
