@@ -215,6 +215,31 @@ void HistoryJournal::discard() {
     wake_.notify_all();
 }
 
+std::optional<HistoryJournal::Mark> HistoryJournal::mark() const {
+    const std::lock_guard guard(lock_);
+    struct stat status {};
+    if (fd_ < 0) return Mark{};
+    if (::fstat(fd_, &status) != 0) return std::nullopt;
+    return Mark{status.st_size, torn_};
+}
+
+bool HistoryJournal::cutBack(const Mark& mark) {
+    if (mark.size == 0) {
+        remove();
+        return true;
+    }
+    const std::lock_guard guard(lock_);
+    if (fd_ < 0) return true;
+    if (::ftruncate(fd_, mark.size) != 0) {
+        failure_ = failureText(errno);
+        return false;
+    }
+    torn_ = mark.torn;
+    dirty_ = true;
+    wake_.notify_all();
+    return true;
+}
+
 void HistoryJournal::remove() {
     const std::lock_guard guard(lock_);
     if (fd_ < 0) return;

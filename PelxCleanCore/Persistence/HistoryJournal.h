@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,16 @@ public:
     void write(const HistoryWrite& write);
     /// Forgets everything appended so far (what the history now holds, or what was erased).
     void discard();
+    /// A point in what has been appended, for `cutBack`.
+    struct Mark {
+        off_t size = 0; ///< of the file
+        bool torn = false;
+    };
+    /// Where the appends have reached; nothing when the file cannot be looked at.
+    [[nodiscard]] std::optional<Mark> mark() const;
+    /// Forgets what was appended after `mark`, keeping what came before it; cut back to nothing,
+    /// the file goes, as with `remove`. False when the file could not be cut (`failure` says why).
+    bool cutBack(const Mark& mark);
     /// Removes the file: everything it held is in the history. A later append makes a new one.
     void remove();
 

@@ -128,17 +128,40 @@ std::optional<NoteKey> keyOf(const DeletionReport& report, const DeletionRecord&
     return NoteKey{report.id, record.path, *record.trashPath};
 }
 
+/// The Trash folder of a noted slot ("<trash>/files/<slot>").
+std::string trashOf(const DeletionRecord& record) { return parentPath(parentPath(*record.trashPath)); }
+
+/// The Trash of each move the journal noted and recorded nothing after, added to `trashes`.
+void addNotedTrashes(HistoryJournal::Contents& contents, std::set<std::string>& trashes) {
+    for (const HistoryJournal::UnsettledMove& move : contents.unsettled)
+        if (const DeletionRecord& record = reportOf(contents, move.write).records[move.record];
+            record.trashPath)
+            trashes.insert(trashOf(record));
+}
+
+/// Asks at once the mounts of every Trash that the journals at `paths` wait on, so that silent
+/// ones cost one time-out for them all rather than one for each journal. Each journal is read on
+/// its own and let go again: only the Trash folders are held.
+void askEveryNotedTrash(const std::vector<std::string>& paths, std::optional<Date> erased,
+                        platform::PlaceResolver& places) {
+    std::set<std::string> trashes;
+    for (const std::string& path : paths) {
+        const Abandoned journal(path);
+        if (!journal.taken()) continue;
+        HistoryJournal::Contents contents = journal.contents(erased);
+        addNotedTrashes(contents, trashes);
+    }
+    places.askAtOnce({trashes.begin(), trashes.end()});
+}
+
 /// Reads the Trash of every move the journal noted and recorded nothing after, through `places`.
 /// Done before the history's transaction opens, so that a slow Trash never holds the history.
 Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResolver& places) {
     Settlements settled;
     // Every Trash's mount asked at once: silent ones cost one time-out, not one each.
-    std::vector<std::string> trashes;
-    for (const HistoryJournal::UnsettledMove& move : contents.unsettled)
-        if (const DeletionRecord& record = reportOf(contents, move.write).records[move.record];
-            record.trashPath)
-            trashes.push_back(parentPath(parentPath(*record.trashPath)));
-    places.askAtOnce(trashes);
+    std::set<std::string> trashes;
+    addNotedTrashes(contents, trashes);
+    places.askAtOnce({trashes.begin(), trashes.end()});
     for (const HistoryJournal::UnsettledMove& move : contents.unsettled) {
         const DeletionReport& report = reportOf(contents, move.write);
         const DeletionRecord& record = report.records[move.record];
@@ -161,9 +184,6 @@ struct Settled {
     std::vector<WaitingNote> waiting;
     std::map<std::string, std::vector<DeletionRecord>> moved;
 };
-
-/// The Trash folder of a noted slot ("<trash>/files/<slot>").
-std::string trashOf(const DeletionRecord& record) { return parentPath(parentPath(*record.trashPath)); }
 
 /// Gives each noted move what the Trash said of it: a moved item keeps its record (with the file
 /// as it lies in the Trash; one the Trash no longer holds with a detail saying so), one that never
@@ -239,23 +259,19 @@ bool keepMoved(HistoryStore& store, const std::map<std::string, std::vector<Dele
     return true;
 }
 
-/// Appends the waiting notes to `kept`; false when one could not be written.
-bool noteWaiting(HistoryJournal& kept, const std::vector<WaitingNote>& notes) {
-    return std::ranges::all_of(notes, [&](const WaitingNote& note) {
-        return kept.noteMove(note.run, note.run.records.front(), note.volume);
-    });
-}
-
-/// Writes the waiting notes to a new journal, to be settled by a later start as this one was,
-/// stamped by `clock` (after the erase mark, so that the later start keeps them); nothing when one
-/// could not be written (the new journal is gone again).
-std::unique_ptr<HistoryJournal> keepWaiting(const std::string& historyPath,
-                                            const std::vector<WaitingNote>& notes,
-                                            const std::shared_ptr<ChangeClock>& clock) {
-    auto kept = std::make_unique<HistoryJournal>(historyPath, HistoryJournal::Options{.clock = clock});
-    if (noteWaiting(*kept, notes)) return kept;
-    kept->remove();
-    return nullptr;
+/// Puts `notes` in `kept` after `mark`, in place of whatever followed it; false when that could not
+/// be written (what followed `mark` is then gone, as far as the file can be cut back). Nothing can
+/// follow a mark that could not be taken.
+bool keepWaiting(HistoryJournal& kept, const std::optional<HistoryJournal::Mark>& mark,
+                 const std::vector<WaitingNote>& notes) {
+    if (!mark) return notes.empty();
+    if (!kept.cutBack(*mark)) return false;
+    for (const WaitingNote& note : notes)
+        if (!kept.noteMove(note.run, note.run.records.front(), note.volume)) {
+            kept.cutBack(*mark);
+            return false;
+        }
+    return true;
 }
 
 /// Each Trash the waiting notes name, with how many items wait for it, in the order first met.
@@ -303,7 +319,14 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
     const std::string refused =
         L("The record of an earlier session could not be stored in the history yet (the "
           "file is in use or the disk is full). It is kept and tried again at the next start.");
-    for (const std::string& path : journalsBeside(historyPath)) {
+    const std::vector<std::string> journals = journalsBeside(historyPath);
+    // A lone journal's Trashes are asked at once as it is settled: it is not read twice for them.
+    if (journals.size() > 1) askEveryNotedTrash(journals, store.erasedAt(), resolver);
+    // Every note that waits goes to one new journal, each journal's notes before that journal goes,
+    // so that no note is forgotten; stamped after the erase mark, so that a later start keeps them.
+    const auto clock = std::make_shared<ChangeClock>();
+    HistoryJournal kept(historyPath, {.clock = clock});
+    for (const std::string& path : journals) {
         const Abandoned journal(path);
         if (journal.notFile()) oddities.push_back(path);
         if (!journal.taken()) continue;
@@ -313,11 +336,9 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
         HistoryJournal::Contents contents = journal.contents(erased);
         const Settlements settlements = settleNotes(contents, resolver);
         Settled settled = applySettlements(contents, settlements, givenUp);
-        // Kept in a new journal before this one goes, so that no note is forgotten.
-        const auto clock = std::make_shared<ChangeClock>();
         clock->observe(erased);
-        std::unique_ptr<HistoryJournal> kept;
-        if (!settled.waiting.empty() && !(kept = keepWaiting(historyPath, settled.waiting, clock))) {
+        const std::optional<HistoryJournal::Mark> mark = kept.mark();
+        if (!settled.waiting.empty() && !keepWaiting(kept, mark, settled.waiting)) {
             outcome.problems.push_back(refused);
             continue;
         }
@@ -330,24 +351,17 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
                 contents = journal.contents(now);
                 settled = applySettlements(contents, settlements, givenUp);
                 // The notes kept for later lose what it erased.
-                if (kept) {
-                    kept->discard();
-                    clock->observe(now);
-                    if (!noteWaiting(*kept, settled.waiting)) return false;
-                    if (settled.waiting.empty()) {
-                        kept->remove();
-                        kept.reset();
-                    }
-                }
+                clock->observe(now);
+                if (!keepWaiting(kept, mark, settled.waiting)) return false;
             }
             return std::ranges::all_of(contents.writes,
                                        [&](const HistoryWrite& write) { return write.apply(store); }) &&
                    keepMoved(store, settled.moved) &&
                    store.saveDocumentJson(landedMark(name), landedKind, name);
         });
-        // The waiting notes stay in their new journal only beside a landing of this one.
-        if (kept && (!landed || before)) kept->remove();
-        kept.reset();
+        // This journal's waiting notes stay only beside a landing of it. Should the file not be cut
+        // back, they are kept twice, as a kill here would leave them: landing settles each once.
+        if (mark && (!landed || before)) kept.cutBack(*mark);
         if (!landed) {
             outcome.problems.push_back(refused);
             continue;

@@ -41,12 +41,17 @@ struct Outcome {
 /// it is settled from the Trash first (`Trash::settleMove`, its reads asked through a
 /// `PlaceResolver` made of `places`, before the transaction opens, so that a Trash that does not
 /// answer holds neither the start nor the history): recorded as moved when the Trash holds the
-/// item, dropped when the Trash was read and does not, its Trash entry gone. A note whose Trash
-/// could not be read is written, with the record it would land, to a new journal before the old
-/// one goes, and a later start settles it the same way: a record that then lands joins its run's
-/// stored report. Journals a live instance holds are left alone. A journal is read a line at a
-/// time, whatever its size. Waits for nothing but the store and the time-out of `places`: a FIFO
-/// bearing a journal's name is not read. Blocks on the store; any thread.
+/// item, dropped when the Trash was read and does not, its Trash entry gone. The mounts of every
+/// Trash that any journal's notes wait on are asked at once before the first journal is settled,
+/// so that silent disks cost one time-out in all (each journal is read for its Trashes, then again
+/// to land it; a lone journal only to land it). A
+/// note whose Trash could not be read is written, with the record it would land, to one new
+/// journal (one for every journal landed here) before its own journal goes, and taken out of it
+/// again when that journal does not land here; a later start settles it the same way: a record
+/// that then lands joins its run's stored report. Journals a live instance holds are left alone.
+/// A journal is read a line at a time, whatever its size, and only one is held at a time. Waits
+/// for nothing but the store and the time-out of `places`: a FIFO bearing a journal's name is not
+/// read. Blocks on the store; any thread.
 Outcome recover(HistoryStore& store, const std::string& historyPath,
                 const platform::PlaceResolver::Sources& places = {},
                 const std::set<std::string>& givenUp = {});

@@ -535,6 +535,46 @@ TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesTheNextOnesWhole) {
     }
 }
 
+// Cutting back to a mark forgets what came after it and keeps what came before, also when the
+// mark fell just after an append torn by a full disk that could not be cut off: the entries
+// appended after the cut still start lines of their own. Cut back to nothing, the file goes.
+TEST(HistoryJournalTest, CutBackForgetsWhatCameAfterTheMark) {
+    for (const bool torn : {false, true}) {
+        SCOPED_TRACE(torn ? "after a torn append" : "after whole ones");
+        const TempDir dir;
+        const std::string run = DeletionReport::newId();
+        int appends = 0;
+        HistoryJournal::Options options;
+        options.write = [&](int fd, std::string_view bytes) {
+            if (!torn || ++appends != 2) return writeWhole(fd, bytes);
+            (void)!::write(fd, bytes.data(), bytes.size() / 2);
+            return ENOSPC;
+        };
+        HistoryJournal journal(dir / "history.sqlite", options);
+        journal.recordCleanup(runSoFar(run, 1));
+        // A thread of its own: a refused system call stays refused for the thread's life.
+        if (torn)
+            std::thread([&] {
+                ASSERT_TRUE(test::refuseOnThisThread(SYS_ftruncate, EIO));
+                journal.recordCleanup(runSoFar(run, 2));
+            }).join();
+        const std::optional<HistoryJournal::Mark> mark = journal.mark();
+        ASSERT_TRUE(mark);
+        journal.write(folderSample("/dropped"));
+        ASSERT_TRUE(journal.cutBack(*mark));
+        journal.recordCleanup(runSoFar(run, 3));
+
+        const HistoryJournal::Contents contents = HistoryJournal::read(contentsOf(journal.path()));
+        EXPECT_EQ(contents.unreadLines, torn ? 1 : 0);
+        ASSERT_EQ(contents.writes.size(), size_t{1});
+        EXPECT_EQ(std::get<HistoryWrite::Report>(contents.writes[0].change).report.records,
+                  (std::vector<DeletionRecord>{runSoFar(run, 1).records[0], runSoFar(run, 3).records[2]}));
+        const std::string path = journal.path();
+        ASSERT_TRUE(journal.cutBack({}));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
 TEST(HistoryJournalTest, DiscardForgetsWhatCameBefore) {
     const TempDir dir;
     HistoryJournal journal(dir / "history.sqlite");

@@ -3,6 +3,7 @@
 // and lands its record at the start that can read the Trash again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
@@ -332,6 +333,59 @@ TEST_F(JournalSettleTest, TheMountsOfAJournalsTrashesAreAskedAtOnce) {
               (std::vector<std::string>{"/home/u/item0", dir / "home/one", dir / "home/two"}));
 }
 
+// Sessions killed while moving into the Trashes of two different disks that do not answer cost
+// one time-out in all, not one each: every Trash the journals wait on is asked in one batch before
+// the first lands. Each disk answers nothing, and its ask ends only once the other is asked too, so
+// asked one journal after the other each ask waits out its limit. Each note still waits, said with
+// its own count, and both land once the disks answer.
+TEST_F(JournalSettleTest, TheSilentTrashesOfEveryJournalCostOneTimeOut) {
+    std::vector<std::string> runs;
+    for (const char* disk : {"one", "two"}) {
+        dir.makeDir(disk);
+        runs.push_back(run = DeletionReport::newId());
+        endMidMove(dir / (std::string(disk) + "/Trash"));
+    }
+    ASSERT_EQ(journalsIn(dir.path()).size(), size_t{2});
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                             "/one rw - fuse.sshfs a: rw\n3 1 0:51 / " + dir.path() +
+                                             "/two rw - fuse.sshfs b: rw\n");
+    std::mutex lock;
+    std::condition_variable arrived;
+    int asked = 0;
+    int waitedOut = 0;
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
+            std::unique_lock hold(lock);
+            ++asked;
+            arrived.notify_all();
+            if (!arrived.wait_for(hold, std::chrono::seconds(20), [&] { return asked >= 2; })) ++waitedOut;
+            return std::nullopt;
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    HistoryStore store(history);
+    JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
+    EXPECT_EQ(waitedOut, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(outcome.journals, 2);
+    EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
+    std::ranges::sort(outcome.waiting, {}, &JournalRecovery::WaitingTrash::trash);
+    EXPECT_EQ(outcome.waiting,
+              (std::vector<JournalRecovery::WaitingTrash>{{dir / "one/Trash", 1}, {dir / "two/Trash", 1}}));
+    for (const std::string& id : runs) {
+        run = id;
+        EXPECT_EQ(recordedPaths(store), std::vector<std::string>{"/home/u/item0"});
+    }
+    outcome = JournalRecovery::recover(store, history);
+    EXPECT_TRUE(outcome.waiting.empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    for (const std::string& id : runs) {
+        run = id;
+        EXPECT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+    }
+}
+
 // A landing the history refuses (another instance holds it) keeps the journal for the next start
 // and drops the new one its waiting note went to, so that the note is not kept twice.
 TEST_F(JournalSettleTest, ALandingThatFailsDropsTheNewJournalOfItsWaitingNotes) {
@@ -358,6 +412,40 @@ TEST_F(JournalSettleTest, ALandingThatFailsDropsTheNewJournalOfItsWaitingNotes) 
     expectWaiting(store, dir / "net/Trash", {.procRoot = dir / "proc", .space = [](const std::string&) {
                                                  return std::optional<FileSystemSpace>();
                                              }});
+}
+
+// The notes that wait go to one new journal, each journal's taken out again when that journal
+// does not land: a journal found already landed (its file outlived its landing) leaves nothing
+// there, while the notes of the journal landed before it stay and land later, once each.
+TEST_F(JournalSettleTest, AJournalThatDoesNotLandTakesItsNotesOutOfTheNewJournal) {
+    std::vector<std::string> runs;
+    std::vector<std::string> journals;
+    for (const char* disk : {"one", "two"}) {
+        runs.push_back(run = DeletionReport::newId());
+        endMidMove(dir / (std::string(disk) + "/Trash"));
+        for (const std::string& path : journalsIn(dir.path()))
+            if (std::ranges::find(journals, path) == journals.end()) journals.push_back(path);
+    }
+    ASSERT_EQ(journals.size(), size_t{2});
+    // The second session's journal is the newer one, so it lands second.
+    std::filesystem::last_write_time(journals[1],
+                                     std::filesystem::last_write_time(journals[0]) + std::chrono::seconds(1));
+    HistoryStore store(history);
+    const std::string landed = std::filesystem::path(journals[1]).filename();
+    ASSERT_TRUE(store.saveDocumentJson("\"" + landed + "\"", "landedJournal", landed));
+    std::filesystem::rename(dir / "one", dir / "gone one");
+    std::filesystem::rename(dir / "two", dir / "gone two");
+    const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, disksAway());
+    EXPECT_EQ(outcome.journals, 2);
+    EXPECT_EQ(outcome.waiting, (std::vector<JournalRecovery::WaitingTrash>{{dir / "one/Trash", 1}}));
+    EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
+    std::filesystem::rename(dir / "gone one", dir / "one");
+    std::filesystem::rename(dir / "gone two", dir / "two");
+    EXPECT_TRUE(JournalRecovery::recover(store, history).waiting.empty());
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    run = runs[0];
+    EXPECT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+    EXPECT_FALSE(store.report(runs[1]));
 }
 
 // The notes kept for a later start are stamped after the history's erase mark, also when that mark
