@@ -153,12 +153,13 @@ private:
         const auto device = trash->find("device"), fileSystem = trash->find("fileSystem"),
                    type = trash->find("type"), uuid = trash->find("uuid");
         if (trash->size() != size_t{3} + (uuid != trash->end()) || device == trash->end() ||
-            !device->is_number_unsigned() || fileSystem == trash->end() || !fileSystem->is_number_unsigned() ||
-            type == trash->end() || !type->is_number_integer())
+            !device->is_number_unsigned() || fileSystem == trash->end() ||
+            !fileSystem->is_number_unsigned() || type == trash->end() || !type->is_number_integer())
             return std::nullopt;
         if (type->is_number_unsigned() && type->get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
         TrashVolume volume{device->get<uint64_t>(), fileSystem->get<uint64_t>(), type->get<int64_t>(), {}};
-        if (uuid != trash->end() && uuid->is_string() && DiskUuid::isWellFormed(uuid->get_ref<const std::string&>()))
+        if (uuid != trash->end() && uuid->is_string() &&
+            DiskUuid::isWellFormed(uuid->get_ref<const std::string&>()))
             volume.uuid = uuid->get<std::string>();
         return volume;
     }

@@ -54,7 +54,8 @@ bool isMounted(const TrashVolume& noted, platform::PlaceResolver& places) {
         if (!place || !place->isFolder) continue;
         const OwnedDescriptor top(::open(place->path.c_str(), directoryFlags));
         if (!top.valid()) continue;
-        if (const std::optional<TrashVolume> now = TrashVolume::of(top.get(), places); now && noted.isSame(*now))
+        if (const std::optional<TrashVolume> now = TrashVolume::of(top.get(), places);
+            now && noted.isSame(*now))
             return true;
     }
     return false;

@@ -26,8 +26,9 @@ struct TrashVolume {
 
     /// The volume of the folder open at `folder`, its `uuid` read when the mount of its device in
     /// `places`' mount table is a FUSE block file system (udev's links from `places`' sources);
-    /// nothing when the folder cannot be examined. The mount table is read as text: nothing of any
-    /// mount is asked. Reads device files: never on the main thread for a folder on a FUSE mount.
+    /// nothing when the folder cannot be examined. The mount table is read as text: no mount is
+    /// asked. Any thread; a folder on a FUSE mount is open only where that mount answered, off the
+    /// main thread, and so is its UUID read.
     [[nodiscard]] static std::optional<TrashVolume> of(int folder, platform::PlaceResolver& places);
 
     /// True when `now` is this file system: of the same type, and, where both carry a UUID, of

@@ -12,7 +12,9 @@ namespace {
 // The longest UUID text taken: a 36-character UUID and far more; anything longer is no UUID.
 constexpr size_t longestUuid = 64;
 
-bool isAsciiAlphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 } // namespace
 

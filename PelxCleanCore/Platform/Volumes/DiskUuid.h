@@ -25,7 +25,8 @@ public:
     /// number, never by name. Nothing when `entry` is not `fuseblk`, its source is not an absolute
     /// path to that block device, no link or more than one leads to it, or the link's name is not
     /// a UUID (`isWellFormed`).
-    [[nodiscard]] static std::optional<std::string> of(const MountTable::Entry& entry, const std::string& links);
+    [[nodiscard]] static std::optional<std::string> of(const MountTable::Entry& entry,
+                                                       const std::string& links);
 
     /// True for the text of a UUID as a link name or a stored note holds it: 1 to 64 ASCII
     /// letters, digits and '-' ("7A3C1B2E3C1AE6F1", "4A1B-2C3D", a 36-character UUID).

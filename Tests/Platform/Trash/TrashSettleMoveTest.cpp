@@ -185,7 +185,9 @@ TEST_F(TrashSettleMoveTest, ADiskBackUnderAnotherDeviceNumberIsKnownByItsFileSys
 // or file system id.
 TEST(TrashVolumeTest, IsTheSameFileSystemByUuidWhereBothCarryOne) {
     const auto now = [](uint64_t device, uint64_t fileSystem, std::optional<std::string> uuid,
-                        int64_t type = fuseType) { return TrashVolume{device, fileSystem, type, std::move(uuid)}; };
+                        int64_t type = fuseType) {
+        return TrashVolume{device, fileSystem, type, std::move(uuid)};
+    };
     const TrashVolume noted = now(2065, 0, "7A3C1B2E3C1AE6F1");
     struct Case {
         const char* name;
@@ -200,12 +202,12 @@ TEST(TrashVolumeTest, IsTheSameFileSystemByUuidWhereBothCarryOne) {
         // No UUID on one side proves nothing: the device number says, as before.
         {"no UUID now, the same device number", noted, now(2065, 0, std::nullopt), true},
         {"no UUID now, another device number", noted, now(2081, 0, std::nullopt), false},
-        {"no UUID noted, the same device number", now(2065, 0, std::nullopt), now(2065, 0, "7A3C1B2E3C1AE6F1"),
-         true},
+        {"no UUID noted, the same device number", now(2065, 0, std::nullopt),
+         now(2065, 0, "7A3C1B2E3C1AE6F1"), true},
         {"no UUID noted, another device number", now(2065, 0, std::nullopt), now(2081, 0, "7A3C1B2E3C1AE6F1"),
          false},
-        {"no UUID either side, the same file system id", now(2065, 99, std::nullopt), now(2081, 99, std::nullopt),
-         true},
+        {"no UUID either side, the same file system id", now(2065, 99, std::nullopt),
+         now(2081, 99, std::nullopt), true},
     };
     for (const Case& c : cases) EXPECT_EQ(c.noted.isSame(c.now), c.same) << c.name;
 }
@@ -225,11 +227,14 @@ TEST_F(TrashSettleMoveTest, AFuseBlockDiskBackUnderAnotherDeviceNumberIsKnownByI
     const std::string uuid = "7A3C1B2E3C1AE6F1", link = dir / ("dev/disk/by-uuid/" + uuid);
     const platform::PlaceResolver::Sources sources{
         .procRoot = dir / "proc",
-        .space = [](const std::string&) -> std::optional<FileSystemSpace> { return FileSystemSpace{1, 1, false}; },
+        .space = [](const std::string&) -> std::optional<FileSystemSpace> {
+            return FileSystemSpace{1, 1, false};
+        },
         .timeout = std::chrono::seconds(60),
         .devDiskRoot = dir / "dev/disk",
     };
-    const Trash disk(trashFolder, [] { return std::vector<std::string>{}; }, ::getuid(), sources);
+    const Trash disk(
+        trashFolder, [] { return std::vector<std::string>{}; }, ::getuid(), sources);
     struct Case {
         const char* name;
         bool sameNumber; ///< the disk at the place has the noted device number

@@ -55,18 +55,28 @@ TEST(DiskUuidTest, OnlyALinkLeadingToTheMountedDeviceNamesIt) {
          {{"4A1B-2C3D", otherNode}, {uuid, "../../../dev/sdz1"}, {"0F0F-0F0F", dir / "dev/gone"}},
          uuid},
         {"a link to another device only", mount("fuseblk", node, disk), {{uuid, otherNode}}, std::nullopt},
-        {"a link to another device of the same name", mount("fuseblk", node, disk), {{uuid, namesake}},
+        {"a link to another device of the same name",
+         mount("fuseblk", node, disk),
+         {{uuid, namesake}},
          std::nullopt},
         {"a dangling link", mount("fuseblk", node, disk), {{uuid, dir / "dev/gone"}}, std::nullopt},
-        {"a link to a character device of the same number", mount("fuseblk", node, disk), {{uuid, character}},
+        {"a link to a character device of the same number",
+         mount("fuseblk", node, disk),
+         {{uuid, character}},
          std::nullopt},
-        {"two links to the device", mount("fuseblk", node, disk), {{uuid, node}, {"4A1B-2C3D", node}},
+        {"two links to the device",
+         mount("fuseblk", node, disk),
+         {{uuid, node}, {"4A1B-2C3D", node}},
          std::nullopt},
         {"a link whose name is no UUID", mount("fuseblk", node, disk), {{"My\\x20Disk", node}}, std::nullopt},
         // The source named at mount time now names another device.
-        {"a source that is not the device mounted", mount("fuseblk", node, other), {{uuid, node}},
+        {"a source that is not the device mounted",
+         mount("fuseblk", node, other),
+         {{uuid, node}},
          std::nullopt},
-        {"a source that is not a block device", mount("fuseblk", character, disk), {{uuid, node}},
+        {"a source that is not a block device",
+         mount("fuseblk", character, disk),
+         {{uuid, node}},
          std::nullopt},
         {"a source that is not a path", mount("fuseblk", "sdz1", disk), {{uuid, node}}, std::nullopt},
         {"a kernel file system", mount("ntfs3", node, disk), {{uuid, node}}, std::nullopt},
@@ -79,7 +89,8 @@ TEST(DiskUuidTest, OnlyALinkLeadingToTheMountedDeviceNamesIt) {
         for (const auto& [name, target] : c.links) fs::create_symlink(target, links + "/" + name);
         EXPECT_EQ(DiskUuid::of(c.entry, links), c.found) << c.name;
     }
-    EXPECT_EQ(DiskUuid::of(mount("fuseblk", node, disk), dir / "no/by-uuid"), std::nullopt) << "no links folder";
+    EXPECT_EQ(DiskUuid::of(mount("fuseblk", node, disk), dir / "no/by-uuid"), std::nullopt)
+        << "no links folder";
 }
 
 TEST(DiskUuidTest, AUuidIsLettersDigitsAndDashesOnly) {
