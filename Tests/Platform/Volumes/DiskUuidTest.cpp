@@ -2,6 +2,7 @@
 // the mount is made from names it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +11,8 @@
 
 #include "Platform/Volumes/DiskUuid.h"
 #include "Support/BlockNode.h"
+#include "Support/FileChecks.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -91,6 +94,22 @@ TEST(DiskUuidTest, OnlyALinkLeadingToTheMountedDeviceNamesIt) {
     }
     EXPECT_EQ(DiskUuid::of(mount("fuseblk", node, disk), dir / "no/by-uuid"), std::nullopt)
         << "no links folder";
+}
+
+// The kernel's own entry for a FUSE block mount names its disk: the mount is numbered as its block
+// device. A real mount over a loop device, its server silent: nothing of the mount itself is asked.
+TEST(DiskUuidTest, ARealFuseBlockMountIsNamedByTheLinkToItsDisk) {
+    const test::TempDir dir;
+    const std::string target = dir.makeDir("disk");
+    test::PrivateMounts mounts;
+    if (const auto why = mounts.mountSilentDisk(target)) GTEST_SKIP() << *why;
+    // The calling thread's mounts: the private namespace is its own.
+    const MountTable table = MountTable::parse(test::contentsOf("/proc/thread-self/mountinfo"));
+    const auto entry = std::ranges::find(table.entries(), target, &MountTable::Entry::mountPoint);
+    ASSERT_NE(entry, table.entries().end());
+    fs::create_directories(dir / "by-uuid");
+    fs::create_symlink(entry->source, dir / "by-uuid/4A1B-2C3D");
+    EXPECT_EQ(DiskUuid::of(*entry, dir / "by-uuid"), "4A1B-2C3D");
 }
 
 TEST(DiskUuidTest, AUuidIsLettersDigitsAndDashesOnly) {
