@@ -140,7 +140,7 @@ ApplicationSources AppModel::applicationSources() const {
 
 platform::PlaceResolver::Sources AppModel::placeSources() const {
     return {services_.volumeSources.procRoot, services_.volumeSources.space,
-            services_.volumeSources.networkTimeout};
+            services_.volumeSources.networkTimeout, services_.volumeSources.devDiskRoot};
 }
 
 void AppModel::loadApplicationInsides() {

@@ -12,6 +12,7 @@
 
 #include "Persistence/JournalLines.h"
 #include "Platform/Files/WholeWrite.h"
+#include "Platform/Volumes/DiskUuid.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -91,7 +92,10 @@ bool HistoryJournal::noteMove(const DeletionReport& sofar, const DeletionRecord&
     if (volume)
         trash = ",\"" + std::string(trashKey) + "\":{\"device\":" + std::to_string(volume->device) +
                 ",\"fileSystem\":" + std::to_string(volume->fileSystem) +
-                ",\"type\":" + std::to_string(volume->type) + "}";
+                ",\"type\":" + std::to_string(volume->type) +
+                (volume->uuid && DiskUuid::isWellFormed(*volume->uuid) ? ",\"uuid\":\"" + *volume->uuid + "\""
+                                                                       : std::string()) +
+                "}";
     return append(runLine(movingKey, sofar, pending, trash));
 }
 

@@ -71,7 +71,9 @@ public:
     bool recordCleanup(const DeletionReport& sofar);
     /// Appends the note that the item of `pending` is about to move to the Trash slot it names,
     /// in a Trash on `volume` (nothing: not known, as in older versions' notes), as the next record
-    /// of the run `sofar` (`RunRecord::noteMove`). True when written.
+    /// of the run `sofar` (`RunRecord::noteMove`). The volume's UUID is written only where it has
+    /// one that is well formed (`DiskUuid::isWellFormed`), so other notes read as older versions
+    /// wrote them. True when written.
     bool noteMove(const DeletionReport& sofar, const DeletionRecord& pending,
                   const std::optional<TrashVolume>& volume);
     /// The run record of a cleanup that keeps its notes and records in `journal`, which its

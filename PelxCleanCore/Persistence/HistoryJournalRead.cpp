@@ -7,6 +7,7 @@
 #include "Base/JsonNesting.h"
 #include "Persistence/HistoryJournal.h"
 #include "Persistence/JournalLines.h"
+#include "Platform/Volumes/DiskUuid.h"
 
 namespace pelx {
 
@@ -144,17 +145,23 @@ private:
         return HistoryWrite{HistoryWrite::Report{std::move(*report), true}, *made};
     }
 
-    /// The Trash volume of a note (`noteMove`); nothing when it is not whole.
+    /// The Trash volume of a note (`noteMove`); nothing when it is not whole. A UUID that is not
+    /// one leaves the volume without it: the note then settles as one without a UUID would.
     static std::optional<TrashVolume> volumeOf(const Json& line) {
         const auto trash = line.find(trashKey);
-        if (trash == line.end() || !trash->is_object() || trash->size() != 3) return std::nullopt;
+        if (trash == line.end() || !trash->is_object()) return std::nullopt;
         const auto device = trash->find("device"), fileSystem = trash->find("fileSystem"),
-                   type = trash->find("type");
-        if (device == trash->end() || !device->is_number_unsigned() || fileSystem == trash->end() ||
+                   type = trash->find("type"), uuid = trash->find("uuid");
+        if (trash->size() != size_t{3} + (uuid != trash->end()) || device == trash->end() ||
+            !device->is_number_unsigned() || fileSystem == trash->end() ||
             !fileSystem->is_number_unsigned() || type == trash->end() || !type->is_number_integer())
             return std::nullopt;
         if (type->is_number_unsigned() && type->get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
-        return TrashVolume{device->get<uint64_t>(), fileSystem->get<uint64_t>(), type->get<int64_t>()};
+        TrashVolume volume{device->get<uint64_t>(), fileSystem->get<uint64_t>(), type->get<int64_t>(), {}};
+        if (uuid != trash->end() && uuid->is_string() &&
+            DiskUuid::isWellFormed(uuid->get_ref<const std::string&>()))
+            volume.uuid = uuid->get<std::string>();
+        return volume;
     }
 
     struct Run {

@@ -18,8 +18,9 @@ SystemTrasher SystemTrasher::forHome(const std::string& home, const std::optiona
         std::erase(tops, "/");
         return tops;
     };
-    return SystemTrasher(Trash(std::move(homeTrash), std::move(readTops), ::getuid(),
-                               {volumes->procRoot, volumes->space, volumes->networkTimeout}));
+    return SystemTrasher(
+        Trash(std::move(homeTrash), std::move(readTops), ::getuid(),
+              {volumes->procRoot, volumes->space, volumes->networkTimeout, volumes->devDiskRoot}));
 }
 
 Trash::Move SystemTrasher::trash(const std::string& path, const FileIdentity& expected,

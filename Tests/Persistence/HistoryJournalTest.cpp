@@ -457,7 +457,7 @@ TEST(HistoryJournalTest, ANotedMoveTakesItsRecordOrIsListedUnsettled) {
     DeletionRecord failed = sofar.records[1];
     failed.status = DeletionStatus::failed;
     failed.trashPath.reset();
-    const TrashVolume volume{66306, uint64_t{1} << 63, 0xEF53};
+    const TrashVolume volume{66306, uint64_t{1} << 63, 0xEF53, std::nullopt};
     std::string path;
     {
         HistoryJournal journal(dir / "history.sqlite");
@@ -484,6 +484,59 @@ TEST(HistoryJournalTest, ANotedMoveTakesItsRecordOrIsListedUnsettled) {
         unsettled.insert({move.write, move.record, move.volume});
     EXPECT_EQ(unsettled, (std::set<std::tuple<size_t, size_t, std::optional<TrashVolume>>>{
                              {0, 2, volume}, {1, 0, std::nullopt}}));
+}
+
+// The UUID a FUSE block disk's Trash is known by reads back with its note. A note without one is
+// written as older versions wrote it and reads back the same; a UUID that is not one (written by
+// hand, damaged) leaves the note without a UUID rather than losing the note; an unknown field still
+// makes the volume, and so the note, unreadable.
+TEST(HistoryJournalTest, ANotesDiskUuidReadsBackWhereItIsOne) {
+    const TempDir dir;
+    const std::string run = DeletionReport::newId();
+    const TrashVolume plain{2065, 0, 0x65735546, std::nullopt};
+    TrashVolume disk = plain;
+    disk.uuid = "4A1B-2C3D";
+    const auto written = [&](const TrashVolume& volume) {
+        HistoryJournal journal(dir / "history.sqlite");
+        journal.noteMove(runSoFar(run, 0), runSoFar(run, 1).records[0], volume);
+        std::string text = contentsOf(journal.path());
+        journal.remove();
+        return text;
+    };
+    const std::string withUuid = written(disk);
+    const auto edited = [&](const std::string& uuidValue) {
+        std::string text = withUuid;
+        const std::string field = "\"uuid\":\"4A1B-2C3D\"";
+        const size_t at = text.find(field);
+        EXPECT_NE(at, std::string::npos);
+        return text.replace(at, field.size(), uuidValue);
+    };
+    TrashVolume damaged = disk;
+    damaged.uuid = "4A1B\"}";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<TrashVolume> volume; ///< of the one unsettled note; nothing: the note is not read
+    };
+    const std::vector<Case> cases{
+        {"with a UUID", withUuid, disk},
+        {"without, as older versions wrote it", written(plain), plain},
+        {"a UUID that is not one, given", written(damaged), plain},
+        {"a number", edited("\"uuid\":7"), plain},
+        {"empty", edited("\"uuid\":\"\""), plain},
+        {"null", edited("\"uuid\":null"), plain},
+        {"a path", edited("\"uuid\":\"../sda1\""), plain},
+        {"too long", edited("\"uuid\":\"" + std::string(65, 'A') + "\""), plain},
+        {"an unknown field", edited("\"uuid\":\"4A1B-2C3D\",\"label\":\"Disk\""), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const HistoryJournal::Contents contents = HistoryJournal::read(c.text);
+        EXPECT_EQ(contents.unreadLines, c.volume ? 0 : 1) << c.name;
+        if (!c.volume) continue;
+        ASSERT_EQ(contents.unsettled.size(), size_t{1}) << c.name;
+        EXPECT_EQ(contents.unsettled[0].volume, c.volume) << c.name;
+    }
+    EXPECT_EQ(written(plain).find("uuid"), std::string::npos);
 }
 
 // A disk that fills up mid-line leaves part of an entry in the file: it is cut off again, or,

@@ -127,7 +127,7 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
     OwnedDescriptor info = openOrCreateFolder(trash.get(), "info");
     if (!info.valid()) return failure(TrashError::fromErrno(errno, "open", folder->infoPath()));
 
-    const std::optional<TrashVolume> volume = TrashVolume::of(trash.get());
+    const std::optional<TrashVolume> volume = volumeTops_->volumeOf(trash.get());
     if (!volume) return failure(TrashError::fromErrno(errno, "stat", folder->path));
 
     const std::string contents =

@@ -10,6 +10,7 @@
 #include "Platform/Files/SmallFile.h"
 #include "Platform/Trash/Trash.h"
 #include "Platform/Trash/TrashInfo.h"
+#include "Platform/Volumes/DiskUuid.h"
 #include "Platform/Volumes/MountTable.h"
 
 namespace pelx {
@@ -39,17 +40,22 @@ std::optional<std::string> infoText(int info, const std::string& name, bool& unr
 }
 
 /// True when the file system `noted` names is mounted anywhere now: a mount of its device number,
-/// or, for a file system with an id of its own, a mount of a kind known to answer with that id.
-/// Mounts are asked through `places`.
+/// for a file system with an id of its own, a mount of a kind known to answer with that id, and
+/// for one with a UUID, a FUSE block mount with that UUID. Mounts are asked through `places`.
 bool isMounted(const TrashVolume& noted, platform::PlaceResolver& places) {
     for (const MountTable::Entry& entry : places.mounts().entries()) {
         const bool sameDevice = makedev(entry.major, entry.minor) == noted.device;
-        if (!sameDevice && (noted.fileSystem == 0 || places.mounts().mayHang(entry))) continue;
+        const bool byId = noted.fileSystem != 0 && !places.mounts().mayHang(entry);
+        // Its UUID is read only once the mount answered the resolver, which at the start asks
+        // none that may hang: never on the main thread.
+        const bool byUuid = noted.uuid && DiskUuid::names(entry);
+        if (!sameDevice && !byId && !byUuid) continue;
         const std::optional<platform::PlaceResolver::Place> place = places.resolve(entry.mountPoint);
         if (!place || !place->isFolder) continue;
         const OwnedDescriptor top(::open(place->path.c_str(), directoryFlags));
         if (!top.valid()) continue;
-        if (const std::optional<TrashVolume> now = TrashVolume::of(top.get()); now && noted.isSame(*now))
+        if (const std::optional<TrashVolume> now = TrashVolume::of(top.get(), places);
+            now && noted.isSame(*now))
             return true;
     }
     return false;
@@ -101,7 +107,7 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
     OwnedDescriptor trash(::open(folder.path.c_str(), directoryFlags));
     if (!trash.valid()) return waiting();
     // A disk away leaves an empty folder at its mount point, or another disk mounted there.
-    const std::optional<TrashVolume> volume = TrashVolume::of(trash.get());
+    const std::optional<TrashVolume> volume = TrashVolume::of(trash.get(), places);
     if (!volume || (move.volume && !move.volume->isSame(*volume))) return waiting();
     OwnedDescriptor files(::openat(trash.get(), "files", directoryFlags));
     if (!files.valid() && errno == ENOENT) return settleByPlace(move, places);

@@ -33,6 +33,12 @@ bool TrashTops::answers(const std::string& top) {
     return place && place->exists;
 }
 
+std::optional<TrashVolume> TrashTops::volumeOf(int folder) {
+    const std::lock_guard hold(lock_);
+    if (!tops_) readNow();
+    return TrashVolume::of(folder, *places_);
+}
+
 void TrashTops::readNow() {
     tops_ = read_ ? read_() : std::vector<std::string>();
     // A new reading may name a mount the last one's resolver never saw.

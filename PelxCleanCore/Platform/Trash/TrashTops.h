@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Trash/TrashVolume.h"
 #include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
@@ -32,6 +33,9 @@ public:
     [[nodiscard]] std::vector<std::string> known();
     /// Whether `top`, and the way to it, answers now (asked at most once a reading).
     [[nodiscard]] bool answers(const std::string& top);
+    /// The file system of the Trash folder open at `folder`, as this reading's mount table names
+    /// it (`TrashVolume::of`; the tops read now when never yet).
+    [[nodiscard]] std::optional<TrashVolume> volumeOf(int folder);
 
 private:
     void readNow();

@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
+
+#include "Platform/Volumes/DiskUuid.h"
 
 namespace pelx {
 
@@ -29,14 +32,20 @@ bool TrashVolume::keepsFilesOnRename() const {
     return false;
 }
 
-std::optional<TrashVolume> TrashVolume::of(int folder) {
+std::optional<TrashVolume> TrashVolume::of(int folder, platform::PlaceResolver& places) {
     struct stat status {};
     struct statfs system {};
     if (::fstat(folder, &status) != 0 || ::fstatfs(folder, &system) != 0) return std::nullopt;
     uint64_t id = 0;
     static_assert(sizeof system.f_fsid == sizeof id);
     std::memcpy(&id, &system.f_fsid, sizeof id);
-    return TrashVolume{static_cast<uint64_t>(status.st_dev), id, static_cast<int64_t>(system.f_type)};
+    TrashVolume volume{static_cast<uint64_t>(status.st_dev), id, static_cast<int64_t>(system.f_type), {}};
+    for (const MountTable::Entry& entry : places.mounts().entries())
+        if (makedev(entry.major, entry.minor) == status.st_dev) {
+            volume.uuid = DiskUuid::of(entry, places.sources().devDiskRoot + "/by-uuid");
+            break;
+        }
+    return volume;
 }
 
 } // namespace pelx

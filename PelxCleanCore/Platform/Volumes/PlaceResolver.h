@@ -41,6 +41,9 @@ public:
         std::string procRoot = "/proc"; ///< mounts from `<procRoot>/self/mountinfo`
         FileSystemSpace::Query space = FileSystemSpace::of;
         std::chrono::milliseconds timeout = FileSystemSpace::networkTimeout;
+        /// Not read here: udev's links naming block devices, `<devDiskRoot>/by-uuid`, for those
+        /// who look at the mounts this resolver reads (`DiskUuid`).
+        std::string devDiskRoot = "/dev/disk";
     };
 
     PlaceResolver();
@@ -59,6 +62,8 @@ public:
     /// The mount table this resolver reads (once, at the first call or look), as text: nothing
     /// of a mount is asked.
     [[nodiscard]] const MountTable& mounts();
+    /// What this resolver was made with.
+    [[nodiscard]] const Sources& sources() const { return sources_; }
 
 private:
     [[nodiscard]] bool answers(const std::string& path);

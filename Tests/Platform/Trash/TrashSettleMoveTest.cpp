@@ -7,11 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "Platform/Files/BirthTime.h"
 #include "Platform/Trash/Trash.h"
 #include "Platform/Trash/TrashInfo.h"
+#include "Support/BlockNode.h"
 #include "Support/DroppedPrivileges.h"
 #include "Support/FileChecks.h"
 #include "Support/PrivateMounts.h"
@@ -24,6 +26,9 @@ using test::contentsOf;
 using test::exists;
 using test::identity;
 using Kind = Trash::Settlement::Kind;
+
+// `f_type` of every FUSE file system.
+constexpr int64_t fuseType = 0x65735546;
 
 std::string entryFor(const std::string& path) {
     return TrashInfo::contents(path, std::chrono::system_clock::now());
@@ -38,13 +43,13 @@ protected:
     std::string slot = trashFolder + "/files/a";
     std::string info = trashFolder + "/info/a.trashinfo";
 
-    /// The note a move of the item at `original` made, the move made when `move` says so;
-    /// otherwise the Trash is left with its folders and nothing in them.
-    Trash::NotedMove noted(bool move) {
+    /// The note a move of the item at `original` made through `through`, the move made when
+    /// `move` says so; otherwise the Trash is left with its folders and nothing in them.
+    Trash::NotedMove noted(bool move, const Trash& through) {
         dir.writeFile("home/a", "item");
         const TrashedFile file{identity(original).inode, birthTimeAt(AT_FDCWD, original.c_str()), {}};
         Trash::NotedMove note;
-        const Trash::Move made = trash.moveToTrash(
+        const Trash::Move made = through.moveToTrash(
             original, identity(original), [&](const std::string& location, const TrashVolume& volume) {
                 note = {location, original, file, volume};
                 return move;
@@ -53,6 +58,7 @@ protected:
         EXPECT_EQ(note.trashPath, slot);
         return note;
     }
+    Trash::NotedMove noted(bool move) { return noted(move, trash); }
 };
 
 // What settling does, case by case: each check it makes decides one of them.
@@ -173,6 +179,93 @@ TEST_F(TrashSettleMoveTest, ADiskBackUnderAnotherDeviceNumberIsKnownByItsFileSys
     ++note.volume->device;
     platform::PlaceResolver places;
     EXPECT_EQ(Trash::settleMove(note, places).kind, Kind::moved);
+}
+
+// The same file system: of the same type, and by UUID where both carry one, else by device number
+// or file system id.
+TEST(TrashVolumeTest, IsTheSameFileSystemByUuidWhereBothCarryOne) {
+    const auto now = [](uint64_t device, uint64_t fileSystem, std::optional<std::string> uuid,
+                        int64_t type = fuseType) {
+        return TrashVolume{device, fileSystem, type, std::move(uuid)};
+    };
+    const TrashVolume noted = now(2065, 0, "7A3C1B2E3C1AE6F1");
+    struct Case {
+        const char* name;
+        TrashVolume noted;
+        TrashVolume now;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same UUID under another device number", noted, now(2081, 0, "7A3C1B2E3C1AE6F1"), true},
+        {"another UUID under the same device number", noted, now(2065, 0, "0F0F0F0F0F0F0F0F"), false},
+        {"the same UUID on another type", noted, now(2065, 0, "7A3C1B2E3C1AE6F1", 0xEF53), false},
+        // No UUID on one side proves nothing: the device number says, as before.
+        {"no UUID now, the same device number", noted, now(2065, 0, std::nullopt), true},
+        {"no UUID now, another device number", noted, now(2081, 0, std::nullopt), false},
+        {"no UUID noted, the same device number", now(2065, 0, std::nullopt),
+         now(2065, 0, "7A3C1B2E3C1AE6F1"), true},
+        {"no UUID noted, another device number", now(2065, 0, std::nullopt), now(2081, 0, "7A3C1B2E3C1AE6F1"),
+         false},
+        {"no UUID either side, the same file system id", now(2065, 99, std::nullopt),
+         now(2081, 99, std::nullopt), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.noted.isSame(c.now), c.same) << c.name;
+}
+
+// A FUSE block disk (an NTFS or exFAT disk through its daemon) reports no file system id and comes
+// back under the number of whichever device node it gets: the UUID udev names it by, read as the
+// item moves and noted, knows it again, and tells another disk under the same number from it.
+// The mount table says the test's folder is such a disk, mounted from a device node that stands
+// for it and answering.
+TEST_F(TrashSettleMoveTest, AFuseBlockDiskBackUnderAnotherDeviceNumberIsKnownByItsUuid) {
+    struct stat folder {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
+    if (const auto why = test::makeBlockNode(dir / "dev/sdz1", folder.st_dev)) GTEST_SKIP() << *why;
+    dir.writeFile("proc/self/mountinfo", "1 0 " + std::to_string(major(folder.st_dev)) + ":" +
+                                             std::to_string(minor(folder.st_dev)) + " / " + dir.path() +
+                                             " rw - fuseblk " + (dir / "dev/sdz1") + " rw\n");
+    const std::string uuid = "7A3C1B2E3C1AE6F1", link = dir / ("dev/disk/by-uuid/" + uuid);
+    const platform::PlaceResolver::Sources sources{
+        .procRoot = dir / "proc",
+        .space = [](const std::string&) -> std::optional<FileSystemSpace> {
+            return FileSystemSpace{1, 1, false};
+        },
+        .timeout = std::chrono::seconds(60),
+        .devDiskRoot = dir / "dev/disk",
+    };
+    const Trash disk(
+        trashFolder, [] { return std::vector<std::string>{}; }, ::getuid(), sources);
+    struct Case {
+        const char* name;
+        bool sameNumber; ///< the disk at the place has the noted device number
+        std::function<void()> afterwards;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"back under another device number", false, {}, Kind::moved},
+        {"udev names it no more", false, [&] { std::filesystem::remove(link); }, Kind::waiting},
+        {"another disk under the same device number", true,
+         [&] { std::filesystem::rename(link, dir / "dev/disk/by-uuid/0F0F-0F0F"); }, Kind::waiting},
+        {"its Trash gone with the item", false, [&] { std::filesystem::remove_all(trashFolder); },
+         Kind::notFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(dir / "home");
+        std::filesystem::remove_all(dir / "dev/disk");
+        dir.makeDir("dev/disk/by-uuid");
+        std::filesystem::create_symlink("../../sdz1", link);
+        Trash::NotedMove note = noted(true, disk);
+        ASSERT_TRUE(note.volume);
+        EXPECT_EQ(note.volume->uuid, uuid);
+        // Noted as a FUSE block disk would be: with no file system id.
+        note.volume->fileSystem = 0;
+        if (!c.sameNumber) ++note.volume->device;
+        if (c.afterwards) c.afterwards();
+        platform::PlaceResolver places(sources);
+        EXPECT_EQ(Trash::settleMove(note, places).kind, c.kind);
+    }
 }
 
 // The Trash is asked through the place resolver: on a mount that does not answer, nothing is
