@@ -673,7 +673,8 @@ private:
     void setApps(AppList value);
     void setAssociated(AssociatedMap value);
     void setLeftovers(LeftoverList value);
-    /// Where applications are looked for: the machine's sources, or only the home chosen at launch.
+    /// Where applications are looked for: the machine's sources, or only the home chosen at launch;
+    /// links followed as `placeSources` says.
     [[nodiscard]] ApplicationSources applicationSources() const;
     /// How links of user-written paths are followed: mounts and their time-out from `volumeSources`.
     [[nodiscard]] platform::PlaceResolver::Sources placeSources() const;

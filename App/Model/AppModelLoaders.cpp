@@ -134,8 +134,12 @@ void AppModel::listTrash() {
 }
 
 ApplicationSources AppModel::applicationSources() const {
-    return homeOverridden_ ? ApplicationSources::homeOnly(home_)
-                           : ApplicationSources::machine(home_, AppInventory::defaultDirectories());
+    ApplicationSources sources = homeOverridden_
+                                     ? ApplicationSources::homeOnly(home_)
+                                     : ApplicationSources::machine(home_, AppInventory::defaultDirectories());
+    // Entries' programs and folders are followed past the mounts the model's volumes say may hang.
+    sources.places = placeSources();
+    return sources;
 }
 
 platform::PlaceResolver::Sources AppModel::placeSources() const {

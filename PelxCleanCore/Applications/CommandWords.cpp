@@ -54,6 +54,31 @@ bool isRuntime(std::string_view name) {
     return std::ranges::find(runtimes, name) != std::end(runtimes);
 }
 
+bool isValueOption(std::string_view runtime, std::string_view option) {
+    while (!runtime.empty() && ((runtime.back() >= '0' && runtime.back() <= '9') || runtime.back() == '.'))
+        runtime.remove_suffix(1);
+    static const std::set<std::pair<std::string_view, std::string_view>> options{
+        {"java", "-cp"},
+        {"java", "-classpath"},
+        {"java", "--class-path"},
+        {"java", "-p"},
+        {"java", "--module-path"},
+        {"java", "--upgrade-module-path"},
+        {"java", "--add-modules"},
+        {"python", "-W"},
+        {"python", "-X"},
+        {"node", "-r"},
+        {"node", "--require"},
+        {"ruby", "-I"},
+        {"ruby", "-r"},
+        {"php", "-c"},
+        {"php", "-d"},
+        {"lua", "-l"}};
+    if (runtime == "javaw") runtime = "java";
+    if (runtime == "nodejs") runtime = "node";
+    return options.contains({runtime, option});
+}
+
 bool isCodeOption(std::string_view word, std::string_view options) {
     if (word == "--eval" || word == "--print") return options.find('e') != std::string_view::npos;
     return word.size() >= 2 && word[0] == '-' && word[1] != '-' &&

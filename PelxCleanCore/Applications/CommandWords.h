@@ -29,6 +29,10 @@ namespace pelx::CommandWords {
 /// interpreter (with its version: "python3.11"), a compatibility layer.
 [[nodiscard]] bool isRuntime(std::string_view name);
 
+/// Whether the runtime `runtime` (`isRuntime`, with its version) reads the word after `option` as
+/// the option's value, not as the file it runs: `java -cp`, `python3 -W`, `node -r`...
+[[nodiscard]] bool isValueOption(std::string_view runtime, std::string_view option);
+
 /// Whether `word` is one of `options` ("-c", "-le" ending in one of them, `--eval`, `--print`).
 [[nodiscard]] bool isCodeOption(std::string_view word, std::string_view options);
 

@@ -72,6 +72,10 @@ struct EntryLaunches::Reading {
     std::vector<std::string> chain{};                        // the scripts being read
     /// Set when a place looked up could not be told since it was last cleared.
     bool unresolved = false;
+    /// While the runtime `Exec` starts first (`launch.runtime`) is still to be given its file: the
+    /// next word that is no option, unless it is an option's value, is that file.
+    enum class RuntimeFile { given, awaited, afterValueOption } runtimeFile = RuntimeFile::given;
+    std::string runtimeName{}; ///< the last part of `launch.runtime`
 
     const std::string& home() const { return launches.environment_.home; }
 
@@ -325,6 +329,12 @@ struct EntryLaunches::Reading {
     bool program(std::string_view word, const std::string& current, const Context& context, Where where) {
         unresolved = false;
         const std::optional<Match> match = consider(word, current, context, where == Where::runtimeFile);
+        if (where == Where::runtimeFile && runtimeFile == RuntimeFile::awaited) {
+            runtimeFile = RuntimeFile::given;
+            if (match) launch.runtimeFile = match->path;
+        } else if (where == Where::runtimeFile && runtimeFile == RuntimeFile::afterValueOption) {
+            runtimeFile = RuntimeFile::awaited; // the option's value, not the file
+        }
         if (!match) {
             // It may be a program whose file cannot be looked at: what it starts is unknown.
             if (unresolved) launch.unknown = true;
@@ -366,6 +376,8 @@ struct EntryLaunches::Reading {
                 CommandWords::isAssignment(word)) {
                 if (position != Position::arguments && CommandWords::isAssignment(word))
                     assign(word, context);
+                if (runtimeFile == RuntimeFile::awaited && CommandWords::isValueOption(runtimeName, word))
+                    runtimeFile = RuntimeFile::afterValueOption;
                 (void)consider(word, current, context);
                 continue;
             }
@@ -391,9 +403,16 @@ struct EntryLaunches::Reading {
                 position = Position::command;
             } else if (HomePrograms::isWrapper(name)) {
                 (void)consider(word, current, context);
-                position = Position::afterLauncher;
                 code = CommandWords::inlineCodeOptions(name);
                 runtime = CommandWords::isRuntime(name);
+                // The runtime `Exec` starts first runs the file it is given: the row's program.
+                if (runtime && position == Position::command && choosing && context.nesting == 0 &&
+                    chain.empty() && !launch.runtime) {
+                    launch.runtime = word;
+                    runtimeName = name;
+                    runtimeFile = RuntimeFile::awaited;
+                }
+                position = Position::afterLauncher;
             } else if (position == Position::command) {
                 (void)program(word, current, context, Where::first);
                 position = Position::arguments;
@@ -540,6 +559,11 @@ const ScriptFile& EntryLaunches::script(const std::string& path) {
     auto [known, added] = scripts_.try_emplace(path);
     if (added) known->second = ScriptFile::read(path);
     return known->second;
+}
+
+const ScriptFile* EntryLaunches::scriptRead(const std::string& path) const {
+    const auto known = scripts_.find(path);
+    return known == scripts_.end() ? nullptr : &known->second;
 }
 
 std::optional<DesktopEntry> EntryLaunches::read(const std::string& file, std::string_view locale) {

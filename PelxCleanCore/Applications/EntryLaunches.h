@@ -63,6 +63,14 @@ public:
         /// runtime's jar). What a `TryExec` or an argument names is not started, nor what the
         /// scripts it runs start: that is their program's own doing, its files counted in `paths`.
         std::vector<std::string> started;
+        /// The runtime the entry's `Exec` starts first, past `env` (`CommandWords::isRuntime`: `java`,
+        /// `python3`, `wine`...), as written, when it runs a file it is given itself.
+        std::optional<std::string> runtime;
+        /// The real path of the file `runtime` runs: its first word that is neither an option nor
+        /// an option's value (`CommandWords::isValueOption`: a class path), when that is a regular
+        /// file, found beside where it starts first (`java -jar app.jar`, `python3 tool.py`).
+        /// Nothing when that word is no file (a class name) or there is none.
+        std::optional<std::string> runtimeFile;
         /// The text the entry starts from, to be searched for places no reading knows: its `Exec`,
         /// `TryExec`, `Path` and each action's `Exec` after the format's escapes, then the text of
         /// each script it runs (as read, at most 64 KiB each).
@@ -116,6 +124,11 @@ public:
 
     /// Where `path` leads, through the resolver's time-out (`PlaceResolver::resolve`).
     [[nodiscard]] std::optional<platform::PlaceResolver::Place> place(const std::string& path);
+
+    /// What the readings made of the file at `path` (a real path) when one of them read it as a
+    /// program that may be a script (`ScriptFile`); nothing when none did: a file a runtime runs
+    /// itself (`java -jar`, `python3 tool.py`) or that only a launcher was given is never read so.
+    [[nodiscard]] const ScriptFile* scriptRead(const std::string& path) const;
 
     /// The places, listings and scripts asked for so far, remembered ones included: the work of
     /// the readings, which grows linearly with what they read.

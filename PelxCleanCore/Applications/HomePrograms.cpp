@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,14 +85,13 @@ std::vector<std::string> standardFoldersOf(const std::string& home,
 
 HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
                            MountOf mountOf, const platform::PlaceResolver::Sources& places,
-                           ProgramFolderContents::ReadMounts mounts)
-    : home_(standardizedPath(home)), owner_(owner), started_(std::move(started)),
-      mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)),
+                           ProgramFolderContents::ReadMounts mounts, const EntryLaunches* reading)
+    : home_(standardizedPath(home)), owner_(owner), started_(std::move(started)), reading_(reading),
+      mountOf_(mountOf ? std::move(mountOf) : MountOf(&HomePrograms::mountID)), resolver_(places),
       contents_(standardFoldersOf(home_, places),
                 {.places = places, .mountOf = mountOf_, .mounts = std::move(mounts)}) {
     // Programs are judged where they lie: a linked home, and its folders, by where they lead.
-    if (const auto place = platform::PlaceResolver(places).resolve(home_); place && place->exists)
-        home_ = place->path;
+    if (const auto place = resolver_.resolve(home_); place && place->exists) home_ = place->path;
     for (size_t i = 0; i < started_.size(); ++i) {
         const EntryLaunches::Launch& launch = started_[i];
         startedPrograms_.insert(launch.started.begin(), launch.started.end());
@@ -213,11 +211,10 @@ bool HomePrograms::isProvablyOwn(const std::string& named, const std::string& fo
     const std::string holder = parentPath(program);
     const bool holdsDirectly = holder == named || (holder == joinedPath(named, "bin"));
     if (inPrefix || (byEntryNameOnly && !holdsDirectly)) return false;
-    // What reads nothing first: the walk of a large folder is the costly part. A helper is read
-    // last, once the folder is known to hold no mount that may keep the read waiting.
+    // What reads nothing first: the walk of a large folder is the costly part.
     const std::optional<std::set<std::string>> helpers = otherPrograms(named, program);
     return helpers && !inVirtualEnvironment(program) && isOwnFolder(named) &&
-           std::ranges::all_of(*helpers, &HomePrograms::isScript);
+           std::ranges::all_of(*helpers, [&](const std::string& helper) { return isScript(helper); });
 }
 
 bool HomePrograms::inVirtualEnvironment(const std::string& program) const {
@@ -230,8 +227,8 @@ bool HomePrograms::inVirtualEnvironment(const std::string& program) const {
     return false;
 }
 
-std::string HomePrograms::realFile(const std::string& program) {
-    const auto place = platform::PlaceResolver().resolve(program);
+std::string HomePrograms::realFile(const std::string& program) const {
+    const auto place = resolver_.resolve(program);
     return place && place->exists ? place->path : std::string();
 }
 
@@ -348,15 +345,11 @@ bool HomePrograms::wraps(const EntryLaunches::Launch& launch, const std::string&
     return found;
 }
 
-bool HomePrograms::isScript(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    struct stat status {};
-    char start[2] = {};
-    const bool script = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                        ::read(descriptor, start, sizeof start) == 2 && start[0] == '#' && start[1] == '!';
-    ::close(descriptor);
-    return script;
+bool HomePrograms::isScript(const std::string& path) const {
+    // As the entries were read, never read again: a text the launcher runs through a shell, "#!"
+    // line or not, whose commands the reading counted.
+    const ScriptFile* read = reading_ ? reading_->scriptRead(path) : nullptr;
+    return read && read->kind == ScriptFile::Kind::script;
 }
 
 } // namespace pelx

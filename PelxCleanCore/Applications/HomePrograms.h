@@ -61,14 +61,16 @@ public:
     /// when that is the program's folder or its "bin". In the program's own entries (those whose
     /// program is its file, or with no program, whose first file started is) only a second
     /// program counts: a file any command of any entry starts (`Launch::started`) other than the
-    /// program and a script of its own ("#!") lying wholly in the folder; its `TryExec`,
+    /// program and a script of its own lying wholly in the folder; its `TryExec`,
     /// configuration, libraries, runtime and folders do not. While any
     /// entry is `unknown`, no folder is the program's own. `mountOf` reads the mount (statx's mount id when
     /// empty), `mounts` the mount table (read from `places.procRoot` when empty). Follows links without
-    /// waiting on a mount that does not answer (asked as `places` says).
+    /// waiting on a mount that does not answer (asked as `places` says). A helper is a file that
+    /// `reading` (what read `started`; it must outlive this object) read as a script, with or
+    /// without "#!" (`EntryLaunches::scriptRead`), never read again; without `reading`, none is.
     HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunches::Launch> started,
                  MountOf mountOf = {}, const platform::PlaceResolver::Sources& places = {},
-                 ProgramFolderContents::ReadMounts mounts = {});
+                 ProgramFolderContents::ReadMounts mounts = {}, const EntryLaunches* reading = nullptr);
 
     /// What the program at `command`'s first argument belongs to, for the entry named
     /// `entryName`; that argument is the program's real path (`EntryLaunches::Launch::program`),
@@ -110,7 +112,7 @@ private:
     [[nodiscard]] std::optional<std::string>
     namedFolder(const std::string& program, const std::string& folder, std::string_view entryName) const;
     [[nodiscard]] bool inVirtualEnvironment(const std::string& program) const;
-    [[nodiscard]] static std::string realFile(const std::string& program);
+    [[nodiscard]] std::string realFile(const std::string& program) const;
     [[nodiscard]] bool isOwnFolder(const std::string& path) const;
     [[nodiscard]] bool onParentsMount(const std::string& path) const;
     /// Nothing when `folder` holds another program; else the helpers that must be scripts.
@@ -120,12 +122,13 @@ private:
                                     const std::string& program);
     [[nodiscard]] std::optional<std::set<std::string>> otherPrograms(const std::string& folder,
                                                                      const std::string& program) const;
-    /// True when the regular file at `path` starts with "#!"; to be asked only where no read waits.
-    [[nodiscard]] static bool isScript(const std::string& path);
+    /// True when the entries' reading read the file at `path` as a script. Reads nothing.
+    [[nodiscard]] bool isScript(const std::string& path) const;
 
     std::string home_;
     uid_t owner_;
     std::vector<EntryLaunches::Launch> started_;
+    const EntryLaunches* reading_; ///< what read `started_`, its scripts remembered; may be null
     std::unordered_set<std::string> startedPrograms_; ///< every entry's `program` and `started`
     bool unknownEntry_ = false;                       ///< some entry's `unknown`
     /// Each word of the entries' texts (`FolderMention::words`): the entries holding it, by index.
@@ -137,6 +140,8 @@ private:
     std::vector<std::pair<std::string, size_t>> paths_;
     mutable size_t launchesJudged_ = 0;
     MountOf mountOf_;
+    /// Follows programs to their real files as the caller's place sources say.
+    mutable platform::PlaceResolver resolver_;
     /// Judges folders against the home's standard folders, as written and where they lead.
     mutable ProgramFolderContents contents_;
 };

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
-#include "Applications/CommandWords.h"
 #include "Applications/EntryLaunches.h"
 #include "Applications/HomePrograms.h"
 #include "Applications/NameOrder.h"
@@ -130,7 +129,7 @@ struct Discovery {
                                                                     : SignatureInfo::Kind::unsigned_);
             if (source == AppSource::desktopEntry) {
                 userRows.insert(id);
-                if (auto run = runtimeRun(started[path], *entry)) {
+                if (auto run = runtimeRun(started[path])) {
                     app.runtime = std::move(run->first);
                     app.program = std::move(run->second);
                 } else {
@@ -157,19 +156,13 @@ struct Discovery {
         return program && !HomePrograms::isWrapper(*program) ? *program : std::string();
     }
 
-    /// The runtime outside the home `entry` starts first (past `env`'s assignments), with the
-    /// first file in the home it is given (`launch.files`, where it leads): `java -jar app.jar`,
-    /// `python3 tool.py`, `wine game.exe`. Nothing when the entry starts no such runtime, or it
-    /// runs no file of the home.
-    std::optional<std::pair<std::string, std::string>> runtimeRun(const EntryLaunches::Launch& launch,
-                                                                  const DesktopEntry& entry) {
-        const auto words = entry.command();
-        if (!words || sources.home.empty()) return std::nullopt;
-        auto word = words->begin();
-        while (word != words->end() &&
-               (lastPathComponent(*word) == "env" || CommandWords::isAssignment(*word)))
-            ++word;
-        if (word == words->end() || !CommandWords::isRuntime(lastPathComponent(*word))) return std::nullopt;
+    /// The runtime outside the home the entry starts first, with the file in the home it runs, as
+    /// the reading found them (`Launch::runtime`, `Launch::runtimeFile`): `java -jar app.jar`,
+    /// `python3 tool.py`, `wine game.exe`. Nothing when the entry starts no such runtime, or the
+    /// file it runs is none or lies outside the home.
+    std::optional<std::pair<std::string, std::string>> runtimeRun(const EntryLaunches::Launch& launch) {
+        if (!launch.runtime || !launch.runtimeFile || sources.home.empty()) return std::nullopt;
+        const std::string& runtime = *launch.runtime;
         const auto place = launches.place(sources.home);
         const std::vector<std::string> homes = {sources.home, place ? place->path : sources.home};
         const auto inHome = [&](const std::string& path) {
@@ -177,10 +170,9 @@ struct Discovery {
                                        [&](const std::string& home) { return isStrictlyUnder(path, home); });
         };
         // A runtime the user keeps in the home is a program of its own there.
-        if (word->starts_with('~') || word->starts_with('$') || inHome(*word)) return std::nullopt;
-        for (const EntryLaunches::File& file : launch.files)
-            if (inHome(file.path)) return std::pair(lastPathComponent(*word), file.path);
-        return std::nullopt;
+        if (runtime.starts_with('~') || runtime.starts_with('$') || inHome(runtime)) return std::nullopt;
+        if (!inHome(*launch.runtimeFile)) return std::nullopt;
+        return std::pair(lastPathComponent(runtime), *launch.runtimeFile);
     }
 
     /// Entries that start programs without being rows: autostart entries, Desktop launchers.

@@ -49,8 +49,10 @@ std::string realPath(EntryLaunches& places, const std::string& path) {
 }
 
 /// The Flatpak or Snap row whose entry `entry` is, when it lies in the folder Flatpak exports an
-/// installation's entries to ("<installation>/exports/share/applications", named after the
-/// Flatpak's id or starting with it and ".") or snapd's ("<snapd>/desktop/applications").
+/// installation's entries to ("<installation>/exports/share/applications") or snapd's
+/// ("<snapd>/desktop/applications"). A Flatpak's is named after its id, or else after the longest
+/// id of that installation it starts with and a "." ("org.foo.Bar.Devel.Helper" is
+/// "org.foo.Bar.Devel"'s, never "org.foo.Bar"'s).
 InstalledApp* exporter(std::vector<InstalledApp>& apps, const InstalledApp& entry, EntryLaunches& places,
                        const ApplicationSources& sources) {
     static constexpr std::string_view flatpakExports = "/exports/share/applications";
@@ -60,12 +62,18 @@ InstalledApp* exporter(std::vector<InstalledApp>& apps, const InstalledApp& entr
     if (!folder.ends_with(flatpakExports)) return nullptr;
     const std::string installation =
         realPath(places, folder.substr(0, folder.size() - flatpakExports.size()));
-    const auto flatpak = std::ranges::find_if(apps, [&](const InstalledApp& app) {
-        return app.source == AppSource::flatpak &&
-               (entry.bundleID == app.bundleID || entry.bundleID.starts_with(app.bundleID + ".")) &&
-               realPath(places, parentPath(parentPath(app.path))) == installation;
-    });
-    return flatpak == apps.end() ? nullptr : &*flatpak;
+    InstalledApp* owner = nullptr;
+    for (InstalledApp& app : apps) {
+        if (app.source != AppSource::flatpak || app.bundleID.empty()) continue;
+        const bool exact = entry.bundleID == app.bundleID;
+        const bool longer = entry.bundleID.starts_with(app.bundleID + ".") &&
+                            (!owner || app.bundleID.size() > owner->bundleID.size());
+        if ((exact || longer) && realPath(places, parentPath(parentPath(app.path))) == installation) {
+            owner = &app;
+            if (exact) break;
+        }
+    }
+    return owner;
 }
 
 /// True when `program` is a path outside every one of `homes` (the home as written and where it
@@ -174,13 +182,22 @@ bool isRuntimeProgram(const std::string& file) {
     return name.ends_with(".jar") || name.ends_with(".exe");
 }
 
+/// True when `path` itself (a link not followed) is owned by `owner`: a file of another user, in a
+/// folder the user shares, is never theirs to move.
+bool isOwnedBy(const std::string& path, uid_t owner) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && status.st_uid == owner;
+}
+
 /// True when the entry at `path` is one of the user's own: in their applications folder, directly
-/// in their autostart folder or on their Desktop. No other entry is ever taken.
+/// in their autostart folder or on their Desktop (wherever its line leads, a shared folder too),
+/// and owned by them. No other entry is ever taken.
 bool isUsersEntry(const std::string& path, const ApplicationSources& sources) {
     const std::string folder = parentPath(path);
-    return (!sources.userDesktopFolder.empty() && isStrictlyUnder(path, sources.userDesktopFolder)) ||
-           (!sources.userAutostartFolder.empty() && folder == sources.userAutostartFolder) ||
-           (!sources.desktopFolder.empty() && folder == sources.desktopFolder);
+    return ((!sources.userDesktopFolder.empty() && isStrictlyUnder(path, sources.userDesktopFolder)) ||
+            (!sources.userAutostartFolder.empty() && folder == sources.userAutostartFolder) ||
+            (!sources.desktopFolder.empty() && folder == sources.desktopFolder)) &&
+           isOwnedBy(path, sources.owner);
 }
 
 /// True when `launch` starts `program` and nothing else: every file it names lies in the
@@ -223,12 +240,9 @@ void addStarters(InstalledApp& row, const std::string& program, const LaunchesBy
                 startsOnly(launch, program, row.companion, homes))
                 row.starters.push_back(path);
         }
-    for (const EntryLaunches::Launch& link : links) {
-        struct stat status {};
-        if (link.program == program && ::lstat(link.named->c_str(), &status) == 0 &&
-            status.st_uid == sources.owner)
+    for (const EntryLaunches::Launch& link : links)
+        if (link.program == program && isOwnedBy(*link.named, sources.owner))
             row.starters.push_back(*link.named);
-    }
 }
 
 } // namespace
@@ -242,7 +256,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
         sources.home.empty() ? std::nullopt
                              : std::optional(HomePrograms(sources.home, sources.owner,
                                                           everythingStarted(apps, launches, places, links),
-                                                          {}, sources.places));
+                                                          {}, sources.places, {}, &places));
     const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
     std::vector<std::pair<InstalledApp*, std::string>> ownPrograms; // with their real file
     std::set<std::string> claimed;                                  // rows that belong to another application

@@ -33,8 +33,9 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 ///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`). A folder is
 ///   judged against every entry and every link in the user's program folders ("~/bin",
 ///   "~/.local/bin", the search path's folders in the home). A companion's row gets as `starters`
-///   the user's entries (their applications folder, autostart folder, Desktop) that start the
-///   program alone and the user's links there to its file;
+///   the entries the user owns in their applications folder, autostart folder and Desktop that
+///   start the program alone, and the links they own there to its file (another user's, in a
+///   shared folder, still counts against a folder, but is never taken);
 /// - named after a Flatpak row's id, or a Snap row's desktop id ("<snap>_<file>", "<snap>+<key>_
 ///   <file>" for a parallel instance) that the Snap provides (meta/gui/<file>.desktop of its
 ///   revision): joins that row's `entries`;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -516,6 +518,69 @@ TEST_F(HomeProgramsTest, AProgramElsewhereInTheHomeIsNamedAndSized) {
         EXPECT_EQ(programs.of({home + "/" + c.program}, c.name),
                   (Program{home + "/" + c.folder, "", false, home + "/" + c.size}))
             << c.program;
+}
+
+/// A program's real file is followed with the caller's place sources: through a disk that the
+/// mount table given lists and that does not answer, it has no size, found without waiting.
+TEST_F(HomeProgramsTest, AProgramsFileIsFollowedWithTheCallersPlaceSources) {
+    file("opt/bin/tool");
+    file("opt/shared/bin/alpha");
+    link(home + "/opt/shared/bin/alpha", ".local/bin/alpha");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + home +
+                                             "/opt/shared rw - nfs4 server:/shared rw\n");
+    const platform::PlaceResolver::Sources places{
+        .procRoot = dir / "proc",
+        .space = [&](const std::string& mount) -> std::optional<FileSystemSpace> {
+            if (mount == home + "/opt/shared") return std::nullopt;
+            return FileSystemSpace{1, 1, false};
+        },
+        .timeout = std::chrono::seconds(60),
+    };
+    const HomePrograms programs(home, ::geteuid(), {}, {}, places);
+    EXPECT_EQ(programs.of({home + "/.local/bin/alpha"}, "Alpha"),
+              (Program{home + "/.local/bin", "", false, ""}));
+    EXPECT_EQ(programs.of({home + "/opt/bin/tool"}, "Tool"),
+              (Program{home + "/opt/bin", "", false, home + "/opt/bin/tool"}));
+}
+
+/// A file the program's own entry starts in its folder (an action's updater) leaves the folder the
+/// program's only when the entries' reading read it as a script, with or without "#!", and as it
+/// read it, never read again; a binary there, or a file an interpreter runs, is a second program.
+TEST_F(HomeProgramsTest, AHelperIsAScriptTheEntriesReadingRead) {
+    const std::string binary("\x7f"
+                             "ELF\x02\x01\x01\x00",
+                             8);
+    struct Case {
+        const char* name;
+        std::string helper; ///< the updater when the entry is read
+        const char* runner; ///< before the updater in the action's command
+        std::string later;  ///< what replaces it before the folder is judged; empty: nothing
+        bool own;
+    };
+    const Case cases[] = {
+        {"hashbang", "#!/bin/sh\necho updated\n", "", "", true},
+        {"plain", "echo updated\n", "", "", true},
+        {"binary", binary, "", "", false},
+        {"swapped", binary, "", "#!/bin/sh\necho updated\n", false},
+        {"interpreted", "#!/usr/bin/python3\nprint('updated')\n", "python3 ", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = "opt/" + std::string(c.name);
+        const std::string program = file(folder + "/" + c.name, binary);
+        const std::string helper = file(folder + "/updater", c.helper);
+        for (const std::string& path : {program, helper}) ::chmod(path.c_str(), 0755);
+        EntryLaunches reader({home, {}});
+        DesktopEntry entry;
+        entry.exec = program;
+        entry.actionExecs = {c.runner + helper};
+        const std::vector<EntryLaunches::Launch> started{reader.of(entry)};
+        if (!c.later.empty()) file(folder + "/updater", c.later);
+        const HomePrograms programs(home, ::geteuid(), started, {}, {}, {}, &reader);
+        const std::optional<Program> found = programs.of({program}, c.name);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->path, home + "/" + folder) << c.name;
+        EXPECT_EQ(found->own, c.own) << c.name;
+    }
 }
 
 } // namespace

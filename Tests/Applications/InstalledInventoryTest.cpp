@@ -463,6 +463,15 @@ TEST_F(InstalledInventoryTest, EntriesFlatpakAndSnapdExportJoinTheirRows) {
                   entry("Tunes", "Exec=/snap/bin/tunes\n"));
     machine.systemEntry("org.example.Tool", entry("Tool", "Exec=tool\n"));
     machine.flatpak(machine.systemFlatpak(), "org.example.Tool", "", "", "Tool");
+    // Of two Flatpaks whose ids start alike, an export joins the one named exactly, else the longest
+    // id it starts with and a ".": both hidden but for what joins them.
+    for (const std::string id : {"org.example.Editor", "org.example.Editor.Devel"}) {
+        const std::string app = machine.flatpak(machine.systemFlatpak(), id, "", "", id);
+        machine.write(app + "/x86_64/stable/0123abcd/export/share/applications/" + id + ".desktop",
+                      entry(id, "NoDisplay=true\n"));
+    }
+    machine.write(exports + "org.example.Editor.Devel.desktop", entry("Editor (Devel)"));
+    machine.write(exports + "org.example.Editor.Devel.Helper.desktop", entry("Editor Helper"));
     ApplicationSources sources = machine.sources();
     sources.systemDesktopFolders = {machine.root() + "/usr/share/applications",
                                     machine.userFlatpak() + "/exports/share/applications", exports,
@@ -471,7 +480,8 @@ TEST_F(InstalledInventoryTest, EntriesFlatpakAndSnapdExportJoinTheirRows) {
     const InstalledInventory inventory = InstalledInventory::discover(sources, "en_US");
     EXPECT_EQ(
         settled(inventory),
-        (std::vector<std::string>{"flatpak org.example.Brush", "flatpak org.example.Music",
+        (std::vector<std::string>{"flatpak org.example.Brush", "flatpak org.example.Editor (hidden)",
+                                  "flatpak org.example.Editor.Devel", "flatpak org.example.Music",
                                   "flatpak org.example.Paint", "flatpak org.example.Tool",
                                   "package org.example.Brush", "package org.example.Tool", "snap tunes"}));
     const InstalledApp* paint = find(inventory, "org.example.Paint");

@@ -437,6 +437,10 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
          "Exec=~/opt/alpha/alpha\n[Desktop Action beta]\nExec=python3 ~/opt/alpha/beta.py\n",
          {"opt/alpha/beta.py"}},
     };
+    // The programs are binaries: a text, "#!" line or not, is a script the launcher runs.
+    const std::string binary("\x7f"
+                             "ELF\x02\x01\x01\x00",
+                             8);
     for (const Form& form : forms) {
         test::TempDir dir;
         test::FakeLinuxApps machine{dir};
@@ -445,7 +449,7 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
         for (const char* program : {"opt/alpha/alpha", "opt/alpha/beta", "tools/beta-real"}) {
             bool used = std::string(program) == "opt/alpha/alpha";
             for (const std::string& file : form.files) used = used || file == program;
-            if (used) ::chmod(machine.write(home + "/" + program, "program").c_str(), 0755);
+            if (used) ::chmod(machine.write(home + "/" + program, binary).c_str(), 0755);
         }
         for (const std::string& file : form.files)
             if (!std::filesystem::exists(home + "/" + file)) machine.write(home + "/" + file, "data");
@@ -541,7 +545,8 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
         file("Desktop/editor.desktop", entry("Editor", "Exec=env A=1 ~/opt/editor/editor\n"));
     link(editor, ".local/bin/editor");
     link(editor, "bin/ed");
-    // What stays: an entry starting another program too, a system entry, a link of another user.
+    // What stays: an entry starting another program too, a system entry, a link and an entry of
+    // another user.
     const std::string sync = file(".local/bin/sync-notes");
     ::chmod(sync.c_str(), 0755);
     file(".config/autostart/editor-sync.desktop",
@@ -550,6 +555,10 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
     link(editor, "bin/editor-shared");
     ASSERT_EQ(
         ::lchown((home + "/bin/editor-shared").c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
+    // Another user's launcher in a Desktop folder they share starts the editor alone: still theirs.
+    const std::string shared =
+        file("Desktop/editor-shared.desktop", entry("Editor", "Exec=" + editor + "\n"));
+    ASSERT_EQ(::lchown(shared.c_str(), test::unprivilegedUid(), test::unprivilegedGid()), 0);
     ApplicationSources sources = machine.sources();
     sources.systemAutostartFolders = {machine.root() + "/etc/xdg/autostart"};
 
@@ -1138,12 +1147,14 @@ TEST_F(StartedProgramsTest, ADataFolderOnADiskThatDoesNotAnswerIsNotWaitedOn) {
 
 /// An entry whose program is a runtime outside the home is the row of the file in the home it runs:
 /// sized and placed as that file. A Java archive's or a Windows program's folder is judged as a
-/// program's (Gamma's taken whole); a script's never is, and only its entry goes.
+/// program's (Gamma's taken whole); a script's never is, and only its entry goes. The file is the
+/// one the runtime runs, never a file an option names (a configuration, a class path); a runtime
+/// given a class name runs no file of the home, and its entry is a row of its own.
 TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
     struct Case {
         const char* id;
         std::string keys;  ///< the entry's keys after its name
-        const char* file;  ///< what it runs, under the home
+        const char* file;  ///< what it runs, under the home; null: no file
         const char* taken; ///< what "Select Application Only" takes beside the entry, under the home
         const char* named; ///< the folder only named, under the home
     };
@@ -1154,10 +1165,18 @@ TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
         {"tool", "Exec=python3 tool.py\nPath=~/projects/tool\n", "projects/tool/tool.py", "", ""},
         {"game", "Exec=wine \"~/.wine/drive_c/Games/Game/game.exe\"\n", ".wine/drive_c/Games/Game/game.exe",
          "", ".wine/drive_c/Games/Game"},
+        {"app", "Exec=java -Dcfg=~/.config/app.properties -jar ~/opt/app/app.jar\n", "opt/app/app.jar",
+         "opt/app", ""},
+        {"classes", "Exec=java -cp ~/lib/a.jar:~/lib/b.jar Main\n", nullptr, "", ""},
+        {"classpath", "Exec=java -classpath ~/lib/a.jar org.example.Main ~/lib/b.jar\n", nullptr, "", ""},
     };
+    for (const char* given : {".config/app.properties", "lib/a.jar", "lib/b.jar"})
+        file(given, std::string(700 << 10, 'g'));
     for (const Case& c : cases) {
-        const std::string run = file(c.file, std::string(700 << 10, 'j'));
-        ::chmod(run.c_str(), 0755); // an executable script is still the runtime's
+        if (c.file) {
+            const std::string run = file(c.file, std::string(700 << 10, 'j'));
+            ::chmod(run.c_str(), 0755); // an executable script is still the runtime's
+        }
         machine.userEntry(c.id, entry(c.id, c.keys));
     }
     const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
@@ -1168,22 +1187,29 @@ TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
     for (const Case& c : cases) {
         const InstalledApp* row = find(inventory, c.id);
         ASSERT_TRUE(row) << c.id;
-        EXPECT_EQ(row->program, home + "/" + c.file) << c.id;
+        EXPECT_EQ(row->program, c.file ? home + "/" + c.file : "") << c.id;
+        EXPECT_EQ(row->runtime.empty(), !c.file) << c.id;
         EXPECT_EQ(row->companion, *c.taken ? home + "/" + c.taken : "") << c.id;
         EXPECT_EQ(row->programFolder, *c.named ? home + "/" + c.named : "") << c.id;
         const InstalledApp measured = AppInventory::measure(*row, environment);
         ASSERT_TRUE(measured.sizeOnDisk()) << c.id;
-        EXPECT_GE(*measured.sizeOnDisk(), 700 << 10) << c.id << ": the file, not its entry";
+        if (c.file) {
+            EXPECT_GE(*measured.sizeOnDisk(), 700 << 10) << c.id << ": the file, not its entry";
+        } else {
+            EXPECT_LT(*measured.sizeOnDisk(), 700 << 10) << c.id << ": its entry, no file it is given";
+        }
         std::vector<std::string> taken;
         for (const CleanupItem& item : AppInventory::uninstallItems(measured, {})) {
             taken.push_back(item.path);
-            if (!*c.taken)
+            if (!*c.taken) {
                 EXPECT_EQ(item.consequence,
                           L("The menu no longer shows this entry. Your documents are not touched."))
                     << c.id << ": the file stays";
+            }
         }
+        // A row of no file of the home is a program's elsewhere: nothing of it is moved.
         std::vector<std::string> expected;
-        if (!*c.named) expected.push_back(row->path);
+        if (c.file && !*c.named) expected.push_back(row->path);
         if (*c.taken) expected.push_back(home + "/" + c.taken);
         EXPECT_EQ(taken, expected) << c.id;
     }

@@ -280,6 +280,28 @@ private slots:
         QCOMPARE(associated.count(), 1);
     }
 
+    /// The home's programs are judged with the model's place sources: a disk that the mount table
+    /// of its volume sources lists inside Solo's folder keeps the folder from being Solo's own.
+    void applicationsAreJudgedWithTheModelsMounts() {
+        const TempDir home;
+        const std::string solo = home.writeFile("opt/solo/solo", "program");
+        home.writeFile("opt/solo/cache/index", "index");
+        home.writeFile(".local/share/applications/solo.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Solo\nExec=" + solo + "\n");
+        const TempDir proc;
+        proc.writeFile("self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / " + home.path() +
+                                             "/opt/solo/cache rw - ext4 /dev/sdb1 rw\n");
+        ModelServices services;
+        services.volumeSources.procRoot = proc.path();
+        AppModel model(onHome(home), services);
+        model.loadApps(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
+        const auto row = std::ranges::find(model.apps(), std::string("solo"), &InstalledApp::bundleID);
+        QVERIFY(row != model.apps().end());
+        QCOMPARE(row->companion, std::string());
+        QCOMPARE(row->programFolder, home.path() + "/opt/solo");
+    }
+
     void emptyApplicationFolderStartsNoEnrichment() {
         const TempDir home;
         AppModel model(onHome(home));
