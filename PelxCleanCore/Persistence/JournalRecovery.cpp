@@ -310,7 +310,8 @@ std::string odditiesMessage(const std::vector<std::string>& paths) {
 } // namespace
 
 Outcome recover(HistoryStore& store, const std::string& historyPath,
-                const platform::PlaceResolver::Sources& places, const std::set<std::string>& givenUp) {
+                const platform::PlaceResolver::Sources& places, const std::set<std::string>& givenUp,
+                bool askAhead) {
     Outcome outcome;
     if (store.writeRefusal()) return outcome;
     platform::PlaceResolver resolver(places);
@@ -321,7 +322,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
           "file is in use or the disk is full). It is kept and tried again at the next start.");
     const std::vector<std::string> journals = journalsBeside(historyPath);
     // A lone journal's Trashes are asked at once as it is settled: it is not read twice for them.
-    if (journals.size() > 1) askEveryNotedTrash(journals, store.erasedAt(), resolver);
+    if (askAhead && journals.size() > 1) askEveryNotedTrash(journals, store.erasedAt(), resolver);
     // Every note that waits goes to one new journal, each journal's notes before that journal goes,
     // so that no note is forgotten; stamped after the erase mark, so that a later start keeps them.
     const auto clock = std::make_shared<ChangeClock>();

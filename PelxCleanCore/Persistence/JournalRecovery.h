@@ -44,7 +44,8 @@ struct Outcome {
 /// item, dropped when the Trash was read and does not, its Trash entry gone. The mounts of every
 /// Trash that any journal's notes wait on are asked at once before the first journal is settled,
 /// so that silent disks cost one time-out in all (each journal is read for its Trashes, then again
-/// to land it; a lone journal only to land it). A
+/// to land it; a lone journal only to land it), unless `askAhead` is false: where `places` asks
+/// nothing that may hang (the start), each journal's Trashes are asked only as it lands. A
 /// note whose Trash could not be read is written, with the record it would land, to one new
 /// journal (one for every journal landed here) before its own journal goes, and taken out of it
 /// again when that journal does not land here; a later start settles it the same way: a record
@@ -54,7 +55,7 @@ struct Outcome {
 /// read. Blocks on the store; any thread.
 Outcome recover(HistoryStore& store, const std::string& historyPath,
                 const platform::PlaceResolver::Sources& places = {},
-                const std::set<std::string>& givenUp = {});
+                const std::set<std::string>& givenUp = {}, bool askAhead = true);
 
 /// One localised sentence for each Trash whose noted moves wait, with its own count. Any thread.
 std::string waitingMessage(const std::vector<WaitingTrash>& trashes);
