@@ -361,9 +361,12 @@ struct EntryLaunches::Reading {
     }
 
     /// `words` from `at` as a command line started in `current`: the desktop's, or one of a
-    /// shell's, given `input` to read (`ShellText::Command::input`). Each word is read once.
+    /// shell's (`simple`, with what it reads). Each word is read once.
     void command(const std::vector<std::string>& words, size_t at, std::string current,
-                 const Context& context, const std::optional<std::string>& input = std::nullopt) {
+                 const Context& context, const ShellText::Command* simple = nullptr) {
+        // What it is given to read: a here-document's lines, or a command's output or a file.
+        const std::string* input = simple && simple->input ? &*simple->input : nullptr;
+        const bool inputElsewhere = simple && simple->inputElsewhere;
         // Where the program is looked for: the command's first word, or after a launcher the
         // first word naming an executable file; then only arguments.
         enum class Position { command, afterLauncher, arguments } position = Position::command;
@@ -407,12 +410,15 @@ struct EntryLaunches::Reading {
                 const std::optional<size_t> operand = shell(words, at + 1, current, context);
                 if (!operand) return;
                 if (*operand == words.size()) {
-                    // No script: the shell reads its commands from its input, which only a
-                    // here-document or a here-string of the command tells.
+                    // No script: the shell reads its commands from its input. A here-document or a
+                    // here-string of the command tells them; what the desktop or a terminal gives
+                    // it is none of the entry's.
                     if (input) {
                         Scope scope{home(), context.scope->user, {}, &variables};
                         scope.work = context.scope->work;
                         script(*input, current, Context{&scope, context.nesting, context.scripts});
+                    } else if (inputElsewhere) {
+                        launch.unknown = true;
                     }
                     return;
                 }
@@ -441,8 +447,8 @@ struct EntryLaunches::Reading {
                     position = Position::arguments;
             }
         }
-        // An interpreter's program in a here-document is no shell's: what it starts is not read.
-        if (readsInput && input) launch.unknown = true;
+        // An interpreter's program given in its input is no shell's: what it starts is not read.
+        if (readsInput && (input || inputElsewhere)) launch.unknown = true;
     }
 
     /// `env`'s options and assignments from `at`; the position of the command it runs. A folder
@@ -560,7 +566,7 @@ struct EntryLaunches::Reading {
                     (void)consider(simple.words[i], current, inner);
                 continue;
             }
-            command(simple.words, at, current, inner, simple.input);
+            command(simple.words, at, current, inner, &simple);
         }
     }
 };

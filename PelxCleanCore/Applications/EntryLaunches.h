@@ -109,7 +109,8 @@ public:
     /// and where it leads, three scripts deep at most; so are the lines of a here-document (or a
     /// here-string) a shell given no script reads (`sh <<EOF`, `bash -s <<EOF`). The entry is
     /// `unknown` when a script is deeper, loops, is too large, holds a NUL or is unreadable, when
-    /// more than a few dozen scripts would be read, when an interpreter reads its program from a
+    /// more than a few dozen scripts would be read, when a shell or an interpreter reads its
+    /// program from a pipe or a file (`… | sh`, `sh < file`) or an interpreter from a
     /// here-document (`python3 - <<EOF`), or when a program's place cannot be told (a mount that
     /// does not answer, a loop of links, a search folder that cannot be listed before its match).
     /// An `Exec` whose quotes do not close names no program, but its words count. Nothing is run.

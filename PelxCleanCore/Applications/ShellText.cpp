@@ -107,10 +107,19 @@ public:
                     out_.commands[document.command].input = hereDocumentLines(document.last);
                 hereDocuments.clear();
                 break;
+            case '|':
+                end();
+                if (next && text_[at_ + 1] == '|') {
+                    ++at_;
+                } else {
+                    // A pipe: the next command reads what this one writes.
+                    if (next && text_[at_ + 1] == '&') ++at_;
+                    current.inputElsewhere = true;
+                }
+                break;
             case '\r':
             case ';':
             case '&':
-            case '|':
                 end();
                 break;
             case '(':
@@ -150,6 +159,7 @@ public:
                 finish();
                 hereString = c == '<' && text_.substr(at_).starts_with("<<<");
                 hereDocument = c == '<' && text_.substr(at_).starts_with("<<") && !hereString;
+                if (c == '<' && !hereString && !hereDocument) current.inputElsewhere = true;
                 while (at_ + 1 < text_.size() &&
                        std::string_view("<>&|").find(text_[at_ + 1]) != std::string_view::npos)
                     ++at_;

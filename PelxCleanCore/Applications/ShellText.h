@@ -24,6 +24,9 @@ struct ShellText {
         /// The lines of its last here-document (`<<`, up to their end line) or the word of its last
         /// here-string (`<<<`): text given to the command to read; nothing when none is given.
         std::optional<std::string> input{};
+        /// Its standard input is read from elsewhere: the output of the command before it in a pipe,
+        /// or a file (`<`).
+        bool inputElsewhere = false;
 
         friend bool operator==(const Command&, const Command&) = default;
     };

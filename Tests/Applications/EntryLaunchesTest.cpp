@@ -343,6 +343,10 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     dir.writeFile("home/tools/here-string", "exec bash <<< 'exec ~/opt/alpha/beta'\n");
     dir.writeFile("home/tools/here-python", "python3 - <<EOF\nimport os\nos.execv('/bin/true', [])\nEOF\n");
     dir.writeFile("home/tools/here-data", "python3 ~/tools/tool.py <<EOF\nexec ~/opt/alpha/beta\nEOF\n");
+    dir.writeFile("home/tools/pipe-sh", "echo 'exec ~/opt/alpha/beta' | sh\n");
+    dir.writeFile("home/tools/file-sh", "sh < ~/tools/plain\n");
+    dir.writeFile("home/tools/pipe-python", "cat ~/tools/code.py |& python3\n");
+    dir.writeFile("home/tools/or-bash", "test -x ~/opt/alpha/beta || exec bash\n");
     // One script starting 31 or 32 others: 32 scripts read for an entry are the most.
     for (const int children : {31, 32}) {
         std::string fan;
@@ -380,6 +384,10 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
         {"a shell reads a here-string", "~/tools/here-string", false, {alpha + "/beta"}},
         {"an interpreter's program in a here-document is not read", "~/tools/here-python", true},
         {"a here-document given to a script is its data", "~/tools/here-data", false, {}, {alpha + "/beta"}},
+        {"a shell reading a pipe", "~/tools/pipe-sh", true},
+        {"a shell reading a file", "~/tools/file-sh", true},
+        {"an interpreter reading a pipe", "~/tools/pipe-python", true},
+        {"a shell reading what the terminal gives it, after ||", "~/tools/or-bash", false},
         {"32 scripts read", "~/tools/fan31", false},
         {"a 33rd is not read", "~/tools/fan32", true},
         {"a script only given to a program is not read", "cat ~/tools/plain", false, {}, {alpha + "/beta"}},
@@ -533,7 +541,7 @@ TEST_F(EntryLaunchesTest, HostileTextIsReadInBoundedWorkAndFakesNoMark) {
         std::string plain; ///< a text of the same shape with nothing hostile, for the work it costs
     };
     std::string readings = "sh -c '";
-    for (int i = 0; i < 8; ++i) readings += "A=~/a" + std::to_string(i) + "; ";
+    for (int i = 0; i < 8; ++i) readings += "A=/nowhere/a" + std::to_string(i) + "; ";
     const Case cases[] = {
         {"a mark pointing at another substitution",
          "sh -c ': \"$(echo ~/opt/alpha/alpha)\"; exec " + mark + "'",
