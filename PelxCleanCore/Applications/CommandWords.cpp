@@ -32,15 +32,22 @@ bool isDeclaration(std::string_view word) {
     return words.contains(word);
 }
 
-std::string_view inlineCodeOptions(std::string_view name) {
-    static const std::pair<std::string_view, std::string_view> interpreters[] = {
-        {"python", "c"}, {"perl", "eE"}, {"ruby", "e"}, {"nodejs", "ep"},
-        {"node", "ep"},  {"php", "r"},   {"lua", "e"}};
-    for (const auto& [base, options] : interpreters) {
+InlineCode inlineCode(std::string_view name) {
+    // Each interpreter's flags that take no value (its manual's); an option taking one (perl's
+    // -I, -M, -i, python's -W, -X, -m) is left out, so a cluster holding it is no code option.
+    static const std::pair<std::string_view, InlineCode> interpreters[] = {
+        {"python", {"c", "bBdEiIOPqsSuvx"}},
+        {"perl", {"eE", "acflnpsStTUvwWX"}},
+        {"ruby", {"e", "acdlnpsSvwy"}},
+        {"nodejs", {"ep", "p"}},
+        {"node", {"ep", "p"}},
+        {"php", {"r", ""}},
+        {"lua", {"e", ""}}};
+    for (const auto& [base, code] : interpreters) {
         if (!name.starts_with(base)) continue;
         if (std::ranges::all_of(name.substr(base.size()),
                                 [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
-            return options;
+            return code;
     }
     return {};
 }
@@ -79,10 +86,12 @@ bool isValueOption(std::string_view runtime, std::string_view option) {
     return options.contains({runtime, option});
 }
 
-bool isCodeOption(std::string_view word, std::string_view options) {
-    if (word == "--eval" || word == "--print") return options.find('e') != std::string_view::npos;
-    return word.size() >= 2 && word[0] == '-' && word[1] != '-' &&
-           options.find(word.back()) != std::string_view::npos;
+bool isCodeOption(std::string_view word, const InlineCode& code) {
+    if (word == "--eval" || word == "--print") return code.options.find('e') != std::string_view::npos;
+    if (word.size() < 2 || word[0] != '-' || code.options.find(word.back()) == std::string_view::npos)
+        return false;
+    const std::string_view flags = word.substr(1, word.size() - 2);
+    return std::ranges::all_of(flags, [&](char c) { return code.flags.find(c) != std::string_view::npos; });
 }
 
 std::vector<std::string> quotedStrings(std::string_view code) {

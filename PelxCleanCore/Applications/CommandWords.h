@@ -21,9 +21,17 @@ namespace pelx::CommandWords {
 /// "NAME=value" with a name a shell accepts.
 [[nodiscard]] bool isAssignment(std::string_view word);
 
-/// The options after which the interpreter `name` reads inline code: "c" for `python3 -c`, "eE"
-/// for `perl -e`...; empty for anything else. A version after the name counts ("python3.11").
-[[nodiscard]] std::string_view inlineCodeOptions(std::string_view name);
+/// How an interpreter takes inline code: the letters of the options after which it reads code
+/// ("c" for `python3 -c`, "eE" for `perl -e`), and the letters of its flags that take no value,
+/// which may stand before one of them in a cluster (`perl -le`, `python3 -Ic`).
+struct InlineCode {
+    std::string_view options;
+    std::string_view flags;
+};
+
+/// How the interpreter `name` takes inline code; no options for anything else. A version after the
+/// name counts ("python3.11").
+[[nodiscard]] InlineCode inlineCode(std::string_view name);
 
 /// A runtime that runs the file it is given itself, not through a shell: a virtual machine, an
 /// interpreter (with its version: "python3.11"), a compatibility layer.
@@ -33,8 +41,10 @@ namespace pelx::CommandWords {
 /// the option's value, not as the file it runs: `java -cp`, `python3 -W`, `node -r`...
 [[nodiscard]] bool isValueOption(std::string_view runtime, std::string_view option);
 
-/// Whether `word` is one of `options` ("-c", "-le" ending in one of them, `--eval`, `--print`).
-[[nodiscard]] bool isCodeOption(std::string_view word, std::string_view options);
+/// Whether `word` is an option after which `code`'s interpreter reads code: one of its options
+/// ("-c"), a cluster of its flags ending in one ("-le"), or `--eval` and `--print` for one reading
+/// "-e". An option with a value attached ("-Ilib/site") is none.
+[[nodiscard]] bool isCodeOption(std::string_view word, const InlineCode& code);
 
 /// The strings quoted in an interpreter's code ('…', "…" or `…`), a backslash keeping the next
 /// character; in time linear in its length.

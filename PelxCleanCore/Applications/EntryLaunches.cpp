@@ -157,11 +157,14 @@ struct EntryLaunches::Reading {
     }
 
     /// Notes a bare `name` in `folder` when listed there; `first` takes its match if it has none.
-    void listed(const std::string& folder, const std::string& name, std::optional<Match>& first) {
-        const std::unordered_set<std::string>* names = launches.listing(folder);
-        if (!names || !names->contains(name)) return;
+    /// False when what `folder` holds cannot be told.
+    bool listed(const std::string& folder, const std::string& name, std::optional<Match>& first) {
+        const std::optional<std::unordered_set<std::string>>& names = launches.listing(folder);
+        if (!names) return false;
+        if (!names->contains(name)) return true;
         const std::optional<Match> match = candidate(joinedPath(folder, name), true);
         if (!first) first = match;
+        return true;
     }
 
     /// Every place `word` may name once expanded, from `current`; the first regular file where a
@@ -213,20 +216,33 @@ struct EntryLaunches::Reading {
                 if (auto match = candidate(joinedPath(folder, text), false); match && !first) first = match;
             return first;
         }
+        // A folder of the search whose names cannot be told before the first match may hold the
+        // program that runs.
+        bool untold = false;
+        const auto search = [&](const std::string& folder) {
+            const bool found = first.has_value();
+            if (!listed(folder, text, first) && !found) untold = true;
+        };
         for (const std::string& folder : launches.environment_.searchPath) {
             if (folder.starts_with('/'))
-                listed(folder, text, first);
+                search(folder);
             else
                 for (const std::string& start : from)
-                    listed(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)), text, first);
+                    search(standardizedPath(joinedPath(start, folder.empty() ? "." : folder)));
         }
-        for (const std::string& folder : added) listed(folder, text, first);
-        if (!home().empty()) listed(joinedPath(home(), ".local/bin"), text, first);
+        for (const std::string& folder : added) search(folder);
+        if (!home().empty()) search(joinedPath(home(), ".local/bin"));
         // Found beside where it starts, a bare word counts, but no program is run from there: only a
         // runtime opens the file it is given there.
         std::optional<Match> beside;
-        for (const std::string& folder : from) listed(standardizedPath(folder), text, beside);
-        return runtimeFile && beside ? beside : first;
+        for (const std::string& folder : from)
+            if (!listed(standardizedPath(folder), text, beside) && runtimeFile) untold = true;
+        if (runtimeFile && beside) return beside;
+        if (untold) {
+            unresolved = true;
+            return std::nullopt;
+        }
+        return first;
     }
 
     /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders
@@ -311,6 +327,7 @@ struct EntryLaunches::Reading {
         scriptTexts.push_back(file.text);
         chain.push_back(match.path);
         Scope scope{home(), context.scope->user, {{match.named}}, &variables};
+        scope.work = context.scope->work;
         if (match.path != match.named) scope.positional[0].push_back(match.path);
         // What a script starts counts for the entry; the entry's program is the script.
         const bool wasChoosing = std::exchange(choosing, false);
@@ -354,24 +371,33 @@ struct EntryLaunches::Reading {
     }
 
     /// `words` from `at` as a command line started in `current`: the desktop's, or one of a
-    /// shell's. Each word is read once.
+    /// shell's (`simple`, with what it reads). Each word is read once.
     void command(const std::vector<std::string>& words, size_t at, std::string current,
-                 const Context& context) {
+                 const Context& context, const ShellText::Command* simple = nullptr) {
+        // What it is given to read: a here-document's lines, or a command's output or a file.
+        const std::string* input = simple && simple->input ? &*simple->input : nullptr;
+        const bool inputElsewhere = simple && simple->inputElsewhere;
         // Where the program is looked for: the command's first word, or after a launcher the
         // first word naming an executable file; then only arguments.
         enum class Position { command, afterLauncher, arguments } position = Position::command;
-        std::string_view code; // the inline-code options of the interpreter met
+        CommandWords::InlineCode code; // how the interpreter met takes inline code
         bool shellScript = false;
         bool runtime = false; // the launcher met runs the file it is given itself ("java -jar")
+        // The interpreter met is given no file, nor code: it reads its program from its input.
+        bool readsInput = false;
         for (; at < words.size(); ++at) {
             const std::string& word = words[at];
-            if (position == Position::afterLauncher && !code.empty() &&
+            if (position == Position::afterLauncher && !code.options.empty() &&
                 CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
                 for (const std::string& text : CommandWords::quotedStrings(words[++at]))
                     (void)consider(text, current, context);
                 position = Position::arguments;
+                readsInput = false;
                 continue;
             }
+            // "-" in place of the file: the program comes from the input; later words are arguments.
+            if (position == Position::afterLauncher && readsInput && word == "-")
+                position = Position::arguments;
             if (position == Position::arguments || word.starts_with('-') ||
                 CommandWords::isAssignment(word)) {
                 if (position != Position::arguments && CommandWords::isAssignment(word))
@@ -393,9 +419,22 @@ struct EntryLaunches::Reading {
                 position = Position::command;
             } else if (CommandWords::isShell(name)) {
                 (void)consider(word, current, context);
-                const std::optional<size_t> script = shell(words, at + 1, current, context);
-                if (!script) return;
-                at = *script - 1;
+                const std::optional<size_t> operand = shell(words, at + 1, current, context);
+                if (!operand) return;
+                if (*operand == words.size()) {
+                    // No script: the shell reads its commands from its input. A here-document or a
+                    // here-string of the command tells them; what the desktop or a terminal gives
+                    // it is none of the entry's.
+                    if (input) {
+                        Scope scope{home(), context.scope->user, {}, &variables};
+                        scope.work = context.scope->work;
+                        script(*input, current, Context{&scope, context.nesting, context.scripts});
+                    } else if (inputElsewhere) {
+                        launch.unknown = true;
+                    }
+                    return;
+                }
+                at = *operand - 1;
                 position = Position::afterLauncher;
                 shellScript = true;
             } else if (name == "exec" || name == "command") {
@@ -403,8 +442,9 @@ struct EntryLaunches::Reading {
                 position = Position::command;
             } else if (HomePrograms::isWrapper(name)) {
                 (void)consider(word, current, context);
-                code = CommandWords::inlineCodeOptions(name);
+                code = CommandWords::inlineCode(name);
                 runtime = CommandWords::isRuntime(name);
+                readsInput = !code.options.empty();
                 // The runtime `Exec` starts first runs the file it is given: the row's program.
                 if (runtime && position == Position::command && choosing && context.nesting == 0 &&
                     chain.empty() && !launch.runtime) {
@@ -416,14 +456,18 @@ struct EntryLaunches::Reading {
             } else if (position == Position::command) {
                 (void)program(word, current, context, Where::first);
                 position = Position::arguments;
-            } else if (program(word, current, context,
-                               shellScript ? Where::shellScript
-                               : runtime   ? Where::runtimeFile
-                                           : Where::afterLauncher) ||
-                       shellScript) {
-                position = Position::arguments;
+            } else {
+                readsInput = false;
+                if (program(word, current, context,
+                            shellScript ? Where::shellScript
+                            : runtime   ? Where::runtimeFile
+                                        : Where::afterLauncher) ||
+                    shellScript)
+                    position = Position::arguments;
             }
         }
+        // An interpreter's program given in its input is no shell's: what it starts is not read.
+        if (readsInput && (input || inputElsewhere)) launch.unknown = true;
     }
 
     /// `env`'s options and assignments from `at`; the position of the command it runs. A folder
@@ -464,16 +508,25 @@ struct EntryLaunches::Reading {
     }
 
     /// A shell's options from `at`. With `-c`, its string is read as commands, `$0`, `$1`… the
-    /// words after it, and nothing is left; else the position of the script it runs.
+    /// words after it, and nothing is left; else the position of the script it runs, the end of
+    /// `words` when it reads its commands from its input (no script, or `-s`).
     std::optional<size_t> shell(const std::vector<std::string>& words, size_t at, const std::string& current,
                                 const Context& context) {
+        bool fromInput = false;
         for (; at < words.size() && (words[at].starts_with('-') || words[at].starts_with('+')); ++at) {
             const std::string& option = words[at];
-            if (option == "--") return at + 1;
+            if (option == "--") {
+                ++at;
+                break;
+            }
+            if (option.starts_with('-') && !option.starts_with("--") &&
+                option.find('s') != std::string::npos && option.find('c') == std::string::npos)
+                fromInput = true;
             if (option == "-o" || option == "+o") {
                 ++at;
             } else if (!option.starts_with("--") && option.find('c') != std::string::npos) {
                 Scope scope{home(), context.scope->user, {}, &variables};
+                scope.work = context.scope->work;
                 for (size_t i = at + 2; i < words.size(); ++i) {
                     (void)consider(words[i], current, context);
                     if (scope.positional.size() < 10)
@@ -484,6 +537,9 @@ struct EntryLaunches::Reading {
                 return std::nullopt;
             }
         }
+        if (!fromInput) return at;
+        // `-s`: the words left are the arguments of what it reads.
+        for (; at < words.size(); ++at) (void)consider(words[at], current, context);
         return at;
     }
 
@@ -529,7 +585,7 @@ struct EntryLaunches::Reading {
                     (void)consider(simple.words[i], current, inner);
                 continue;
             }
-            command(simple.words, at, current, inner);
+            command(simple.words, at, current, inner, &simple);
         }
     }
 };
@@ -542,16 +598,19 @@ std::optional<PlaceResolver::Place> EntryLaunches::place(const std::string& path
     return resolver_.resolve(path);
 }
 
-const std::unordered_set<std::string>* EntryLaunches::listing(const std::string& folder) {
+const std::optional<std::unordered_set<std::string>>& EntryLaunches::listing(const std::string& folder) {
     ++looks_;
     auto [known, added] = listings_.try_emplace(folder);
     if (added) {
         const auto place = resolver_.resolve(folder);
-        if (place && place->isFolder)
+        if (place && !place->isFolder) {
+            known->second.emplace(); // nothing is there, or no folder: nothing runs from it
+        } else if (place) {
             if (const auto names = FolderListing::names(place->path))
                 known->second.emplace(names->begin(), names->end());
+        }
     }
-    return known->second ? &*known->second : nullptr;
+    return known->second;
 }
 
 const ScriptFile& EntryLaunches::script(const std::string& path) {
@@ -584,6 +643,7 @@ std::vector<std::string> EntryLaunches::entryFiles(const std::string& folder) {
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
     Reading reading{*this, environment_.home};
     Scope scope{environment_.home, lastPathComponent(environment_.home), {}, &reading.variables};
+    scope.work = &looks_;
     const Reading::Context context{&scope};
     if (entry.workingFolder && !entry.workingFolder->empty())
         reading.base = reading.folder(*entry.workingFolder, environment_.home, context);

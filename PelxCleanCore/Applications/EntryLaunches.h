@@ -114,9 +114,13 @@ public:
     /// ":" list are tried too, an element only where something is found. Each quoted string of an
     /// interpreter's inline code (`python3 -c`, `perl -e`, `node -e`...) is such a word. A program
     /// found that is a text file (`ScriptFile`) is read as a `-c` string, `$0` its path as named
-    /// and where it leads, three scripts deep at most. The entry is `unknown` when a script is
-    /// deeper, loops, is too large or unreadable, when more than a few dozen scripts would be read,
-    /// or when a program's place cannot be told (a mount that does not answer, a loop of links).
+    /// and where it leads, three scripts deep at most; so are the lines of a here-document (or a
+    /// here-string) a shell given no script reads (`sh <<EOF`, `bash -s <<EOF`). The entry is
+    /// `unknown` when a script is deeper, loops, is too large, holds a NUL or is unreadable, when
+    /// more than a few dozen scripts would be read, when a shell or an interpreter reads its
+    /// program from a pipe or a file (`… | sh`, `sh < file`) or an interpreter from a
+    /// here-document (`python3 - <<EOF`), or when a program's place cannot be told (a mount that
+    /// does not answer, a loop of links, a search folder that cannot be listed before its match).
     /// An `Exec` whose quotes do not close names no program, but its words count. Nothing is run.
     /// Reads in time linear in the entry's and its scripts' length (`looks`); the search folders
     /// are listed and each script read once per object.
@@ -130,16 +134,18 @@ public:
     /// itself (`java -jar`, `python3 tool.py`) or that only a launcher was given is never read so.
     [[nodiscard]] const ScriptFile* scriptRead(const std::string& path) const;
 
-    /// The places, listings and scripts asked for so far, remembered ones included: the work of
-    /// the readings, which grows linearly with what they read.
+    /// The places, listings and scripts asked for so far, remembered ones included, and the
+    /// characters of words expanded (`WordExpansion::Scope::work`): the work of the readings, which
+    /// grows linearly with what they read.
     [[nodiscard]] size_t looks() const { return looks_; }
 
 private:
     struct Reading;
 
-    /// The names in `folder` (an absolute path, its links followed), listed once; nothing when it
-    /// is no folder, cannot be listed or is on a mount that does not answer.
-    [[nodiscard]] const std::unordered_set<std::string>* listing(const std::string& folder);
+    /// The names in `folder` (an absolute path, its links followed), listed once; none when it is
+    /// missing or no folder; nothing when they cannot be told (a folder that cannot be listed, or
+    /// on a mount that does not answer).
+    [[nodiscard]] const std::optional<std::unordered_set<std::string>>& listing(const std::string& folder);
 
     /// The program file at `path` (a real path on a mount that answered), read once.
     [[nodiscard]] const ScriptFile& script(const std::string& path);

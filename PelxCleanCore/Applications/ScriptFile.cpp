@@ -23,8 +23,9 @@ ScriptFile ScriptFile::read(const std::string& path) {
     std::optional<std::string> text =
         RegularFile::readToEnd(file.get(), maximumBytes + 1, RegularFile::Overflow::cut);
     if (!text) return {};
-    if (text->starts_with(elf) || text->find('\0') != std::string::npos) return {Kind::binary, {}};
-    if (text->size() > maximumBytes) return {};
+    // Text holding a NUL is no script read whole: a payload after a `#!` script (a self-extracting
+    // launcher), or a file the kernel or /bin/sh runs in a way its text does not tell.
+    if (text->size() > maximumBytes || text->find('\0') != std::string::npos) return {};
     return {Kind::script, std::move(*text)};
 }
 

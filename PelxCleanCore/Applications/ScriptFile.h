@@ -9,9 +9,11 @@ namespace pelx {
 /// it may start. Read, never run. A plain value.
 struct ScriptFile {
     enum class Kind {
-        binary,     ///< a program of its own: its first bytes are an ELF header or hold a NUL
-        script,     ///< text, read whole in `text`
-        unreadable, ///< text past `maximumBytes`, or a file that cannot be read
+        binary, ///< a program of its own: its first bytes are an ELF header
+        script, ///< text, read whole in `text`
+        /// text past `maximumBytes`, anything else holding a NUL (a `#!` script with a payload
+        /// appended, a format the kernel hands to another program), or a file that cannot be read
+        unreadable,
     };
 
     /// Scripts that start desktop programs are a few KiB; more is no launcher worth reading whole.

@@ -1,6 +1,7 @@
 #include "Applications/ShellText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pelx {
 namespace {
@@ -22,13 +23,21 @@ public:
         bool target = false;
         char quote = 0;
         int parentheses = 0;
-        // The words ending here-documents met on the line: their lines are data, not commands.
-        std::vector<std::string> hereDocuments;
+        // The here-documents met on the line, by the word ending each and the position of the
+        // command given it (`pending` until that command ends): their lines are its input.
+        struct HereDocument {
+            std::string last;
+            size_t command;
+        };
+        constexpr size_t pending = SIZE_MAX;
+        std::vector<HereDocument> hereDocuments;
         bool hereDocument = false;
+        bool hereString = false;
         const auto finish = [&] {
-            if (inWord && target && hereDocument) hereDocuments.push_back(word);
+            if (inWord && target && hereDocument) hereDocuments.push_back({word, pending});
+            if (inWord && target && hereString) current.input = word;
             if (inWord) (target ? current.targets : current.words).push_back(std::move(word));
-            if (inWord) target = hereDocument = false;
+            if (inWord) target = hereDocument = hereString = false;
             word.clear();
             inWord = false;
         };
@@ -36,6 +45,8 @@ public:
             finish();
             target = false;
             if (current.words.empty() && current.targets.empty()) return;
+            for (HereDocument& document : hereDocuments)
+                if (document.command == pending) document.command = out_.commands.size();
             own.push_back(out_.commands.size());
             out_.commands.push_back(std::move(current));
             current = {};
@@ -51,7 +62,7 @@ public:
             inWord = true;
         };
         for (; at_ < text_.size(); ++at_) {
-            const char c = text_[at_];
+            const char c = byte(text_[at_]);
             const bool next = at_ + 1 < text_.size();
             if (quote == '\'') {
                 if (c == '\'')
@@ -92,13 +103,23 @@ public:
                 break;
             case '\n':
                 end();
-                for (const std::string& last : hereDocuments) skipHereDocument(last);
+                for (const HereDocument& document : hereDocuments)
+                    out_.commands[document.command].input = hereDocumentLines(document.last);
                 hereDocuments.clear();
+                break;
+            case '|':
+                end();
+                if (next && text_[at_ + 1] == '|') {
+                    ++at_;
+                } else {
+                    // A pipe: the next command reads what this one writes.
+                    if (next && text_[at_ + 1] == '&') ++at_;
+                    current.inputElsewhere = true;
+                }
                 break;
             case '\r':
             case ';':
             case '&':
-            case '|':
                 end();
                 break;
             case '(':
@@ -136,8 +157,9 @@ public:
                     inWord = false;
                 }
                 finish();
-                hereDocument =
-                    c == '<' && text_.substr(at_).starts_with("<<") && !text_.substr(at_).starts_with("<<<");
+                hereString = c == '<' && text_.substr(at_).starts_with("<<<");
+                hereDocument = c == '<' && text_.substr(at_).starts_with("<<") && !hereString;
+                if (c == '<' && !hereString && !hereDocument) current.inputElsewhere = true;
                 while (at_ + 1 < text_.size() &&
                        std::string_view("<>&|").find(text_[at_ + 1]) != std::string_view::npos)
                     ++at_;
@@ -155,7 +177,7 @@ public:
                         ++at_;
                         break;
                     }
-                    word += text_[++at_];
+                    word += byte(text_[++at_]);
                     inWord = true;
                 }
                 break;
@@ -190,18 +212,28 @@ public:
     }
 
 private:
-    /// Moves past the lines of a here-document up to the line `last` (tabs before it allowed),
-    /// leaving the position on that line's end.
-    void skipHereDocument(std::string_view last) {
+    /// The lines of a here-document up to the line `last` (tabs before it allowed), or to the end;
+    /// leaves the position on that line's end.
+    std::string hereDocumentLines(std::string_view last) {
+        std::string lines;
         while (at_ + 1 < text_.size()) {
             const size_t start = at_ + 1;
             size_t end = text_.find('\n', start);
             if (end == std::string_view::npos) end = text_.size();
             std::string_view line = text_.substr(start, end - start);
-            while (line.starts_with('\t')) line.remove_prefix(1);
             at_ = end;
-            if (line == last) return;
+            std::string_view bare = line;
+            while (bare.starts_with('\t')) bare.remove_prefix(1);
+            if (bare == last) break;
+            for (const char c : line) lines += byte(c);
+            lines += '\n';
         }
+        return lines;
+    }
+
+    /// An input byte as it stands in a word: never a mark.
+    static char byte(char c) {
+        return c == ShellText::mark || c == ShellText::markEnd ? ShellText::unknown : c;
     }
 
     std::string_view text_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,15 +10,23 @@ namespace pelx {
 /// A shell's text split into its simple commands the lenient way: blanks separate words, quotes
 /// group, a backslash keeps the next character; `;`, `&`, `|`, newlines and parentheses end a
 /// command; the word after `<` or `>` is a redirection's target; a `#` starting a word starts a
-/// comment; the lines of a here-document are data, not read. A quote left open runs to the end. Whatever the
-/// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is
-/// read as commands of its own, listed before the command holding it, and stands in its word as a mark that
-/// `WordExpansion` reads. Nothing is expanded or run. A plain value; `parse` is pure, any thread.
+/// comment; the lines of a here-document are no commands, only the input of the command that holds it. A
+/// quote left open runs to the end. Whatever the syntax, every word is kept. Each substitution (`$(…)` or
+/// backquotes, inside double quotes as outside) is read as commands of its own, listed before the command
+/// holding it, and stands in its word as a mark that `WordExpansion` reads. An input byte that is `mark` or
+/// `markEnd` stands as `unknown`, so that no text can make a mark of its own. Nothing is expanded or run. A
+/// plain value; `parse` is pure, any thread.
 struct ShellText {
     /// One simple command: its words, and the targets of its redirections.
     struct Command {
         std::vector<std::string> words;
         std::vector<std::string> targets;
+        /// The lines of its last here-document (`<<`, up to their end line) or the word of its last
+        /// here-string (`<<<`): text given to the command to read; nothing when none is given.
+        std::optional<std::string> input{};
+        /// Its standard input is read from elsewhere: the output of the command before it in a pipe,
+        /// or a file (`<`).
+        bool inputElsewhere = false;
 
         friend bool operator==(const Command&, const Command&) = default;
     };
@@ -25,6 +34,8 @@ struct ShellText {
     /// In a word, `mark`, the substitution's number in decimal and `markEnd` stand for its output.
     static constexpr char mark = '\x01';
     static constexpr char markEnd = '\x02';
+    /// Stands in a word for a part that cannot be told: here, an input byte that is `mark` or `markEnd`.
+    static constexpr char unknown = '\x03';
 
     /// Every simple command in reading order, those of the substitutions included.
     std::vector<Command> commands;

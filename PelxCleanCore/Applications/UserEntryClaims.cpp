@@ -86,7 +86,9 @@ bool isOutside(const std::string& program, const std::vector<std::string>& homes
 
 /// The links directly in the user's program folders ("~/bin", "~/.local/bin", the search path's
 /// folders in the home), each as what it may start with no entry: the link and where it leads.
-/// A folder or a link on a mount that does not answer is left out, never waited on.
+/// A folder that cannot be listed or is on a mount that does not answer, or a link whose place
+/// cannot be told, is never waited on: it stands as a launch that is `unknown`, since what it
+/// starts may lie in any folder.
 std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& sources, EntryLaunches& places,
                                                 const std::vector<std::string>& homes) {
     std::vector<std::string> folders = {joinedPath(sources.home, "bin"),
@@ -94,17 +96,28 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
     for (const std::string& folder : sources.searchPath)
         if (folder.starts_with('/') && !isOutside(folder, homes)) folders.push_back(standardizedPath(folder));
     std::vector<EntryLaunches::Launch> links;
+    const auto untold = [&](const std::string& path) {
+        EntryLaunches::Launch launch;
+        launch.paths = {path};
+        launch.unknown = true;
+        links.push_back(std::move(launch));
+    };
     std::set<std::string> listed; // each folder once, however it is reached
     for (const std::string& folder : folders) {
         const auto place = places.place(folder);
+        if (!place) untold(folder);
         if (!place || !place->isFolder || !listed.insert(place->path).second) continue;
-        for (const std::string& name :
-             FolderListing::names(place->path).value_or(std::vector<std::string>{})) {
+        const auto names = FolderListing::names(place->path);
+        if (!names) untold(folder);
+        for (const std::string& name : names.value_or(std::vector<std::string>{})) {
             const std::string link = joinedPath(folder, name);
             struct stat status {};
             if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
             const auto target = places.place(link);
-            if (!target) continue;
+            if (!target) {
+                untold(link);
+                continue;
+            }
             EntryLaunches::Launch launch;
             launch.named = link;
             launch.paths = {link, target->path};

@@ -1,6 +1,8 @@
 #include "Applications/WordExpansion.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "Platform/Files/PathComponents.h"
 
@@ -12,6 +14,15 @@ constexpr int maximumDepth = 16;
 
 bool isNameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// `digits` as a number; nothing when it is empty, holds anything else or is too large.
+std::optional<size_t> number(std::string_view digits) {
+    size_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
 
 class Expander {
 public:
@@ -38,12 +49,17 @@ public:
                 readings = std::move(combined);
         };
         for (size_t i = 0; i < text.size(); ++i) {
+            if (scope_.work) ++*scope_.work;
             const char c = text[i];
             if (c == '~' && i == 0 && (text.size() == 1 || text[1] == '/') && !scope_.home.empty()) {
                 append(scope_.home);
             } else if (c == ShellText::mark) {
                 const size_t end = text.find(ShellText::markEnd, i);
-                if (end == std::string_view::npos) break;
+                if (end == std::string_view::npos) {
+                    // No word of `ShellText` holds half a mark: what follows cannot be told.
+                    combine({});
+                    break;
+                }
                 combine(substitution(text.substr(i + 1, end - i - 1), depth));
                 i = end;
             } else if (c == '$' && i + 1 < text.size()) {
@@ -87,8 +103,9 @@ private:
         reading += part;
     }
 
-    std::vector<std::string> positional(size_t number) const {
-        return number < scope_.positional.size() ? scope_.positional[number] : std::vector<std::string>{};
+    std::vector<std::string> positional(std::optional<size_t> index) const {
+        return index && *index < scope_.positional.size() ? scope_.positional[*index]
+                                                          : std::vector<std::string>{};
     }
 
     std::vector<std::string> variable(std::string_view name) const {
@@ -107,9 +124,7 @@ private:
         const std::string_view name = inner.substr(0, end);
         std::vector<std::string> values;
         if (!name.empty())
-            values = std::ranges::all_of(name, isDigit)
-                         ? positional(std::stoul(std::string(name.substr(0, 3))))
-                         : variable(name);
+            values = std::ranges::all_of(name, isDigit) ? positional(number(name)) : variable(name);
         std::string_view rest = inner.substr(end);
         if (rest.empty()) return values;
         if (rest.starts_with(':')) rest.remove_prefix(1);
@@ -128,12 +143,11 @@ private:
     }
 
     /// A substitution's output, where reading its commands tells it.
-    std::vector<std::string> substitution(std::string_view number, int depth) {
-        if (!scope_.text || depth >= maximumDepth || number.empty() || !std::ranges::all_of(number, isDigit))
+    std::vector<std::string> substitution(std::string_view digits, int depth) {
+        const std::optional<size_t> index = number(digits);
+        if (!scope_.text || depth >= maximumDepth || !index || *index >= scope_.text->substitutions.size())
             return {};
-        const size_t index = std::stoul(std::string(number));
-        if (index >= scope_.text->substitutions.size()) return {};
-        const std::vector<size_t>& own = scope_.text->substitutions[index];
+        const std::vector<size_t>& own = scope_.text->substitutions[*index];
         const auto words = [&](size_t position) -> const std::vector<std::string>& {
             return scope_.text->commands[position].words;
         };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Applications/EntryLaunches.h"
+#include "Applications/WordExpansion.h"
 #include "Platform/Files/PathComponents.h"
 #include "Support/TempDir.h"
 
@@ -221,6 +222,8 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
     file("home/opt/alpha/beta.jar");
     file("home/opt/alpha/beta notes.html");
     file("home/opt/My Alpha/beta");
+    file("home/opt/alpha/beta.pl");
+    file("home/opt/alpha/beta.rb");
     const std::string user = lastPathComponent(home);
     struct Case {
         const char* what;
@@ -272,6 +275,15 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
         {"node -e's strings",
          "node -e \"require('child_process').spawn('opt/alpha/beta')\"",
          {alpha + "/beta"}},
+        {"flags clustered before the code option",
+         "python3 -Ic \"import os; os.execv('" + alpha + "/beta', [])\"",
+         {alpha + "/beta"}},
+        {"an option with its value attached is no code option: the script follows",
+         "perl -Ilib/site ~/opt/alpha/beta.pl",
+         {alpha + "/beta.pl"}},
+        {"nor one whose value is letters ending like one",
+         "ruby -Ilibe ~/opt/alpha/beta.rb",
+         {alpha + "/beta.rb"}},
         {"a backslash keeps the blank",
          "~/opt/My\\ Alpha/beta",
          {home + "/opt/My Alpha/beta"},
@@ -292,6 +304,9 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
         launches.of(entry("env LD_LIBRARY_PATH=/nowhere/lib:~/opt/missing X=$1/opt:$NOPE/y tool"));
     for (const std::string& path : {std::string("/nowhere/lib"), home + "/opt/missing", std::string("/y")})
         EXPECT_FALSE(names(launch, path)) << path;
+    EXPECT_FALSE(names(launches.of(entry("xdg-open file://otherhost" + alpha + "/beta%20notes.html")),
+                       alpha + "/beta notes.html"))
+        << "a file URL of another host names no path here";
 }
 
 /// A program that is a text file is read as a -c string: what it may start counts, three scripts
@@ -320,6 +335,27 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
                                                    "ELF\x02\x01\x01\0 exec ~/opt/alpha/beta",
                                                    29));
     dir.writeFile("home/tools/nul", std::string("exec ~/opt/alpha/beta\0", 22));
+    dir.writeFile("home/tools/payload",
+                  "#!/bin/sh\n" + exec + "exit 0\n" + std::string("\x1f\x8b\x08\0\0payload", 12));
+    dir.writeFile("home/tools/here-sh", "sh <<EOF\nexec ~/opt/alpha/beta\nEOF\n");
+    dir.writeFile("home/tools/here-bash",
+                  "bash -s run <<-'END'\n\tcd ~/opt/alpha && exec ./beta \"$1\"\n\tEND\n");
+    dir.writeFile("home/tools/here-string", "exec bash <<< 'exec ~/opt/alpha/beta'\n");
+    dir.writeFile("home/tools/here-python", "python3 - <<EOF\nimport os\nos.execv('/bin/true', [])\nEOF\n");
+    dir.writeFile("home/tools/here-data", "python3 ~/tools/tool.py <<EOF\nexec ~/opt/alpha/beta\nEOF\n");
+    dir.writeFile("home/tools/pipe-sh", "echo 'exec ~/opt/alpha/beta' | sh\n");
+    dir.writeFile("home/tools/file-sh", "sh < ~/tools/plain\n");
+    dir.writeFile("home/tools/pipe-python", "cat ~/tools/code.py |& python3\n");
+    dir.writeFile("home/tools/or-bash", "test -x ~/opt/alpha/beta || exec bash\n");
+    // One script starting 31 or 32 others: 32 scripts read for an entry are the most.
+    for (const int children : {31, 32}) {
+        std::string fan;
+        for (int i = 0; i < children; ++i) {
+            dir.writeFile("home/tools/fan/" + std::to_string(i), "true\n");
+            fan += "~/tools/fan/" + std::to_string(i) + "\n";
+        }
+        dir.writeFile("home/tools/fan" + std::to_string(children), fan);
+    }
     struct Case {
         const char* what;
         std::string exec;
@@ -338,9 +374,22 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
         {"$0 as named and where it leads", "linked", false, {home + "/tools/helper"}},
         {"64 KiB", "~/tools/full", false, {alpha + "/beta"}},
         {"past 64 KiB", "~/tools/large", true, {}, {alpha + "/beta"}},
-        {"a NUL past the first bytes", "~/tools/late-nul", false, {}, {alpha + "/beta"}},
+        // Text holding a NUL is run as the kernel or /bin/sh sees fit: not read, unknown.
+        {"a NUL past the first bytes", "~/tools/late-nul", true, {}, {alpha + "/beta"}},
         {"a binary is a program", "~/tools/binary", false, {}, {alpha + "/beta"}},
-        {"text holding a NUL is no script", "~/tools/nul", false, {}, {alpha + "/beta"}},
+        {"text holding a NUL is not read", "~/tools/nul", true, {}, {alpha + "/beta"}},
+        {"a #! script with a payload appended", "~/tools/payload", true, {}, {alpha + "/beta"}},
+        {"a shell reads a here-document", "~/tools/here-sh", false, {alpha + "/beta"}},
+        {"bash -s reads one, its words the arguments", "~/tools/here-bash", false, {alpha, alpha + "/beta"}},
+        {"a shell reads a here-string", "~/tools/here-string", false, {alpha + "/beta"}},
+        {"an interpreter's program in a here-document is not read", "~/tools/here-python", true},
+        {"a here-document given to a script is its data", "~/tools/here-data", false, {}, {alpha + "/beta"}},
+        {"a shell reading a pipe", "~/tools/pipe-sh", true},
+        {"a shell reading a file", "~/tools/file-sh", true},
+        {"an interpreter reading a pipe", "~/tools/pipe-python", true},
+        {"a shell reading what the terminal gives it, after ||", "~/tools/or-bash", false},
+        {"32 scripts read", "~/tools/fan31", false},
+        {"a 33rd is not read", "~/tools/fan32", true},
         {"a script only given to a program is not read", "cat ~/tools/plain", false, {}, {alpha + "/beta"}},
     };
     EntryLaunches launches({home, {bin}});
@@ -474,6 +523,93 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
     EXPECT_EQ(asked, (std::vector<std::string>{dead})) << "asked once, then remembered";
     EXPECT_EQ(launches.read(dead + "/x.desktop", ""), std::nullopt);
     EXPECT_TRUE(launches.entryFiles(dead).empty());
+}
+
+/// Bytes of the text never stand for what the reading marks itself: a substitution's mark written
+/// into a script names nothing (not the substitution it points at, nor itself over and over), and
+/// however a word is built its readings stay few and short. Each is read in work bounded by its
+/// length, counted through `looks`.
+TEST_F(EntryLaunchesTest, HostileTextIsReadInBoundedWorkAndFakesNoMark) {
+    const std::string alpha = home + "/opt/alpha/alpha";
+    file("home/opt/alpha/alpha");
+    const std::string mark = "\x01"
+                             "0"
+                             "\x02";
+    struct Case {
+        const char* what;
+        std::string exec;
+        std::string plain; ///< a text of the same shape with nothing hostile, for the work it costs
+    };
+    std::string readings = "sh -c '";
+    for (int i = 0; i < 8; ++i) readings += "A=/nowhere/a" + std::to_string(i) + "; ";
+    const Case cases[] = {
+        {"a mark pointing at another substitution",
+         "sh -c ': \"$(echo ~/opt/alpha/alpha)\"; exec " + mark + "'",
+         "sh -c ': \"$(echo ~/opt/alpha/alpha)\"; exec xxx'"},
+        {"marks pointing at the substitution holding them", "sh -c 'exec \"$(echo " + mark + mark + ")\"'",
+         "sh -c 'exec \"$(echo xxxxxx)\"'"},
+        {"a mark too large for any number", "sh -c 'exec \"$(echo \x01" + std::string(20, '9') + "\x02)\"'",
+         "sh -c 'exec \"$(echo " + std::string(22, 'x') + ")\"'"},
+        {"half a mark in a -c string", "sh -c 'exec ~/opt/alpha/alpha\x01'",
+         "sh -c 'exec ~/opt/alpha/alphax'"},
+        {"half a mark in Exec", "~/opt/alpha/alpha\x01", "~/opt/alpha/alphax"},
+        {"a word longer than a reading is kept",
+         "~/opt/alpha" + std::string(WordExpansion::maximumLength, '/') + "alpha",
+         "~/opt/alpha" + std::string(WordExpansion::maximumLength, 'x') + "alpha"},
+        {"a word of more readings than are kept", readings + "exec $A$A$A$A$A$A'",
+         readings + "exec xxxxxxxxxxxx'"},
+    };
+    for (const Case& c : cases) {
+        EntryLaunches launches({home, {bin}});
+        const EntryLaunches::Launch launch = launches.of(entry(c.exec));
+        EXPECT_EQ(launch.program, std::nullopt) << c.what;
+        EXPECT_TRUE(launch.started.empty()) << c.what;
+        EntryLaunches plain({home, {bin}});
+        (void)plain.of(entry(c.plain));
+        EXPECT_LE(launches.looks(), plain.looks() + 8 * WordExpansion::maximumReadings)
+            << c.what << ": " << launches.looks() << " against " << plain.looks();
+    }
+}
+
+/// A folder searched for a bare program word (a search path folder, one a `PATH=` adds,
+/// ~/.local/bin, where a runtime opens its file) on a disk that does not answer may hold the
+/// program that runs: unknown, unless a folder searched before it holds the word.
+TEST_F(EntryLaunchesTest, ASearchFolderThatDoesNotAnswerLeavesABareWordUnknown) {
+    const std::string dead = dir.makeDir("remote/bin");
+    dir.makeDir("home/.local/bin");
+    dir.writeFile("usr/bin/tool", "\x7f"
+                                  "ELF program");
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dead +
+                                             " rw - fuse.sshfs me@host: rw\n3 1 0:51 / " + home +
+                                             "/.local/bin rw - fuse.sshfs me@host: rw\n");
+    const platform::PlaceResolver::Sources places = {
+        .procRoot = dir / "proc",
+        .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
+        .timeout = std::chrono::seconds(60)};
+    struct Case {
+        const char* what;
+        std::vector<std::string> searchPath;
+        DesktopEntry entry;
+        std::optional<std::string> program;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {"a search folder before the match", {dead, bin}, entry("tool"), std::nullopt, true},
+        {"one after it", {bin, dead}, entry("tool"), bin + "/tool", false},
+        {"~/.local/bin, searched last", {bin}, entry("no-such-tool"), std::nullopt, true},
+        {"a folder PATH= adds",
+         {bin},
+         entry("sh -c 'PATH=\"$PATH:" + dead + "\"; exec tool-b'"),
+         std::nullopt,
+         true},
+        {"where a runtime opens its file", {bin}, entry("java -jar app.jar", dead), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        EntryLaunches launches({home, c.searchPath, places});
+        const EntryLaunches::Launch launch = launches.of(c.entry);
+        EXPECT_EQ(launch.program, c.program) << c.what;
+        EXPECT_EQ(launch.unknown, c.unknown) << c.what;
+    }
 }
 
 } // namespace

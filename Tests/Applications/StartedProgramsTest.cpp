@@ -529,6 +529,53 @@ TEST(ProgramLinksTest, ALinkInTheUsersProgramFoldersCountsAgainstTheFolderItLead
     }
 }
 
+/// A program folder of the user's that does not answer, or a link there whose place cannot be
+/// told, may start anything: no program folder of the home is taken whole, each only named.
+TEST(ProgramLinksTest, LinksThatCannotBeReadLeaveEveryProgramFolderNamed) {
+    struct Case {
+        const char* what;
+        bool silent;           ///< ~/tools, on the search path, is on a disk that does not answer
+        bool linkToSilentDisk; ///< ~/.local/bin/beta leads onto such a disk
+    };
+    const Case cases[] = {
+        {"a search path folder that answers", false, false},
+        {"one on a disk that does not answer", true, false},
+        {"a link leading onto such a disk", false, true},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const test::FakeLinuxApps machine{dir};
+        const std::string home = machine.home();
+        // A binary: its text is not read.
+        machine.write(home + "/opt/alpha/alpha", "\x7f"
+                                                 "ELF program");
+        machine.userEntry("alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha/alpha\n");
+        const std::string folder = dir.makeDir("machine/home/tools");
+        const std::string remote = dir.makeDir("remote");
+        if (c.linkToSilentDisk) {
+            std::filesystem::create_directories(home + "/.local/bin");
+            std::filesystem::create_symlink(remote + "/beta", home + "/.local/bin/beta");
+        }
+        machine.write("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " +
+                                                 (c.silent ? folder : remote) +
+                                                 " rw - fuse.sshfs me@host: rw\n");
+        ApplicationSources sources = machine.sources();
+        sources.searchPath = {folder, "/usr/bin"};
+        sources.places = {
+            .procRoot = machine.root() + "/proc",
+            .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
+            .timeout = std::chrono::seconds(60)};
+
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << c.what;
+        const bool own = !c.silent && !c.linkToSilentDisk;
+        EXPECT_EQ(alpha->companion, own ? home + "/opt/alpha" : "") << c.what;
+        EXPECT_EQ(alpha->programFolder, own ? "" : home + "/opt/alpha") << c.what;
+        EXPECT_EQ(alpha->programFolderUnread, !own) << c.what;
+    }
+}
+
 /// "Select Application Only" on a program unpacked in the home takes every entry of the user's
 /// that starts it alone (menu, hidden, autostart, Desktop) and the user's links to its file, so
 /// nothing is left that starts nothing. An entry that starts something more, one of the system's,

@@ -167,6 +167,7 @@ TEST(DesktopEntryTest, CommandSplitsExecByTheQuotingRules) {
         // Outside quotes a backslash keeps the next character, after the file's own escapes.
         {"/home/u/opt/My\\\\ Alpha/beta %F", Words{"/home/u/opt/My Alpha/beta"}},
         {"tool a\\\\\\\\b", Words{"tool", "a\\b"}},
+        {"tool a\\\\", Words{"tool", "a\\"}}, // a lone backslash at the end stays: nothing past it is read
         {"\"/a/say \\\\\"hi\\\\\" \\\\$HOME\"", Words{"/a/say \"hi\" $HOME"}},
         {"tool --percent=100%% %i %c %k", Words{"tool", "--percent=100%"}},
         {"\"\" tool", Words{"", "tool"}},
