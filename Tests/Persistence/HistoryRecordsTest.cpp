@@ -129,6 +129,29 @@ TEST(DeletionReportsTest, EachReportIsStoredWithItsSummaryOrNotAtAll) {
     EXPECT_EQ(raw.value("SELECT count(*) FROM report_summaries"), "0");
 }
 
+// A summary row edited by hand whose dates or mode do not read is left out of the list; the
+// others keep their order.
+TEST(DeletionReportsTest, ASummaryWhoseDateOrModeDoesNotReadIsLeftOut) {
+    const std::pair<const char*, const char*> edits[] = {
+        {"ts", "1e300"}, // past what a date holds
+        {"finished", "-1e300"},
+        {"mode", "'shredded'"},
+    };
+    for (const auto& [column, value] : edits) {
+        SCOPED_TRACE(column);
+        const TempDir dir;
+        const std::string path = dir / "history.sqlite";
+        HistoryStore store(path);
+        const DeletionReport first = report(800'000'000), second = report(800'000'060),
+                             third = report(800'000'120);
+        for (const DeletionReport& saved : {first, second, third}) ASSERT_TRUE(store.save(saved));
+        RawDatabase(path).exec(std::string("UPDATE report_summaries SET ") + column + "=" + value +
+                               " WHERE id='" + second.id + "'");
+        EXPECT_EQ(store.summaries(10),
+                  (std::vector<ReportSummary>{ReportSummary::of(third), ReportSummary::of(first)}));
+    }
+}
+
 TEST(DeletionReportsTest, PathThatIsNotUtf8IsStoredAndReadBack) {
     HistoryStore store(std::nullopt);
     const DeletionReport odd = report(800'000'000, "/home/u/\xFF\xFE name");

@@ -10,6 +10,7 @@
 #include "SafeDeletion/SystemTrasher.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "Support/DroppedPrivileges.h"
 #include "Support/FakeTrasher.h"
 #include "Support/FileChecks.h"
 #include "Support/MeasuredItem.h"
@@ -252,6 +253,28 @@ TEST_F(DeletionEngineMountsTest, ADiskMountedAfterTheTrasherWasMadeTakesItsItemI
     EXPECT_EQ(after.status, DeletionStatus::movedToTrash) << after.detail;
     EXPECT_EQ(after.trashPath, disk + "/.Trash-" + std::to_string(::getuid()) + "/files/second.txt");
     EXPECT_FALSE(exists(second));
+}
+
+// The startup volume's Trash is never used: an item on the root file system, off the home's, goes
+// to no Trash, as the Trash section lists none there. Run in a child whose root is the fixture's
+// folder, so that a Trash made at its top would be the fixture's; the home is a disk of its own.
+TEST_F(DeletionEngineMountsTest, AnItemOnTheStartupVolumeOffTheHomesGoesToNoTrash) {
+    mountOn("tmpfs", home, "tmpfs", 0);
+    if (IsSkipped()) return;
+    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    const std::string item = dir.writeFile("item.txt", "item");
+    const FileIdentity expected = test::identity(item);
+    const std::string outcome = test::runInChild([&]() -> std::string {
+        if (::chroot(dir.path().c_str()) != 0 || ::chdir("/") != 0) return "no chroot";
+        SystemTrasher trasher = SystemTrasher::forHome("/home", VolumeSources{.procRoot = "/proc"});
+        const Trash::Move move = trasher.trash("/item.txt", expected, {});
+        if (move.location) return "moved to " + *move.location;
+        return move.error && move.error->kind == TrashError::Kind::noTrash ? "" : "another error";
+    });
+    if (outcome == "no chroot") GTEST_SKIP() << "no root of its own for a child here";
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(contentsOf(item), "item");
+    EXPECT_FALSE(exists(dir / (".Trash-" + std::to_string(::getuid()))));
 }
 
 TEST_F(DeletionEngineMountsTest, PutBackReturnsAnItemWithWhatIsMountedInIt) {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "StorageAccounting/Volumes.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -271,6 +272,35 @@ TEST_F(VolumesTest, AnswersAtAsksOnlyTheMountHoldingThePathAndNeverWaitsForADead
         {"/nowhere/at/all", true},
     };
     for (const auto& [path, answers] : cases) EXPECT_EQ(Volumes::answersAt(path, sources), answers) << path;
+}
+
+// A volume counts as holding the home, and answers without being asked, only at its own mount
+// point: one listed where the table shows no mount now (unmounted since) is judged by its kind,
+// though the home's mount holds its path. The kind is one not known to answer, as the home's may be.
+TEST_F(VolumesTest, AnsweringTakesAVolumeForTheHomesOnlyAtItsOwnMountPoint) {
+    const std::string homes = t + "/mnt/Data";
+    dir.writeFile("proc/self/mountinfo", "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                         "23 22 8:17 / " +
+                                             homes + " rw - jfs /dev/sdb1 rw\n");
+    test::ScopedEnvironment environment;
+    environment.set("HOME", homes + "/u");
+    auto asked = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+    sources.space = [asked](const std::string& path) -> std::optional<FileSystemSpace> {
+        const std::lock_guard<std::mutex> askedGuard(asked->first);
+        asked->second.push_back(path);
+        return std::nullopt;
+    };
+    const auto volume = [](const std::string& path, const char* format) {
+        VolumeInfo v;
+        v.path = path;
+        v.format = format;
+        return v;
+    };
+    const std::vector<VolumeInfo> volumes{volume("/", "ext4"), volume(homes, "jfs"),
+                                          volume(homes + "/u/disk", "jfs")};
+    EXPECT_EQ(Volumes::answering(volumes, sources), (std::vector<bool>{true, true, false}));
+    const std::lock_guard<std::mutex> askedGuard(asked->first);
+    EXPECT_EQ(asked->second, std::vector<std::string>{homes + "/u/disk"});
 }
 
 TEST_F(VolumesTest, InfoDescribesTheVisibleMountAtExactlyThatPoint) {

@@ -1,5 +1,6 @@
 #include "Platform/Volumes/FileSystemSpace.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,9 @@ namespace {
 // One query of one path, shared by every call that asks for that path while it runs and by its
 // thread, which may outlive them all.
 struct RunningQuery {
+    explicit RunningQuery(std::chrono::steady_clock::time_point until) : expires(until) {}
+    // The deadline of the call that started it: past it the path counts as silent for every call.
+    const std::chrono::steady_clock::time_point expires;
     std::mutex lock;
     std::condition_variable answered;
     bool done = false;
@@ -65,7 +69,7 @@ std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::v
             asked[k] = running->second;
             continue;
         }
-        running->second = std::make_shared<RunningQuery>();
+        running->second = std::make_shared<RunningQuery>(deadline);
         asked[k] = running->second;
         // Detached: a query stuck in the kernel cannot be interrupted, and the caller must not wait.
         const auto run = [state = asked[k], path = paths[k], query] {
@@ -94,8 +98,11 @@ std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::v
     std::vector<std::optional<FileSystemSpace>> answers(paths.size());
     for (size_t k = 0; k < paths.size(); ++k) {
         if (!asked[k]) continue;
+        // A query another call started is awaited no longer than that call's time-out: a dead
+        // mount then costs one time-out, not one a call.
+        const auto until = std::min(deadline, asked[k]->expires);
         std::unique_lock<std::mutex> guard(asked[k]->lock);
-        if (asked[k]->answered.wait_until(guard, deadline, [&] { return asked[k]->done; }))
+        if (asked[k]->answered.wait_until(guard, until, [&] { return asked[k]->done; }))
             answers[k] = asked[k]->result;
     }
     return answers;

@@ -34,7 +34,9 @@ struct FileSystemSpace {
     /// `query` of each path, each run on a thread of its own and all at once; for each path its
     /// answer, or nothing when it has not answered within `timeout` of the call. A query that
     /// never returns keeps its thread, so while one for a path is still running no second one is
-    /// started for that path: its answer is awaited, within this call's `timeout`. Callable from any thread.
+    /// started for that path: its answer is awaited within this call's `timeout` and no longer
+    /// than the time-out of the call that started it, so once that has passed the path's answer
+    /// is nothing at once. Callable from any thread.
     [[nodiscard]] static std::vector<std::optional<FileSystemSpace>>
     within(const std::vector<std::string>& paths, std::chrono::milliseconds timeout, const Query& query);
 };

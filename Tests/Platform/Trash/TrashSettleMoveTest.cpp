@@ -160,15 +160,33 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
     }
 }
 
-// A file that took the slot and the item's freed inode number was born later: it is not the item.
+// A file born later under the item's inode number (a freed number goes to the next new file) is
+// not the item: not in the slot, nor, once the Trash is gone, at the item's original place.
 TEST_F(TrashSettleMoveTest, AFileBornLaterUnderTheItemsInodeIsNotTheItem) {
-    Trash::NotedMove note = noted(true);
-    if (!note.file.born) GTEST_SKIP() << "the file system here reports no birth times";
-    *note.file.born -= 1;
-    platform::PlaceResolver places;
-    EXPECT_EQ(Trash::settleMove(note, places).kind, Kind::neverMoved);
-    EXPECT_TRUE(exists(slot));
-    EXPECT_TRUE(exists(info));
+    struct Case {
+        const char* name;
+        bool move;      ///< the item moved before the run ended
+        bool trashGone; ///< the Trash folder was removed since
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"in the slot", true, false, Kind::neverMoved},
+        {"at the item's place, the Trash gone", false, true, Kind::notFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(dir / "home");
+        Trash::NotedMove note = noted(c.move);
+        if (!note.file.born) GTEST_SKIP() << "the file system here reports no birth times";
+        *note.file.born -= 1;
+        if (c.trashGone) std::filesystem::remove_all(trashFolder);
+        platform::PlaceResolver places;
+        EXPECT_EQ(Trash::settleMove(note, places).kind, c.kind);
+        EXPECT_EQ(exists(slot), c.move);
+        EXPECT_EQ(exists(info), c.move);
+        EXPECT_EQ(exists(original), !c.move);
+    }
 }
 
 // A disk that comes back under another device number (another device node) is the file system
@@ -327,13 +345,39 @@ TEST_F(TrashSettleMoveTest, ATrashThatCannotBeReadOrChangedWhereItMattersKeepsTh
 }
 
 // A Trash gone with its disk (its file system mounted nowhere, the mount point left an empty
-// folder) says nothing, and nor does the item's place: the note waits.
+// folder) says nothing, and nor does the item's place: the note waits. The noted file system is
+// looked for by its id only among mounts known to answer: a mount that may hang is not asked,
+// though the folder here at its mount point would show the noted id.
 TEST_F(TrashSettleMoveTest, ATrashGoneWithItsDiskWaits) {
-    const Trash::NotedMove note = noted(true);
-    std::filesystem::remove_all(trashFolder);
-    dir.writeFile("proc/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
-    platform::PlaceResolver places({.procRoot = dir / "proc"});
-    EXPECT_EQ(Trash::settleMove(note, places).kind, Kind::waiting);
+    struct Case {
+        const char* name;
+        std::string table; ///< beside /proc
+    };
+    const Case cases[] = {
+        {"mounted nowhere", ""},
+        {"only a mount that may hang to show its id",
+         "2 1 0:60 / " + dir.makeDir("elsewhere") + " rw - fuse.sshfs me@host: rw\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(dir / "home");
+        const Trash::NotedMove note = noted(true);
+        if (!c.table.empty() && note.volume->fileSystem == 0)
+            GTEST_SKIP() << "the file system here reports no id";
+        std::filesystem::remove_all(trashFolder);
+        dir.writeFile("proc/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n" + c.table);
+        std::vector<std::string> asked;
+        platform::PlaceResolver places({
+            .procRoot = dir / "proc",
+            .space = [&](const std::string& mountPoint) -> std::optional<FileSystemSpace> {
+                asked.push_back(mountPoint);
+                return FileSystemSpace{1, 1, false};
+            },
+        });
+        EXPECT_EQ(Trash::settleMove(note, places).kind, Kind::waiting);
+        EXPECT_TRUE(asked.empty());
+    }
 }
 
 // On overlay a rename copies a lower file up: the file in the slot keeps the item's inode number

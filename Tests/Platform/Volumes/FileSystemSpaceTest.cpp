@@ -100,6 +100,53 @@ TEST(FileSystemSpaceTest, ACallForAPathAlreadyBeingAskedAwaitsItsAnswer) {
     EXPECT_EQ(second[0]->total, 4);
 }
 
+// A dead mount costs one time-out, not one a call: a call for a path whose query is still running
+// waits no longer than the time-out of the call that started that query, however long its own,
+// and gets nothing at once once that has passed. The query is released once the call returned,
+// or, when the call waits for its answer, by a watchdog, so that a fault fails instead of hanging:
+// the call's answer and whether it came before the release tell whether it waited.
+TEST(FileSystemSpaceTest, ACallForAPathAskedLongerThanItsTimeOutGetsNothingAtOnce) {
+    struct Case {
+        const char* path;                       ///< its own: the other case's query may still run
+        std::chrono::milliseconds firstTimeout; ///< of the call that starts the query
+    };
+    const Case cases[] = {
+        {"outlived", std::chrono::milliseconds(0)}, // the first call returned before the second
+        {"within", std::chrono::milliseconds(200)}, // the second most likely asks while it waits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto server = std::make_shared<HangingServer>();
+        const FileSystemSpace::Query slow = [server](const std::string& path) {
+            (void)server->answer("stuck");
+            return std::optional(FileSystemSpace{static_cast<int64_t>(path.size()), 1, false});
+        };
+        std::thread asking([&] { (void)FileSystemSpace::within({c.path}, c.firstTimeout, slow); });
+        server->waitUntilStuck();
+        // Should the call below wait for the answer, a fault fails the test instead of hanging it.
+        std::thread watchdog([server] {
+            std::unique_lock<std::mutex> serverGuard(server->lock);
+            if (server->changed.wait_for(serverGuard, std::chrono::seconds(10),
+                                         [&] { return server->released; }))
+                return;
+            server->released = true;
+            server->changed.notify_all();
+        });
+        const auto second = FileSystemSpace::within({c.path}, std::chrono::minutes(5), slow);
+        bool releasedFirst = false;
+        {
+            const std::lock_guard<std::mutex> serverGuard(server->lock);
+            releasedFirst = server->released;
+        }
+        server->release();
+        watchdog.join();
+        asking.join();
+        EXPECT_FALSE(releasedFirst);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_FALSE(second[0]);
+    }
+}
+
 TEST(FileSystemSpaceTest, ByteCountsSaturateInsteadOfOverflowing) {
     constexpr uint64_t huge = UINT64_MAX;
     constexpr int64_t most = INT64_MAX;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <unistd.h>
 
 #include "Platform/Volumes/PlaceResolver.h"
@@ -114,6 +115,41 @@ TEST(PlaceResolverTest, APathThroughAMountThatDoesNotAnswerIsLeftUnresolved) {
     EXPECT_TRUE(local->isFolder);
     // Each mount that may hang is asked once; a local one never.
     EXPECT_EQ(asked, (std::vector<std::string>{dead, alive}));
+}
+
+// Asking at once asks only what a look would ask, and once: no mount known to answer, and none
+// asked before, by a look or by an earlier call.
+TEST(PlaceResolverTest, AskingAtOnceSkipsMountsKnownToAnswerAndThoseAskedBefore) {
+    test::TempDir root;
+    const std::string nas = root.makeDir("nas");
+    const std::string ssh = root.makeDir("ssh");
+    const std::string usb = root.makeDir("usb");
+    root.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                          "2 1 0:50 / " +
+                                              nas +
+                                              " rw - nfs4 server:/share rw\n"
+                                              "3 1 0:51 / " +
+                                              ssh +
+                                              " rw - fuse.sshfs me@host: rw\n"
+                                              "4 1 8:17 / " +
+                                              usb + " rw - vfat /dev/sdb1 rw\n");
+    std::mutex lock;
+    std::vector<std::string> asked;
+    PlaceResolver resolver(PlaceResolver::Sources{
+        .procRoot = root / "proc",
+        .space = [&](const std::string& mountPoint) -> std::optional<FileSystemSpace> {
+            const std::lock_guard<std::mutex> askedGuard(lock);
+            asked.push_back(mountPoint);
+            return FileSystemSpace{1, 1, false};
+        },
+        .timeout = std::chrono::seconds(60),
+    });
+    ASSERT_TRUE(resolver.resolve(nas + "/a"));
+    resolver.askAtOnce({usb + "/b", nas + "/c", root / "local", ssh + "/d"});
+    resolver.askAtOnce({ssh + "/e", nas + "/f"});
+    ASSERT_TRUE(resolver.resolve(ssh + "/d"));
+    const std::lock_guard<std::mutex> askedGuard(lock);
+    EXPECT_EQ(asked, (std::vector<std::string>{nas, ssh}));
 }
 
 } // namespace
