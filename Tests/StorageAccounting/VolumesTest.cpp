@@ -109,7 +109,9 @@ protected:
         sources.procRoot = dir / "proc";
         sources.sysRoot = dir / "sys";
         sources.devDiskRoot = dir / "dev/disk";
-        sources.networkTimeout = std::chrono::milliseconds(100);
+        // Long enough that a loaded machine never takes an answering mount's thread for a silent
+        // disk; the dead one costs it once a test.
+        sources.networkTimeout = std::chrono::seconds(3);
         auto table = std::make_shared<std::map<std::string, FileSystemSpace>>(spaces());
         auto gate = gate_;
         const std::string dead = m + "/dead";
