@@ -141,7 +141,9 @@ TEST(HistoryJournalTest, AParsedLineReadsAsItsText) {
         const std::optional<HistoryWrite> fromValue =
             HistoryWrite::fromJsonValue(nlohmann::json::parse(line, nullptr, false));
         ASSERT_EQ(fromValue.has_value(), fromText.has_value()) << line;
-        if (fromText) EXPECT_EQ(fromValue->json(), fromText->json()) << line;
+        if (fromText) {
+            EXPECT_EQ(fromValue->json(), fromText->json()) << line;
+        }
     }
     EXPECT_TRUE(HistoryWrite::fromJson(lines[1]));
     EXPECT_FALSE(HistoryWrite::fromJson(damaged));
@@ -568,7 +570,9 @@ TEST(HistoryJournalTest, AnAppendThatFailsMidLineLeavesTheNextOnesWhole) {
             };
             HistoryJournal journal(dir / "history.sqlite", options);
             journal.recordCleanup(runSoFar(run, 1));
-            if (c.cutBackRefused) ASSERT_TRUE(test::refuseOnThisThread(SYS_ftruncate, EIO));
+            if (c.cutBackRefused) {
+                ASSERT_TRUE(test::refuseOnThisThread(SYS_ftruncate, EIO));
+            }
             journal.recordCleanup(runSoFar(run, 2));
             EXPECT_TRUE(journal.failure()) << c.name;
             journal.recordCleanup(runSoFar(run, 3));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "Persistence/ChangeClock.h"
@@ -74,6 +76,28 @@ protected:
         dir.writeFile("away/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
         return {.procRoot = dir / "away"};
     }
+
+    /// Sources whose mount table holds the disks "one" and "two" over sshfs, each answering what
+    /// `space` says.
+    platform::PlaceResolver::Sources twoNetworkDisks(std::function<std::optional<FileSystemSpace>()> space) {
+        dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
+                                                 "/one rw - fuse.sshfs a: rw\n3 1 0:51 / " + dir.path() +
+                                                 "/two rw - fuse.sshfs b: rw\n");
+        return {.procRoot = dir / "proc",
+                .space = [space = std::move(space)](const std::string&) { return space(); },
+                .timeout = std::chrono::seconds(60)};
+    }
+
+    /// Counts an ask and waits until two were made: false when that took longer than 20 seconds.
+    bool bothAsked() {
+        std::unique_lock hold(askLock);
+        ++asks;
+        arrived.notify_all();
+        return arrived.wait_for(hold, std::chrono::seconds(20), [&] { return asks >= 2; });
+    }
+    std::mutex askLock;
+    std::condition_variable arrived;
+    int asks = 0;
 
     /// Lands the journals, expecting the note to wait: the rest lands, one new journal holds the
     /// note, and the start says which Trash it waits for.
@@ -308,24 +332,10 @@ TEST_F(JournalSettleTest, TheMountsOfAJournalsTrashesAreAskedAtOnce) {
                             .location);
         }
     }
-    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
-                                             "/one rw - fuse.sshfs a: rw\n3 1 0:51 / " + dir.path() +
-                                             "/two rw - fuse.sshfs b: rw\n");
-    std::mutex lock;
-    std::condition_variable arrived;
-    int asked = 0;
-    const platform::PlaceResolver::Sources places{
-        .procRoot = dir / "proc",
-        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
-            std::unique_lock hold(lock);
-            ++asked;
-            arrived.notify_all();
-            if (!arrived.wait_for(hold, std::chrono::seconds(20), [&] { return asked >= 2; }))
-                return std::nullopt;
-            return FileSystemSpace{1000, 500, false};
-        },
-        .timeout = std::chrono::seconds(60),
-    };
+    const platform::PlaceResolver::Sources places = twoNetworkDisks([&]() -> std::optional<FileSystemSpace> {
+        if (!bothAsked()) return std::nullopt;
+        return FileSystemSpace{1000, 500, false};
+    });
     HistoryStore store(history);
     const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
     EXPECT_TRUE(outcome.waiting.empty());
@@ -346,28 +356,15 @@ TEST_F(JournalSettleTest, TheSilentTrashesOfEveryJournalCostOneTimeOut) {
         endMidMove(dir / (std::string(disk) + "/Trash"));
     }
     ASSERT_EQ(journalsIn(dir.path()).size(), size_t{2});
-    dir.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " + dir.path() +
-                                             "/one rw - fuse.sshfs a: rw\n3 1 0:51 / " + dir.path() +
-                                             "/two rw - fuse.sshfs b: rw\n");
-    std::mutex lock;
-    std::condition_variable arrived;
-    int asked = 0;
-    int waitedOut = 0;
-    const platform::PlaceResolver::Sources places{
-        .procRoot = dir / "proc",
-        .space = [&](const std::string&) -> std::optional<FileSystemSpace> {
-            std::unique_lock hold(lock);
-            ++asked;
-            arrived.notify_all();
-            if (!arrived.wait_for(hold, std::chrono::seconds(20), [&] { return asked >= 2; })) ++waitedOut;
-            return std::nullopt;
-        },
-        .timeout = std::chrono::seconds(60),
-    };
+    std::atomic<int> waitedOut = 0;
+    const platform::PlaceResolver::Sources places = twoNetworkDisks([&]() -> std::optional<FileSystemSpace> {
+        if (!bothAsked()) ++waitedOut;
+        return std::nullopt;
+    });
     HistoryStore store(history);
     JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
     EXPECT_EQ(waitedOut, 0);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asks, 2);
     EXPECT_EQ(outcome.journals, 2);
     EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
     std::ranges::sort(outcome.waiting, {}, &JournalRecovery::WaitingTrash::trash);
