@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <QTest>
 
@@ -209,12 +210,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.waitingTrashes().empty(), waitMs);
         QVERIFY(readListedRuns(model, 1, waitMs));
         QCOMPARE(model.operations().front().records.size(), size_t{1});
+        // What landed is read again off the main thread: the history may be held by another
+        // instance meanwhile.
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::vector<std::string> readOnMainThread;
+        model.store()->observeStatements([&](std::string_view sql) {
+            if (std::this_thread::get_id() == mainThread) readOnMainThread.emplace_back(sql);
+        });
         model.stopWaitingFor(trashFolder);
         QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
         QCOMPARE(model.errorMessage(), OptionalText());
         // The run's records, held since they were read, are read again once the record landed.
         QTRY_COMPARE_WITH_TIMEOUT(model.operations().front().records.size(), size_t{2}, waitMs);
         QCOMPARE(model.runs().front().records(), 2);
+        model.store()->observeStatements({});
+        QCOMPARE(readOnMainThread, std::vector<std::string>{});
         const DeletionRecord& landed = model.operations().front().records.back();
         QCOMPARE(landed.path, folder / "home/a");
         QVERIFY2(landed.detail.find("Not settled") != std::string::npos, landed.detail.c_str());
