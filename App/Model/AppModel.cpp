@@ -123,9 +123,10 @@ void AppModel::recoverJournals(const std::string& historyPath) {
     // No mount that may hang is asked before the window shows: a note whose Trash lies on one
     // waits here, and every waiting note is settled again in the background once it shows.
     platform::PlaceResolver::Sources places = placeSources();
-    places.space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; };
+    places.space = nullptr;
     // Nothing here waits for a disk: the journals are not read ahead for their Trashes.
-    const JournalRecovery::Outcome outcome = JournalRecovery::recover(*store_, historyPath, places, {}, false);
+    const JournalRecovery::Outcome outcome =
+        JournalRecovery::recover(*store_, historyPath, places, {}, false);
     std::string problems;
     for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
     if (!problems.empty()) setErrorMessage(problems);

@@ -45,7 +45,7 @@ bool PlaceResolver::answers(const std::string& path) {
     const MountTable::Entry* mount = holding(path);
     if (!mount || !mounts().mayHang(*mount)) return true;
     const auto [answer, added] = answered_.try_emplace(mount->mountPoint, false);
-    if (added)
+    if (added && sources_.space)
         answer->second = FileSystemSpace::within({mount->mountPoint}, sources_.timeout, sources_.space)
                              .front()
                              .has_value();
@@ -59,7 +59,7 @@ void PlaceResolver::askAtOnce(const std::vector<std::string>& paths) {
             mount && mounts().mayHang(*mount) && !answered_.contains(mount->mountPoint) &&
             std::ranges::find(asked, mount->mountPoint) == asked.end())
             asked.push_back(mount->mountPoint);
-    if (asked.empty()) return;
+    if (asked.empty() || !sources_.space) return;
     const std::vector<std::optional<FileSystemSpace>> answers =
         FileSystemSpace::within(asked, sources_.timeout, sources_.space);
     for (size_t i = 0; i < asked.size(); ++i) answered_.emplace(asked[i], answers[i].has_value());

@@ -39,6 +39,9 @@ public:
     /// Where the mounts are read from and how a mount that may hang is asked; tests replace them.
     struct Sources {
         std::string procRoot = "/proc"; ///< mounts from `<procRoot>/self/mountinfo`
+        /// How a mount that may hang is asked, through `FileSystemSpace::within`. Empty: none is
+        /// asked, each reads as silent at once (a resolver that must never wait for a disk, not
+        /// even for another thread's query of it).
         FileSystemSpace::Query space = FileSystemSpace::of;
         std::chrono::milliseconds timeout = FileSystemSpace::networkTimeout;
         /// Not read here: udev's links naming block devices, `<devDiskRoot>/by-uuid`, for those

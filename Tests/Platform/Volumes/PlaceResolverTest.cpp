@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #include "Platform/Volumes/PlaceResolver.h"
@@ -115,6 +117,59 @@ TEST(PlaceResolverTest, APathThroughAMountThatDoesNotAnswerIsLeftUnresolved) {
     EXPECT_TRUE(local->isFolder);
     // Each mount that may hang is asked once; a local one never.
     EXPECT_EQ(asked, (std::vector<std::string>{dead, alive}));
+}
+
+// A resolver given no query asks no mount that may hang: each reads as silent at once, also while
+// another thread's query of that mount still runs, as the start's resolver must never wait.
+TEST(PlaceResolverTest, WithoutAQueryNoMountThatMayHangIsAskedOrWaitedFor) {
+    test::TempDir root;
+    const std::string disk = root.makeDir("disk");
+    root.makeDir("disk/inside");
+    root.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                          "2 1 0:50 / " +
+                                              disk + " rw - fuse.sshfs me@host: rw\n");
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false, released = false;
+    const FileSystemSpace::Query stuck = [&](const std::string&) {
+        std::unique_lock hold(lock);
+        started = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return released; });
+        return std::optional(FileSystemSpace{1, 1, false});
+    };
+    const auto release = [&] {
+        const std::lock_guard hold(lock);
+        released = true;
+        changed.notify_all();
+    };
+    std::thread asking([&] { (void)FileSystemSpace::within({disk}, std::chrono::minutes(5), stuck); });
+    {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return started; });
+    }
+    // Should the resolver wait for that query, a fault fails the test instead of hanging it.
+    std::thread watchdog([&] {
+        std::unique_lock hold(lock);
+        if (!changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; })) {
+            released = true;
+            changed.notify_all();
+        }
+    });
+    PlaceResolver resolver(
+        PlaceResolver::Sources{.procRoot = root / "proc", .space = {}, .timeout = std::chrono::minutes(5)});
+    resolver.askAtOnce({disk + "/inside"});
+    const std::optional<Place> place = resolver.resolve(disk + "/inside");
+    bool waited = false;
+    {
+        const std::lock_guard hold(lock);
+        waited = released;
+    }
+    release();
+    watchdog.join();
+    asking.join();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(place, std::nullopt);
 }
 
 // Asking at once asks only what a look would ask, and once: no mount known to answer, and none
