@@ -7,8 +7,6 @@
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
-#include "Platform/Volumes/DiskUuid.h"
-
 namespace pelx {
 
 namespace {
@@ -49,6 +47,11 @@ bool TrashVolume::isSameForCertain(const TrashVolume& now) const {
 bool TrashVolume::keepsFilesOnRename() const { return isOneOf(type, keepingFiles); }
 
 std::optional<TrashVolume> TrashVolume::of(int folder, platform::PlaceResolver& places) {
+    DiskUuids uuids(places.sources().devDiskRoot + "/by-uuid");
+    return of(folder, places, uuids);
+}
+
+std::optional<TrashVolume> TrashVolume::of(int folder, platform::PlaceResolver& places, DiskUuids& uuids) {
     struct stat status {};
     struct statfs system {};
     if (::fstat(folder, &status) != 0 || ::fstatfs(folder, &system) != 0) return std::nullopt;
@@ -58,7 +61,7 @@ std::optional<TrashVolume> TrashVolume::of(int folder, platform::PlaceResolver& 
     TrashVolume volume{static_cast<uint64_t>(status.st_dev), id, static_cast<int64_t>(system.f_type), {}};
     for (const MountTable::Entry& entry : places.mounts().entries())
         if (makedev(entry.major, entry.minor) == status.st_dev) {
-            volume.uuid = DiskUuid::of(entry, places.sources().devDiskRoot + "/by-uuid");
+            volume.uuid = uuids.of(entry);
             break;
         }
     return volume;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Volumes/DiskUuids.h"
 #include "Platform/Volumes/PlaceResolver.h"
 
 namespace pelx {
@@ -30,6 +31,9 @@ struct TrashVolume {
     /// asked. Any thread; a folder on a FUSE mount is open only where that mount answered, off the
     /// main thread, and so is its UUID read.
     [[nodiscard]] static std::optional<TrashVolume> of(int folder, platform::PlaceResolver& places);
+    /// The same, its UUID from `uuids` (one run's, which reads udev's links once while they stay).
+    [[nodiscard]] static std::optional<TrashVolume> of(int folder, platform::PlaceResolver& places,
+                                                       DiskUuids& uuids);
 
     /// True when `now` is this file system: of the same type, and, where both carry a UUID, of
     /// the same UUID; otherwise with the same device number or the same file system id.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Volumes/DiskUuid.h"
+#include "Platform/Volumes/DiskUuids.h"
 #include "Support/BlockNode.h"
 #include "Support/FileChecks.h"
 #include "Support/PrivateMounts.h"
@@ -125,6 +127,37 @@ TEST(DiskUuidTest, ARealFuseBlockMountIsNamedByTheLinkToItsDisk) {
     fs::create_directories(dir / "by-uuid");
     fs::create_symlink(entry->source, dir / "by-uuid/4A1B-2C3D");
     EXPECT_EQ(DiskUuid::of(*entry, dir / "by-uuid"), "4A1B-2C3D");
+}
+
+// One run's UUIDs are read once while udev's links stay, and again once they change: a disk
+// unplugged and another come as its device node, or none named. Each change is followed by an
+// older modification time of its own, as udev's changes lie long before a run's asks: a change is
+// told apart whatever the clock's grain.
+TEST(DiskUuidTest, ARunsUuidsAreReadAgainOnceTheLinksChange) {
+    const test::TempDir dir;
+    const dev_t disk = makedev(8, 17);
+    const std::string node = dir / "dev/sdz1", links = dir.makeDir("by-uuid");
+    if (const auto why = test::makeBlockNode(node, disk)) GTEST_SKIP() << *why;
+    time_t changed = 946684800; // 2000-01-01
+    const auto age = [&] {
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, links.c_str(), times, 0), 0);
+        ++changed;
+    };
+    fs::create_symlink(node, links + "/4A1B-2C3D");
+    age();
+    DiskUuids uuids(links);
+    const MountTable::Entry entry = mount("vfat", node, disk);
+    EXPECT_EQ(uuids.of(entry), "4A1B-2C3D");
+    EXPECT_EQ(uuids.of(entry), "4A1B-2C3D") << "read again, nothing changed";
+    fs::rename(links + "/4A1B-2C3D", links + "/0F0F-0F0F");
+    age();
+    EXPECT_EQ(uuids.of(entry), "0F0F-0F0F") << "another disk as the device";
+    EXPECT_EQ(uuids.of(mount("vfat", node, makedev(8, 33))), std::nullopt)
+        << "a source that is not the device";
+    fs::remove(links + "/0F0F-0F0F");
+    age();
+    EXPECT_EQ(uuids.of(entry), std::nullopt) << "named no more";
 }
 
 TEST(DiskUuidTest, AUuidIsLettersDigitsAndDashesOnly) {
