@@ -122,7 +122,9 @@ public:
 
     /// Settles a move that was under way when its process ended. Decides only on what it read:
     /// the Trash folder must answer (asked through `places`, so a network or FUSE mount that does
-    /// not answer is never waited on) and lie on the noted file system, and its `files/` and
+    /// not answer is never waited on) and lie on the noted file system (on a disk made from a block
+    /// device, another disk may come as the noted device: there only the disk's identity says,
+    /// `TrashVolume::isSameForCertain`), and its `files/` and
     /// `info/` folders must be read; otherwise `waiting`, and nothing is touched. `moved` when the
     /// slot holds a file that is not positively another one: none when the slot's `.trashinfo`
     /// names another path; else, where the file system keeps a file through a rename
@@ -132,7 +134,9 @@ public:
     /// empty (a run ended before writing it), is then removed, so that no Trash entry is left that
     /// nothing can put back. When the Trash folder or its `files/` is gone, the item's own place
     /// says: `neverMoved` while the noted file is there, `notFound` when it is not, as long as the
-    /// noted file system is mounted somewhere (else `waiting`, as for a place that cannot be read).
+    /// noted file system is mounted somewhere, known by its identity alone (`isSameForCertain`: a
+    /// mount of the noted device number may be another disk's); else `waiting`, as for a place
+    /// that cannot be read.
     /// Any thread, with a resolver of its own.
     [[nodiscard]] static Settlement settleMove(const NotedMove& move, platform::PlaceResolver& places);
 

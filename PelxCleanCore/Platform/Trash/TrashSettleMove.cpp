@@ -39,26 +39,36 @@ std::optional<std::string> infoText(int info, const std::string& name, bool& unr
     return text;
 }
 
-/// True when the file system `noted` names is mounted anywhere now: a mount of its device number,
-/// for a file system with an id of its own, a mount of a kind known to answer with that id, and
-/// for one with a UUID, a FUSE block mount with that UUID. Mounts are asked through `places`.
+/// True when the file system `noted` names is mounted anywhere now, known by its identity alone
+/// (`TrashVolume::isSameForCertain`): a mount made from a block device where `noted` carries a
+/// UUID, or one of a kind known to answer where it carries an id. A mount of its device number
+/// proves nothing: another disk may have come as that device. Mounts are asked through `places`.
 bool isMounted(const TrashVolume& noted, platform::PlaceResolver& places) {
     for (const MountTable::Entry& entry : places.mounts().entries()) {
-        const bool sameDevice = makedev(entry.major, entry.minor) == noted.device;
         const bool byId = noted.fileSystem != 0 && !places.mounts().mayHang(entry);
-        // Its UUID is read only once the mount answered the resolver, which at the start asks
-        // none that may hang: never on the main thread.
+        // Only its device node is asked here; the volume and its UUID are read once the mount
+        // answered the resolver, which at the start asks none that may hang.
         const bool byUuid = noted.uuid && DiskUuid::names(entry);
-        if (!sameDevice && !byId && !byUuid) continue;
+        if (!byId && !byUuid) continue;
         const std::optional<platform::PlaceResolver::Place> place = places.resolve(entry.mountPoint);
         if (!place || !place->isFolder) continue;
         const OwnedDescriptor top(::open(place->path.c_str(), directoryFlags));
         if (!top.valid()) continue;
         if (const std::optional<TrashVolume> now = TrashVolume::of(top.get(), places);
-            now && noted.isSame(*now))
+            now && noted.isSameForCertain(*now))
             return true;
     }
     return false;
+}
+
+/// True when `now`, the file system at the noted Trash's place, is the one `noted` names. Where it
+/// is made from a block device, another disk may have come as the noted device: only its identity
+/// says (`TrashVolume::isSameForCertain`); elsewhere its device number does too (`isSame`).
+bool isNotedVolume(const TrashVolume& noted, const TrashVolume& now, platform::PlaceResolver& places) {
+    for (const MountTable::Entry& entry : places.mounts().entries())
+        if (makedev(entry.major, entry.minor) == now.device && DiskUuid::names(entry))
+            return noted.isSameForCertain(now);
+    return noted.isSame(now);
 }
 
 /// Whether the noted file is still at the item's original place (its inode, and its birth time
@@ -108,7 +118,7 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
     if (!trash.valid()) return waiting();
     // A disk away leaves an empty folder at its mount point, or another disk mounted there.
     const std::optional<TrashVolume> volume = TrashVolume::of(trash.get(), places);
-    if (!volume || (move.volume && !move.volume->isSame(*volume))) return waiting();
+    if (!volume || (move.volume && !isNotedVolume(*move.volume, *volume, places))) return waiting();
     OwnedDescriptor files(::openat(trash.get(), "files", directoryFlags));
     if (!files.valid() && errno == ENOENT) return settleByPlace(move, places);
     OwnedDescriptor info(::openat(trash.get(), "info", directoryFlags));

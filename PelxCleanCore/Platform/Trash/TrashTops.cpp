@@ -8,7 +8,7 @@
 namespace pelx {
 
 TrashTops::TrashTops(Read read, platform::PlaceResolver::Sources places)
-    : read_(std::move(read)), sources_(std::move(places)) {}
+    : read_(std::move(read)), sources_(std::move(places)), uuids_(sources_.devDiskRoot + "/by-uuid") {}
 
 std::optional<std::string> TrashTops::holding(const std::string& path, uint64_t device) {
     const std::lock_guard hold(lock_);
@@ -36,7 +36,7 @@ bool TrashTops::answers(const std::string& top) {
 std::optional<TrashVolume> TrashTops::volumeOf(int folder) {
     const std::lock_guard hold(lock_);
     if (!tops_) readNow();
-    return TrashVolume::of(folder, *places_);
+    return TrashVolume::of(folder, *places_, uuids_);
 }
 
 void TrashTops::readNow() {

@@ -48,6 +48,7 @@ private:
     std::optional<std::vector<std::string>> tops_;
     std::optional<platform::PlaceResolver> places_;
     std::map<std::string, std::optional<uint64_t>> devices_;
+    DiskUuids uuids_; ///< kept through readings: it sees for itself when the disks change
 };
 
 } // namespace pelx

@@ -18,7 +18,13 @@ bool isAsciiAlphanumeric(char c) {
 
 } // namespace
 
-bool DiskUuid::names(const MountTable::Entry& entry) { return entry.fsType == "fuseblk"; }
+bool DiskUuid::names(const MountTable::Entry& entry) {
+    if (entry.major == 0 || !entry.source.starts_with('/')) return false;
+    // The source is the text given at mount time: it must still name the device mounted.
+    struct stat source {};
+    return ::stat(entry.source.c_str(), &source) == 0 && S_ISBLK(source.st_mode) &&
+           source.st_rdev == makedev(entry.major, entry.minor);
+}
 
 bool DiskUuid::isWellFormed(std::string_view text) {
     if (text.empty() || text.size() > longestUuid) return false;
@@ -28,19 +34,15 @@ bool DiskUuid::isWellFormed(std::string_view text) {
 }
 
 std::optional<std::string> DiskUuid::of(const MountTable::Entry& entry, const std::string& links) {
-    if (!names(entry) || !entry.source.starts_with('/')) return std::nullopt;
-    // The source is the text given at mount time: it must still name the device mounted.
-    struct stat source {};
-    if (::stat(entry.source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode) ||
-        source.st_rdev != makedev(entry.major, entry.minor))
-        return std::nullopt;
+    if (!names(entry)) return std::nullopt;
+    const dev_t mounted = makedev(entry.major, entry.minor);
     const std::optional<std::vector<std::string>> linked = FolderListing::names(links);
     if (!linked) return std::nullopt;
     std::optional<std::string> found;
     for (const std::string& name : *linked) {
         struct stat device {};
         if (::stat((links + "/" + name).c_str(), &device) != 0 || !S_ISBLK(device.st_mode) ||
-            device.st_rdev != source.st_rdev)
+            device.st_rdev != mounted)
             continue;
         // Two names for one device, or one that is no UUID, name nothing for certain.
         if (found || !isWellFormed(name)) return std::nullopt;

@@ -8,23 +8,26 @@
 
 namespace pelx {
 
-/// The UUID of a FUSE block file system (`fuseblk`: NTFS and exFAT disks mounted through their
-/// FUSE daemons), as udev names it: such a file system reports no id of its own, and its device
-/// number is that of whichever device node the disk comes back as, so the UUID is what knows it
-/// again after it was unplugged or the machine restarted. Stateless; any thread. Reads only the
-/// device nodes and udev's links (local device files), never the mounted file system itself.
+/// The UUID of a file system made from a block device (ext4, vfat, exfat, ntfs3, xfs, ..., and
+/// `fuseblk`: NTFS and exFAT disks mounted through their FUSE daemons), as udev names it. A device
+/// number is that of whichever device node a disk comes as, so another disk may take it once the
+/// first is unplugged, and many kinds make their own id from it (vfat, exfat) or report none
+/// (`fuseblk`): the UUID is what knows a disk again. Stateless; any thread. Reads only the device
+/// nodes and udev's links (local device files), never the mounted file system itself.
 class DiskUuid {
 public:
-    /// True for the mounts whose UUID `of` reads: `fuseblk` only. A plain FUSE file system
-    /// (`fuse`, `fuse.sshfs`, ...) has no block device, and its source is any text its daemon chose.
+    /// True for a mount made from a block device, whose UUID `of` reads: its source an absolute
+    /// path to a block device numbered as the mount (compared by number, never by name). A mount
+    /// of an unnamed device (major 0: FUSE but `fuseblk`, network shares, memory file systems) is
+    /// none, and its source, any text its maker chose, is not looked at: it may lead through a
+    /// mount that does not answer. Reads the status of the source's device node.
     [[nodiscard]] static bool names(const MountTable::Entry& entry);
 
     /// The UUID of the file system `entry` mounts: the name of the one link in the folder `links`
-    /// (udev's `/dev/disk/by-uuid`) that leads to the block device the entry's source names, that
-    /// device being the one the entry mounts (the same device number). Devices are compared by
-    /// number, never by name. Nothing when `entry` is not `fuseblk`, its source is not an absolute
-    /// path to that block device, no link or more than one leads to it, or the link's name is not
-    /// a UUID (`isWellFormed`).
+    /// (udev's `/dev/disk/by-uuid`) that leads to the block device the entry is made from
+    /// (`names`). Devices are compared by number, never by name. Nothing when `entry` is not made
+    /// from a block device, no link or more than one leads to it, or the link's name is not a UUID
+    /// (`isWellFormed`).
     [[nodiscard]] static std::optional<std::string> of(const MountTable::Entry& entry,
                                                        const std::string& links);
 

@@ -460,5 +460,119 @@ TEST_F(TrashSettleMoveTest, EachSlotTriedIsNotedBeforeItIsReserved) {
     EXPECT_FALSE(exists(trashFolder + "/info/b.trashinfo"));
 }
 
+// Known again only by identity: the same UUID where both carry one, else the same id on a kind that
+// makes it from its superblock's UUID. A device number, or an id made from it, is any disk's that
+// comes as that device.
+TEST(TrashVolumeTest, IsTheSameFileSystemForCertainOnlyByItsIdentity) {
+    constexpr int64_t ext4 = 0xEF53, btrfs = 0x9123683E, vfat = 0x4D44, exfat = 0x2011BAB0, xfs = 0x58465342;
+    const auto volume = [](int64_t type, uint64_t device, uint64_t fileSystem,
+                           std::optional<std::string> uuid = std::nullopt) {
+        return TrashVolume{device, fileSystem, type, std::move(uuid)};
+    };
+    struct Case {
+        const char* name;
+        TrashVolume noted;
+        TrashVolume now;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same UUID under another device number", volume(vfat, 2065, 2065, "4A1B-2C3D"),
+         volume(vfat, 2081, 2081, "4A1B-2C3D"), true},
+        {"another UUID, the same device and id", volume(ext4, 2065, 99, "4A1B-2C3D"),
+         volume(ext4, 2065, 99, "0F0F-0F0F"), false},
+        {"the same UUID on another type", volume(vfat, 2065, 0, "4A1B-2C3D"),
+         volume(exfat, 2065, 0, "4A1B-2C3D"), false},
+        {"vfat: the same device and id, no UUID", volume(vfat, 2065, 2065), volume(vfat, 2065, 2065), false},
+        {"exfat: the same device and id, no UUID", volume(exfat, 2065, 2065), volume(exfat, 2065, 2065),
+         false},
+        {"xfs: the same device and id, no UUID", volume(xfs, 2065, 2065), volume(xfs, 2065, 2065), false},
+        {"ext4: the same device, no id", volume(ext4, 2065, 0), volume(ext4, 2065, 0), false},
+        {"ext4: its id under another device number", volume(ext4, 2065, 99), volume(ext4, 2081, 99), true},
+        {"btrfs: its id", volume(btrfs, 47, 99), volume(btrfs, 52, 99), true},
+        {"ext4: its id, the UUID noted and unread now", volume(ext4, 2065, 99, "4A1B-2C3D"),
+         volume(ext4, 2065, 99), true},
+        {"ext4: another id under the same device number", volume(ext4, 2065, 99), volume(ext4, 2065, 98),
+         false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.noted.isSameForCertain(c.now), c.same) << c.name;
+}
+
+// A stick unplugged and another of the same kind come as the same device node: the same device
+// number, the noted one's Trash folder gone or another's Trash at its place. Only the disk's
+// identity says it is the noted one. The mount table says the test's folder is a vfat disk made
+// from a device node that stands for it. The file system under it is the test's own (ext4 here):
+// its id is left out of the note, as a vfat disk's, made from the device number, proves nothing.
+TEST_F(TrashSettleMoveTest, AnotherDiskAsTheNotedDeviceIsNotTakenForIt) {
+    struct stat folder {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
+    if (const auto why = test::makeBlockNode(dir / "dev/sdz1", folder.st_dev)) GTEST_SKIP() << *why;
+    dir.writeFile("proc/self/mountinfo", "1 0 " + std::to_string(major(folder.st_dev)) + ":" +
+                                             std::to_string(minor(folder.st_dev)) + " / " + dir.path() +
+                                             " rw - vfat " + (dir / "dev/sdz1") + " rw\n");
+    const std::string uuid = "4A1B-2C3D", link = dir / ("dev/disk/by-uuid/" + uuid);
+    const platform::PlaceResolver::Sources sources{.procRoot = dir / "proc", .devDiskRoot = dir / "dev/disk"};
+    const Trash disk(
+        trashFolder, [] { return std::vector<std::string>{}; }, ::getuid(), sources);
+    const auto trashGone = [&] { std::filesystem::remove_all(trashFolder); };
+    const auto anotherDisk = [&] { std::filesystem::rename(link, dir / "dev/disk/by-uuid/0F0F-0F0F"); };
+    const auto noUuids = [&](Trash::NotedMove& note) {
+        note.volume->uuid.reset();
+        std::filesystem::remove(link);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Trash::NotedMove&)> afterwards;
+        Kind kind;
+        bool ownId = false; ///< the note keeps the id of the file system under the test (ext4's own)
+    };
+    const Case cases[] = {
+        {"its Trash gone, another UUID now",
+         [&](Trash::NotedMove&) {
+             trashGone();
+             anotherDisk();
+         },
+         Kind::waiting},
+        {"its Trash gone, no UUID either side",
+         [&](Trash::NotedMove& note) {
+             trashGone();
+             noUuids(note);
+         },
+         Kind::waiting},
+        {"its Trash gone, the same UUID", [&](Trash::NotedMove&) { trashGone(); }, Kind::notFound},
+        {"its Trash gone, no UUID either side, the same id of its own",
+         [&](Trash::NotedMove& note) {
+             trashGone();
+             noUuids(note);
+         },
+         Kind::notFound, true},
+        // Another disk's Trash lacks the noted slot and its entry. The note is an older one, made
+        // before such disks were noted with their UUID.
+        {"another's Trash there, a note with no UUID",
+         [&](Trash::NotedMove& note) {
+             std::filesystem::remove(slot);
+             std::filesystem::remove(info);
+             anotherDisk();
+             note.volume->uuid.reset();
+         },
+         Kind::waiting},
+        {"its Trash there, the same UUID", {}, Kind::moved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(dir / "home");
+        std::filesystem::remove_all(dir / "dev/disk");
+        dir.makeDir("dev/disk/by-uuid");
+        std::filesystem::create_symlink("../../sdz1", link);
+        Trash::NotedMove note = noted(true, disk);
+        ASSERT_TRUE(note.volume);
+        EXPECT_EQ(note.volume->uuid, uuid);
+        if (!c.ownId) note.volume->fileSystem = 0;
+        if (c.afterwards) c.afterwards(note);
+        platform::PlaceResolver places(sources);
+        EXPECT_EQ(Trash::settleMove(note, places).kind, c.kind);
+    }
+}
+
 } // namespace
 } // namespace pelx

@@ -1,8 +1,9 @@
-// The UUID of a FUSE block disk, read from udev's links: only a link that leads to the very device
-// the mount is made from names it.
+// The UUID of a disk, read from udev's links for any mount made from a block device: only a link
+// that leads to the very device the mount is made from names it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Volumes/DiskUuid.h"
+#include "Platform/Volumes/DiskUuids.h"
 #include "Support/BlockNode.h"
 #include "Support/FileChecks.h"
 #include "Support/PrivateMounts.h"
@@ -34,12 +36,15 @@ MountTable::Entry mount(const std::string& type, const std::string& source, dev_
 // by-uuid folder of its own.
 TEST(DiskUuidTest, OnlyALinkLeadingToTheMountedDeviceNamesIt) {
     const test::TempDir dir;
-    const dev_t disk = makedev(8, 17), other = makedev(8, 33);
+    const dev_t disk = makedev(8, 17), other = makedev(8, 33), unnamed = makedev(0, 61);
     const std::string node = dir / "dev/sdz1", otherNode = dir / "dev/sdz2";
+    // A block node numbered as an unnamed device (a FUSE mount, a share, a memory file system).
+    const std::string unnamedNode = dir / "dev/unnamed";
     // Named as the disk's node, in another folder: another device all the same.
     const std::string namesake = dir / "elsewhere/sdz1";
     const std::string character = dir / "dev/tty-like";
-    const std::pair<std::string, dev_t> nodes[] = {{node, disk}, {otherNode, other}, {namesake, other}};
+    const std::pair<std::string, dev_t> nodes[] = {
+        {node, disk}, {otherNode, other}, {namesake, other}, {unnamedNode, unnamed}};
     for (const auto& [path, device] : nodes)
         if (const auto why = test::makeBlockNode(path, device)) GTEST_SKIP() << *why;
     ASSERT_EQ(::mknod(character.c_str(), S_IFCHR | 0600, disk), 0);
@@ -82,8 +87,20 @@ TEST(DiskUuidTest, OnlyALinkLeadingToTheMountedDeviceNamesIt) {
          {{uuid, node}},
          std::nullopt},
         {"a source that is not a path", mount("fuseblk", "sdz1", disk), {{uuid, node}}, std::nullopt},
-        {"a kernel file system", mount("ntfs3", node, disk), {{uuid, node}}, std::nullopt},
-        {"a plain FUSE file system", mount("fuse.sshfs", node, disk), {{uuid, node}}, std::nullopt},
+        // Every kind made from a block device: the kernel's own as much as FUSE's.
+        {"a vfat disk", mount("vfat", node, disk), {{"4A1B-2C3D", node}}, "4A1B-2C3D"},
+        {"an ext4 disk", mount("ext4", node, disk), {{uuid, node}}, uuid},
+        {"an ntfs3 disk", mount("ntfs3", node, disk), {{uuid, node}}, uuid},
+        {"an ext4 disk, a link to another device only",
+         mount("ext4", node, disk),
+         {{uuid, otherNode}},
+         std::nullopt},
+        // Its source is any text its daemon chose, and its number is not the disk's.
+        {"a plain FUSE file system", mount("fuse.sshfs", node, unnamed), {{uuid, node}}, std::nullopt},
+        {"an unnamed device, its source a block node of its number",
+         mount("tmpfs", unnamedNode, unnamed),
+         {{uuid, unnamedNode}},
+         std::nullopt},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -110,6 +127,37 @@ TEST(DiskUuidTest, ARealFuseBlockMountIsNamedByTheLinkToItsDisk) {
     fs::create_directories(dir / "by-uuid");
     fs::create_symlink(entry->source, dir / "by-uuid/4A1B-2C3D");
     EXPECT_EQ(DiskUuid::of(*entry, dir / "by-uuid"), "4A1B-2C3D");
+}
+
+// One run's UUIDs are read once while udev's links stay, and again once they change: a disk
+// unplugged and another come as its device node, or none named. Each change is followed by an
+// older modification time of its own, as udev's changes lie long before a run's asks: a change is
+// told apart whatever the clock's grain.
+TEST(DiskUuidTest, ARunsUuidsAreReadAgainOnceTheLinksChange) {
+    const test::TempDir dir;
+    const dev_t disk = makedev(8, 17);
+    const std::string node = dir / "dev/sdz1", links = dir.makeDir("by-uuid");
+    if (const auto why = test::makeBlockNode(node, disk)) GTEST_SKIP() << *why;
+    time_t changed = 946684800; // 2000-01-01
+    const auto age = [&] {
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, links.c_str(), times, 0), 0);
+        ++changed;
+    };
+    fs::create_symlink(node, links + "/4A1B-2C3D");
+    age();
+    DiskUuids uuids(links);
+    const MountTable::Entry entry = mount("vfat", node, disk);
+    EXPECT_EQ(uuids.of(entry), "4A1B-2C3D");
+    EXPECT_EQ(uuids.of(entry), "4A1B-2C3D") << "read again, nothing changed";
+    fs::rename(links + "/4A1B-2C3D", links + "/0F0F-0F0F");
+    age();
+    EXPECT_EQ(uuids.of(entry), "0F0F-0F0F") << "another disk as the device";
+    EXPECT_EQ(uuids.of(mount("vfat", node, makedev(8, 33))), std::nullopt)
+        << "a source that is not the device";
+    fs::remove(links + "/0F0F-0F0F");
+    age();
+    EXPECT_EQ(uuids.of(entry), std::nullopt) << "named no more";
 }
 
 TEST(DiskUuidTest, AUuidIsLettersDigitsAndDashesOnly) {
