@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Platform/Files/BirthTime.h"
+#include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Trash/Trash.h"
 #include "Platform/Trash/TrashInfo.h"
 #include "Support/BlockNode.h"
@@ -59,6 +60,15 @@ protected:
         return note;
     }
     Trash::NotedMove noted(bool move) { return noted(move, trash); }
+
+    /// What settling a note whose Trash is gone gives where the temporary folder's file system is
+    /// known again for certain: elsewhere (tmpfs, overlay, a disk without udev's links) it waits.
+    Kind withTrashGone(Kind kind) {
+        platform::PlaceResolver places;
+        const OwnedDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const std::optional<TrashVolume> volume = TrashVolume::of(folder.get(), places);
+        return volume && volume->isSameForCertain(*volume) ? kind : Kind::waiting;
+    }
 };
 
 // What settling does, case by case: each check it makes decides one of them.
@@ -68,9 +78,10 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
         bool move;                                         ///< the item moved before the run ended
         std::function<void(Trash::NotedMove&)> afterwards; ///< what happened since
         Kind kind;
-        bool itemLeft;  ///< the item is still at its original path
-        bool slotHeld;  ///< the slot still holds something
-        bool entryLeft; ///< the slot's info file is still there
+        bool itemLeft;           ///< the item is still at its original path
+        bool slotHeld;           ///< the slot still holds something
+        bool entryLeft;          ///< the slot's info file is still there
+        bool byIdentity = false; ///< the Trash is gone: settled as `withTrashGone` says
     };
     // Made beside and renamed over: a new file with an inode of its own.
     const auto write = [](const std::string& path, const std::string& text) {
@@ -109,22 +120,22 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
         // The Trash cannot say, its file system still mounted: the item's own place does.
         {"the Trash is gone, the item in place", false,
          [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); }, Kind::neverMoved, true, false,
-         false},
+         false, true},
         {"the Trash is gone with the item", true,
          [&](Trash::NotedMove&) { std::filesystem::remove_all(trashFolder); }, Kind::notFound, false, false,
-         false},
+         false, true},
         {"the Trash is gone, another file at the item's place", true,
          [&](Trash::NotedMove&) {
              std::filesystem::remove_all(trashFolder);
              write(original, "another");
          },
-         Kind::notFound, true, false, false},
+         Kind::notFound, true, false, false, true},
         {"files/ is gone, the item in place", false,
          [&](Trash::NotedMove&) {
              write(info, entryFor(original));
              std::filesystem::remove(trashFolder + "/files");
          },
-         Kind::neverMoved, true, false, true},
+         Kind::neverMoved, true, false, true, true},
         {"the entry cannot be read", true,
          [&](Trash::NotedMove&) {
              std::filesystem::remove(info);
@@ -148,8 +159,9 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
         if (c.afterwards) c.afterwards(note);
         platform::PlaceResolver places;
         const Trash::Settlement settled = Trash::settleMove(note, places);
-        EXPECT_EQ(settled.kind, c.kind);
-        EXPECT_EQ(settled.trashed.has_value(), c.kind == Kind::moved || c.kind == Kind::notFound);
+        const Kind kind = c.byIdentity ? withTrashGone(c.kind) : c.kind;
+        EXPECT_EQ(settled.kind, kind);
+        EXPECT_EQ(settled.trashed.has_value(), kind == Kind::moved || kind == Kind::notFound);
         if (settled.trashed) {
             EXPECT_EQ(settled.trashed->inode, note.file.inode);
             EXPECT_TRUE(settled.trashed->born || settled.trashed->deleted);
@@ -182,7 +194,7 @@ TEST_F(TrashSettleMoveTest, AFileBornLaterUnderTheItemsInodeIsNotTheItem) {
         *note.file.born -= 1;
         if (c.trashGone) std::filesystem::remove_all(trashFolder);
         platform::PlaceResolver places;
-        EXPECT_EQ(Trash::settleMove(note, places).kind, c.kind);
+        EXPECT_EQ(Trash::settleMove(note, places).kind, c.trashGone ? withTrashGone(c.kind) : c.kind);
         EXPECT_EQ(exists(slot), c.move);
         EXPECT_EQ(exists(info), c.move);
         EXPECT_EQ(exists(original), !c.move);
