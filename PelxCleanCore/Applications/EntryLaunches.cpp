@@ -167,10 +167,10 @@ struct EntryLaunches::Reading {
         return true;
     }
 
-    /// Every place `word` may name once expanded, from `current`; the first regular file where a
-    /// program would be looked for.
-    /// `word` tried as paths and, bare, as a program in the search path; the first match. A file a
-    /// runtime is given (`runtimeFile`) is found beside where it starts first, as the runtime opens it.
+    /// Every place `word` may name once expanded, from `current`, tried as paths and, bare, as a
+    /// program in the search path; the first regular file where a program would be looked for. A
+    /// file a runtime is given (`runtimeFile`) is found beside where it starts first, as the runtime
+    /// opens it.
     std::optional<Match> consider(std::string_view word, const std::string& current, const Context& context,
                                   bool runtimeFile = false) {
         std::optional<Match> first;

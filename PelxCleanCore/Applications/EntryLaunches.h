@@ -15,8 +15,8 @@ namespace pelx {
 
 /// What desktop entries may start, read the way the desktop starts them, for telling which
 /// folders hold which programs. Nothing is ever run. Every status is read through a
-/// `PlaceResolver`, so a program or a path on a network or FUSE mount that does not answer is
-/// left unknown instead of waited on.
+/// `PlaceResolver`, so a program or a path on a mount that may hang (any kind not known to
+/// answer) and does not answer is left unknown instead of waited on.
 ///
 /// One object serves one batch of entries (it remembers every place it looked up). Not for use
 /// by two threads at once; make one per batch.

@@ -115,11 +115,11 @@ private:
     [[nodiscard]] std::string realFile(const std::string& program) const;
     [[nodiscard]] bool isOwnFolder(const std::string& path) const;
     [[nodiscard]] bool onParentsMount(const std::string& path) const;
-    /// Nothing when `folder` holds another program; else the helpers that must be scripts.
     /// True when `launch` runs a wrapper outside `folder` whose reading finds `program` there and
     /// no other file of the folder.
     [[nodiscard]] static bool wraps(const EntryLaunches::Launch& launch, const std::string& folder,
                                     const std::string& program);
+    /// Nothing when `folder` holds another program; else the helpers that must be scripts.
     [[nodiscard]] std::optional<std::set<std::string>> otherPrograms(const std::string& folder,
                                                                      const std::string& program) const;
     /// True when the entries' reading read the file at `path` as a script. Reads nothing.

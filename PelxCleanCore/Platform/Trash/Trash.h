@@ -121,7 +121,7 @@ public:
     };
 
     /// Settles a move that was under way when its process ended. Decides only on what it read:
-    /// the Trash folder must answer (asked through `places`, so a network or FUSE mount that does
+    /// the Trash folder must answer (asked through `places`, so a mount that may hang and does
     /// not answer is never waited on) and lie on the noted file system (on a disk made from a block
     /// device, another disk may come as the noted device: there only the disk's identity says,
     /// `TrashVolume::isSameForCertain`), and its `files/` and
