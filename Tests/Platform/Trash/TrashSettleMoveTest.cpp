@@ -61,6 +61,19 @@ protected:
     }
     Trash::NotedMove noted(bool move) { return noted(move, trash); }
 
+    /// Makes the mount table say the test's folder is a disk of `kind` made from a device node
+    /// (`dev/sdz1`) that stands for it, numbered as the folder's file system; why not, when no node
+    /// can be made here.
+    std::optional<std::string> mountHereAs(const std::string& kind) {
+        struct stat folder {};
+        if (::stat(dir.path().c_str(), &folder) != 0) return "the test's folder cannot be examined";
+        if (auto why = test::makeBlockNode(dir / "dev/sdz1", folder.st_dev)) return why;
+        dir.writeFile("proc/self/mountinfo", "1 0 " + std::to_string(major(folder.st_dev)) + ":" +
+                                                 std::to_string(minor(folder.st_dev)) + " / " + dir.path() +
+                                                 " rw - " + kind + " " + (dir / "dev/sdz1") + " rw\n");
+        return std::nullopt;
+    }
+
     /// What settling a note whose Trash is gone gives where the temporary folder's file system is
     /// known again for certain: elsewhere (tmpfs, overlay, a disk without udev's links) it waits.
     Kind withTrashGone(Kind kind) {
@@ -248,12 +261,7 @@ TEST(TrashVolumeTest, IsTheSameFileSystemByUuidWhereBothCarryOne) {
 // The mount table says the test's folder is such a disk, mounted from a device node that stands
 // for it and answering.
 TEST_F(TrashSettleMoveTest, AFuseBlockDiskBackUnderAnotherDeviceNumberIsKnownByItsUuid) {
-    struct stat folder {};
-    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
-    if (const auto why = test::makeBlockNode(dir / "dev/sdz1", folder.st_dev)) GTEST_SKIP() << *why;
-    dir.writeFile("proc/self/mountinfo", "1 0 " + std::to_string(major(folder.st_dev)) + ":" +
-                                             std::to_string(minor(folder.st_dev)) + " / " + dir.path() +
-                                             " rw - fuseblk " + (dir / "dev/sdz1") + " rw\n");
+    if (const auto why = mountHereAs("fuseblk")) GTEST_SKIP() << *why;
     const std::string uuid = "7A3C1B2E3C1AE6F1", link = dir / ("dev/disk/by-uuid/" + uuid);
     const platform::PlaceResolver::Sources sources{
         .procRoot = dir / "proc",
@@ -515,12 +523,7 @@ TEST(TrashVolumeTest, IsTheSameFileSystemForCertainOnlyByItsIdentity) {
 // from a device node that stands for it. The file system under it is the test's own (ext4 here):
 // its id is left out of the note, as a vfat disk's, made from the device number, proves nothing.
 TEST_F(TrashSettleMoveTest, AnotherDiskAsTheNotedDeviceIsNotTakenForIt) {
-    struct stat folder {};
-    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
-    if (const auto why = test::makeBlockNode(dir / "dev/sdz1", folder.st_dev)) GTEST_SKIP() << *why;
-    dir.writeFile("proc/self/mountinfo", "1 0 " + std::to_string(major(folder.st_dev)) + ":" +
-                                             std::to_string(minor(folder.st_dev)) + " / " + dir.path() +
-                                             " rw - vfat " + (dir / "dev/sdz1") + " rw\n");
+    if (const auto why = mountHereAs("vfat")) GTEST_SKIP() << *why;
     const std::string uuid = "4A1B-2C3D", link = dir / ("dev/disk/by-uuid/" + uuid);
     const platform::PlaceResolver::Sources sources{.procRoot = dir / "proc", .devDiskRoot = dir / "dev/disk"};
     const Trash disk(
