@@ -127,9 +127,11 @@ void timeStart(const char* name, const std::string& path, int runs) {
         while (model.readingReport(model.runs().front().id)) loop.exec();
         recordsBest = std::min(recordsBest, seconds(Clock::now() - asked));
     }
-    std::printf("%s: model built in %.1f ms, runs listed after %.1f ms, the newest run's records read in "
-                "%.1f ms (best of %d)\n",
-                name, best * 1000, listedBest * 1000, recordsBest < 1e9 ? recordsBest * 1000 : 0.0, runs);
+    const std::string records = recordsBest < 1e9 ? "the newest run's records read in " +
+                                                        std::to_string(int(recordsBest * 1000)) + " ms"
+                                                  : "no run to read";
+    std::printf("%s: model built in %.1f ms, runs listed after %.1f ms, %s (best of %d)\n", name, best * 1000,
+                listedBest * 1000, records.c_str(), runs);
 }
 
 int startBench(int runs) {
