@@ -74,6 +74,16 @@ protected:
         return std::nullopt;
     }
 
+    /// A move through `disk`, the disk `mountHereAs` made, named by udev as `uuid` when it moves.
+    Trash::NotedMove notedOnDisk(const Trash& disk, const std::string& uuid) {
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(dir / "home");
+        std::filesystem::remove_all(dir / "dev/disk");
+        dir.makeDir("dev/disk/by-uuid");
+        std::filesystem::create_symlink("../../sdz1", dir / ("dev/disk/by-uuid/" + uuid));
+        return noted(true, disk);
+    }
+
     /// What settling a note whose Trash is gone gives where the temporary folder's file system is
     /// known again for certain: elsewhere (tmpfs, overlay, a disk without udev's links) it waits.
     Kind withTrashGone(Kind kind) {
@@ -289,12 +299,7 @@ TEST_F(TrashSettleMoveTest, AFuseBlockDiskBackUnderAnotherDeviceNumberIsKnownByI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir / "data");
-        std::filesystem::remove_all(dir / "home");
-        std::filesystem::remove_all(dir / "dev/disk");
-        dir.makeDir("dev/disk/by-uuid");
-        std::filesystem::create_symlink("../../sdz1", link);
-        Trash::NotedMove note = noted(true, disk);
+        Trash::NotedMove note = notedOnDisk(disk, uuid);
         ASSERT_TRUE(note.volume);
         EXPECT_EQ(note.volume->uuid, uuid);
         // Noted as a FUSE block disk would be: with no file system id.
@@ -574,12 +579,7 @@ TEST_F(TrashSettleMoveTest, AnotherDiskAsTheNotedDeviceIsNotTakenForIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir / "data");
-        std::filesystem::remove_all(dir / "home");
-        std::filesystem::remove_all(dir / "dev/disk");
-        dir.makeDir("dev/disk/by-uuid");
-        std::filesystem::create_symlink("../../sdz1", link);
-        Trash::NotedMove note = noted(true, disk);
+        Trash::NotedMove note = notedOnDisk(disk, uuid);
         ASSERT_TRUE(note.volume);
         EXPECT_EQ(note.volume->uuid, uuid);
         if (!c.ownId) note.volume->fileSystem = 0;
