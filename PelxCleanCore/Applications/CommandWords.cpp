@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "Platform/Files/PathComponents.h"
+
 namespace pelx::CommandWords {
 namespace {
 
@@ -13,7 +15,37 @@ int hexDigit(char c) {
     return -1;
 }
 
+/// Programs whose arguments name the program that really runs.
+const std::set<std::string_view>& launchers() {
+    static const std::set<std::string_view> names{
+        "env",         "sh",           "bash",       "dash",        "zsh",      "fish",          "ksh",
+        "csh",         "tcsh",         "flatpak",    "snap",        "java",     "javaw",         "python",
+        "perl",        "ruby",         "node",       "nodejs",      "lua",      "php",           "wine",
+        "wine64",      "mono",         "dotnet",     "gjs",         "electron", "pkexec",        "sudo",
+        "doas",        "nice",         "ionice",     "nohup",       "setsid",   "taskset",       "firejail",
+        "bwrap",       "systemd-run",  "gtk-launch", "xdg-open",    "exo-open", "kioclient",     "kioclient5",
+        "gio",         "appimage-run", "prime-run",  "gamemoderun", "optirun",  "primusrun",     "torsocks",
+        "proxychains", "proxychains4", "steam",      "xterm",       "konsole",  "gnome-terminal"};
+    return names;
+}
+
+/// "python3", "python3.11", "perl5.36": an interpreter with its version.
+bool isVersionedInterpreter(std::string_view name) {
+    for (const std::string_view base : {"python", "perl", "ruby", "lua", "php", "node", "java"}) {
+        if (!name.starts_with(base) || name.size() == base.size()) continue;
+        if (std::ranges::all_of(name.substr(base.size()),
+                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool isLauncher(std::string_view program) {
+    const std::string name = lastPathComponent(program);
+    return launchers().contains(name) || isVersionedInterpreter(name);
+}
 
 bool isShell(std::string_view name) {
     static const std::set<std::string_view> names{"sh", "bash", "dash", "zsh", "ksh", "fish", "csh", "tcsh"};

@@ -9,6 +9,11 @@
 /// to read desktop entries (`EntryLaunches`). Nothing is run or looked up. Any thread.
 namespace pelx::CommandWords {
 
+/// True when `program` (a path or a name) starts other programs named in its arguments: `env`, a
+/// shell, an interpreter or runtime (with its version: "python3.11"), a sandbox, a terminal, a
+/// launcher such as `nice` or `prime-run`.
+[[nodiscard]] bool isLauncher(std::string_view program);
+
 /// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, fish, csh, tcsh.
 [[nodiscard]] bool isShell(std::string_view name);
 

@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "Applications/LaunchLookups.h"
 #include "Applications/ScriptFile.h"
 #include "Platform/Applications/DesktopEntry.h"
 #include "Platform/Volumes/PlaceResolver.h"
@@ -137,24 +136,11 @@ public:
     /// The places, listings and scripts asked for so far, remembered ones included, and the
     /// characters of words expanded (`WordExpansion::Scope::work`): the work of the readings, which
     /// grows linearly with what they read.
-    [[nodiscard]] size_t looks() const { return looks_; }
+    [[nodiscard]] size_t looks() const { return lookups_.looks(); }
 
 private:
-    struct Reading;
-
-    /// The names in `folder` (an absolute path, its links followed), listed once; none when it is
-    /// missing or no folder; nothing when they cannot be told (a folder that cannot be listed, or
-    /// on a mount that does not answer).
-    [[nodiscard]] const std::optional<std::unordered_set<std::string>>& listing(const std::string& folder);
-
-    /// The program file at `path` (a real path on a mount that answered), read once.
-    [[nodiscard]] const ScriptFile& script(const std::string& path);
-
     Environment environment_;
-    platform::PlaceResolver resolver_;
-    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> listings_;
-    std::unordered_map<std::string, ScriptFile> scripts_;
-    size_t looks_ = 0;
+    LaunchLookups lookups_;
 };
 
 } // namespace pelx

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
+#include "Applications/CommandWords.h"
 #include "Applications/FolderMention.h"
 #include "Applications/ProgramFolderContents.h"
 #include "Applications/ProgramFolderName.h"
@@ -40,32 +40,6 @@ const std::set<std::string_view>& sharedNames() {
                                                   "libexec", "share", "include", "etc",   "var",
                                                   "man",     "src",   "local",   "opt",   "doc"};
     return names;
-}
-
-/// Programs whose arguments name the program that really runs.
-const std::set<std::string_view>& wrappers() {
-    static const std::set<std::string_view> names{
-        "env",         "sh",           "bash",       "dash",        "zsh",      "fish",          "ksh",
-        "csh",         "tcsh",         "flatpak",    "snap",        "java",     "javaw",         "python",
-        "perl",        "ruby",         "node",       "nodejs",      "lua",      "php",           "wine",
-        "wine64",      "mono",         "dotnet",     "gjs",         "electron", "pkexec",        "sudo",
-        "doas",        "nice",         "ionice",     "nohup",       "setsid",   "taskset",       "firejail",
-        "bwrap",       "systemd-run",  "gtk-launch", "xdg-open",    "exo-open", "kioclient",     "kioclient5",
-        "gio",         "appimage-run", "prime-run",  "gamemoderun", "optirun",  "primusrun",     "torsocks",
-        "proxychains", "proxychains4", "steam",      "xterm",       "konsole",  "gnome-terminal"};
-    return names;
-}
-
-/// "python3", "python3.11", "perl5.36": an interpreter with its version.
-bool isVersionedInterpreter(std::string_view name) {
-    for (const std::string_view base : {"python", "perl", "ruby", "lua", "php", "node", "java"}) {
-        if (!name.starts_with(base) || name.size() == base.size()) continue;
-        const std::string_view version = name.substr(base.size());
-        if (std::all_of(version.begin(), version.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
-            return true;
-    }
-    return false;
 }
 
 /// The home's standard folders, as written and, where links lead elsewhere, where they lead.
@@ -116,11 +90,6 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
     std::ranges::sort(paths_);
 }
 
-bool HomePrograms::isWrapper(std::string_view program) {
-    const std::string name = lastPathComponent(program);
-    return wrappers().contains(name) || isVersionedInterpreter(name);
-}
-
 std::optional<uint64_t> HomePrograms::mountID(const std::string& path) {
     struct statx status {};
     // Never synced: the mount id is the kernel's own, and a FUSE mount is not asked.
@@ -133,7 +102,7 @@ std::optional<uint64_t> HomePrograms::mountID(const std::string& path) {
 
 std::optional<HomePrograms::Program> HomePrograms::of(const std::vector<std::string>& command,
                                                       std::string_view entryName) const {
-    if (command.empty() || isWrapper(command.front())) return std::nullopt;
+    if (command.empty() || CommandWords::isLauncher(command.front())) return std::nullopt;
     const std::string& program = command.front();
     // Only the path as written: a relative name or one that climbs out names no folder here.
     if (!program.starts_with('/') || standardizedPath(program) != program) return std::nullopt;

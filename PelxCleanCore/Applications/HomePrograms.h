@@ -95,9 +95,6 @@ public:
     /// linear in the entries, each folder looking only at the entries that concern it.
     [[nodiscard]] size_t launchesJudged() const { return launchesJudged_; }
 
-    /// True when `program` (a path or a name) is a launcher of other programs. Pure.
-    [[nodiscard]] static bool isWrapper(std::string_view program);
-
     /// The mount id of `path` (statx), the path itself not followed.
     [[nodiscard]] static std::optional<uint64_t> mountID(const std::string& path);
 

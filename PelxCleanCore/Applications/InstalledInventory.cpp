@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "Applications/AppInventory.h"
+#include "Applications/CommandWords.h"
 #include "Applications/EntryLaunches.h"
 #include "Applications/HomePrograms.h"
 #include "Applications/NameOrder.h"
@@ -153,7 +154,7 @@ struct Discovery {
         std::optional<std::string> program = launch.program ? launch.program : launch.named;
         if (!program)
             if (const auto command = entry.command()) program = command->front();
-        return program && !HomePrograms::isWrapper(*program) ? *program : std::string();
+        return program && !CommandWords::isLauncher(*program) ? *program : std::string();
     }
 
     /// The runtime outside the home the entry starts first, with the file in the home it runs, as

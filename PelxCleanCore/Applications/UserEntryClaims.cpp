@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Applications/CommandWords.h"
 #include "Applications/HomePrograms.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
@@ -225,8 +226,8 @@ bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program,
         if (isAtOrUnder(file.path, folder)) {
             toFolder.insert(file.named);
             toFolder.insert(file.links.begin(), file.links.end());
-        } else if (!HomePrograms::isWrapper(lastPathComponent(file.path)) &&
-                   !HomePrograms::isWrapper(lastPathComponent(file.named))) {
+        } else if (!CommandWords::isLauncher(lastPathComponent(file.path)) &&
+                   !CommandWords::isLauncher(lastPathComponent(file.named))) {
             return false;
         }
     }
@@ -288,7 +289,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
     const auto programOf = [&](const InstalledApp& app) -> std::optional<std::string> {
         const auto found = launches.find(app.path);
         if (found == launches.end() || !found->second.program ||
-            HomePrograms::isWrapper(lastPathComponent(*found->second.program)))
+            CommandWords::isLauncher(lastPathComponent(*found->second.program)))
             return std::nullopt;
         return found->second.program;
     };

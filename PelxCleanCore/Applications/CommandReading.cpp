@@ -1,0 +1,309 @@
+#include "Applications/CommandReading.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Applications/CommandWords.h"
+#include "Applications/ScriptReading.h"
+#include "Platform/Files/PathComponents.h"
+
+namespace pelx {
+namespace {
+
+using Scope = WordExpansion::Scope;
+
+// A shell's -c string may start another shell; real entries nest once or twice. Deeper strings
+// are still read, word by word, for the paths they name.
+constexpr int maximumNesting = 4;
+// Variables remembered.
+constexpr size_t maximumVariables = 256;
+
+} // namespace
+
+CommandReading::CommandReading(WordPlaces& words, ScriptReading& scripts, EntryLaunches::Launch& launch)
+    : words_(words), scripts_(scripts), launch_(launch) {}
+
+std::optional<WordPlaces::Match> CommandReading::consider(std::string_view word, const std::string& current,
+                                                          const Context& context, bool runtimeFile) {
+    return words_.consider(word, current, *context.scope, runtimeFile);
+}
+
+void CommandReading::assign(std::string_view word, const Context& context) {
+    const size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    std::vector<std::string> values = WordExpansion::of(word.substr(equals + 1), *context.scope);
+    for (std::string& value : values) value = words_.tilde(value);
+    if (name == "PATH")
+        for (const std::string& value : values)
+            for (const std::string_view element : CommandWords::listElements(value)) {
+                const std::string text = words_.tilde(element);
+                if (!text.starts_with('/') || text.find(WordExpansion::unknown) != std::string::npos)
+                    continue;
+                words_.addSearchFolder(standardizedPath(text));
+            }
+    auto [known, fresh] = variables_.try_emplace(std::string(name));
+    if (fresh && variables_.size() > maximumVariables) {
+        variables_.erase(known);
+        return;
+    }
+    for (std::string& value : values)
+        if (known->second.size() < WordExpansion::maximumReadings &&
+            std::ranges::find(known->second, value) == known->second.end())
+            known->second.push_back(std::move(value));
+}
+
+void CommandReading::start(const WordPlaces::Match& match) {
+    if (!scripts_.reading() && std::ranges::find(launch_.started, match.path) == launch_.started.end())
+        launch_.started.push_back(match.path);
+}
+
+void CommandReading::choose(const WordPlaces::Match& match) {
+    start(match);
+    if (!choosing_ || launch_.program) return;
+    launch_.program = match.path;
+    launch_.named = match.named;
+}
+
+bool CommandReading::program(std::string_view word, const std::string& current, const Context& context,
+                             Where where) {
+    NamedPlaces& places = words_.places();
+    places.clearUnresolved();
+    const std::optional<WordPlaces::Match> match =
+        consider(word, current, context, where == Where::runtimeFile);
+    if (where == Where::runtimeFile && runtimeFile_ == RuntimeFile::awaited) {
+        runtimeFile_ = RuntimeFile::given;
+        if (match) launch_.runtimeFile = match->path;
+    } else if (where == Where::runtimeFile && runtimeFile_ == RuntimeFile::afterValueOption) {
+        runtimeFile_ = RuntimeFile::awaited; // the option's value, not the file
+    }
+    if (!match) {
+        // It may be a program whose file cannot be looked at: what it starts is unknown.
+        if (places.unresolved()) launch_.unknown = true;
+        return false;
+    }
+    if ((where == Where::afterLauncher || where == Where::runtimeFile) && !match->executable) {
+        // What a launcher runs may be a script or a jar of no mode of its own.
+        start(*match);
+        return false;
+    }
+    if (where != Where::shellScript || match->executable)
+        choose(*match);
+    else
+        start(*match);
+    if (where != Where::runtimeFile) {
+        // What a script starts counts for the entry; the entry's program is the script.
+        const bool wasChoosing = std::exchange(choosing_, false);
+        scripts_.runs(*match, current, context, *this);
+        choosing_ = wasChoosing;
+    }
+    return true;
+}
+
+void CommandReading::command(const std::vector<std::string>& words, size_t at, std::string current,
+                             const Context& context, const ShellText::Command* simple) {
+    // What it is given to read: a here-document's lines, or a command's output or a file.
+    const std::string* input = simple && simple->input ? &*simple->input : nullptr;
+    const bool inputElsewhere = simple && simple->inputElsewhere;
+    // Where the program is looked for: the command's first word, or after a launcher the
+    // first word naming an executable file; then only arguments.
+    enum class Position { command, afterLauncher, arguments } position = Position::command;
+    CommandWords::InlineCode code; // how the interpreter met takes inline code
+    bool shellScript = false;
+    bool runtime = false; // the launcher met runs the file it is given itself ("java -jar")
+    // The interpreter met is given no file, nor code: it reads its program from its input.
+    bool readsInput = false;
+    for (; at < words.size(); ++at) {
+        const std::string& word = words[at];
+        if (position == Position::afterLauncher && !code.options.empty() &&
+            CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
+            for (const std::string& text : CommandWords::quotedStrings(words[++at]))
+                (void)consider(text, current, context);
+            position = Position::arguments;
+            readsInput = false;
+            continue;
+        }
+        // "-" in place of the file: the program comes from the input; later words are arguments.
+        if (position == Position::afterLauncher && readsInput && word == "-") position = Position::arguments;
+        if (position == Position::arguments || word.starts_with('-') || CommandWords::isAssignment(word)) {
+            if (position != Position::arguments && CommandWords::isAssignment(word)) assign(word, context);
+            if (runtimeFile_ == RuntimeFile::awaited && CommandWords::isValueOption(runtimeName_, word))
+                runtimeFile_ = RuntimeFile::afterValueOption;
+            (void)consider(word, current, context);
+            continue;
+        }
+        const std::string name = lastPathComponent(word);
+        if (name == "env" || name == "exec" || name == "command" || CommandWords::isLauncher(name)) {
+            shellScript = false;
+            runtime = false;
+        }
+        if (name == "env") {
+            (void)consider(word, current, context);
+            at = env(words, at + 1, current, context);
+            if (at < words.size()) --at;
+            position = Position::command;
+        } else if (CommandWords::isShell(name)) {
+            (void)consider(word, current, context);
+            const std::optional<size_t> operand = shell(words, at + 1, current, context);
+            if (!operand) return;
+            if (*operand == words.size()) {
+                // No script: the shell reads its commands from its input. A here-document or a
+                // here-string of the command tells them; what the desktop or a terminal gives
+                // it is none of the entry's.
+                if (input) {
+                    Scope scope{words_.home(), context.scope->user, {}, &variables_};
+                    scope.work = context.scope->work;
+                    shellText(*input, current, Context{&scope, context.nesting, context.scripts});
+                } else if (inputElsewhere) {
+                    launch_.unknown = true;
+                }
+                return;
+            }
+            at = *operand - 1;
+            position = Position::afterLauncher;
+            shellScript = true;
+        } else if (name == "exec" || name == "command") {
+            (void)consider(word, current, context);
+            position = Position::command;
+        } else if (CommandWords::isLauncher(name)) {
+            (void)consider(word, current, context);
+            code = CommandWords::inlineCode(name);
+            runtime = CommandWords::isRuntime(name);
+            readsInput = !code.options.empty();
+            // The runtime `Exec` starts first runs the file it is given: the row's program.
+            if (runtime && position == Position::command && choosing_ && context.nesting == 0 &&
+                !scripts_.reading() && !launch_.runtime) {
+                launch_.runtime = word;
+                runtimeName_ = name;
+                runtimeFile_ = RuntimeFile::awaited;
+            }
+            position = Position::afterLauncher;
+        } else if (position == Position::command) {
+            (void)program(word, current, context, Where::first);
+            position = Position::arguments;
+        } else {
+            readsInput = false;
+            if (program(word, current, context,
+                        shellScript ? Where::shellScript
+                        : runtime   ? Where::runtimeFile
+                                    : Where::afterLauncher) ||
+                shellScript)
+                position = Position::arguments;
+        }
+    }
+    // An interpreter's program given in its input is no shell's: what it starts is not read.
+    if (readsInput && (input || inputElsewhere)) launch_.unknown = true;
+}
+
+size_t CommandReading::env(const std::vector<std::string>& words, size_t at, std::string& current,
+                           const Context& context) {
+    for (; at < words.size(); ++at) {
+        const std::string& word = words[at];
+        if (word == "--") return at + 1;
+        if ((word == "-C" || word == "--chdir") && at + 1 < words.size()) {
+            current = words_.folder(words[++at], current, *context.scope);
+        } else if (word.starts_with("--chdir=")) {
+            current = words_.folder(std::string_view(word).substr(8), current, *context.scope);
+        } else if (word.starts_with("-C") && word.size() > 2) {
+            current = words_.folder(std::string_view(word).substr(2), current, *context.scope);
+        } else if (word == "-u" || word == "--unset") {
+            ++at;
+        } else if (word == "-S" || word.starts_with("--split-string") || word.starts_with("-S")) {
+            std::string_view text = word;
+            if (word == "-S" || word == "--split-string")
+                text = at + 1 < words.size() ? std::string_view(words[++at]) : std::string_view();
+            else
+                text.remove_prefix(text.starts_with("-S") ? 2 : text.find('=') + 1);
+            shellText(text, current, context);
+            // What follows the string is its command's arguments.
+            for (++at; at < words.size(); ++at) (void)consider(words[at], current, context);
+            return at;
+        } else if (CommandWords::isAssignment(word)) {
+            assign(word, context);
+            (void)consider(word, current, context);
+        } else if (word.starts_with('-')) {
+            (void)consider(word, current, context);
+        } else {
+            return at;
+        }
+    }
+    return at;
+}
+
+std::optional<size_t> CommandReading::shell(const std::vector<std::string>& words, size_t at,
+                                            const std::string& current, const Context& context) {
+    bool fromInput = false;
+    for (; at < words.size() && (words[at].starts_with('-') || words[at].starts_with('+')); ++at) {
+        const std::string& option = words[at];
+        if (option == "--") {
+            ++at;
+            break;
+        }
+        if (option.starts_with('-') && !option.starts_with("--") && option.find('s') != std::string::npos &&
+            option.find('c') == std::string::npos)
+            fromInput = true;
+        if (option == "-o" || option == "+o") {
+            ++at;
+        } else if (!option.starts_with("--") && option.find('c') != std::string::npos) {
+            Scope scope{words_.home(), context.scope->user, {}, &variables_};
+            scope.work = context.scope->work;
+            for (size_t i = at + 2; i < words.size(); ++i) {
+                (void)consider(words[i], current, context);
+                if (scope.positional.size() < 10)
+                    scope.positional.push_back(WordExpansion::of(words[i], *context.scope));
+            }
+            if (at + 1 < words.size())
+                shellText(words[at + 1], current, Context{&scope, context.nesting, context.scripts});
+            return std::nullopt;
+        }
+    }
+    if (!fromInput) return at;
+    // `-s`: the words left are the arguments of what it reads.
+    for (; at < words.size(); ++at) (void)consider(words[at], current, context);
+    return at;
+}
+
+void CommandReading::shellText(std::string_view text, std::string current, const Context& context) {
+    if (text.starts_with("#!")) {
+        std::vector<std::string> words;
+        const std::string_view line = text.substr(2, text.find('\n') - 2);
+        for (const ShellText::Command& simple : ShellText::parse(line).commands)
+            words.insert(words.end(), simple.words.begin(), simple.words.end());
+        command(words, 0, current, Context{context.scope, context.nesting + 1, context.scripts});
+    }
+    const ShellText parsed = ShellText::parse(text);
+    Scope scope = *context.scope;
+    scope.text = &parsed;
+    const Context inner{&scope, context.nesting + 1, context.scripts};
+    for (const ShellText::Command& simple : parsed.commands) {
+        for (const std::string& target : simple.targets) (void)consider(target, current, inner);
+        if (context.nesting >= maximumNesting) {
+            for (const std::string& word : simple.words) (void)consider(word, current, inner);
+            continue;
+        }
+        size_t at = 0;
+        while (at < simple.words.size() && CommandWords::isShellKeyword(simple.words[at])) ++at;
+        if (at < simple.words.size() && CommandWords::isDeclaration(simple.words[at])) {
+            for (size_t i = at + 1; i < simple.words.size(); ++i) {
+                if (CommandWords::isAssignment(simple.words[i])) assign(simple.words[i], inner);
+                (void)consider(simple.words[i], current, inner);
+            }
+            continue;
+        }
+        if (at < simple.words.size() && (simple.words[at] == "cd" || simple.words[at] == "pushd")) {
+            size_t argument = at + 1;
+            while (argument < simple.words.size() && simple.words[argument].starts_with('-') &&
+                   simple.words[argument] != "-")
+                ++argument;
+            if (argument < simple.words.size() && simple.words[argument] != "-")
+                current = words_.folder(simple.words[argument], current, *inner.scope);
+            else if (argument == simple.words.size() && !words_.home().empty())
+                current = words_.folder(words_.home(), current, *inner.scope);
+            for (size_t i = argument + 1; i < simple.words.size(); ++i)
+                (void)consider(simple.words[i], current, inner);
+            continue;
+        }
+        command(simple.words, at, current, inner, &simple);
+    }
+}
+
+} // namespace pelx

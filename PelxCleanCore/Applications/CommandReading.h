@@ -1,0 +1,92 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Applications/EntryLaunches.h"
+#include "Applications/ShellText.h"
+#include "Applications/WordExpansion.h"
+#include "Applications/WordPlaces.h"
+
+namespace pelx {
+
+class ScriptReading;
+
+/// One entry's command lines read word by word the way the desktop and a shell start them: past
+/// `env`, a shell's options and its `-c` string, launchers (`CommandWords::isLauncher`) and the
+/// runtimes that run the file they are given, each word's places noted (`WordPlaces`), the
+/// program chosen and what each command starts noted in the launch, a script met handed to
+/// `ScriptReading`. Also reads shell text: each simple command in turn, a `cd` changing where
+/// the next start. One entry's; not for use by two threads at once.
+class CommandReading {
+public:
+    using Variables = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+    /// Where words are read: their scope, how deep in shell strings and in scripts.
+    struct Context {
+        const WordExpansion::Scope* scope;
+        int nesting = 0;
+        int scripts = 0;
+    };
+
+    CommandReading(WordPlaces& words, ScriptReading& scripts, EntryLaunches::Launch& launch);
+
+    /// `words` from `at` as a command line started in `current`: the desktop's, or one of a
+    /// shell's (`simple`, with what it reads). Each word is read once.
+    void command(const std::vector<std::string>& words, size_t at, std::string current,
+                 const Context& context, const ShellText::Command* simple = nullptr);
+
+    /// A shell string: each of its commands in turn, a `cd` changing where the next start. A
+    /// script's `#!` line is a command of its own.
+    void shellText(std::string_view text, std::string current, const Context& context);
+
+    /// While false (`TryExec`, the actions, what scripts start), no program is chosen.
+    void setChoosing(bool choosing) { choosing_ = choosing; }
+
+    /// The variables every string read set, each its possible values.
+    [[nodiscard]] Variables& variables() { return variables_; }
+
+    [[nodiscard]] WordPlaces& words() { return words_; }
+
+private:
+    /// Where a word is a program: first in its command, after a launcher (an executable file
+    /// only), the file a runtime reads itself (never as a shell script), or the script a shell
+    /// runs (read whatever its mode).
+    enum class Where { first, afterLauncher, runtimeFile, shellScript };
+
+    std::optional<WordPlaces::Match> consider(std::string_view word, const std::string& current,
+                                              const Context& context, bool runtimeFile = false);
+    /// `env`'s options and assignments from `at`; the position of the command it runs. A folder
+    /// it changes into becomes `current`; a string it splits is read as a command of its own.
+    size_t env(const std::vector<std::string>& words, size_t at, std::string& current,
+               const Context& context);
+    /// A shell's options from `at`. With `-c`, its string is read as commands, `$0`, `$1`… the
+    /// words after it, and nothing is left; else the position of the script it runs, the end of
+    /// `words` when it reads its commands from its input (no script, or `-s`).
+    std::optional<size_t> shell(const std::vector<std::string>& words, size_t at, const std::string& current,
+                                const Context& context);
+    /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders
+    /// added to the lookup of later bare words.
+    void assign(std::string_view word, const Context& context);
+    /// Notes `match` as started by a command of the entry; what a script it runs starts is that
+    /// script's own doing.
+    void start(const WordPlaces::Match& match);
+    void choose(const WordPlaces::Match& match);
+    /// `word` where a program is (`where`): its match chosen when choosing, and read when a script.
+    /// False when it names no program there.
+    bool program(std::string_view word, const std::string& current, const Context& context, Where where);
+
+    WordPlaces& words_;
+    ScriptReading& scripts_;
+    EntryLaunches::Launch& launch_;
+    bool choosing_ = true;
+    Variables variables_;
+    /// While the runtime `Exec` starts first (`Launch::runtime`) is still to be given its file: the
+    /// next word that is no option, unless it is an option's value, is that file.
+    enum class RuntimeFile { given, awaited, afterValueOption } runtimeFile_ = RuntimeFile::given;
+    std::string runtimeName_; ///< the last part of `Launch::runtime`
+};
+
+} // namespace pelx

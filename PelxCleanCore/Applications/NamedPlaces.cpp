@@ -1,0 +1,81 @@
+#include "Applications/NamedPlaces.h"
+
+#include <sys/stat.h>
+
+#include "Platform/Files/LinkTarget.h"
+#include "Platform/Files/PathComponents.h"
+
+namespace pelx {
+namespace {
+
+// The kernel's own limit on links followed in one path.
+constexpr int linkLimit = 40;
+
+} // namespace
+
+NamedPlaces::NamedPlaces(LaunchLookups& lookups, EntryLaunches::Launch& launch)
+    : lookups_(lookups), launch_(launch) {}
+
+void NamedPlaces::add(const std::string& path) {
+    if (named_.insert(path).second) launch_.paths.push_back(path);
+}
+
+void NamedPlaces::addFolder(const std::string& folder) {
+    if (foldersNamed_.insert(folder).second) launch_.folders.push_back(folder);
+}
+
+void NamedPlaces::linksOn(const std::string& path, std::vector<std::string>& links, int& budget) {
+    std::string walked; // where the parts so far lead, without links; "" is the root
+    for (const std::string& part : pathComponents(path)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            walked = walked.empty() ? walked : parentPath(walked);
+            if (walked == "/") walked.clear();
+            continue;
+        }
+        const std::string next = walked + "/" + part;
+        const std::optional<platform::PlaceResolver::Place> place = lookups_.place(next);
+        if (!place) return;
+        if (place->path != next) {
+            links.push_back(next);
+            links.push_back(place->path);
+            // The resolver answered for the link's mount: reading it cannot wait.
+            if (--budget < 0) return;
+            if (const auto target = linkTarget(next))
+                linksOn(target->starts_with('/') ? *target : walked + "/" + *target, links, budget);
+        }
+        if (!place->exists) return;
+        walked = place->path == "/" ? std::string() : place->path;
+    }
+}
+
+std::optional<NamedPlaces::Match> NamedPlaces::candidate(const std::string& path, bool always) {
+    const std::string tidied = standardizedPath(path);
+    if (const auto known = candidates_.find(tidied); known != candidates_.end()) {
+        unresolved_ = unresolved_ || known->second.unresolved;
+        return known->second.match;
+    }
+    std::optional<Match> match;
+    const std::optional<platform::PlaceResolver::Place> place = lookups_.place(tidied);
+    if (!place) unresolved_ = true;
+    // A missing place counts when written from the root, or when a link stands there.
+    if (always || (place && (place->exists || place->path != tidied))) {
+        add(tidied);
+        std::vector<std::string> links;
+        int budget = linkLimit;
+        if (place) linksOn(tidied, links, budget);
+        for (const std::string& link : links) add(link);
+        if (place) add(place->path);
+        struct stat status {};
+        // The place answered: a look at what it is cannot wait.
+        if (place && place->exists && !place->isFolder && ::lstat(place->path.c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            match = Match{tidied, place->path, (status.st_mode & 0111) != 0};
+            launch_.files.push_back(EntryLaunches::File{tidied, place->path, std::move(links)});
+        }
+        candidates_.emplace(tidied, Candidate{match, !place});
+    }
+    return match;
+}
+
+} // namespace pelx

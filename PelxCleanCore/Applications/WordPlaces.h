@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Applications/EntryLaunches.h"
+#include "Applications/NamedPlaces.h"
+#include "Applications/WordExpansion.h"
+
+namespace pelx {
+
+/// Where a word of one entry may lead: each of its readings (`WordExpansion`) tried as a path
+/// from the root, the home or a `file://` URL, relative to the folder its command starts in and
+/// the entry's, and a bare word by name in the search path, the folders a `PATH=` added and
+/// "~/.local/bin"; an option's or assignment's value and each element of a ":" list too. What is
+/// found is noted (`NamedPlaces`). One entry's; not for use by two threads at once.
+class WordPlaces {
+public:
+    using Match = NamedPlaces::Match;
+
+    WordPlaces(NamedPlaces& places, const EntryLaunches::Environment& environment);
+
+    [[nodiscard]] const std::string& home() const { return environment_.home; }
+
+    /// `text` with "~" or "~/" at its start read as the home.
+    [[nodiscard]] std::string tilde(std::string_view text) const;
+
+    /// The folder the entry starts in (`Path=`, else the home); empty: none.
+    void startIn(std::string folder) { base_ = std::move(folder); }
+    [[nodiscard]] const std::string& base() const { return base_; }
+
+    /// Every place `word` may name once expanded, from `current`, tried as paths and, bare, as a
+    /// program in the search path; the first regular file where a program would be looked for. A
+    /// file a runtime is given (`runtimeFile`) is found beside where it starts first, as the runtime
+    /// opens it.
+    std::optional<Match> consider(std::string_view word, const std::string& current,
+                                  const WordExpansion::Scope& scope, bool runtimeFile = false);
+
+    /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is,
+    /// empty when it cannot be told.
+    std::string folder(std::string_view path, const std::string& current, const WordExpansion::Scope& scope);
+
+    /// Adds `folder` (absolute, tidied) to the lookup of later bare words, as a `PATH=` does.
+    void addSearchFolder(const std::string& folder);
+
+    [[nodiscard]] NamedPlaces& places() { return places_; }
+
+private:
+    std::optional<Match> considerText(std::string_view text, const std::string& current, bool runtimeFile);
+    /// Each element of a ":" list, where something is found.
+    void considerList(std::string_view list, const std::string& current);
+    std::optional<Match> considerWhole(const std::string& text, const std::string& current, bool always,
+                                       bool runtimeFile = false);
+    /// The folders a relative word is read against: where the command starts, and the entry's.
+    [[nodiscard]] std::vector<std::string> folders(const std::string& current) const;
+    /// Notes a bare `name` in `folder` when listed there; `first` takes its match if it has none.
+    /// False when what `folder` holds cannot be told.
+    bool listed(const std::string& folder, const std::string& name, std::optional<Match>& first);
+
+    NamedPlaces& places_;
+    const EntryLaunches::Environment& environment_;
+    std::string base_;
+    std::vector<std::string> added_; // folders PATH= added
+};
+
+} // namespace pelx
