@@ -65,7 +65,9 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
       contents_(standardFoldersOf(home_, places),
                 {.places = places, .mountOf = mountOf_, .mounts = std::move(mounts)}) {
     // Programs are judged where they lie: a linked home, and its folders, by where they lead.
+    const std::string written = home_;
     if (const auto place = resolver_.resolve(home_); place && place->exists) home_ = place->path;
+    homes_ = FolderMention::homeSpellings(written, home_);
     for (size_t i = 0; i < started_.size(); ++i) {
         const EntryLaunches::Launch& launch = started_[i];
         startedPrograms_.insert(launch.started.begin(), launch.started.end());
@@ -226,8 +228,9 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     std::unordered_set<const EntryLaunches::Launch*> naming;
     const auto search = [&](const EntryLaunches::Launch& launch) {
         ++launchesJudged_;
-        if (std::ranges::any_of(
-                launch.texts, [&](const std::string& text) { return FolderMention::found(text, fromHome); }))
+        if (std::ranges::any_of(launch.texts, [&](const std::string& text) {
+                return FolderMention::found(text, fromHome, homes_);
+            }))
             naming.insert(&launch);
     };
     if (const std::optional<std::string_view> key = FolderMention::key(fromHome)) {

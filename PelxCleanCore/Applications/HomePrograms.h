@@ -123,6 +123,9 @@ private:
     [[nodiscard]] bool isScript(const std::string& path) const;
 
     std::string home_;
+    /// The home's spellings from the root (as given, where it leads, a linked home): a text
+    /// naming a folder from the root names the home's only through one of them.
+    std::vector<std::string> homes_;
     uid_t owner_;
     std::vector<EntryLaunches::Launch> started_;
     const EntryLaunches* reading_; ///< what read `started_`, its scripts remembered; may be null

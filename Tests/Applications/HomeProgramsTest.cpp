@@ -266,7 +266,8 @@ TEST_F(HomeProgramsTest, WhileAnEntryIsUnknownNoFolderIsTakenWhole) {
 }
 
 /// The net beneath the reading: a folder's path from the home, however the text prefixes, quotes
-/// or encodes it, and only as a path: never a longer name, nor the same path from the root.
+/// or encodes it, and only as a path: never a longer name, nor the same path from the root unless
+/// that path goes through the home (as given or where it leads).
 TEST(FolderMentionTest, TheFoldersPathFromTheHomeIsFoundAsAPathOnly) {
     struct Case {
         const char* text;
@@ -294,6 +295,14 @@ TEST(FolderMentionTest, TheFoldersPathFromTheHomeIsFoundAsAPathOnly) {
         {"exec \"$HOME/opt/My Alpha/beta\"", "opt/My Alpha", true},
         {"exec ~/.local/opt/alpha/beta", ".local/opt/alpha", true},
         {"exec ~/opt/alpha/beta", "opt/alpha/", true},
+        // From the root through the home, as given or where it leads, however written.
+        {"exec /home/u/opt/alpha/beta", "opt/alpha", true},
+        {"ALPHA_DIR=\"/data/homes/u/opt/alpha\"", "opt/alpha", true},
+        {"exec //home/./u//opt/alpha/beta", "opt/alpha", true},
+        {"exec \"/home/u\"/opt/alpha/beta", "opt/alpha", true},
+        {"open file:///home/u/opt/alpha/beta.html", "opt/alpha", true},
+        {"exec /srv/../home/u/opt/alpha/beta", "opt/alpha", true},
+        {"exec /opt/alpha/x /usr/opt/alpha/opt/alpha/y /home/u/opt/alpha/z", "opt/alpha", true},
         // Other folders, and a path from the root.
         {"~/opt/alphabet/beta", "opt/alpha", false},
         {"~/opt/alpha-2/beta", "opt/alpha", false},
@@ -302,11 +311,23 @@ TEST(FolderMentionTest, TheFoldersPathFromTheHomeIsFoundAsAPathOnly) {
         {"~/.opt/alpha/beta", "opt/alpha", false},
         {"/opt/alpha/beta", "opt/alpha", false},
         {"env PATH=/usr/bin:/opt/alpha/bin beta", "opt/alpha", false},
+        {"exec \"/opt/alpha/alpha\"", "opt/alpha", false},
+        {"exec '/opt/alpha/alpha'", "opt/alpha", false},
+        {"ALPHA_DIR=\"/opt/alpha\"", "opt/alpha", false},
+        {"xdg-open file:///opt/alpha/x", "opt/alpha", false},
+        {"exec /usr/local/opt/alpha/bin/alpha", "opt/alpha", false},
+        {"exec /home/linuxbrew/.linuxbrew/opt/alpha/bin/alpha", "opt/alpha", false},
+        {"exec /home/u/x/opt/alpha/bin/alpha", "opt/alpha", false},
+        {"exec /home/u2/opt/alpha/alpha", "opt/alpha", false},
+        {"exec /opt/My\\ Alpha/beta", "opt/My Alpha", false},
+        {"exec /usr/opt/alpha/opt/alpha/beta", "opt/alpha", false},
         {"exec ~/x.local/opt/alpha", ".local/opt/alpha", false},
         {"anything", "", false},
     };
+    // The home as given, and where it leads.
+    const std::vector<std::string> homes = {"/home/u", "/data/homes/u/"};
     for (const Case& c : cases) {
-        EXPECT_EQ(FolderMention::found(c.text, c.folder), c.found) << c.text;
+        EXPECT_EQ(FolderMention::found(c.text, c.folder, homes), c.found) << c.text;
         // Only the texts holding the folder's key word are searched: each text that names it does.
         const std::optional<std::string_view> key = FolderMention::key(c.folder);
         if (c.found && key) {
@@ -314,6 +335,13 @@ TEST(FolderMentionTest, TheFoldersPathFromTheHomeIsFoundAsAPathOnly) {
             EXPECT_NE(std::ranges::find(words, *key), words.end()) << c.text;
         }
     }
+    // A home under "/home" is also reached through "/var/home", which systems with a read-only
+    // root link it to, and the other way round.
+    EXPECT_EQ(FolderMention::homeSpellings("/home/u/", "/data/homes/u"),
+              (std::vector<std::string>{"/data/homes/u", "/home/u", "/var/home/u"}));
+    EXPECT_EQ(FolderMention::homeSpellings("/var/home/u", "/var/home/u"),
+              (std::vector<std::string>{"/home/u", "/var/home/u"}));
+    EXPECT_EQ(FolderMention::homeSpellings("/root", "/root"), (std::vector<std::string>{"/root"}));
     EXPECT_EQ(FolderMention::key("opt/My Alpha"), "My");
     EXPECT_EQ(FolderMention::key("opt/+alpha"), std::nullopt)
         << "percent-encoded, its first letter is no word";

@@ -653,6 +653,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
         std::vector<std::string> entries;                       ///< each entry's keys after its name
         bool own = true;
         std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
+        bool oneRow = true; ///< when `own`, every entry is the program's own: one row
     };
     const Layout layouts[] = {
         {"TryExec beside a launcher script",
@@ -763,14 +764,65 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
          {"Exec=~/opt/alpha/alpha\n",
           "Exec=sh -c 'exec \"${XDG_DATA_HOME:-$HOME/.local/share}/../../opt/alpha/beta\"'\n"},
          false},
+        {"another program's script writing its folder from the root through the home",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"tools/beta-start",
+           "#!/bin/sh\ncat > ~/.config/beta.conf <<EOF\ndata=@HOME@/opt/alpha/beta-data\nEOF\n"
+           "exec beta-real\n"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/tools/beta-start\n"},
+         false},
+        // The same name from the root is another place: the folder stays the program's own.
+        {"another program's entry starting a quoted path from the root",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=\"/opt/alpha/alpha\" --server\n"},
+         true,
+         {},
+         false},
+        {"another program's script setting a folder from the root",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"tools/alpha-server",
+           "#!/bin/sh\nALPHA_DIR=\"/opt/alpha\"\nexec \"$ALPHA_DIR/alpha\" --server\n"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/tools/alpha-server\n"},
+         true,
+         {},
+         false},
+        {"another program's entry opening a file URL from the root",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=xdg-open file:///opt/alpha/manual.html\n"},
+         true,
+         {},
+         false},
+        {"another program's entry under /usr/local/opt",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=/usr/local/opt/alpha/bin/alpha\n"},
+         true,
+         {},
+         false},
+        {"another program's entry under Homebrew's prefix",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=/home/linuxbrew/.linuxbrew/opt/alpha/bin/alpha\n"},
+         true,
+         {},
+         false},
     };
     for (const Layout& layout : layouts) {
         test::TempDir dir;
         test::FakeLinuxApps machine{dir};
         const std::string home = machine.home();
         const std::string folder = home + "/" + layout.folder;
+        const auto withHome = [&](std::string text) {
+            for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@", at))
+                text.replace(at, 6, home);
+            return text;
+        };
         for (const auto& [file, contents] : layout.files)
-            ::chmod(machine.write(home + "/" + file, contents).c_str(),
+            ::chmod(machine.write(home + "/" + file, withHome(contents)).c_str(),
                     contents == binary || contents.starts_with("#!") ? 0755 : 0644);
         for (const auto& [target, name] : layout.links) {
             std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
@@ -780,7 +832,8 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
         for (const std::string& keys : layout.entries) {
             ids.push_back("entry" + std::to_string(ids.size()));
             machine.userEntry(ids.back(), "[Desktop Entry]\nType=Application\nName=" +
-                                              std::string(lastPathComponent(layout.folder)) + "\n" + keys);
+                                              std::string(lastPathComponent(layout.folder)) + "\n" +
+                                              withHome(keys));
         }
 
         const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
@@ -788,7 +841,7 @@ TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder)
         ASSERT_TRUE(app) << layout.what;
         EXPECT_EQ(app->companion, layout.own ? folder : "") << layout.what;
         EXPECT_EQ(app->programFolder, layout.own ? "" : folder) << layout.what;
-        if (layout.own) {
+        if (layout.own && layout.oneRow) {
             for (size_t i = 1; i < ids.size(); ++i)
                 EXPECT_EQ(find(inventory, ids[i]), nullptr) << layout.what;
         }
