@@ -33,8 +33,10 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
             if (folder.starts_with('/')) folders.emplace_back(folder);
         return folders;
     };
-    for (const std::string& folder : list("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/"))
+    for (const std::string& folder : list("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/")) {
         sources.systemDesktopFolders.push_back(joinedPath(folder, "applications"));
+        sources.busServiceFolders.push_back(joinedPath(folder, "dbus-1/services"));
+    }
     for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))
         sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
     // A relative element (an empty one is ".") is searched from the folder a program starts in.
@@ -62,6 +64,11 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     const platform::UserFolders userFolders = platform::UserFolders::of(home);
     if (userFolders.downloads) sources.otherAppImageFolders.push_back(*userFolders.downloads);
     sources.userAutostartFolder = joinedPath(xdg.config, "autostart");
+    sources.unitFolders = {joinedPath(xdg.config, "systemd/user"), joinedPath(dataHome, "systemd/user")};
+    sources.busServiceFolders = {joinedPath(dataHome, "dbus-1/services")};
+    sources.serviceMenuFolders = {joinedPath(dataHome, "kio/servicemenus")};
+    sources.fileManagerScriptFolders = {joinedPath(dataHome, "nautilus/scripts")};
+    sources.customActions = joinedPath(xdg.config, "Thunar/uca.xml");
     sources.desktopFolder = userFolders.desktopLaunchers;
     sources.home = home;
     sources.owner = ::geteuid();

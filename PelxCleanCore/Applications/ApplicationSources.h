@@ -34,6 +34,17 @@ struct ApplicationSources {
     std::string userAutostartFolder;
     std::vector<std::string> systemAutostartFolders;
     std::string desktopFolder;
+    /// Places besides the entries that start programs (`StartingPlaces`), read only to tell whose a
+    /// home folder is: the user's systemd unit folders ($XDG_CONFIG_HOME/systemd/user,
+    /// $XDG_DATA_HOME/systemd/user), the session bus's service folders ($XDG_DATA_HOME's
+    /// "dbus-1/services", then each system data folder's), the file managers' service menus
+    /// ($XDG_DATA_HOME/kio/servicemenus) and script menus ($XDG_DATA_HOME/nautilus/scripts), and
+    /// Thunar's custom actions ($XDG_CONFIG_HOME/Thunar/uca.xml).
+    std::vector<std::string> unitFolders;
+    std::vector<std::string> busServiceFolders;
+    std::vector<std::string> serviceMenuFolders;
+    std::vector<std::string> fileManagerScriptFolders;
+    std::string customActions;
     /// Where a program an entry names by its bare name is looked for (PATH's folders, a relative
     /// one, "." for an empty one, read against the folder the entry starts in); the home's
     /// ".local/bin" is searched after them.
@@ -46,8 +57,8 @@ struct ApplicationSources {
     /// Everything this machine has for the user whose home is `home` (the process's own home):
     /// the system roots above, the home's folders, `bundleFolders`, the system desktop entry
     /// folders (each absolute element of $XDG_DATA_DIRS, "/usr/local/share/:/usr/share/" when it
-    /// is unset or empty), the system autostart folders and the search path of this process's
-    /// environment, and the Flatpak installations moved by this process's environment
+    /// is unset or empty) and their session bus service folders, the system autostart folders and the search
+    /// path of this process's environment, and the Flatpak installations moved by this process's environment
     /// (`moveFlatpakInstallations`).
     [[nodiscard]] static ApplicationSources machine(const std::string& home,
                                                     std::vector<std::string> bundleFolders);

@@ -92,6 +92,16 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
     std::ranges::sort(paths_);
 }
 
+std::optional<std::string> HomePrograms::programFolderOf(const std::string& home, const std::string& path) {
+    for (const std::string_view name : programFolders) {
+        const std::string folder = joinedPath(home, name);
+        if (!isStrictlyUnder(path, folder)) continue;
+        const std::string rest = path.substr(folder.size() + 1);
+        return joinedPath(folder, rest.substr(0, rest.find('/')));
+    }
+    return std::nullopt;
+}
+
 std::optional<uint64_t> HomePrograms::mountID(const std::string& path) {
     struct statx status {};
     // Never synced: the mount id is the kernel's own, and a FUSE mount is not asked.

@@ -95,6 +95,12 @@ public:
     /// linear in the entries, each folder looking only at the entries that concern it.
     [[nodiscard]] size_t launchesJudged() const { return launchesJudged_; }
 
+    /// The folder directly in one of `home`'s program folders ("~/.local/opt", "~/opt",
+    /// "~/Applications") that `path` lies in or is ("~/opt/tool" for "~/opt/tool/bin/tool"); nothing
+    /// for a path elsewhere. Both are tidied absolute paths. Pure.
+    [[nodiscard]] static std::optional<std::string> programFolderOf(const std::string& home,
+                                                                    const std::string& path);
+
     /// The mount id of `path` (statx), the path itself not followed.
     [[nodiscard]] static std::optional<uint64_t> mountID(const std::string& path);
 

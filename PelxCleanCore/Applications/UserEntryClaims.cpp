@@ -12,6 +12,7 @@
 
 #include "Applications/CommandWords.h"
 #include "Applications/HomePrograms.h"
+#include "Applications/StartingPlaces.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
 #include "Platform/Files/FolderListing.h"
@@ -92,10 +93,7 @@ bool isOutside(const std::string& program, const std::vector<std::string>& homes
 /// starts may lie in any folder.
 std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& sources, EntryLaunches& places,
                                                 const std::vector<std::string>& homes) {
-    std::vector<std::string> folders = {joinedPath(sources.home, "bin"),
-                                        joinedPath(sources.home, ".local/bin")};
-    for (const std::string& folder : sources.searchPath)
-        if (folder.starts_with('/') && !isOutside(folder, homes)) folders.push_back(standardizedPath(folder));
+    const std::vector<std::string> folders = StartingPlaces::programFolders(sources, homes);
     std::vector<EntryLaunches::Launch> links;
     const auto untold = [&](const std::string& path) {
         EntryLaunches::Launch launch;
@@ -132,12 +130,15 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
     return links;
 }
 
-/// What every entry, AppImage and link in the user's program folders may start, for telling whose
-/// a home folder is.
+/// What every entry, AppImage, link in the user's program folders and other place that starts
+/// programs (`StartingPlaces`) may start, for telling whose a home folder is.
 std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<InstalledApp>& apps,
                                                      const Launches& launches, EntryLaunches& places,
-                                                     const std::vector<EntryLaunches::Launch>& links) {
+                                                     const std::vector<EntryLaunches::Launch>& links,
+                                                     std::vector<EntryLaunches::Launch> elsewhere) {
     std::vector<EntryLaunches::Launch> started(links);
+    started.insert(started.end(), std::make_move_iterator(elsewhere.begin()),
+                   std::make_move_iterator(elsewhere.end()));
     for (const auto& [path, launch] : launches) started.push_back(launch);
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
@@ -267,10 +268,12 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
     const std::vector<EntryLaunches::Launch> links =
         sources.home.empty() ? std::vector<EntryLaunches::Launch>{} : programLinks(sources, places, homes);
     const std::optional<HomePrograms> programs =
-        sources.home.empty() ? std::nullopt
-                             : std::optional(HomePrograms(sources.home, sources.owner,
-                                                          everythingStarted(apps, launches, places, links),
-                                                          {}, sources.places, {}, &places));
+        sources.home.empty()
+            ? std::nullopt
+            : std::optional(HomePrograms(sources.home, sources.owner,
+                                         everythingStarted(apps, launches, places, links,
+                                                           StartingPlaces::read(sources, places, homes)),
+                                         {}, sources.places, {}, &places));
     const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
     std::vector<std::pair<InstalledApp*, std::string>> ownPrograms; // with their real file
     std::set<std::string> claimed;                                  // rows that belong to another application

@@ -31,8 +31,10 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 ///   the row stays, with the program as its companion, or with its manager and the program as
 ///   what it is measured on; a folder not provably the program's own is only named
 ///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`). A folder is
-///   judged against every entry and every link in the user's program folders ("~/bin",
-///   "~/.local/bin", the search path's folders in the home). A companion's row gets as `starters`
+///   judged against every entry, every link in the user's program folders ("~/bin",
+///   "~/.local/bin", the search path's folders in the home) and what every other place that starts
+///   programs may start (`StartingPlaces`: those folders' scripts, units, bus services, file
+///   managers' actions), which only ever refuses a folder. A companion's row gets as `starters`
 ///   the entries the user owns in their applications folder, autostart folder and Desktop that
 ///   start the program alone, and the links they own there to its file (another user's, in a
 ///   shared folder, still counts against a folder, but is never taken);

@@ -97,8 +97,13 @@ TEST(ApplicationSourcesTest, TheSystemEntryFoldersAreThoseOfEveryDataFolder) {
     };
     for (const auto& c : cases) {
         environment.set("XDG_DATA_DIRS", c.value);
-        EXPECT_EQ(ApplicationSources::machine(dir.path(), {}).systemDesktopFolders, c.expected)
-            << c.value.value_or("unset");
+        const ApplicationSources sources = ApplicationSources::machine(dir.path(), {});
+        EXPECT_EQ(sources.systemDesktopFolders, c.expected) << c.value.value_or("unset");
+        // The session bus reads its services in the same folders, after the user's.
+        std::vector<std::string> services{dir.path() + "/.local/share/dbus-1/services"};
+        for (const std::string& folder : c.expected)
+            services.push_back(parentPath(folder) + "/dbus-1/services");
+        EXPECT_EQ(sources.busServiceFolders, services) << c.value.value_or("unset");
         EXPECT_TRUE(ApplicationSources::homeOnly(dir.path()).systemDesktopFolders.empty())
             << "a chosen home reads no system folder";
     }

@@ -202,6 +202,25 @@ std::optional<std::vector<std::string>> DesktopEntry::words(std::string_view tex
     return arguments;
 }
 
+std::string DesktopEntry::execOf(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) text += ' ';
+        // Inside double quotes "%" is kept as it is, but a quoted field code still counts as one.
+        if (argument.size() == 2 && argument[0] == '%' && argument[1] != '%') {
+            text += "%%" + argument.substr(1);
+            continue;
+        }
+        text += '"';
+        for (const char c : argument) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return text;
+}
+
 std::vector<std::pair<std::string, std::string>> DesktopEntry::files(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> files;
     addFiles(folder, "", 0, files);

@@ -51,6 +51,10 @@ struct DesktopEntry {
     /// left open. Pure; nothing is run.
     [[nodiscard]] static std::optional<std::vector<std::string>> words(std::string_view exec);
 
+    /// `arguments` as an `Exec` value that `words` splits back into them, each quoted (a "%" of its
+    /// own, which `words` would take for a field code, is written "%%"). Pure.
+    [[nodiscard]] static std::string execOf(const std::vector<std::string>& arguments);
+
     /// True for an entry the desktop lists as an application: type "Application" and not hidden.
     [[nodiscard]] bool isApplication() const { return type == "Application" && !hidden; }
 };

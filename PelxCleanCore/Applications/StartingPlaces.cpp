@@ -1,0 +1,255 @@
+#include "Applications/StartingPlaces.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "Applications/CustomActions.h"
+#include "Applications/HomePrograms.h"
+#include "Applications/UnitCommands.h"
+#include "Base/Trimmed.h"
+#include "Platform/Files/FolderListing.h"
+#include "Platform/Files/PathComponents.h"
+#include "Platform/Files/RegularFile.h"
+
+namespace pelx::StartingPlaces {
+namespace {
+
+// Unit files, service files and action files are a few KiB; a larger one is no such file.
+constexpr uint64_t maximumFileBytes = 512u << 10;
+// File managers' script menus nest a level or two; the bound only stops a hostile tree.
+constexpr int maximumScriptDepth = 4;
+
+using Launch = EntryLaunches::Launch;
+
+/// The places being read into `launches`.
+struct Places {
+    const ApplicationSources& sources;
+    EntryLaunches& reading;
+    const std::vector<std::string>& homes;
+    std::vector<Launch> launches{};
+
+    /// Stands for what `path` may start when it cannot be read: anything anywhere.
+    void untold(const std::string& path) {
+        Launch launch;
+        launch.paths = {path};
+        launch.texts = {path};
+        launch.unknown = true;
+        launches.push_back(std::move(launch));
+    }
+
+    /// The names in `folder`; none when it is missing, nothing (and `untold`) when it cannot be
+    /// listed or is on a mount that does not answer.
+    std::optional<std::vector<std::string>> names(const std::string& folder) {
+        const auto place = reading.place(folder);
+        if (!place) {
+            untold(folder);
+            return std::nullopt;
+        }
+        if (!place->exists) return std::vector<std::string>{};
+        if (!place->isFolder) return std::vector<std::string>{};
+        auto listed = FolderListing::names(place->path);
+        if (!listed) untold(folder);
+        return listed;
+    }
+
+    /// The text of the file at `path` (its links followed); nothing when it is missing or no
+    /// regular file, `untold` when it cannot be read.
+    std::optional<std::string> text(const std::string& path) {
+        const auto place = reading.place(path);
+        if (!place) {
+            untold(path);
+            return std::nullopt;
+        }
+        struct stat status {};
+        // The place answered: a look at what it is cannot wait.
+        if (!place->exists || place->isFolder || ::stat(place->path.c_str(), &status) != 0 ||
+            !S_ISREG(status.st_mode))
+            return std::nullopt;
+        auto read = RegularFile::read(place->path, maximumFileBytes, RegularFile::FinalLink::follow);
+        if (!read) untold(path);
+        return read;
+    }
+
+    /// True when `path` leads to an executable regular file, as a shell or a file manager runs
+    /// one; a link whose place cannot be told is `untold`.
+    bool isProgram(const std::string& path) {
+        const auto place = reading.place(path);
+        if (!place) {
+            untold(path);
+            return false;
+        }
+        struct stat status {};
+        return place->exists && !place->isFolder && ::stat(place->path.c_str(), &status) == 0 &&
+               S_ISREG(status.st_mode) && (status.st_mode & 0111) != 0;
+    }
+
+    Launch readEntry(const DesktopEntry& entry) { return reading.of(entry); }
+
+    /// What the program at `path` starts, as an entry running it would.
+    Launch runs(const std::string& path) {
+        DesktopEntry entry;
+        entry.type = "Application";
+        entry.exec = DesktopEntry::execOf({path});
+        return readEntry(entry);
+    }
+
+    /// The folder of the home's program folders the file `path` lies in, as written or where it
+    /// leads: a program's own "bin" on the search path.
+    std::optional<std::string> ownFolder(const std::string& path) {
+        std::vector<std::string> places{path};
+        if (const auto place = reading.place(path)) places.push_back(place->path);
+        for (const std::string& home : homes)
+            for (const std::string& place : places)
+                if (auto folder = HomePrograms::programFolderOf(home, place)) return folder;
+        return std::nullopt;
+    }
+
+    /// True when `launch` names a place in a program folder of the home other than `own`.
+    bool namesAnother(const Launch& launch, const std::string& own) const {
+        return std::ranges::any_of(launch.paths, [&](const std::string& path) {
+            return std::ranges::any_of(homes, [&](const std::string& home) {
+                const auto folder = HomePrograms::programFolderOf(home, path);
+                return folder && !isAtOrUnder(*folder, own) && !isAtOrUnder(own, *folder);
+            });
+        });
+    }
+
+    void programFolder(const std::string& folder, std::set<std::string>& listed) {
+        const auto place = reading.place(folder);
+        if (place && place->isFolder && !listed.insert(place->path).second) return;
+        for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
+            const std::string path = joinedPath(folder, name);
+            if (!isProgram(path)) continue;
+            Launch launch = runs(path);
+            // A program's own file on the search path is that program's, unless it reaches
+            // further or cannot be read.
+            if (const auto own = ownFolder(path); own && !launch.unknown && !namesAnother(launch, *own))
+                continue;
+            launches.push_back(std::move(launch));
+        }
+    }
+
+    void scriptFolder(const std::string& folder, int depth) {
+        for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
+            const std::string path = joinedPath(folder, name);
+            struct stat status {};
+            // A submenu: its links are not followed, the scripts in it are.
+            if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+                if (depth < maximumScriptDepth) scriptFolder(path, depth + 1);
+                continue;
+            }
+            if (isProgram(path)) launches.push_back(runs(path));
+        }
+    }
+
+    void units(const std::string& folder) {
+        const UnitCommands::User user{sources.home, lastPathComponent(sources.home),
+                                      std::to_string(sources.owner)};
+        const std::vector<std::string> all = names(folder).value_or(std::vector<std::string>{});
+        for (const std::string& name : all) {
+            if (name.ends_with(".d") || name.ends_with(".wants") || name.ends_with(".requires")) continue;
+            std::optional<std::string> unit = text(joinedPath(folder, name));
+            if (!unit) continue;
+            const std::string dropIns = joinedPath(folder, name + ".d");
+            if (std::ranges::binary_search(all, name + ".d"))
+                for (const std::string& dropIn : names(dropIns).value_or(std::vector<std::string>{}))
+                    if (dropIn.ends_with(".conf"))
+                        if (const auto more = text(joinedPath(dropIns, dropIn))) *unit += "\n" + *more;
+            for (const DesktopEntry& entry : UnitCommands::of(*unit, user))
+                launches.push_back(readEntry(entry));
+        }
+    }
+
+    void busServices(const std::string& folder) {
+        for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
+            if (!name.ends_with(".service")) continue;
+            const auto service = text(joinedPath(folder, name));
+            if (!service) continue;
+            if (const auto exec = busExec(*service)) {
+                DesktopEntry entry;
+                entry.type = "Application";
+                entry.exec = *exec;
+                launches.push_back(readEntry(entry));
+            }
+        }
+    }
+
+    /// The `Exec=` of a session bus service's "[D-BUS Service]" group: split as the bus splits it,
+    /// with a shell's quotes, as a desktop entry's is.
+    static std::optional<std::string> busExec(std::string_view text) {
+        bool inGroup = false;
+        for (const std::string_view piece : linesOf(text)) {
+            const std::string_view line = trimmed(piece);
+            if (line.starts_with('[')) {
+                inGroup = line == "[D-BUS Service]";
+            } else if (inGroup && line.starts_with("Exec")) {
+                const std::string_view rest = trimmed(line.substr(4));
+                if (rest.starts_with('=')) return std::string(trimmed(rest.substr(1)));
+            }
+        }
+        return std::nullopt;
+    }
+
+    static std::vector<std::string_view> linesOf(std::string_view text) {
+        std::vector<std::string_view> lines;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    void serviceMenus(const std::string& folder) {
+        for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
+            if (!name.ends_with(".desktop")) continue;
+            const auto menu = text(joinedPath(folder, name));
+            if (!menu) continue;
+            if (const auto entry = DesktopEntry::parse(*menu, "")) launches.push_back(readEntry(*entry));
+        }
+    }
+
+    void customActions(const std::string& file) {
+        const auto xml = text(file);
+        if (!xml) return;
+        for (const std::string& command : CustomActions::commands(*xml)) {
+            DesktopEntry entry;
+            entry.type = "Application";
+            entry.exec = command;
+            launches.push_back(readEntry(entry));
+        }
+    }
+};
+
+} // namespace
+
+std::vector<std::string> programFolders(const ApplicationSources& sources,
+                                        const std::vector<std::string>& homes) {
+    std::vector<std::string> folders = {joinedPath(sources.home, "bin"),
+                                        joinedPath(sources.home, ".local/bin")};
+    for (const std::string& folder : sources.searchPath)
+        if (folder.starts_with('/') && std::ranges::any_of(homes, [&](const std::string& home) {
+                return !home.empty() && isAtOrUnder(folder, home);
+            }))
+            folders.push_back(standardizedPath(folder));
+    return folders;
+}
+
+std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, EntryLaunches& reading,
+                                        const std::vector<std::string>& homes) {
+    Places places{sources, reading, homes};
+    if (sources.home.empty()) return {};
+    std::set<std::string> listed; // each program folder once, however it is reached
+    for (const std::string& folder : programFolders(sources, homes)) places.programFolder(folder, listed);
+    for (const std::string& folder : sources.unitFolders) places.units(folder);
+    for (const std::string& folder : sources.busServiceFolders) places.busServices(folder);
+    for (const std::string& folder : sources.serviceMenuFolders) places.serviceMenus(folder);
+    for (const std::string& folder : sources.fileManagerScriptFolders) places.scriptFolder(folder, 0);
+    if (!sources.customActions.empty()) places.customActions(sources.customActions);
+    return std::move(places.launches);
+}
+
+} // namespace pelx::StartingPlaces

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Applications/ApplicationSources.h"
+#include "Applications/EntryLaunches.h"
+
+/// The places besides the desktop entries that start programs of the home: the user's program
+/// folders, systemd units, the session bus's services and the file managers' actions. Each
+/// command is read as an entry's is (`EntryLaunches::of`: scripts, the text for the net, unknown),
+/// only to tell whose a home folder is: none is a row, a starter or a name of a program's data.
+namespace pelx::StartingPlaces {
+
+/// The user's program folders: "~/bin", "~/.local/bin" and every folder of the search path in
+/// one of `homes` (the home as written and where it leads), tidied, in that order.
+[[nodiscard]] std::vector<std::string> programFolders(const ApplicationSources& sources,
+                                                      const std::vector<std::string>& homes);
+
+/// What every place of `sources` may start, read with `reading` (its places, listings and
+/// scripts shared with the entries'):
+/// - each executable file, or link to one, directly in the program folders; one lying in a
+///   program folder of the home (a program's own "bin" on the search path) only when it names
+///   another program folder of the home or cannot be read: the rest are that program's own;
+/// - each command of the unit files in `unitFolders` (`UnitCommands`), each drop-in of a unit
+///   ("<unit>.d/*.conf") read with it;
+/// - the `Exec=` of each "*.service" file of `busServiceFolders` ("[D-BUS Service]");
+/// - each action of the service menus ("*.desktop") in `serviceMenuFolders`;
+/// - each executable file, or link to one, in `fileManagerScriptFolders` and their subfolders;
+/// - each command of `customActions` (`CustomActions`).
+/// A folder or file that cannot be read, or is on a mount that does not answer, is never waited
+/// on: it stands as a launch that is `unknown`. A missing one adds nothing. Any thread, with a
+/// `reading` of its own.
+[[nodiscard]] std::vector<EntryLaunches::Launch>
+read(const ApplicationSources& sources, EntryLaunches& reading, const std::vector<std::string>& homes);
+
+} // namespace pelx::StartingPlaces

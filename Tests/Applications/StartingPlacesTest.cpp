@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "Applications/AppInventory.h"
+#include "Applications/InstalledInventory.h"
+#include "Platform/Files/PathComponents.h"
+#include "Support/FakeLinuxApps.h"
+
+namespace pelx {
+namespace {
+
+// A program the kernel loads: its text is not read.
+const std::string binary("\x7f"
+                         "ELF\x02\x01\x01\x00",
+                         8);
+
+/// A home where Alpha's entry starts "~/opt/alpha-2.1/alpha" and Beta's program and data lie in
+/// that folder, with no entry of Beta's: only the places that start programs without one may
+/// name it.
+struct AlphaHome {
+    test::TempDir dir;
+    test::FakeLinuxApps machine{dir};
+    std::string home = machine.home();
+    std::string folder = home + "/opt/alpha-2.1";
+
+    AlphaHome() {
+        for (const char* program : {"alpha", "beta"})
+            ::chmod(machine.write(folder + "/" + program, binary).c_str(), 0755);
+        machine.write(folder + "/beta-data/work.db", "data");
+        machine.userEntry("alpha",
+                          "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
+    }
+
+    /// `text` at `relative` under the home ("@HOME@" read as the home), executable when `mode` says.
+    void write(const std::string& relative, std::string text, mode_t mode = 0644) const {
+        for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@", at))
+            text.replace(at, 6, home);
+        ::chmod(machine.write(home + "/" + relative, text).c_str(), mode);
+    }
+    void link(const std::string& target, const std::string& relative) const {
+        std::filesystem::create_directories(std::filesystem::path(home + "/" + relative).parent_path());
+        std::filesystem::create_symlink(target.starts_with('/') ? target : home + "/" + target,
+                                        home + "/" + relative);
+    }
+};
+
+/// Each place the desktop or the user's shell starts a program from, with no entry, is read as an
+/// entry's command: one starting Beta from Alpha's folder leaves the folder only named, and
+/// "Select Application Only" takes nothing of it. The same places naming nothing of Alpha's folder
+/// (or only Alpha itself) leave it Alpha's. None of them is a row or a starter of its own.
+TEST(StartingPlacesTest, APlaceStartingAnotherProgramFromAlphasFolderKeepsItFromBeingAlphas) {
+    struct File {
+        std::string path; ///< under the home
+        std::string text;
+        mode_t mode = 0644;
+    };
+    struct Form {
+        const char* what;
+        bool own; ///< ~/opt/alpha-2.1 stays Alpha's own folder
+        std::vector<File> files;
+        std::vector<std::pair<std::string, std::string>> links{}; ///< target, link (under the home)
+        std::vector<std::string> searchPath{};                    ///< under the home
+    };
+    const std::string runsBeta = "#!/bin/sh\nexec ~/opt/alpha-2.1/beta \"$@\"\n";
+    const std::string unit = "[Unit]\nDescription=Beta\n\n[Service]\n";
+    const std::string uca = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
+                            "\t<icon>utilities-terminal</icon>\n\t<name>Beta</name>\n\t<command>";
+    const Form forms[] = {
+        {"Alpha alone", true, {}},
+        {"a script in ~/bin", false, {{"bin/beta", runsBeta, 0755}}},
+        {"a script in ~/.local/bin", false, {{".local/bin/beta", runsBeta, 0755}}},
+        {"a script in a search path folder of the home",
+         false,
+         {{"tools/beta", runsBeta, 0755}},
+         {},
+         {"tools"}},
+        {"a link in ~/bin to a script elsewhere",
+         false,
+         {{"scripts/beta.sh", "#!/bin/bash\ncd \"$HOME/opt/alpha-2.1\" && ./beta\n", 0755}},
+         {{"scripts/beta.sh", "bin/beta"}}},
+        {"a script in ~/bin starting Alpha alone",
+         true,
+         {{"bin/alpha", "#!/bin/sh\nexec ~/opt/alpha-2.1/alpha \"$@\"\n", 0755}}},
+        {"scripts in ~/bin starting programs elsewhere",
+         true,
+         {{"bin/gamma", "#!/bin/sh\nexec ~/opt/gamma/gamma --sync\n", 0755},
+          {"opt/gamma/gamma", binary, 0755}},
+         {{"/usr/bin/env", ".local/bin/e"}}},
+        {"Alpha's own bin on the search path, a script there starting Alpha",
+         true,
+         {{"opt/alpha-2.1/bin/alpha-cli", "#!/bin/sh\nexec \"$(dirname \"$0\")/../alpha\" --cli \"$@\"\n",
+           0755}},
+         {},
+         {"opt/alpha-2.1/bin"}},
+        {"an enabled systemd user unit",
+         false,
+         {{".config/systemd/user/beta.service",
+           unit + "ExecStart=%h/opt/alpha-2.1/beta --daemon\n\n[Install]\nWantedBy=default.target\n"}},
+         {{".config/systemd/user/beta.service", ".config/systemd/user/default.target.wants/beta.service"}}},
+        {"a unit's prefixed line, started in its WorkingDirectory",
+         false,
+         {{".config/systemd/user/beta.service",
+           unit + "WorkingDirectory=~/opt/alpha-2.1\nExecStart=-!!/bin/sh -c ./beta\n"}}},
+        {"a unit continued over lines, with an argv[0]",
+         false,
+         {{".config/systemd/user/beta.service", unit + "ExecStartPre=/usr/bin/true\nExecStart=@/usr/bin/env "
+                                                       "beta-daemon \\\n  %h/opt/alpha-2.1/beta\n"}}},
+        {"a unit in the data folder, its line in a drop-in",
+         false,
+         {{".local/share/systemd/user/beta.service", unit + "ExecStart=/usr/bin/true\n"},
+          {".local/share/systemd/user/beta.service.d/override.conf",
+           "[Service]\nExecStart=\nExecStart=\"%h/opt/alpha-2.1/beta\"\n"}}},
+        {"a unit's search path",
+         false,
+         {{".config/systemd/user/beta.service", unit + "ExecSearchPath=%h/opt/alpha-2.1\nExecStart=beta\n"}}},
+        {"a unit starting a program elsewhere",
+         true,
+         {{".config/systemd/user/gamma.service", unit + "ExecStart=%h/opt/gamma/gamma\n"},
+          {"opt/gamma/gamma", binary, 0755}}},
+        {"the session bus service a DBusActivatable entry starts",
+         false,
+         {{".local/share/applications/org.example.Beta.desktop",
+           "[Desktop Entry]\nType=Application\nName=Beta\nDBusActivatable=true\n"},
+          {".local/share/dbus-1/services/org.example.Beta.service",
+           "[D-BUS Service]\nName=org.example.Beta\nExec=\"@HOME@/opt/alpha-2.1/beta\" "
+           "--gapplication-service\n"}}},
+        {"a session bus service starting a program outside the home",
+         true,
+         {{".local/share/dbus-1/services/org.example.Gamma.service",
+           "[D-BUS Service]\nName=org.example.Gamma\nExec=/usr/libexec/gamma-service\n"}}},
+        {"a service menu's action",
+         false,
+         {{".local/share/kio/servicemenus/beta.desktop",
+           "[Desktop Entry]\nType=Service\nMimeType=all/allfiles;\nActions=openBeta\n\n"
+           "[Desktop Action openBeta]\nName=Open with Beta\nExec=~/opt/alpha-2.1/beta %F\n"}}},
+        {"a file manager's script",
+         false,
+         {{".local/share/nautilus/scripts/Open with Beta", "#!/bin/bash\n~/opt/alpha-2.1/beta \"$@\"\n",
+           0755}}},
+        {"a link to the program in a file manager's script submenu",
+         false,
+         {},
+         {{"opt/alpha-2.1/beta", ".local/share/nautilus/scripts/Beta/Open"}}},
+        {"a custom action of Thunar's",
+         false,
+         {{".config/Thunar/uca.xml", uca + "env BETA_MODE=1 &quot;$HOME/opt/alpha-2.1/beta&quot; "
+                                           "%F</command>\n</action>\n</actions>\n"}}},
+        {"file managers' actions naming nothing of Alpha's folder",
+         true,
+         {{".config/Thunar/uca.xml", uca + "xdg-open %f</command>\n</action>\n</actions>\n"},
+          {".local/share/kio/servicemenus/open.desktop",
+           "[Desktop Entry]\nType=Service\nActions=open\n\n[Desktop Action open]\nExec=xdg-open %u\n"},
+          {".local/share/nautilus/scripts/Count", "#!/bin/sh\nwc -l \"$@\"\n", 0755}}},
+    };
+    for (const Form& form : forms) {
+        const AlphaHome fixture;
+        const std::string& home = fixture.home;
+        for (const File& file : form.files) fixture.write(file.path, file.text, file.mode);
+        for (const auto& [target, link] : form.links) fixture.link(target, link);
+        ApplicationSources sources = fixture.machine.sources();
+        for (const std::string& folder : form.searchPath) sources.searchPath.push_back(home + "/" + folder);
+
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        const auto alpha = std::ranges::find(inventory.apps, std::string("alpha"), &InstalledApp::bundleID);
+        ASSERT_NE(alpha, inventory.apps.end()) << form.what;
+        EXPECT_EQ(alpha->companion, form.own ? fixture.folder : "") << form.what;
+        EXPECT_EQ(alpha->programFolder, form.own ? "" : fixture.folder) << form.what;
+        EXPECT_FALSE(alpha->programFolderUnread) << form.what;
+        EXPECT_TRUE(alpha->starters.empty()) << form.what;
+        // What "Select Application Only" takes: the folder whole, or nothing of it.
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {})) taken.push_back(item.path);
+        EXPECT_EQ(std::ranges::count(taken, fixture.folder), form.own ? 1 : 0) << form.what;
+        EXPECT_EQ(std::ranges::count_if(
+                      taken, [&](const std::string& path) { return isStrictlyUnder(path, fixture.folder); }),
+                  0)
+            << form.what;
+        for (const InstalledApp& app : inventory.apps)
+            EXPECT_TRUE(app.bundleID == "alpha" || app.bundleID == "org.example.Beta")
+                << form.what << ": " << app.bundleID << " is a row";
+    }
+}
+
+/// The session bus services of every system data folder are read as the user's are.
+TEST(StartingPlacesTest, TheSessionBusServicesOfTheSystemsDataFoldersCount) {
+    const AlphaHome fixture;
+    fixture.machine.write("usr/share/dbus-1/services/org.example.Beta.service",
+                          "[D-BUS Service]\nName=org.example.Beta\nExec=" + fixture.folder + "/beta\n");
+    ApplicationSources sources = fixture.machine.sources();
+    const InstalledInventory before = InstalledInventory::discover(sources, "");
+    sources.busServiceFolders.push_back(fixture.machine.root() + "/usr/share/dbus-1/services");
+    const InstalledInventory after = InstalledInventory::discover(sources, "");
+    ASSERT_EQ(before.apps.size(), 1u);
+    ASSERT_EQ(after.apps.size(), 1u);
+    EXPECT_EQ(before.apps.front().companion, fixture.folder) << "the folder is not read: the control";
+    EXPECT_EQ(after.apps.front().programFolder, fixture.folder);
+}
+
+/// A place that cannot be read, or lies on a disk that does not answer, may start anything: every
+/// program folder is then only named, and the detail says something could not be read.
+TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
+    struct Case {
+        const char* what;
+        std::string path; ///< under the home
+        std::string text;
+        mode_t mode;
+        bool silentUnits = false; ///< the user's unit folder is on a disk that does not answer
+    };
+    const Case cases[] = {
+        {"a unit file past the size of any unit", ".config/systemd/user/big.service",
+         "[Service]\nExecStart=/usr/bin/true\n" + std::string(600 << 10, '#'), 0644},
+        {"a script in ~/bin past the reading's size", "bin/big", "#!/bin/sh\n" + std::string(70 << 10, '#'),
+         0755},
+        {"a unit folder on a disk that does not answer", ".config/systemd/user/beta.service",
+         "[Service]\nExecStart=/usr/bin/true\n", 0644, true},
+    };
+    for (const Case& c : cases) {
+        const AlphaHome fixture;
+        fixture.write(c.path, c.text, c.mode);
+        ApplicationSources sources = fixture.machine.sources();
+        const std::string units = fixture.home + "/.config/systemd/user";
+        fixture.machine.write("proc/self/mountinfo",
+                              "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " +
+                                  (c.silentUnits ? units : fixture.dir.path() + "/remote") +
+                                  " rw - fuse.sshfs me@host: rw\n");
+        sources.places = {
+            .procRoot = fixture.machine.root() + "/proc",
+            .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
+            .timeout = std::chrono::seconds(60)};
+
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        ASSERT_EQ(inventory.apps.size(), 1u) << c.what;
+        const InstalledApp& alpha = inventory.apps.front();
+        EXPECT_EQ(alpha.companion, "") << c.what;
+        EXPECT_EQ(alpha.programFolder, fixture.folder) << c.what;
+        EXPECT_TRUE(alpha.programFolderUnread) << c.what;
+    }
+}
+
+} // namespace
+} // namespace pelx
