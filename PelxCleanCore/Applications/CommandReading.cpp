@@ -5,6 +5,7 @@
 
 #include "Applications/CommandWords.h"
 #include "Applications/ScriptReading.h"
+#include "Applications/ShellStartup.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx {
@@ -231,6 +232,8 @@ size_t CommandReading::env(const std::vector<std::string>& words, size_t at, std
 
 std::optional<size_t> CommandReading::shell(const std::vector<std::string>& words, size_t at,
                                             const std::string& current, const Context& context) {
+    const std::string name = lastPathComponent(words[at - 1]);
+    ShellStartup::Kind kind;
     bool fromInput = false;
     for (; at < words.size() && (words[at].starts_with('-') || words[at].starts_with('+')); ++at) {
         const std::string& option = words[at];
@@ -238,6 +241,7 @@ std::optional<size_t> CommandReading::shell(const std::vector<std::string>& word
             ++at;
             break;
         }
+        ShellStartup::note(option, kind);
         if (option.starts_with('-') && !option.starts_with("--") && option.find('s') != std::string::npos &&
             option.find('c') == std::string::npos)
             fromInput = true;
@@ -251,15 +255,37 @@ std::optional<size_t> CommandReading::shell(const std::vector<std::string>& word
                 if (scope.positional.size() < 10)
                     scope.positional.push_back(WordExpansion::of(words[i], *context.scope));
             }
+            startup(name, kind, current, context);
             if (at + 1 < words.size())
                 shellText(words[at + 1], current, Context{&scope, context.nesting, context.scripts});
             return std::nullopt;
         }
     }
+    startup(name, kind, current, context);
     if (!fromInput) return at;
     // `-s`: the words left are the arguments of what it reads.
     for (; at < words.size(); ++at) (void)consider(words[at], current, context);
     return at;
+}
+
+void CommandReading::startup(std::string_view shell, ShellStartup::Kind kind, const std::string& current,
+                             const Context& context) {
+    if (words_.home().empty()) return;
+    NamedPlaces& places = words_.places();
+    for (const std::string& file : ShellStartup::files(shell, kind)) {
+        places.clearUnresolved();
+        const std::optional<NamedPlaces::Match> match =
+            places.candidate(joinedPath(words_.home(), file), false);
+        if (!match) {
+            // A startup file whose place cannot be told may set anything.
+            if (places.unresolved()) launch_.unknown = true;
+            continue;
+        }
+        // What it starts is the shell's own doing, never the entry's program.
+        const bool wasChoosing = std::exchange(choosing_, false);
+        scripts_.runs(*match, current, context, *this);
+        choosing_ = wasChoosing;
+    }
 }
 
 void CommandReading::shellText(std::string_view text, std::string current, const Context& context) {

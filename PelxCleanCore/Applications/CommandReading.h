@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
+#include "Applications/ShellStartup.h"
 #include "Applications/ShellText.h"
 #include "Applications/WordExpansion.h"
 #include "Applications/WordPlaces.h"
@@ -62,11 +63,19 @@ private:
     /// it changes into becomes `current`; a string it splits is read as a command of its own.
     size_t env(const std::vector<std::string>& words, size_t at, std::string& current,
                const Context& context);
-    /// A shell's options from `at`. With `-c`, its string is read as commands, `$0`, `$1`… the
-    /// words after it, and nothing is left; else the position of the script it runs, the end of
-    /// `words` when it reads its commands from its input (no script, or `-s`).
+    /// A shell's options from `at` (the shell's word just before). The startup files it reads as
+    /// an interactive or login shell are read first, as scripts (`startup`). With `-c`, its string
+    /// is read as commands, `$0`, `$1`… the words after it, and nothing is left; else the position
+    /// of the script it runs, the end of `words` when it reads its commands from its input (no
+    /// script, or `-s`).
     std::optional<size_t> shell(const std::vector<std::string>& words, size_t at, const std::string& current,
                                 const Context& context);
+    /// The startup files (`ShellStartup::files`) in the home that the shell named `shell` reads as
+    /// `kind`, each read as a script of the entry's, so that what they set (`PATH`, aliases,
+    /// functions) counts for the command read next. One whose place cannot be told leaves the
+    /// launch `unknown`; a missing one is nothing.
+    void startup(std::string_view shell, ShellStartup::Kind kind, const std::string& current,
+                 const Context& context);
     /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders
     /// added to the lookup of later bare words.
     void assign(std::string_view word, const Context& context);

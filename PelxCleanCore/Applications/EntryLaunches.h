@@ -114,7 +114,9 @@ public:
     /// interpreter's inline code (`python3 -c`, `perl -e`, `node -e`...) is such a word. A program
     /// found that is a text file (`ScriptFile`) is read as a `-c` string, `$0` its path as named
     /// and where it leads, three scripts deep at most; so are the lines of a here-document (or a
-    /// here-string) a shell given no script reads (`sh <<EOF`, `bash -s <<EOF`). The entry is
+    /// here-string) a shell given no script reads (`sh <<EOF`, `bash -s <<EOF`), and, before its
+    /// command, the startup files in the home an interactive or login shell reads (`bash -ic`,
+    /// `bash -lc`, any `zsh`: `ShellStartup`), what they set counting for it. The entry is
     /// `unknown` when a script is deeper, loops, is too large, holds a NUL or is unreadable, when
     /// more than a few dozen scripts would be read, when a shell or an interpreter reads its
     /// program from a pipe or a file (`… | sh`, `sh < file`) or an interpreter from a

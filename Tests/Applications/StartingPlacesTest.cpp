@@ -185,6 +185,49 @@ TEST(StartingPlacesTest, APlaceStartingAnotherProgramFromAlphasFolderKeepsItFrom
     }
 }
 
+/// An interactive or login shell reads its startup files before its command: what they put on the
+/// search path, and their aliases and functions, are part of what Beta's entry starts. A shell
+/// that does not read them, or files naming nothing of Alpha's folder, leave it Alpha's.
+TEST(StartingPlacesTest, AShellsStartupFilesArePartOfItsCommand) {
+    struct Form {
+        const char* what;
+        bool own; ///< ~/opt/alpha-2.1 stays Alpha's own folder
+        std::string exec;
+        std::string file; ///< under the home
+        std::string text;
+    };
+    const std::string path = "export PATH=\"$HOME/opt/alpha-2.1:$PATH\"\n";
+    const Form forms[] = {
+        {"bash -ic, the folder on PATH in .bashrc", false, "bash -ic beta", ".bashrc", path},
+        {"bash -lc, the folder on PATH in .profile", false, "bash -lc beta", ".profile", path},
+        {"bash --login -c, in .bash_profile", false, "bash --login -c 'beta --sync'", ".bash_profile",
+         "PATH=~/opt/alpha-2.1:$PATH\n"},
+        {"an alias of .bashrc", false, "bash -i -c beta", ".bashrc",
+         "alias beta='~/opt/alpha-2.1/beta --tray'\n"},
+        {"a function of .zshrc", false, "zsh -ic beta", ".zshrc",
+         "beta() {\n  ~/opt/alpha-2.1/beta \"$@\"\n}\n"},
+        {"zsh's .zshenv, read by every zsh", false, "zsh -c beta", ".zshenv",
+         "path=(~/opt/alpha-2.1 $path)\n" + path},
+        {"a non-interactive bash reads no .bashrc", true, "bash -c beta", ".bashrc", path},
+        {"a .bashrc naming nothing of Alpha's folder", true, "bash -ic beta", ".bashrc",
+         "export PATH=\"$HOME/tools:$PATH\"\nalias ll='ls -l'\n"},
+    };
+    for (const Form& form : forms) {
+        const AlphaHome fixture;
+        fixture.write(form.file, form.text);
+        fixture.write("tools/beta", binary, 0755);
+        fixture.machine.userEntry("beta",
+                                  "[Desktop Entry]\nType=Application\nName=Beta\nExec=" + form.exec + "\n");
+
+        const InstalledInventory inventory = InstalledInventory::discover(fixture.machine.sources(), "");
+        const auto alpha = std::ranges::find(inventory.apps, std::string("alpha"), &InstalledApp::bundleID);
+        ASSERT_NE(alpha, inventory.apps.end()) << form.what;
+        EXPECT_EQ(alpha->companion, form.own ? fixture.folder : "") << form.what;
+        EXPECT_EQ(alpha->programFolder, form.own ? "" : fixture.folder) << form.what;
+        EXPECT_FALSE(alpha->programFolderUnread) << form.what;
+    }
+}
+
 /// The session bus services of every system data folder are read as the user's are.
 TEST(StartingPlacesTest, TheSessionBusServicesOfTheSystemsDataFoldersCount) {
     const AlphaHome fixture;
