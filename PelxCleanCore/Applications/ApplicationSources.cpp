@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "Applications/SessionVariables.h"
 #include "Base/TextPieces.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/UserFolders.h"
@@ -25,6 +26,8 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
     sources.moveFlatpakInstallations(environment);
+    sources.variables =
+        SessionVariables::of(home, platform::XdgFolders::of(home).config, SessionVariables::ofThisProcess());
     const auto list = [&](const char* variable, std::string_view fallback) {
         const std::string value = environment(variable).value_or("");
         std::vector<std::string> folders;
@@ -70,6 +73,7 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.fileManagerScriptFolders = {joinedPath(dataHome, "nautilus/scripts")};
     sources.customActions = joinedPath(xdg.config, "Thunar/uca.xml");
     sources.desktopFolder = userFolders.desktopLaunchers;
+    sources.variables = SessionVariables::of(home, xdg.config, {});
     sources.home = home;
     sources.owner = ::geteuid();
     return sources;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Applications/CommandWords.h"
+#include "Applications/OpenWords.h"
 #include "Applications/ScriptReading.h"
 #include "Applications/ShellStartup.h"
 #include "Platform/Files/PathComponents.h"
@@ -42,15 +43,46 @@ void CommandReading::assign(std::string_view word, const Context& context) {
                     continue;
                 words_.addSearchFolder(standardizedPath(text));
             }
+    remember(name, std::move(values));
+}
+
+void CommandReading::remember(std::string_view name, std::vector<std::string> values) {
     auto [known, fresh] = variables_.try_emplace(std::string(name));
     if (fresh && variables_.size() > maximumVariables) {
         variables_.erase(known);
         return;
     }
-    for (std::string& value : values)
-        if (known->second.size() < WordExpansion::maximumReadings &&
-            std::ranges::find(known->second, value) == known->second.end())
-            known->second.push_back(std::move(value));
+    // Past the readings cap a value joins the nearest kept, open past their common start.
+    for (std::string& value : values) WordExpansion::keep(known->second, std::move(value));
+}
+
+WordExpansion::Scope CommandReading::scopeFor(const Context& context, std::string_view shellName) {
+    Scope scope{words_.home(), context.scope->user, {}, &variables_};
+    scope.work = context.scope->work;
+    scope.session = context.scope->session;
+    scope.braces = CommandWords::expandsBraces(shellName);
+    return scope;
+}
+
+void CommandReading::loop(const std::vector<std::string>& words, size_t at, const std::string& current,
+                          const Context& context) {
+    if (!CommandWords::isAssignment(words[at] + "=") || at + 1 >= words.size() || words[at + 1] != "in")
+        return;
+    std::vector<std::string> values;
+    for (size_t i = at + 2; i < words.size(); ++i) {
+        (void)consider(words[i], current, context);
+        for (std::string value : WordExpansion::of(words[i], *context.scope)) {
+            value = words_.tilde(value);
+            std::vector<std::string> matches;
+            if (OpenWords::isPattern(value) && value.find(WordExpansion::anything) == std::string::npos &&
+                value.find(WordExpansion::unknown) == std::string::npos &&
+                (value.starts_with('/') || !current.empty()))
+                matches = words_.patternMatches(value.starts_with('/') ? value : joinedPath(current, value));
+            if (matches.empty()) matches.push_back(std::move(value));
+            for (std::string& match : matches) WordExpansion::keep(values, std::move(match));
+        }
+    }
+    remember(words[at], std::move(values));
 }
 
 void CommandReading::start(const WordPlaces::Match& match) {
@@ -69,8 +101,10 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
                              Where where) {
     NamedPlaces& places = words_.places();
     places.clearUnresolved();
+    words_.readingProgram(true);
     const std::optional<WordPlaces::Match> match =
         consider(word, current, context, where == Where::runtimeFile);
+    words_.readingProgram(false);
     if (where == Where::runtimeFile && runtimeFile_ == RuntimeFile::awaited) {
         runtimeFile_ = RuntimeFile::given;
         if (match) launch_.runtimeFile = match->path;
@@ -79,7 +113,7 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
     }
     if (!match) {
         // It may be a program whose file cannot be looked at: what it starts is unknown.
-        if (places.unresolved()) launch_.unknown = true;
+        if (places.unresolved()) launch_.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
         return false;
     }
     if ((where == Where::afterLauncher || where == Where::runtimeFile) && !match->executable) {
@@ -151,11 +185,10 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
                 // here-string of the command tells them; what the desktop or a terminal gives
                 // it is none of the entry's.
                 if (input) {
-                    Scope scope{words_.home(), context.scope->user, {}, &variables_};
-                    scope.work = context.scope->work;
+                    const Scope scope = scopeFor(context, name);
                     shellText(*input, current, Context{&scope, context.nesting, context.scripts});
                 } else if (inputElsewhere) {
-                    launch_.unknown = true;
+                    launch_.markUnknown(EntryLaunches::Launch::Unread::programFromInput);
                 }
                 return;
             }
@@ -192,7 +225,8 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
         }
     }
     // An interpreter's program given in its input is no shell's: what it starts is not read.
-    if (readsInput && (input || inputElsewhere)) launch_.unknown = true;
+    if (readsInput && (input || inputElsewhere))
+        launch_.markUnknown(EntryLaunches::Launch::Unread::programFromInput);
 }
 
 size_t CommandReading::env(const std::vector<std::string>& words, size_t at, std::string& current,
@@ -248,8 +282,7 @@ std::optional<size_t> CommandReading::shell(const std::vector<std::string>& word
         if (option == "-o" || option == "+o") {
             ++at;
         } else if (!option.starts_with("--") && option.find('c') != std::string::npos) {
-            Scope scope{words_.home(), context.scope->user, {}, &variables_};
-            scope.work = context.scope->work;
+            Scope scope = scopeFor(context, name);
             for (size_t i = at + 2; i < words.size(); ++i) {
                 (void)consider(words[i], current, context);
                 if (scope.positional.size() < 10)
@@ -278,7 +311,7 @@ void CommandReading::startup(std::string_view shell, ShellStartup::Kind kind, co
             places.candidate(joinedPath(words_.home(), file), false);
         if (!match) {
             // A startup file whose place cannot be told may set anything.
-            if (places.unresolved()) launch_.unknown = true;
+            if (places.unresolved()) launch_.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
             continue;
         }
         // What it starts is the shell's own doing, never the entry's program.
@@ -299,6 +332,7 @@ void CommandReading::shellText(std::string_view text, std::string current, const
     const ShellText parsed = ShellText::parse(text);
     Scope scope = *context.scope;
     scope.text = &parsed;
+    scope.folder = &current;
     const Context inner{&scope, context.nesting + 1, context.scripts};
     for (const ShellText::Command& simple : parsed.commands) {
         for (const std::string& target : simple.targets) (void)consider(target, current, inner);
@@ -308,6 +342,27 @@ void CommandReading::shellText(std::string_view text, std::string current, const
         }
         size_t at = 0;
         while (at < simple.words.size() && CommandWords::isShellKeyword(simple.words[at])) ++at;
+        if (at > 0 && at < simple.words.size() &&
+            (simple.words[at - 1] == "for" || simple.words[at - 1] == "select")) {
+            loop(simple.words, at, current, inner);
+            continue;
+        }
+        if (at < simple.words.size() && simple.words[at] == "read") {
+            // What it reads may be anything.
+            for (size_t i = at + 1; i < simple.words.size(); ++i) {
+                const std::string& word = simple.words[i];
+                if (word.starts_with('-')) {
+                    // Its options taking a value: a prompt, a delimiter, a count, a time-out, a descriptor.
+                    if (word.size() == 2 &&
+                        std::string_view("pdntuN").find(word[1]) != std::string_view::npos)
+                        ++i;
+                    continue;
+                }
+                if (CommandWords::isAssignment(word + "="))
+                    remember(word, {std::string(1, WordExpansion::anything)});
+            }
+            continue;
+        }
         if (at < simple.words.size() && CommandWords::isDeclaration(simple.words[at])) {
             for (size_t i = at + 1; i < simple.words.size(); ++i) {
                 if (CommandWords::isAssignment(simple.words[i])) assign(simple.words[i], inner);

@@ -23,7 +23,7 @@ class ScriptReading;
 /// the next start. One entry's; not for use by two threads at once.
 class CommandReading {
 public:
-    using Variables = std::map<std::string, std::vector<std::string>, std::less<>>;
+    using Variables = WordExpansion::Variables;
 
     /// Where words are read: their scope, how deep in shell strings and in scripts.
     struct Context {
@@ -48,6 +48,10 @@ public:
 
     /// The variables every string read set, each its possible values.
     [[nodiscard]] Variables& variables() { return variables_; }
+
+    /// A scope for the commands of a shell named `shellName` read in `context`: the variables read
+    /// so far and the session's, braces expanded as that shell does; no arguments.
+    [[nodiscard]] WordExpansion::Scope scopeFor(const Context& context, std::string_view shellName);
 
     [[nodiscard]] WordPlaces& words() { return words_; }
 
@@ -76,6 +80,12 @@ private:
     /// launch `unknown`; a missing one is nothing.
     void startup(std::string_view shell, ShellStartup::Kind kind, const std::string& current,
                  const Context& context);
+    /// `for NAME in WORDS` from NAME at `at`: NAME holds each word as the shell expands it, a
+    /// pattern matched against the folders; without "in", the script's arguments.
+    void loop(const std::vector<std::string>& words, size_t at, const std::string& current,
+              const Context& context);
+    /// Adds `values` to what the variable `name` may hold.
+    void remember(std::string_view name, std::vector<std::string> values);
     /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders
     /// added to the lookup of later bare words.
     void assign(std::string_view word, const Context& context);

@@ -52,6 +52,31 @@ bool isShell(std::string_view name) {
     return names.contains(name);
 }
 
+bool expandsBraces(std::string_view name) {
+    return name != "sh" && name != "dash" && name != "ash" && name != "busybox" && name != "posh";
+}
+
+std::string scriptShell(std::string_view text) {
+    if (!text.starts_with("#!")) return "sh";
+    std::string_view line = text.substr(2, text.find('\n') - 2);
+    // The program, then past `env` its first word that is neither an option nor an assignment.
+    bool env = false;
+    while (!line.empty()) {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+        line.remove_prefix(word.size());
+        if (word.empty()) break;
+        const std::string_view name = word.substr(word.rfind('/') + 1);
+        if (!env && name == "env") {
+            env = true;
+            continue;
+        }
+        if (env && (word.starts_with('-') || isAssignment(word))) continue;
+        return std::string(name);
+    }
+    return "sh";
+}
+
 bool isShellKeyword(std::string_view word) {
     static const std::set<std::string_view> words{"if",    "then",  "else", "elif",   "fi",      "do", "done",
                                                   "while", "until", "for",  "case",   "esac",    "in", "{",

@@ -17,6 +17,14 @@ namespace pelx::CommandWords {
 /// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, fish, csh, tcsh.
 [[nodiscard]] bool isShell(std::string_view name);
 
+/// True when the shell `name` expands braces ("{a,b}"): bash, zsh, ksh, fish, csh; not sh, dash,
+/// ash or busybox.
+[[nodiscard]] bool expandsBraces(std::string_view name);
+
+/// The shell a script's `text` runs in: the program its `#!` line names (directly or through
+/// `env` and its options), else "sh", as the launcher runs a text without one.
+[[nodiscard]] std::string scriptShell(std::string_view text);
+
 /// A word a shell reads before the command of a list ("if", "then", "!"...): no program.
 [[nodiscard]] bool isShellKeyword(std::string_view word);
 

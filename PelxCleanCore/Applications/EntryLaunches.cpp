@@ -5,6 +5,7 @@
 #include "Applications/CommandReading.h"
 #include "Applications/LaunchTexts.h"
 #include "Applications/NamedPlaces.h"
+#include "Applications/OpenWords.h"
 #include "Applications/ScriptReading.h"
 #include "Applications/ShellText.h"
 #include "Applications/WordExpansion.h"
@@ -43,13 +44,16 @@ std::vector<std::string> EntryLaunches::entryFiles(const std::string& folder) {
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
     Launch launch;
     NamedPlaces places(lookups_, launch);
-    WordPlaces words(places, environment_);
+    OpenWords open(lookups_, launch);
+    WordPlaces words(places, open, environment_);
     LaunchTexts texts;
     ScriptReading scripts(lookups_, launch, texts);
     CommandReading commands(words, scripts, launch);
     WordExpansion::Scope scope{
         environment_.home, lastPathComponent(environment_.home), {}, &commands.variables()};
     scope.work = lookups_.work();
+    scope.session = &environment_.variables;
+    scope.folder = &words.base();
     const CommandReading::Context context{&scope};
     if (entry.workingFolder && !entry.workingFolder->empty())
         words.startIn(words.folder(*entry.workingFolder, environment_.home, scope));

@@ -7,6 +7,7 @@
 
 #include "Applications/LaunchLookups.h"
 #include "Applications/ScriptFile.h"
+#include "Applications/WordExpansion.h"
 #include "Platform/Applications/DesktopEntry.h"
 #include "Platform/Volumes/PlaceResolver.h"
 
@@ -74,9 +75,33 @@ public:
         /// `TryExec`, `Path` and each action's `Exec` after the format's escapes, then the text of
         /// each script it runs (as read, at most 64 KiB each).
         std::vector<std::string> texts;
+        /// Where the words that may be anything past a fixed start lead (a glob whose folder cannot
+        /// be listed, a substitution not expanded, a variable set by `read`, a reading past the
+        /// caps): each start as an absolute path, as written and through where its folder leads
+        /// ("~/opt/alpha-$(cat f)" gives "/home/u/opt/alpha-"). Any place whose path starts with
+        /// one, or lying under one, may be what the entry starts.
+        std::vector<std::string> openStarts;
         /// True when something the entry may start could not be read (a script past its limits or
-        /// on a mount that does not answer): what it starts is not fully known.
+        /// on a mount that does not answer, a word that may lead anywhere): what it starts is not
+        /// fully known.
         bool unknown = false;
+        /// Why the entry is `unknown`: the first reason met.
+        enum class Unread {
+            none,
+            largeScript,      ///< a script past `ScriptFile::maximumBytes`
+            foreignProgram,   ///< a program that is no ELF binary and no text (it holds a NUL)
+            unreadableScript, ///< a script that cannot be read
+            deepScripts,      ///< scripts running scripts past the depth or count read
+            programFromInput, ///< a shell or an interpreter reading its program from elsewhere
+            anywhere,         ///< a word that may lead anywhere: nothing fixed before what cannot be told
+            silentPlace,      ///< a place on a mount that does not answer, or a folder not listed
+        } unread = Unread::none;
+
+        /// Leaves the launch `unknown`, for `why` unless an earlier reason is kept.
+        void markUnknown(Unread why) {
+            if (!unknown) unread = why;
+            unknown = true;
+        }
 
         friend bool operator==(const Launch&, const Launch&) = default;
     };
@@ -88,6 +113,9 @@ public:
         /// ".local/bin" is searched after them.
         std::vector<std::string> searchPath;
         platform::PlaceResolver::Sources places = {};
+        /// What the session gives every program it starts (`SessionVariables`): a variable no
+        /// script sets is read from here, else it is empty.
+        WordExpansion::Variables variables = {};
     };
 
     explicit EntryLaunches(Environment environment);

@@ -88,8 +88,10 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
             starts(launch.started.front());
         for (const EntryLaunches::File& file : launch.files) starts(file.path);
         for (const std::string& path : launch.paths) paths_.emplace_back(path, i);
+        for (const std::string& start : launch.openStarts) openStarts_.emplace_back(start, i);
     }
     std::ranges::sort(paths_);
+    std::ranges::sort(openStarts_);
 }
 
 std::optional<std::string> HomePrograms::programFolderOf(const std::string& home, const std::string& path) {
@@ -261,6 +263,21 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
         std::ranges::lower_bound(paths_, folder + "0", {}, &std::pair<std::string, size_t>::first);
     for (const auto& [path, i] : at) judged.push_back(i);
     for (auto held = inside; held != past; ++held) judged.push_back(held->second);
+    // A word open past its start may lead into the folder when the folder's path starts with that
+    // start ("~/opt/alpha-" for "~/opt/alpha-2.1") or the start lies in the folder.
+    const std::string within = folder + "/";
+    const auto leadsIn = [&](std::string_view start) {
+        return within.starts_with(start) || start.starts_with(within);
+    };
+    for (size_t length = 1; length <= within.size(); ++length) {
+        const auto opens = std::ranges::equal_range(openStarts_, within.substr(0, length), {},
+                                                    &std::pair<std::string, size_t>::first);
+        for (const auto& [start, i] : opens) judged.push_back(i);
+    }
+    for (auto open =
+             std::ranges::lower_bound(openStarts_, within, {}, &std::pair<std::string, size_t>::first);
+         open != openStarts_.end() && open->first.starts_with(within); ++open)
+        judged.push_back(open->second);
     for (const EntryLaunches::Launch* launch : naming)
         judged.push_back(static_cast<size_t>(launch - started_.data()));
     std::ranges::sort(judged);
@@ -287,9 +304,10 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
             for (const std::string& start : launch.folders)
                 if (start == folder || start == bin) own.insert(start);
         if (!programs)
-            return std::ranges::any_of(launch.paths, [&](const std::string& path) {
-                return isAtOrUnder(path, folder) && !own.contains(path);
-            });
+            return std::ranges::any_of(launch.openStarts, leadsIn) ||
+                   std::ranges::any_of(launch.paths, [&](const std::string& path) {
+                       return isAtOrUnder(path, folder) && !own.contains(path);
+                   });
         // In the program's own entries, only a second program counts: a file some command of any
         // entry starts, unless it is a helper of the program's own lying wholly inside the folder
         // (a script, told once nothing in the folder may keep a read waiting).

@@ -62,7 +62,9 @@ public:
     /// program is its file, or with no program, whose first file started is) only a second
     /// program counts: a file any command of any entry starts (`Launch::started`) other than the
     /// program and a script of its own lying wholly in the folder; its `TryExec`,
-    /// configuration, libraries, runtime and folders do not. While any
+    /// configuration, libraries, runtime and folders do not. Another program's entry with a word
+    /// that may lead into the folder (`Launch::openStarts`: "~/opt/alpha-" for "~/opt/alpha-2.1")
+    /// refuses it as one naming its insides does. While any
     /// entry is `unknown`, no folder is the program's own. `mountOf` reads the mount (statx's mount id when
     /// empty), `mounts` the mount table (read from `places.procRoot` when empty). Follows links without
     /// waiting on a mount that does not answer (asked as `places` says). A helper is a file that
@@ -144,6 +146,9 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> starting_;
     /// Every entry's `paths`, sorted, with the entry's index: the entries naming a folder's insides.
     std::vector<std::pair<std::string, size_t>> paths_;
+    /// Every entry's `openStarts`, sorted, with the entry's index: those a folder's path starts
+    /// with, and those lying in it, are the entries that may lead into it.
+    std::vector<std::pair<std::string, size_t>> openStarts_;
     mutable size_t launchesJudged_ = 0;
     MountOf mountOf_;
     /// Follows programs to their real files as the caller's place sources say.

@@ -47,7 +47,8 @@ SignatureInfo flatpakProvenance(const std::string& origin,
 
 struct Discovery {
     Discovery(const ApplicationSources& sources, std::string_view locale)
-        : sources(sources), locale(locale), launches({sources.home, sources.searchPath, sources.places}) {}
+        : sources(sources), locale(locale),
+          launches({sources.home, sources.searchPath, sources.places, sources.variables}) {}
 
     const ApplicationSources& sources;
     std::string_view locale;

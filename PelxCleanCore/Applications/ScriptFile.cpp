@@ -25,7 +25,8 @@ ScriptFile ScriptFile::read(const std::string& path) {
     if (!text) return {};
     // Text holding a NUL is no script read whole: a payload after a `#!` script (a self-extracting
     // launcher), or a file the kernel or /bin/sh runs in a way its text does not tell.
-    if (text->size() > maximumBytes || text->find('\0') != std::string::npos) return {};
+    if (text->find('\0') != std::string::npos) return {Kind::foreign, {}};
+    if (text->size() > maximumBytes) return {Kind::tooLarge, {}};
     return {Kind::script, std::move(*text)};
 }
 

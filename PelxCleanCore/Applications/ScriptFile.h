@@ -9,11 +9,13 @@ namespace pelx {
 /// it may start. Read, never run. A plain value.
 struct ScriptFile {
     enum class Kind {
-        binary, ///< a program of its own: its first bytes are an ELF header
-        script, ///< text, read whole in `text`
-        /// text past `maximumBytes`, anything else holding a NUL (a `#!` script with a payload
-        /// appended, a format the kernel hands to another program), or a file that cannot be read
-        unreadable,
+        binary,   ///< a program of its own: its first bytes are an ELF header
+        script,   ///< text, read whole in `text`
+        tooLarge, ///< text past `maximumBytes`
+        /// anything else holding a NUL (a `#!` script with a payload appended, a format the kernel
+        /// hands to another program)
+        foreign,
+        unreadable, ///< a file that cannot be read
     };
 
     /// Scripts that start desktop programs are a few KiB; more is no launcher worth reading whole.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Applications/CommandWords.h"
+
 namespace pelx {
 namespace {
 
@@ -20,22 +22,31 @@ void ScriptReading::runs(const NamedPlaces::Match& match, const std::string& cur
                          const CommandReading::Context& context, CommandReading& commands) {
     if (read_.contains(match.path)) {
         // A script running itself, directly or not, is a loop not followed.
-        if (std::ranges::find(chain_, match.path) != chain_.end()) launch_.unknown = true;
+        if (std::ranges::find(chain_, match.path) != chain_.end())
+            launch_.markUnknown(EntryLaunches::Launch::Unread::deepScripts);
         return;
     }
+    using Unread = EntryLaunches::Launch::Unread;
     const ScriptFile& file = lookups_.script(match.path);
-    if (file.kind == ScriptFile::Kind::binary) return;
-    if (file.kind == ScriptFile::Kind::unreadable || context.scripts >= maximumScriptDepth ||
-        read_.size() >= maximumScripts) {
-        launch_.unknown = true;
+    switch (file.kind) {
+    case ScriptFile::Kind::binary:
         return;
+    case ScriptFile::Kind::tooLarge:
+        return launch_.markUnknown(Unread::largeScript);
+    case ScriptFile::Kind::foreign:
+        return launch_.markUnknown(Unread::foreignProgram);
+    case ScriptFile::Kind::unreadable:
+        return launch_.markUnknown(Unread::unreadableScript);
+    case ScriptFile::Kind::script:
+        break;
     }
+    if (context.scripts >= maximumScriptDepth || read_.size() >= maximumScripts)
+        return launch_.markUnknown(Unread::deepScripts);
     read_.insert(match.path);
     texts_.script(file.text);
     chain_.push_back(match.path);
-    WordExpansion::Scope scope{
-        commands.words().home(), context.scope->user, {{match.named}}, &commands.variables()};
-    scope.work = context.scope->work;
+    WordExpansion::Scope scope = commands.scopeFor(context, CommandWords::scriptShell(file.text));
+    scope.positional = {{match.named}};
     if (match.path != match.named) scope.positional[0].push_back(match.path);
     commands.shellText(file.text, current, CommandReading::Context{&scope, 0, context.scripts + 1});
     chain_.pop_back();

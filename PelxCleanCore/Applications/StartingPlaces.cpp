@@ -36,7 +36,7 @@ struct Places {
         Launch launch;
         launch.paths = {path};
         launch.texts = {path};
-        launch.unknown = true;
+        launch.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
         launches.push_back(std::move(launch));
     }
 

@@ -98,7 +98,7 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
     const auto untold = [&](const std::string& path) {
         EntryLaunches::Launch launch;
         launch.paths = {path};
-        launch.unknown = true;
+        launch.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
         links.push_back(std::move(launch));
     };
     std::set<std::string> listed; // each folder once, however it is reached

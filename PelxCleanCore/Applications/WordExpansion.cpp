@@ -24,6 +24,43 @@ std::optional<size_t> number(std::string_view digits) {
     return value;
 }
 
+const std::vector<std::string>& unknownValue() {
+    static const std::vector<std::string> value{std::string(1, WordExpansion::unknown)};
+    return value;
+}
+
+const std::vector<std::string>& anyValue() {
+    static const std::vector<std::string> value{std::string(1, WordExpansion::anything)};
+    return value;
+}
+
+/// The positions of the top-level commas of the braces opening at `open` in `text`, and the
+/// position of the brace closing them; nothing when they hold no comma or do not close.
+std::optional<std::pair<std::vector<size_t>, size_t>> braceList(std::string_view text, size_t open) {
+    std::vector<size_t> commas;
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ShellText::mark) {
+            // A substitution is one part of its alternative, whatever it holds.
+            const size_t end = text.find(ShellText::markEnd, i);
+            if (end == std::string_view::npos) return std::nullopt;
+            i = end;
+        } else if (c == '$' && i + 1 < text.size() && text[i + 1] == '{') {
+            ++depth; // "${…}" is a variable, its braces none of the list's
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            if (commas.empty()) return std::nullopt;
+            return std::pair{std::move(commas), i};
+        } else if (c == ',' && depth == 1) {
+            commas.push_back(i);
+        }
+    }
+    return std::nullopt;
+}
+
 class Expander {
 public:
     explicit Expander(const WordExpansion::Scope& scope) : scope_(scope) {}
@@ -34,19 +71,15 @@ public:
             for (std::string& reading : readings) add(reading, part);
         };
         const auto combine = [&](const std::vector<std::string>& values) {
+            const std::vector<std::string>& parts = values.empty() ? unknownValue() : values;
             std::vector<std::string> combined;
             for (const std::string& reading : readings)
-                for (const std::string& value : values) {
-                    if (combined.size() == WordExpansion::maximumReadings) break;
+                for (const std::string& value : parts) {
                     std::string next = reading;
                     add(next, value);
-                    combined.push_back(std::move(next));
+                    WordExpansion::keep(combined, std::move(next));
                 }
-            if (values.empty())
-                for (std::string& reading : readings)
-                    add(reading, std::string_view(&WordExpansion::unknown, 1));
-            else
-                readings = std::move(combined);
+            readings = std::move(combined);
         };
         for (size_t i = 0; i < text.size(); ++i) {
             if (scope_.work) ++*scope_.work;
@@ -62,6 +95,24 @@ public:
                 }
                 combine(substitution(text.substr(i + 1, end - i - 1), depth));
                 i = end;
+            } else if (c == '{' && scope_.braces && depth < maximumDepth) {
+                const auto list = braceList(text, i);
+                if (!list) {
+                    append("{");
+                    continue;
+                }
+                // Each alternative with the rest of the word, as the shell expands them first.
+                const auto& [commas, close] = *list;
+                std::vector<std::string> alternatives;
+                size_t from = i + 1;
+                for (size_t at = 0; at <= commas.size(); ++at) {
+                    const size_t to = at < commas.size() ? commas[at] : close;
+                    for (std::string& value : word(text.substr(from, to - from), depth + 1))
+                        WordExpansion::keep(alternatives, std::move(value));
+                    from = to + 1;
+                }
+                combine(alternatives);
+                i = close;
             } else if (c == '$' && i + 1 < text.size()) {
                 const char next = text[i + 1];
                 if (next == '{') {
@@ -81,6 +132,7 @@ public:
                     combine(variable(text.substr(i + 1, end - i - 1)));
                     i = end - 1;
                 } else if (std::string_view("@*#?$!-").find(next) != std::string_view::npos) {
+                    // The arguments are read as the words that give them; the others are no paths.
                     combine({});
                     ++i;
                 } else {
@@ -97,7 +149,7 @@ private:
     static void add(std::string& reading, std::string_view part) {
         if (reading.size() >= WordExpansion::maximumLength) return;
         if (reading.size() + part.size() > WordExpansion::maximumLength) {
-            reading += WordExpansion::unknown;
+            reading += WordExpansion::anything;
             return;
         }
         reading += part;
@@ -114,24 +166,32 @@ private:
                 return known->second;
         if (name == "HOME" && !scope_.home.empty()) return {scope_.home};
         if (name == "USER" && !scope_.user.empty()) return {scope_.user};
-        return {};
+        if (name == "PWD")
+            return scope_.folder && !scope_.folder->empty() ? std::vector{*scope_.folder} : anyValue();
+        if (scope_.session)
+            if (const auto known = scope_.session->find(name); known != scope_.session->end())
+                return known->second;
+        // Set nowhere: the shell makes it empty.
+        return {std::string()};
     }
 
     /// `${…}`: a name or a number, maybe followed by a default, tried both.
     std::vector<std::string> braced(std::string_view inner, int depth) {
+        // "${#NAME}": a length, no path.
+        if (inner.starts_with('#')) return {};
         size_t end = 0;
         while (end < inner.size() && (isNameStart(inner[end]) || isDigit(inner[end]))) ++end;
         const std::string_view name = inner.substr(0, end);
+        const bool numbered = !name.empty() && std::ranges::all_of(name, isDigit);
         std::vector<std::string> values;
-        if (!name.empty())
-            values = std::ranges::all_of(name, isDigit) ? positional(number(name)) : variable(name);
+        if (!name.empty()) values = numbered ? positional(number(name)) : variable(name);
         std::string_view rest = inner.substr(end);
         if (rest.empty()) return values;
         if (rest.starts_with(':')) rest.remove_prefix(1);
         if (rest.starts_with('-') || rest.starts_with('=') || rest.starts_with('+')) {
-            if (depth >= maximumDepth) return values;
+            if (depth >= maximumDepth) return anyValue();
             for (std::string& value : word(rest.substr(1), depth + 1))
-                if (values.size() < WordExpansion::maximumReadings) values.push_back(std::move(value));
+                WordExpansion::keep(values, std::move(value));
             return values;
         }
         // "${0%/*}": the folder it lies in; any other change of the value is not told.
@@ -139,14 +199,14 @@ private:
             for (std::string& value : values) value = parentPath(value);
             return values;
         }
-        return {};
+        return numbered || name.empty() ? std::vector<std::string>{} : anyValue();
     }
 
-    /// A substitution's output, where reading its commands tells it.
+    /// A substitution's output, where reading its commands tells it; else anything.
     std::vector<std::string> substitution(std::string_view digits, int depth) {
         const std::optional<size_t> index = number(digits);
-        if (!scope_.text || depth >= maximumDepth || !index || *index >= scope_.text->substitutions.size())
-            return {};
+        if (!scope_.text || !index || *index >= scope_.text->substitutions.size()) return {};
+        if (depth >= maximumDepth) return anyValue();
         const std::vector<size_t>& own = scope_.text->substitutions[*index];
         const auto words = [&](size_t position) -> const std::vector<std::string>& {
             return scope_.text->commands[position].words;
@@ -158,23 +218,29 @@ private:
         };
         if (own.size() == 1) {
             const std::vector<std::string>& command = words(own[0]);
-            const std::string* argument = lastArgument(command);
-            if (!argument) return {};
+            if (command.empty()) return anyValue();
             const std::string name = lastPathComponent(command.front());
+            if (name == "pwd" && scope_.folder && !scope_.folder->empty()) return {*scope_.folder};
+            if ((name == "whoami" || (name == "id" && command.size() == 2 && command[1] == "-un")) &&
+                !scope_.user.empty())
+                return {scope_.user};
+            const std::string* argument = lastArgument(command);
             std::vector<std::string> values;
-            if (name == "dirname") {
+            if (argument && name == "dirname") {
                 values = word(*argument, depth + 1);
                 for (std::string& value : values) value = parentPath(value);
-            } else if (name == "realpath" || name == "readlink" || (name == "echo" && command.size() == 2)) {
-                values = word(*argument, depth + 1);
+                return values;
             }
-            return values;
+            if (argument &&
+                (name == "realpath" || name == "readlink" || (name == "echo" && command.size() == 2)))
+                return word(*argument, depth + 1);
+            return anyValue();
         }
         // "$(cd "$(dirname "$0")" && pwd)": the folder it changed into.
         if (own.size() == 2 && words(own[0]).size() == 2 && words(own[0]).front() == "cd" &&
             !words(own[1]).empty() && words(own[1]).front() == "pwd")
             return word(words(own[0])[1], depth + 1);
-        return {};
+        return anyValue();
     }
 
     const WordExpansion::Scope& scope_;
@@ -184,6 +250,27 @@ private:
 
 std::vector<std::string> WordExpansion::of(std::string_view word, const Scope& scope) {
     return Expander(scope).word(word, 0);
+}
+
+std::string_view WordExpansion::fixedStart(std::string_view reading) {
+    return reading.substr(0, reading.find(anything));
+}
+
+void WordExpansion::keep(std::vector<std::string>& values, std::string value) {
+    if (std::ranges::find(values, value) != values.end()) return;
+    if (values.size() < maximumReadings) {
+        values.push_back(std::move(value));
+        return;
+    }
+    // Joined to the one it shares the longest start with, so that the start stays as long as it can.
+    const std::string_view fixed = fixedStart(value);
+    const auto shared = [&](const std::string& kept) {
+        const std::string_view start = fixedStart(kept);
+        return static_cast<size_t>(std::ranges::mismatch(start, fixed).in1 - start.begin());
+    };
+    std::string& joined = *std::ranges::max_element(values, {}, shared);
+    joined.resize(shared(joined));
+    joined += anything;
 }
 
 } // namespace pelx

@@ -13,8 +13,21 @@ constexpr size_t maximumAddedFolders = 64;
 
 } // namespace
 
-WordPlaces::WordPlaces(NamedPlaces& places, const EntryLaunches::Environment& environment)
-    : places_(places), environment_(environment), base_(environment.home) {}
+WordPlaces::WordPlaces(NamedPlaces& places, OpenWords& open, const EntryLaunches::Environment& environment)
+    : places_(places), open_(open), environment_(environment), base_(environment.home) {}
+
+void WordPlaces::open(std::string_view text, const std::string& current) {
+    std::vector<std::string> from;
+    // A bare program is looked for by name, where a bare word's program would be.
+    if (program_ && WordExpansion::fixedStart(text).find('/') == std::string_view::npos) {
+        for (const std::string& folder : environment_.searchPath)
+            if (folder.starts_with('/')) from.push_back(folder);
+        from.insert(from.end(), added_.begin(), added_.end());
+        if (!home().empty()) from.push_back(joinedPath(home(), ".local/bin"));
+    }
+    for (const std::string& folder : folders(current)) from.push_back(folder);
+    open_.open(text, from, program_);
+}
 
 std::string WordPlaces::tilde(std::string_view text) const {
     if (home().empty() || !(text == "~" || text.starts_with("~/"))) return std::string(text);
@@ -69,18 +82,37 @@ std::optional<WordPlaces::Match> WordPlaces::considerWhole(const std::string& te
                                                            bool runtimeFile) {
     if (text.empty() || text.starts_with('-') || text.find(WordExpansion::unknown) != std::string::npos)
         return std::nullopt;
+    if (text.find(WordExpansion::anything) != std::string::npos) {
+        open(text, current);
+        return std::nullopt;
+    }
     if (text.starts_with("file://")) {
         const std::optional<std::string> path = CommandWords::urlPath(text);
         return path ? places_.candidate(*path, true) : std::nullopt;
     }
     if (text.find("://") != std::string::npos) return std::nullopt;
-    if (text.starts_with('/')) return places_.candidate(text, always);
     std::optional<Match> first;
+    // A pattern names what it matches, as the shell expands it; one matching nothing stays as
+    // written.
+    const auto matched = [&](const std::string& pattern) {
+        if (!OpenWords::isPattern(pattern)) return false;
+        const std::vector<std::string> paths = open_.matches(pattern);
+        for (const std::string& path : paths)
+            if (auto match = places_.candidate(path, true); match && !first) first = match;
+        return !paths.empty();
+    };
+    if (text.starts_with('/')) return matched(text) ? first : places_.candidate(text, always);
     const std::vector<std::string> from = folders(current);
-    if (text.find('/') != std::string::npos || text == "." || text == "..") {
-        for (const std::string& folder : from)
-            if (auto match = places_.candidate(joinedPath(folder, text), false); match && !first)
-                first = match;
+    if (text.find('/') != std::string::npos || text == "." || text == ".." || OpenWords::isPattern(text)) {
+        for (const std::string& folder : from) {
+            const std::string path = joinedPath(folder, text);
+            // Read from a folder that may be anything past its start.
+            if (path.find(WordExpansion::anything) != std::string::npos) {
+                open(path, current);
+            } else if (!matched(path)) {
+                if (auto match = places_.candidate(path, false); match && !first) first = match;
+            }
+        }
         return first;
     }
     // A folder of the search whose names cannot be told before the first match may hold the
@@ -115,12 +147,28 @@ std::optional<WordPlaces::Match> WordPlaces::considerWhole(const std::string& te
 std::string WordPlaces::folder(std::string_view path, const std::string& current,
                                const WordExpansion::Scope& scope) {
     std::string first;
+    std::vector<std::string> readings;
     for (std::string text : WordExpansion::of(path, scope)) {
         if (text.find(WordExpansion::unknown) != std::string::npos) continue;
         if (!text.starts_with('/')) {
             if (current.empty()) continue;
             text = joinedPath(current, text);
         }
+        if (text.find(WordExpansion::anything) != std::string::npos) {
+            // What starts there may lie anywhere under its start.
+            open(text, current);
+            if (first.empty()) first = text;
+            continue;
+        }
+        // The shell changes into the first folder a pattern matches.
+        const std::vector<std::string> matches =
+            OpenWords::isPattern(text) ? open_.matches(text) : std::vector<std::string>{};
+        if (matches.empty())
+            readings.push_back(std::move(text));
+        else
+            readings.insert(readings.end(), matches.begin(), matches.end());
+    }
+    for (std::string text : readings) {
         text = standardizedPath(text);
         (void)places_.candidate(text, true);
         places_.addFolder(text);

@@ -7,6 +7,7 @@
 
 #include "Applications/EntryLaunches.h"
 #include "Applications/NamedPlaces.h"
+#include "Applications/OpenWords.h"
 #include "Applications/WordExpansion.h"
 
 namespace pelx {
@@ -15,12 +16,13 @@ namespace pelx {
 /// from the root, the home or a `file://` URL, relative to the folder its command starts in and
 /// the entry's, and a bare word by name in the search path, the folders a `PATH=` added and
 /// "~/.local/bin"; an option's or assignment's value and each element of a ":" list too. What is
-/// found is noted (`NamedPlaces`). One entry's; not for use by two threads at once.
+/// found is noted (`NamedPlaces`); a pattern names what it matches and a reading with a part that
+/// may be anything is noted open (`OpenWords`). One entry's; not for use by two threads at once.
 class WordPlaces {
 public:
     using Match = NamedPlaces::Match;
 
-    WordPlaces(NamedPlaces& places, const EntryLaunches::Environment& environment);
+    WordPlaces(NamedPlaces& places, OpenWords& open, const EntryLaunches::Environment& environment);
 
     [[nodiscard]] const std::string& home() const { return environment_.home; }
 
@@ -38,9 +40,20 @@ public:
     std::optional<Match> consider(std::string_view word, const std::string& current,
                                   const WordExpansion::Scope& scope, bool runtimeFile = false);
 
-    /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is,
-    /// empty when it cannot be told.
+    /// While set, the words considered are where a program is: one that may lead anywhere leaves
+    /// the launch unknown, and a bare one that may be anything past its start is looked for by
+    /// name too.
+    void readingProgram(bool program) { program_ = program; }
+
+    /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is
+    /// (the first folder a pattern matches; one that may be anything past its start, with
+    /// `WordExpansion::anything`), empty when it cannot be told.
     std::string folder(std::string_view path, const std::string& current, const WordExpansion::Scope& scope);
+
+    /// The paths the pattern `pattern` (absolute) matches (`OpenWords::matches`).
+    [[nodiscard]] std::vector<std::string> patternMatches(const std::string& pattern) {
+        return open_.matches(pattern);
+    }
 
     /// Adds `folder` (absolute, tidied) to the lookup of later bare words, as a `PATH=` does.
     void addSearchFolder(const std::string& folder);
@@ -59,8 +72,13 @@ private:
     /// False when what `folder` holds cannot be told.
     bool listed(const std::string& folder, const std::string& name, std::optional<Match>& first);
 
+    /// Notes `text` open (`OpenWords::open`), read from `current`.
+    void open(std::string_view text, const std::string& current);
+
     NamedPlaces& places_;
+    OpenWords& open_;
     const EntryLaunches::Environment& environment_;
+    bool program_ = false;
     std::string base_;
     std::vector<std::string> added_; // folders PATH= added
 };

@@ -496,6 +496,103 @@ TEST(StartedProgramFormsTest, WhateverAnEntryMayStartCountsButTheProgramItself) 
     }
 }
 
+/// Words of Beta's entry or script that the reading cannot spell out, against Alpha in
+/// ~/opt/alpha-2.1 with Beta's program and data beside it: a pattern, braces, a substitution, a
+/// variable set elsewhere or past the readings cap each refuses the folder it may lead into; one
+/// that may lead anywhere leaves every folder only named, with its reason. Alpha alone, and words
+/// that lead elsewhere, keep the folder Alpha's.
+TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
+    enum class Kept { own, refused, unread };
+    struct Form {
+        const char* what;
+        Kept kept;
+        std::string keys; ///< Beta's entry after its name; none: no entry
+        std::vector<std::pair<std::string, std::string>> scripts = {}; ///< under the home, and its text
+        std::vector<std::pair<std::string, std::string>> files = {};   ///< under the home, and its text
+    };
+    const auto wrapper = [](const std::string& text) {
+        return std::vector<std::pair<std::string, std::string>>{{".local/bin/beta", text}};
+    };
+    // Nine values, the last one Alpha's folder or beside the others: the reading keeps eight.
+    std::string nine = "#!/bin/sh\n";
+    for (int i = 1; i <= 8; ++i) nine += "DIR=~/tools/beta-" + std::to_string(i) + "\n";
+    const std::string nineElsewhere = nine + "DIR=~/tools/beta-9\nexec \"$DIR\"/alpha-2.1/beta\n";
+    nine += "DIR=~/opt\nexec \"$DIR\"/alpha-2.1/beta\n";
+    const Form forms[] = {
+        {"Alpha alone", Kept::own, ""},
+        {"a pattern", Kept::refused, "Exec=beta\n", wrapper("#!/bin/sh\nexec ~/opt/alpha-*/beta \"$@\"\n")},
+        {"one character of a pattern", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec ~/opt/alph?-2.1/beta\n")},
+        {"cd into a pattern", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\ncd ~/opt/alpha-* && ./beta\n")},
+        {"a pattern in a for", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nfor d in ~/opt/alpha-*; do\n  [ -x \"$d/beta\" ] && exec \"$d/beta\"\ndone\n")},
+        {"braces in bash", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/bash\nexec ~/opt/{alpha-2.1,alpha-old}/beta\n")},
+        {"a substitution past a fixed start", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec ~/opt/alpha-\"$(cat ~/.config/beta/version)\"/beta\n")},
+        {"$(ls -d …)", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec \"$(ls -d ~/opt/alpha*)/beta\"\n")},
+        {"$PWD in Path=", Kept::refused, "Exec=sh -c 'exec \"$PWD/alpha-2.1/beta\"'\nPath=~/opt\n"},
+        {"a variable ~/.profile exports",
+         Kept::refused,
+         "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec \"$BETA_HOME/beta\"\n"),
+         {{".profile", "# set by Beta's installer\nexport BETA_HOME=\"$HOME/opt/alpha-2.1\"\n"}}},
+        {"a variable environment.d sets",
+         Kept::refused,
+         "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec \"${BETA_HOME}/beta\"\n"),
+         {{".config/environment.d/60-beta.conf", "BETA_HOME=${HOME}/opt/alpha-2.1\n"}}},
+        {"read past a fixed start", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nread -r version < ~/.config/beta/version\nexec ~/opt/alpha-$version/beta\n")},
+        {"a ninth value", Kept::refused, "Exec=beta\n", wrapper(nine)},
+        {"a ninth value elsewhere", Kept::own, "Exec=beta\n", wrapper(nineElsewhere)},
+        {"a variable set nowhere is empty", Kept::own, "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec \"$JAVA_HOME/bin/java\" -jar ~/tools/beta.jar\n")},
+        {"a substitution with nothing before it", Kept::unread, "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec \"$(cat ~/.config/beta/dir)/beta\"\n")},
+        {"$(find …)", Kept::unread, "Exec=beta\n", wrapper("#!/bin/sh\nexec $(find ~/opt -name beta)\n")},
+        {"read with nothing before it", Kept::unread, "Exec=beta\n",
+         wrapper("#!/bin/sh\nread -r dir < ~/.config/beta/dir\nexec \"$dir/beta\"\n")},
+    };
+    const std::string binary("\x7f"
+                             "ELF\x02\x01\x01\x00",
+                             8);
+    for (const Form& form : forms) {
+        test::TempDir dir;
+        test::FakeLinuxApps machine{dir};
+        const std::string home = machine.home();
+        const std::string folder = home + "/opt/alpha-2.1";
+        for (const char* program : {"opt/alpha-2.1/alpha", "opt/alpha-2.1/beta"})
+            ::chmod(machine.write(home + "/" + program, binary).c_str(), 0755);
+        machine.write(folder + "/beta-data/work.db", "data");
+        for (const auto& [name, text] : form.scripts)
+            ::chmod(machine.write(home + "/" + name, text).c_str(), 0755);
+        for (const auto& [name, text] : form.files) machine.write(home + "/" + name, text);
+        machine.userEntry("alpha",
+                          "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
+        if (!form.keys.empty())
+            machine.userEntry("beta", "[Desktop Entry]\nType=Application\nName=Beta\n" + form.keys);
+
+        const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
+        const InstalledApp* alpha = find(inventory, "alpha");
+        ASSERT_TRUE(alpha) << form.what;
+        const bool own = form.kept == Kept::own;
+        EXPECT_EQ(alpha->companion, own ? folder : "") << form.what;
+        EXPECT_EQ(alpha->programFolder, own ? "" : folder) << form.what;
+        EXPECT_EQ(alpha->programFolderUnread, form.kept == Kept::unread) << form.what;
+        // What "Select Application Only" takes: the folder whole, or nothing of it.
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {})) taken.push_back(item.path);
+        EXPECT_EQ(std::ranges::count(taken, folder), own ? 1 : 0) << form.what;
+        EXPECT_EQ(std::ranges::count_if(
+                      taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
+                  0)
+            << form.what;
+    }
+}
+
 /// A link in the user's program folders starts what it leads to with no entry at all: one leading
 /// into Alpha's folder to anything but Alpha's own file leaves the folder only named. A link
 /// elsewhere in the home, or to Alpha itself, leaves it Alpha's.

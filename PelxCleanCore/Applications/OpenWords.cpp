@@ -1,0 +1,83 @@
+#include "Applications/OpenWords.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+
+#include "Applications/WordExpansion.h"
+#include "Platform/Files/PathComponents.h"
+
+namespace pelx {
+
+OpenWords::OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch)
+    : lookups_(lookups), launch_(launch) {}
+
+bool OpenWords::isPattern(std::string_view text) {
+    return text.find_first_of("*?[") != std::string_view::npos;
+}
+
+std::vector<std::string> OpenWords::matches(const std::string& pattern) {
+    std::vector<std::string> matched{std::string()}; // "" is the root
+    for (const std::string& part : pathComponents(pattern)) {
+        std::vector<std::string> next;
+        for (const std::string& folder : matched) {
+            if (!isPattern(part)) {
+                next.push_back(folder + "/" + part);
+                continue;
+            }
+            const std::string openFrom = folder + "/" + part + WordExpansion::anything;
+            const auto& names = lookups_.listing(folder.empty() ? "/" : folder);
+            if (!names) {
+                open(openFrom, {}, false);
+                continue;
+            }
+            std::vector<std::string> found;
+            for (const std::string& name : *names)
+                if (::fnmatch(part.c_str(), name.c_str(), FNM_PERIOD) == 0) found.push_back(name);
+            std::ranges::sort(found);
+            for (const std::string& name : found) {
+                if (next.size() == WordExpansion::maximumReadings) {
+                    open(openFrom, {}, false);
+                    break;
+                }
+                next.push_back(folder + "/" + name);
+            }
+        }
+        matched = std::move(next);
+    }
+    if (matched.size() == 1 && matched.front().empty()) matched.clear();
+    return matched;
+}
+
+void OpenWords::open(std::string_view text, const std::vector<std::string>& from, bool program) {
+    std::string_view start = WordExpansion::fixedStart(text);
+    start = start.substr(0, std::min(start.size(), start.find_first_of("*?[")));
+    if (start.empty()) {
+        if (program || text.find('/') != std::string_view::npos)
+            launch_.markUnknown(EntryLaunches::Launch::Unread::anywhere);
+        return;
+    }
+    std::vector<std::string> starts;
+    if (start.starts_with('/'))
+        starts.emplace_back(start);
+    else
+        for (const std::string& folder : from) starts.push_back(folder + "/" + std::string(start));
+    for (const std::string& written : starts) {
+        // Its folder tidied and followed; what follows its last "/" stays as written.
+        const size_t slash = written.rfind('/');
+        const std::string folder = standardizedPath(slash == 0 ? "/" : written.substr(0, slash));
+        if (folder.find(WordExpansion::anything) != std::string::npos) {
+            launch_.markUnknown(EntryLaunches::Launch::Unread::anywhere);
+            continue;
+        }
+        const std::string last = written.substr(slash + 1);
+        const auto note = [&](const std::string& at) {
+            std::string path = (at == "/" ? std::string() : at) + "/" + last;
+            if (noted_.insert(path).second) launch_.openStarts.push_back(std::move(path));
+        };
+        note(folder);
+        if (const auto place = lookups_.place(folder); place && place->path != folder) note(place->path);
+    }
+}
+
+} // namespace pelx

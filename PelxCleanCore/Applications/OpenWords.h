@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "Applications/EntryLaunches.h"
+#include "Applications/LaunchLookups.h"
+
+namespace pelx {
+
+/// Where the words of one entry that cannot be spelled out whole may lead: a pattern is matched
+/// against the folders' listings as the shell expands it, and a word with a part that may be
+/// anything (`WordExpansion::anything`) is noted by its fixed start (`Launch::openStarts`), so
+/// that it refuses every place it may lead into and never drops out of the reading. One entry's;
+/// not for use by two threads at once.
+class OpenWords {
+public:
+    OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch);
+
+    /// True when `text` holds a character the shell's pattern matching reads ("*", "?", "[").
+    [[nodiscard]] static bool isPattern(std::string_view text);
+
+    /// The paths the pattern `pattern` (absolute) matches part by part, as the shell expands it
+    /// (a leading "." matched only by a "."), in name order, at most `WordExpansion::maximumReadings`;
+    /// none when it matches nothing (the shell then keeps the word as written). Where a folder
+    /// cannot be listed, or past the cap, the pattern is noted open from there (`open`).
+    [[nodiscard]] std::vector<std::string> matches(const std::string& pattern);
+
+    /// Notes `text`, a reading that may be anything past what is written before its first
+    /// `anything` or pattern character, by that start: an absolute one as it is, a relative one
+    /// read against each of `from`; each with its folder tidied, as written and where it leads.
+    /// With nothing before that part, a `program` (or a path whose folder may be anything) may be
+    /// anything: the launch is left unknown (`Unread::anywhere`); any other word is a value (a
+    /// number, a flag, a name) and no path.
+    void open(std::string_view text, const std::vector<std::string>& from, bool program);
+
+private:
+    LaunchLookups& lookups_;
+    EntryLaunches::Launch& launch_;
+    std::unordered_set<std::string> noted_; // launch.openStarts
+};
+
+} // namespace pelx
