@@ -37,7 +37,7 @@ AppIcons& AppIcons::shared() {
 }
 
 QImage AppIcons::load(IconTheme& theme, const std::string& key, int side) {
-    const std::string file = key.starts_with('/') ? key : theme.find(key, side);
+    const std::string file = theme.find(key, side);
     if (file.empty()) return {};
     const std::optional<std::string> bytes =
         RegularFile::read(file, iconLimit, RegularFile::FinalLink::follow);

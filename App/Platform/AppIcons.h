@@ -19,7 +19,8 @@ namespace pelx {
 /// process: an icon key is a name looked up in the desktop's icon theme (`IconTheme`) or an
 /// absolute path, loaded as that file. Icon files are outside input: only a regular file of at
 /// most a few MiB is decoded, and anything else counts as not found. Nothing is read on the
-/// calling thread, so a folder on a disk that does not answer holds the icon thread alone.
+/// calling thread, and every place is asked through a place resolver (`IconTheme::find`), so a
+/// folder on a disk that does not answer costs one load its time-out and holds no later load.
 class AppIcons : public QObject {
     Q_OBJECT
 public:

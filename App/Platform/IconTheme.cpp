@@ -101,12 +101,18 @@ IconTheme::Places IconTheme::ofDesktop() {
 IconTheme::IconTheme(Places places) : places_(std::move(places)) {}
 
 bool IconTheme::holds(const std::string& folder, const std::string& file) {
-    auto [listing, added] = listings_.try_emplace(folder);
-    if (added) {
-        if (DIR* stream = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(stream)) listing->second.insert(entry->d_name);
-            ::closedir(stream);
+    auto listing = listings_.find(folder);
+    if (listing == listings_.end()) {
+        const std::optional<platform::PlaceResolver::Place> place = resolver_->resolve(folder);
+        if (!place) return false;
+        std::unordered_set<std::string> names;
+        if (place->isFolder) {
+            if (DIR* stream = ::opendir(place->path.c_str())) {
+                while (const dirent* entry = ::readdir(stream)) names.insert(entry->d_name);
+                ::closedir(stream);
+            }
         }
+        listing = listings_.emplace(folder, std::move(names)).first;
     }
     return listing->second.contains(file);
 }
@@ -117,7 +123,10 @@ const IconTheme::Theme& IconTheme::theme(const std::string& name) {
     Theme& made = themes_[name];
     for (const std::string& base : places_.bases) {
         if (!holds(base + "/" + name, "index.theme")) continue;
-        const auto groups = groupsOf(base + "/" + name + "/index.theme");
+        const std::optional<platform::PlaceResolver::Place> index =
+            resolver_->resolve(base + "/" + name + "/index.theme");
+        if (!index || !index->exists) continue;
+        const auto groups = groupsOf(index->path);
         const auto head = groups.find("Icon Theme");
         if (head == groups.end()) continue;
         const auto value = [&](const std::map<std::string, std::string>& keys, const char* key) {
@@ -188,7 +197,17 @@ std::string IconTheme::inTheme(const Theme& theme, const std::string& themeName,
     return nearest;
 }
 
-std::string IconTheme::find(std::string name, int side) {
+std::string IconTheme::find(const std::string& key, int side) {
+    if (key.empty() || (!key.starts_with('/') && key.find('/') != std::string::npos)) return {};
+    resolver_.emplace(places_.sources);
+    const std::string file = key.starts_with('/') ? key : byName(key, side);
+    const std::optional<platform::PlaceResolver::Place> place =
+        file.empty() ? std::nullopt : resolver_->resolve(file);
+    resolver_.reset();
+    return place && place->exists && !place->isFolder ? place->path : std::string();
+}
+
+std::string IconTheme::byName(std::string name, int side) {
     if (name.empty() || name.find('/') != std::string::npos) return {};
     for (const char* extension : extensions)
         if (name.size() > 4 && name.ends_with(extension)) name.resize(name.size() - 4);

@@ -31,6 +31,7 @@
 #include "StorageAccounting/ByteFormat.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
+#include "Support/PrivateMounts.h"
 
 using namespace pelx;
 using namespace pelx::test;
@@ -761,6 +762,28 @@ private slots:
             QVERIFY2(image.width() <= 48 && image.height() <= 48, c.name);
             QVERIFY2(middleOf(image) == c.expected, c.name);
         }
+    }
+
+    /// An icon folder on a disk that does not answer holds no load: it is asked once a load,
+    /// within the time-out, and passed over, so the icon is found in the next folder, an icon
+    /// that leads onto the disk is no icon, and the next load is not held either.
+    void anIconFolderOnASilentDiskHoldsNoLoad() {
+        const QTemporaryDir root;
+        const std::string base = root.path().toStdString();
+        const std::string silent = base + "/silent";
+        QVERIFY(std::filesystem::create_directories(silent));
+        writePng(base + "/system/hicolor/48x48/apps/answered.png", 48, Qt::green);
+        writePng(base + "/pixmaps/other.png", 32, Qt::blue);
+        std::filesystem::create_symlink(silent + "/far.png", base + "/pixmaps/far.png");
+        PrivateMounts mounts;
+        if (!mounts.unavailable().empty()) QSKIP(mounts.unavailable().c_str());
+        if (const auto why = mounts.mountSilent(silent)) QSKIP(why->c_str());
+        IconTheme theme(
+            {.bases = {silent, base + "/system"}, .unthemed = {base + "/pixmaps"}, .theme = "hicolor"});
+        QCOMPARE(middleOf(AppIcons::load(theme, "answered", 48)), QColor(Qt::green));
+        QVERIFY(AppIcons::load(theme, "far", 48).isNull());
+        QVERIFY(AppIcons::load(theme, silent + "/own.png", 48).isNull());
+        QCOMPARE(middleOf(AppIcons::load(theme, "other", 48)), QColor(Qt::blue));
     }
 
     /// The session's icon folders come from HOME and the XDG variables, the theme from the
