@@ -157,6 +157,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged)
     Q_PROPERTY(ReportList operations READ operations NOTIFY operationsChanged)
     Q_PROPERTY(RunList runs READ runs NOTIFY runsChanged)
+    Q_PROPERTY(bool readingRuns READ readingRuns NOTIFY readingRunsChanged)
     Q_PROPERTY(VolumeSampleList samples READ samples NOTIFY samplesChanged)
     Q_PROPERTY(OptionalDate monitoringStart READ monitoringStart NOTIFY monitoringStartChanged)
     Q_PROPERTY(TextList watched READ watched NOTIFY watchedChanged)
@@ -308,6 +309,9 @@ public:
     /// (read in the background, see `loadOperations`) and those of the reports held, a held
     /// report's own summary standing for its run.
     [[nodiscard]] const RunList& runs() const { return runs_; }
+    /// True while stored runs are being read, so that `runs` may still lack some: History says it
+    /// is reading rather than that no cleanup was run.
+    [[nodiscard]] bool readingRuns() const { return runReadings_ > 0; }
     /// True while the records of run `id` are being read (`readReport`).
     [[nodiscard]] bool readingReport(const std::string& id) const { return reportsReading_.contains(id); }
     [[nodiscard]] const VolumeSampleList& samples() const { return samples_; }
@@ -609,6 +613,7 @@ signals:
     void showResultsChanged();
     void operationsChanged();
     void runsChanged();
+    void readingRunsChanged();
     void samplesChanged();
     void monitoringStartChanged();
     void watchedChanged();
@@ -715,6 +720,8 @@ private:
     void loadOperations(bool storedWins = false);
     /// `runs` made again from the stored summaries and the held reports.
     void listRuns();
+    /// One reading of stored runs begins (`change` 1) or ends (-1); `readingRuns` while any runs.
+    void countRunReading(int change);
     /// Takes fresh volumes and read permission, samples the volumes and re-evaluates.
     void applyEnvironment(VolumeList volumes, bool fullDiskAccess);
 
@@ -898,6 +905,7 @@ private:
     RunList runs_{};
     /// The summaries last read from the history (`loadOperations`); `runs` adds the held ones.
     RunList storedRuns_{};
+    int runReadings_ = 0; ///< readings of stored runs under way (`readingRuns`)
     std::set<std::string> reportsReading_;
     VolumeSampleList samples_{};
     OptionalDate monitoringStart_{};

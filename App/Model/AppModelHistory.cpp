@@ -25,6 +25,7 @@ void AppModel::loadOperations(bool storedWins) {
     std::vector<std::string> held;
     if (storedWins)
         for (const DeletionReport& report : operations_) held.push_back(report.id);
+    countRunReading(1);
     background(
         [store, fill = !store->writeRefusal(), held = std::move(held)] {
             // Never at start: a long older history takes as long as decoding every report.
@@ -36,15 +37,19 @@ void AppModel::loadOperations(bool storedWins) {
             return stored;
         },
         [this, generation = historyGeneration_](StoredRuns stored) {
-            if (generation != historyGeneration_) return;
-            storedRuns_ = std::move(stored.summaries);
-            ReportList held = operations_;
-            for (DeletionReport& report : stored.reread)
-                if (const auto known = std::ranges::find(held, report.id, &DeletionReport::id);
-                    known != held.end())
-                    *known = std::move(report);
-            setOperations(std::move(held));
-            listRuns();
+            // A list read before an erase is dropped; either way the reading ends after the runs
+            // are listed, so that no moment shows an empty list as read.
+            if (generation == historyGeneration_) {
+                storedRuns_ = std::move(stored.summaries);
+                ReportList held = operations_;
+                for (DeletionReport& report : stored.reread)
+                    if (const auto known = std::ranges::find(held, report.id, &DeletionReport::id);
+                        known != held.end())
+                        *known = std::move(report);
+                setOperations(std::move(held));
+                listRuns();
+            }
+            countRunReading(-1);
         });
 }
 
@@ -57,6 +62,12 @@ void AppModel::listRuns() {
             runs.push_back(summary);
     std::ranges::stable_sort(runs, std::ranges::greater(), &ReportSummary::started);
     assignOnChange(runs_, std::move(runs), &AppModel::runsChanged);
+}
+
+void AppModel::countRunReading(int change) {
+    const bool before = readingRuns();
+    runReadings_ += change;
+    if (readingRuns() != before) emit readingRunsChanged();
 }
 
 void AppModel::readReport(const std::string& id) {

@@ -81,7 +81,9 @@ private slots:
         }
         AppModel model(LaunchOptions{.storePath = path});
         QVERIFY(model.runs().empty());
+        QVERIFY(model.readingRuns());
         QTRY_COMPARE_WITH_TIMEOUT(model.runs(), RunList{ReportSummary::of(stored)}, waitMs);
+        QVERIFY(!model.readingRuns());
         QCOMPARE(model.store()->summaries(10), RunList{ReportSummary::of(stored)});
         QVERIFY(model.operations().empty());
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DesignSystem/Components/BusyBar.h"
 #include "DesignSystem/Components/SectionTitle.h"
 #include "DesignSystem/Components/SizeText.h"
 #include "DesignSystem/Components/SymbolView.h"
@@ -64,11 +65,13 @@ HistoryOperationsCard::HistoryOperationsCard(AppModel& model,
     stack->addWidget(rows_);
     rebuild();
     connect(&model_, &AppModel::runsChanged, this, &HistoryOperationsCard::rebuild);
+    connect(&model_, &AppModel::readingRunsChanged, this, &HistoryOperationsCard::rebuild);
 }
 
 void HistoryOperationsCard::rebuild() {
     const RunList& runs = model_.runs();
-    if (runs.empty()) {
+    const bool reading = model_.readingRuns();
+    if (runs.empty() && !reading) {
         rows_->setContent(new TextLabel(qt(L("No cleanup has been run yet.")), textFont(TextStyle::callout),
                                         Token::textSecondary));
         return;
@@ -77,6 +80,8 @@ void HistoryOperationsCard::rebuild() {
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
+    // Runs still being read may belong anywhere in the list: the bar stands above it.
+    if (reading) stack->addWidget(makeBusyBar(QStringLiteral("history.reading")), 0, Qt::AlignCenter);
     for (size_t i = 0; i < std::min(runs.size(), listedRuns); ++i) stack->addWidget(row(runs[i]));
     rows_->setContent(list);
 }

@@ -19,8 +19,9 @@ class ContentSlot;
 
 /// The third card of the history screen: the 50 newest cleanup runs, each with its date, its
 /// summary, the size it freed and a "Details" button that hands the run's id to `openReport`.
-/// Built from the runs' summaries (`AppModel::runs`): listing them reads no record. Rebuilt when
-/// they change. Main thread.
+/// Built from the runs' summaries (`AppModel::runs`): listing them reads no record. While runs are
+/// being read (`AppModel::readingRuns`) a busy bar stands above the list and no "none run" text
+/// shows. Rebuilt when either changes. Main thread.
 class HistoryOperationsCard : public QWidget {
     Q_OBJECT
 public:

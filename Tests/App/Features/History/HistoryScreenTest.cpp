@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -307,6 +308,49 @@ private slots:
         QVERIFY2(banner.startsWith(QString::fromStdString(ByteFormat::string(1000)) + " is now in the Trash"),
                  qPrintable(banner));
         sheet->reject();
+    }
+
+    /// Until the stored runs are read the list shows a busy bar, never the text saying that no
+    /// cleanup was run, beside a history that holds one; an empty history says so once read.
+    void theListSaysItIsReadingUntilTheRunsAreRead_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a stored run") << true;
+        QTest::newRow("an empty history") << false;
+    }
+    void theListSaysItIsReadingUntilTheRunsAreRead() {
+        QFETCH(bool, stored);
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath("history.sqlite").toStdString();
+        {
+            HistoryStore store(path);
+            if (stored) QVERIFY(store.save(reportWith({DeletionStatus::movedToTrash})));
+        }
+        AppModel model(LaunchOptions{.storePath = path});
+        HistoryScreen screen(model);
+        screen.show();
+        const QString none = QString::fromStdString(L("No cleanup has been run yet."));
+        const auto saysNone = [&] {
+            return std::ranges::any_of(screen.findChildren<QLabel*>(),
+                                       [&](const QLabel* label) { return label->text() == none; });
+        };
+        QVERIFY(model.readingRuns());
+        QVERIFY(screen.findChild<QWidget*>("history.reading") != nullptr);
+        QVERIFY(!saysNone());
+        // Checked after the card's own rebuild at every change, until the reading ends.
+        int changes = 0;
+        bool saidNoneWhileReading = false;
+        const auto check = [&] {
+            ++changes;
+            if (saysNone() && (model.readingRuns() || stored)) saidNoneWhileReading = true;
+        };
+        connect(&model, &AppModel::runsChanged, &screen, check);
+        connect(&model, &AppModel::readingRunsChanged, &screen, check);
+        QTRY_VERIFY(!model.readingRuns());
+        QVERIFY(changes > 0);
+        QVERIFY(!saidNoneWhileReading);
+        QVERIFY(screen.findChild<QWidget*>("history.reading") == nullptr);
+        QCOMPARE(screen.findChildren<QWidget*>("history.operation").size(), qsizetype(stored ? 1 : 0));
+        QCOMPARE(saysNone(), !stored);
     }
 
     /// A run of an earlier session is listed from its summary alone; its details read its records
