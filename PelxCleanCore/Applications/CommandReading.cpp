@@ -98,7 +98,7 @@ void CommandReading::choose(const WordPlaces::Match& match) {
 }
 
 bool CommandReading::program(std::string_view word, const std::string& current, const Context& context,
-                             Where where) {
+                             Where where, std::optional<ScriptLanguage> interpreted) {
     NamedPlaces& places = words_.places();
     places.clearUnresolved();
     words_.readingProgram(true);
@@ -116,22 +116,21 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
         if (places.unresolved()) launch_.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
         return false;
     }
-    if ((where == Where::afterLauncher || where == Where::runtimeFile) && !match->executable) {
-        // What a launcher runs may be a script or a jar of no mode of its own.
+    // What a launcher runs may be a script or a jar of no mode of its own.
+    const bool given = (where == Where::afterLauncher || where == Where::runtimeFile) && !match->executable;
+    if (given || (where == Where::shellScript && !match->executable))
         start(*match);
-        return false;
-    }
-    if (where != Where::shellScript || match->executable)
-        choose(*match);
     else
-        start(*match);
-    if (where != Where::runtimeFile) {
-        // What a script starts counts for the entry; the entry's program is the script.
-        const bool wasChoosing = std::exchange(choosing_, false);
-        scripts_.runs(*match, current, context, *this);
-        choosing_ = wasChoosing;
-    }
-    return true;
+        choose(*match);
+    // What a file read starts counts for the entry; the entry's program is the file.
+    const bool wasChoosing = std::exchange(choosing_, false);
+    if (where == Where::runtimeFile && interpreted)
+        scripts_.interprets(*match, *interpreted, current, context, *this);
+    else if (where != Where::runtimeFile && !given)
+        scripts_.runs(*match, current, context, *this,
+                      where == Where::shellScript ? std::optional(ScriptLanguage::shell) : std::nullopt);
+    choosing_ = wasChoosing;
+    return !given;
 }
 
 void CommandReading::command(const std::vector<std::string>& words, size_t at, std::string current,
@@ -147,6 +146,11 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
     bool runtime = false; // the launcher met runs the file it is given itself ("java -jar")
     // The interpreter met is given no file, nor code: it reads its program from its input.
     bool readsInput = false;
+    // The language of the interpreter met, until the file it runs is given; its name; whether
+    // the next word is the value of one of its options.
+    std::optional<ScriptLanguage> interpreter;
+    std::string interpreterName;
+    bool interpreterValue = false;
     for (; at < words.size(); ++at) {
         const std::string& word = words[at];
         if (position == Position::afterLauncher && !code.options.empty() &&
@@ -163,6 +167,9 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
             if (position != Position::arguments && CommandWords::isAssignment(word)) assign(word, context);
             if (runtimeFile_ == RuntimeFile::awaited && CommandWords::isValueOption(runtimeName_, word))
                 runtimeFile_ = RuntimeFile::afterValueOption;
+            if (position == Position::afterLauncher && interpreter &&
+                CommandWords::isValueOption(interpreterName, word))
+                interpreterValue = true;
             (void)consider(word, current, context);
             continue;
         }
@@ -170,6 +177,8 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
         if (name == "env" || name == "exec" || name == "command" || CommandWords::isLauncher(name)) {
             shellScript = false;
             runtime = false;
+            interpreter.reset();
+            interpreterValue = false;
         }
         if (name == "env") {
             (void)consider(word, current, context);
@@ -203,6 +212,8 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
             code = CommandWords::inlineCode(name);
             runtime = CommandWords::isRuntime(name);
             readsInput = !code.options.empty();
+            if (runtime) interpreter = interpreterLanguage(name);
+            interpreterName = name;
             // The runtime `Exec` starts first runs the file it is given: the row's program.
             if (runtime && position == Position::command && choosing_ && context.nesting == 0 &&
                 !scripts_.reading() && !launch_.runtime) {
@@ -216,16 +227,24 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
             position = Position::arguments;
         } else {
             readsInput = false;
+            // The interpreter's file is read as its code; later words are that code's arguments.
+            std::optional<ScriptLanguage> interpreted;
+            if (runtime && !std::exchange(interpreterValue, false))
+                interpreted = std::exchange(interpreter, {});
             if (program(word, current, context,
                         shellScript ? Where::shellScript
                         : runtime   ? Where::runtimeFile
-                                    : Where::afterLauncher) ||
+                                    : Where::afterLauncher,
+                        interpreted) ||
                 shellScript)
                 position = Position::arguments;
         }
     }
-    // An interpreter's program given in its input is no shell's: what it starts is not read.
-    if (readsInput && (input || inputElsewhere))
+    // An interpreter reading its program from a here-document reads it as its code; from a pipe
+    // or a file, what it starts cannot be told.
+    if (readsInput && input && interpreter)
+        scripts_.code(*input, *interpreter, current, *context.scope, words_);
+    else if (readsInput && (input || inputElsewhere))
         launch_.markUnknown(EntryLaunches::Launch::Unread::programFromInput);
 }
 
@@ -321,14 +340,18 @@ void CommandReading::startup(std::string_view shell, ShellStartup::Kind kind, co
     }
 }
 
+void CommandReading::interpreterLine(std::string_view text, const std::string& current,
+                                     const Context& context) {
+    if (!text.starts_with("#!")) return;
+    std::vector<std::string> words;
+    const std::string_view line = text.substr(2, text.find('\n') - 2);
+    for (const ShellText::Command& simple : ShellText::parse(line).commands)
+        words.insert(words.end(), simple.words.begin(), simple.words.end());
+    command(words, 0, current, Context{context.scope, context.nesting + 1, context.scripts});
+}
+
 void CommandReading::shellText(std::string_view text, std::string current, const Context& context) {
-    if (text.starts_with("#!")) {
-        std::vector<std::string> words;
-        const std::string_view line = text.substr(2, text.find('\n') - 2);
-        for (const ShellText::Command& simple : ShellText::parse(line).commands)
-            words.insert(words.end(), simple.words.begin(), simple.words.end());
-        command(words, 0, current, Context{context.scope, context.nesting + 1, context.scripts});
-    }
+    interpreterLine(text, current, context);
     const ShellText parsed = ShellText::parse(text);
     Scope scope = *context.scope;
     scope.text = &parsed;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
+#include "Applications/ScriptLanguage.h"
 #include "Applications/ShellStartup.h"
 #include "Applications/ShellText.h"
 #include "Applications/WordExpansion.h"
@@ -40,8 +42,11 @@ public:
                  const Context& context, const ShellText::Command* simple = nullptr);
 
     /// A shell string: each of its commands in turn, a `cd` changing where the next start. A
-    /// script's `#!` line is a command of its own.
+    /// script's `#!` line is a command of its own (`interpreterLine`).
     void shellText(std::string_view text, std::string current, const Context& context);
+
+    /// The `#!` line `text` starts with, if any, read as a command: the interpreter it starts.
+    void interpreterLine(std::string_view text, const std::string& current, const Context& context);
 
     /// While false (`TryExec`, the actions, what scripts start), no program is chosen.
     void setChoosing(bool choosing) { choosing_ = choosing; }
@@ -93,9 +98,11 @@ private:
     /// script's own doing.
     void start(const WordPlaces::Match& match);
     void choose(const WordPlaces::Match& match);
-    /// `word` where a program is (`where`): its match chosen when choosing, and read when a script.
-    /// False when it names no program there.
-    bool program(std::string_view word, const std::string& current, const Context& context, Where where);
+    /// `word` where a program is (`where`): its match chosen when choosing, and read when a script,
+    /// or as `interpreted`'s code when it is the file an interpreter is given. False when it names
+    /// no program there.
+    bool program(std::string_view word, const std::string& current, const Context& context, Where where,
+                 std::optional<ScriptLanguage> interpreted = std::nullopt);
 
     WordPlaces& words_;
     ScriptReading& scripts_;

@@ -18,14 +18,15 @@ int hexDigit(char c) {
 /// Programs whose arguments name the program that really runs.
 const std::set<std::string_view>& launchers() {
     static const std::set<std::string_view> names{
-        "env",         "sh",           "bash",       "dash",        "zsh",      "fish",          "ksh",
-        "csh",         "tcsh",         "flatpak",    "snap",        "java",     "javaw",         "python",
-        "perl",        "ruby",         "node",       "nodejs",      "lua",      "php",           "wine",
-        "wine64",      "mono",         "dotnet",     "gjs",         "electron", "pkexec",        "sudo",
-        "doas",        "nice",         "ionice",     "nohup",       "setsid",   "taskset",       "firejail",
-        "bwrap",       "systemd-run",  "gtk-launch", "xdg-open",    "exo-open", "kioclient",     "kioclient5",
-        "gio",         "appimage-run", "prime-run",  "gamemoderun", "optirun",  "primusrun",     "torsocks",
-        "proxychains", "proxychains4", "steam",      "xterm",       "konsole",  "gnome-terminal"};
+        "env",           "sh",         "mksh",        "ash",          "bash",       "dash",        "zsh",
+        "fish",          "ksh",        "csh",         "tcsh",         "flatpak",    "snap",        "java",
+        "javaw",         "python",     "perl",        "ruby",         "node",       "nodejs",      "lua",
+        "php",           "wine",       "wine64",      "mono",         "dotnet",     "gjs",         "electron",
+        "pkexec",        "sudo",       "doas",        "nice",         "ionice",     "nohup",       "setsid",
+        "taskset",       "firejail",   "bwrap",       "systemd-run",  "gtk-launch", "xdg-open",    "exo-open",
+        "kioclient",     "kioclient5", "gio",         "appimage-run", "prime-run",  "gamemoderun", "optirun",
+        "primusrun",     "torsocks",   "proxychains", "proxychains4", "steam",      "xterm",       "konsole",
+        "gnome-terminal"};
     return names;
 }
 
@@ -48,7 +49,8 @@ bool isLauncher(std::string_view program) {
 }
 
 bool isShell(std::string_view name) {
-    static const std::set<std::string_view> names{"sh", "bash", "dash", "zsh", "ksh", "fish", "csh", "tcsh"};
+    static const std::set<std::string_view> names{"sh",   "bash", "dash", "zsh", "ksh",
+                                                  "mksh", "ash",  "fish", "csh", "tcsh"};
     return names.contains(name);
 }
 

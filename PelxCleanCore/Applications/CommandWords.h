@@ -14,7 +14,8 @@ namespace pelx::CommandWords {
 /// launcher such as `nice` or `prime-run`.
 [[nodiscard]] bool isLauncher(std::string_view program);
 
-/// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, fish, csh, tcsh.
+/// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, mksh, ash, fish, csh,
+/// tcsh.
 [[nodiscard]] bool isShell(std::string_view name);
 
 /// True when the shell `name` expands braces ("{a,b}"): bash, zsh, ksh, fish, csh; not sh, dash,

@@ -73,7 +73,7 @@ public:
         std::optional<std::string> runtimeFile;
         /// The text the entry starts from, to be searched for places no reading knows: its `Exec`,
         /// `TryExec`, `Path` and each action's `Exec` after the format's escapes, then the text of
-        /// each script it runs (as read, at most 64 KiB each).
+        /// each file it reads, scripts and an interpreter's code alike (as read, at most 64 KiB each).
         std::vector<std::string> texts;
         /// Where the words that may be anything past a fixed start lead (a glob whose folder cannot
         /// be listed, a substitution not expanded, a variable set by `read`, a reading past the
@@ -81,6 +81,10 @@ public:
         /// ("~/opt/alpha-$(cat f)" gives "/home/u/opt/alpha-"). Any place whose path starts with
         /// one, or lying under one, may be what the entry starts.
         std::vector<std::string> openStarts;
+        /// For each file read as an interpreter's code (not shell) that may reach the home (`~`,
+        /// `HOME`, `expanduser`, `Path.home()`...: `CodeText::reachesHome`), the strings it quotes,
+        /// a line each: such code may build a path in the home from a folder's name written apart.
+        std::vector<std::string> homeCode;
         /// True when something the entry may start could not be read (a script past its limits or
         /// on a mount that does not answer, a word that may lead anywhere): what it starts is not
         /// fully known.
@@ -140,19 +144,23 @@ public:
     /// starting with "-" only by its value after "="; the value after "=" and each element of a
     /// ":" list are tried too, an element only where something is found. Each quoted string of an
     /// interpreter's inline code (`python3 -c`, `perl -e`, `node -e`...) is such a word. A program
-    /// found that is a text file (`ScriptFile`) is read as a `-c` string, `$0` its path as named
-    /// and where it leads, three scripts deep at most; so are the lines of a here-document (or a
-    /// here-string) a shell given no script reads (`sh <<EOF`, `bash -s <<EOF`), and, before its
-    /// command, the startup files in the home an interactive or login shell reads (`bash -ic`,
-    /// `bash -lc`, any `zsh`: `ShellStartup`), what they set counting for it. The entry is
-    /// `unknown` when a script is deeper, loops, is too large, holds a NUL or is unreadable, when
-    /// more than a few dozen scripts would be read, when a shell or an interpreter reads its
-    /// program from a pipe or a file (`… | sh`, `sh < file`) or an interpreter from a
-    /// here-document (`python3 - <<EOF`), or when a program's place cannot be told (a mount that
-    /// does not answer, a loop of links, a search folder that cannot be listed before its match).
-    /// An `Exec` whose quotes do not close names no program, but its words count. Nothing is run.
-    /// Reads in time linear in the entry's and its scripts' length (`looks`); the search folders
-    /// are listed and each script read once per object.
+    /// found that is a text file (`ScriptFile`) is read in the language its `#!` line names
+    /// (`ScriptLanguage`; shell without one, or when a shell is given it): shell text as a `-c`
+    /// string, an interpreter's code for the strings it quotes (`CodeText`), its other words no
+    /// commands; `$0` is its path as named and where it leads. So is the file an interpreter is
+    /// given (`python3 tool.py`, `perl tool.pl`: its code, whatever its mode), and the lines of a
+    /// here-document (or a here-string) a shell or an interpreter given no program reads (`sh
+    /// <<EOF`, `python3 - <<EOF`), and, before its command, the startup files in the home an
+    /// interactive or login shell reads (`bash -ic`, `bash -lc`, any `zsh`: `ShellStartup`), what
+    /// they set counting for it. Each file is read once: met again (itself through `$0`, a
+    /// re-exec, a cycle of scripts) it adds nothing. The entry is `unknown` when a file is more
+    /// than three deep, too large, holds a NUL or is unreadable, when more than a few dozen would
+    /// be read, when a shell or an interpreter reads its program from a pipe or a file (`… | sh`,
+    /// `sh < file`), or when a program's place cannot be told (a mount that does not answer, a
+    /// loop of links, a search folder that cannot be listed before its match). An `Exec` whose
+    /// quotes do not close names no program, but its words count. Nothing is run. Reads in time
+    /// linear in the entry's and its scripts' length (`looks`); the search folders are listed and
+    /// each file read once per object.
     [[nodiscard]] Launch of(const DesktopEntry& entry);
 
     /// Where `path` leads, through the resolver's time-out (`PlaceResolver::resolve`).

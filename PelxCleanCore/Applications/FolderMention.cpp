@@ -211,6 +211,17 @@ std::vector<std::string> homeSpellings(std::string_view written, std::string_vie
     return homes;
 }
 
+bool named(std::string_view text, std::string_view name) {
+    if (name.empty()) return false;
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        if (goesOn(text, at + name.size())) continue;
+        if (at > 0 && (isNameLetter(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '.'))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 std::optional<std::string_view> key(std::string_view fromHome) {
     while (fromHome.ends_with('/')) fromHome.remove_suffix(1);
     const std::string_view last = fromHome.substr(fromHome.rfind('/') + 1);

@@ -29,6 +29,10 @@ namespace pelx::FolderMention {
 /// read-only root link to each other.
 [[nodiscard]] std::vector<std::string> homeSpellings(std::string_view written, std::string_view real);
 
+/// True when `text` holds `name` (a folder's last part, "alpha-2.1") whole: neither before nor
+/// after a letter of a name ("alpha-2.1.bak", "old-alpha-2.1" are other names), wherever it stands.
+[[nodiscard]] bool named(std::string_view text, std::string_view name);
+
 /// A word that every text `found` holds `fromHome` in holds whole among its `words`, so that only
 /// the texts holding it need a search: the first run of letters and digits (ASCII) of its last
 /// part when that part starts with one; nothing when every text must be searched.

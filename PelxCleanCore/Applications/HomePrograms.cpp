@@ -236,12 +236,17 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     const std::string bin = joinedPath(folder, "bin");
     // The entries whose text may name the folder in a spelling no reading knows: only those
     // holding its key word are searched, so that judging every folder stays linear in the texts.
+    // Code reaching the home may build the path from the folder's name written apart.
     const std::string fromHome = folder.substr(home_.size() + 1);
+    const std::string name = lastPathComponent(folder);
     std::unordered_set<const EntryLaunches::Launch*> naming;
     const auto search = [&](const EntryLaunches::Launch& launch) {
         ++launchesJudged_;
-        if (std::ranges::any_of(launch.texts, [&](const std::string& text) {
-                return FolderMention::found(text, fromHome, homes_);
+        if (std::ranges::any_of(
+                launch.texts,
+                [&](const std::string& text) { return FolderMention::found(text, fromHome, homes_); }) ||
+            std::ranges::any_of(launch.homeCode, [&](const std::string& strings) {
+                return FolderMention::named(strings, name);
             }))
             naming.insert(&launch);
     };

@@ -56,7 +56,8 @@ public:
     /// `owner` owns counts. `started` is what every entry and AppImage may start (`EntryLaunches`,
     /// every path already followed through its links): a folder holding anything another
     /// program's entry names, or whose path from the home the text of such an entry holds
-    /// (`FolderMention`), is not one program's. What this program is (its real file, each link on
+    /// (`FolderMention`), or whose name the code it reads writes while reaching the home
+    /// (`Launch::homeCode`), is not one program's. What this program is (its real file, each link on
     /// the way to it) never counts, nor, in an entry that may start it, the folder it starts in
     /// when that is the program's folder or its "bin". In the program's own entries (those whose
     /// program is its file, or with no program, whose first file started is) only a second

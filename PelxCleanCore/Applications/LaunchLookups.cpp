@@ -33,6 +33,13 @@ const ScriptFile& LaunchLookups::script(const std::string& path) {
     return known->second;
 }
 
+const ScriptFile& LaunchLookups::code(const std::string& path) {
+    ++looks_;
+    auto [known, added] = codes_.try_emplace(path);
+    if (added) known->second = ScriptFile::read(path);
+    return known->second;
+}
+
 const ScriptFile* LaunchLookups::scriptRead(const std::string& path) const {
     const auto known = scripts_.find(path);
     return known == scripts_.end() ? nullptr : &known->second;

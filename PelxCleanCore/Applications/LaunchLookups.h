@@ -28,6 +28,10 @@ public:
     /// The program file at `path` (a real path on a mount that answered), read once.
     [[nodiscard]] const ScriptFile& script(const std::string& path);
 
+    /// The file at `path` (a real path on a mount that answered) that an interpreter is given to
+    /// run, read once; kept apart from `script`, as no launcher runs it.
+    [[nodiscard]] const ScriptFile& code(const std::string& path);
+
     /// The file at `path` as `script` read it; nothing when it was never asked for.
     [[nodiscard]] const ScriptFile* scriptRead(const std::string& path) const;
 
@@ -43,6 +47,7 @@ private:
     platform::PlaceResolver resolver_;
     std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> listings_;
     std::unordered_map<std::string, ScriptFile> scripts_;
+    std::unordered_map<std::string, ScriptFile> codes_;
     size_t looks_ = 0;
 };
 

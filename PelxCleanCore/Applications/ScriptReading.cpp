@@ -1,14 +1,13 @@
 #include "Applications/ScriptReading.h"
 
-#include <algorithm>
-
+#include "Applications/CodeText.h"
 #include "Applications/CommandWords.h"
 
 namespace pelx {
 namespace {
 
 // A launcher's wrapper runs the program's own wrapper, which may run a helper: three deep covers
-// real chains; a deeper one, or one that loops, is left unknown.
+// real chains; a deeper one is left unknown.
 constexpr int maximumScriptDepth = 3;
 // Distinct scripts read for one entry before it is left unknown: bounds a fan of them.
 constexpr size_t maximumScripts = 32;
@@ -19,15 +18,24 @@ ScriptReading::ScriptReading(LaunchLookups& lookups, EntryLaunches::Launch& laun
     : lookups_(lookups), launch_(launch), texts_(texts) {}
 
 void ScriptReading::runs(const NamedPlaces::Match& match, const std::string& current,
+                         const CommandReading::Context& context, CommandReading& commands,
+                         std::optional<ScriptLanguage> language) {
+    // Met again, while it is being read or after: all it may start is counted already.
+    if (read_.contains(match.path)) return;
+    read(match, lookups_.script(match.path), language, false, current, context, commands);
+}
+
+void ScriptReading::interprets(const NamedPlaces::Match& match, ScriptLanguage language,
+                               const std::string& current, const CommandReading::Context& context,
+                               CommandReading& commands) {
+    if (read_.contains(match.path)) return;
+    read(match, lookups_.code(match.path), language, true, current, context, commands);
+}
+
+void ScriptReading::read(const NamedPlaces::Match& match, const ScriptFile& file,
+                         std::optional<ScriptLanguage> language, bool interpreted, const std::string& current,
                          const CommandReading::Context& context, CommandReading& commands) {
-    if (read_.contains(match.path)) {
-        // A script running itself, directly or not, is a loop not followed.
-        if (std::ranges::find(chain_, match.path) != chain_.end())
-            launch_.markUnknown(EntryLaunches::Launch::Unread::deepScripts);
-        return;
-    }
     using Unread = EntryLaunches::Launch::Unread;
-    const ScriptFile& file = lookups_.script(match.path);
     switch (file.kind) {
     case ScriptFile::Kind::binary:
         return;
@@ -48,8 +56,26 @@ void ScriptReading::runs(const NamedPlaces::Match& match, const std::string& cur
     WordExpansion::Scope scope = commands.scopeFor(context, CommandWords::scriptShell(file.text));
     scope.positional = {{match.named}};
     if (match.path != match.named) scope.positional[0].push_back(match.path);
-    commands.shellText(file.text, current, CommandReading::Context{&scope, 0, context.scripts + 1});
+    const CommandReading::Context inner{&scope, 0, context.scripts + 1};
+    const ScriptLanguage written = language.value_or(scriptLanguage(file.text));
+    if (written == ScriptLanguage::shell) {
+        commands.shellText(file.text, current, inner);
+    } else {
+        // The kernel starts the interpreter its `#!` line names; one given the file ignores it.
+        if (!interpreted) commands.interpreterLine(file.text, current, inner);
+        code(file.text, written, current, scope, commands.words());
+    }
     chain_.pop_back();
+}
+
+void ScriptReading::code(std::string_view text, ScriptLanguage language, const std::string& current,
+                         const WordExpansion::Scope& scope, WordPlaces& words) {
+    const std::vector<std::string> strings = CodeText::strings(text, language);
+    for (const std::string& string : strings) (void)words.consider(string, current, scope);
+    if (!CodeText::reachesHome(text, strings)) return;
+    std::string held;
+    for (const std::string& string : strings) held.append(string).push_back('\n');
+    launch_.homeCode.push_back(std::move(held));
 }
 
 } // namespace pelx

@@ -310,7 +310,7 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
 }
 
 /// A program that is a text file is read as a -c string: what it may start counts, three scripts
-/// deep; past its limits, or in a loop, the entry is unknown. Nothing is run.
+/// deep, each once; past its limits the entry is unknown. Nothing is run.
 TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     const std::string alpha = home + "/opt/alpha";
     dir.writeFile("home/opt/alpha/beta", "\x7f"
@@ -341,7 +341,8 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
     dir.writeFile("home/tools/here-bash",
                   "bash -s run <<-'END'\n\tcd ~/opt/alpha && exec ./beta \"$1\"\n\tEND\n");
     dir.writeFile("home/tools/here-string", "exec bash <<< 'exec ~/opt/alpha/beta'\n");
-    dir.writeFile("home/tools/here-python", "python3 - <<EOF\nimport os\nos.execv('/bin/true', [])\nEOF\n");
+    dir.writeFile("home/tools/here-python",
+                  "python3 - <<EOF\nimport os\nos.execv(os.path.expanduser('~/opt/alpha/beta'), [])\nEOF\n");
     dir.writeFile("home/tools/here-data", "python3 ~/tools/tool.py <<EOF\nexec ~/opt/alpha/beta\nEOF\n");
     dir.writeFile("home/tools/pipe-sh", "echo 'exec ~/opt/alpha/beta' | sh\n");
     dir.writeFile("home/tools/file-sh", "sh < ~/tools/plain\n");
@@ -370,7 +371,7 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
         {"through sh, whatever its mode", "sh ~/tools/plain", false, {alpha + "/beta"}},
         {"three scripts deep", "~/tools/s2", false, {alpha + "/beta"}},
         {"a fourth is not read", "~/tools/s1", true, {}, {alpha + "/beta"}},
-        {"a script running itself", "~/tools/loop", true},
+        {"a script running itself is read once", "~/tools/loop", false},
         {"$0 as named and where it leads", "linked", false, {home + "/tools/helper"}},
         {"64 KiB", "~/tools/full", false, {alpha + "/beta"}},
         {"past 64 KiB", "~/tools/large", true, {}, {alpha + "/beta"}},
@@ -382,7 +383,7 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
         {"a shell reads a here-document", "~/tools/here-sh", false, {alpha + "/beta"}},
         {"bash -s reads one, its words the arguments", "~/tools/here-bash", false, {alpha, alpha + "/beta"}},
         {"a shell reads a here-string", "~/tools/here-string", false, {alpha + "/beta"}},
-        {"an interpreter's program in a here-document is not read", "~/tools/here-python", true},
+        {"an interpreter reads a here-document as its code", "~/tools/here-python", false, {alpha + "/beta"}},
         {"a here-document given to a script is its data", "~/tools/here-data", false, {}, {alpha + "/beta"}},
         {"a shell reading a pipe", "~/tools/pipe-sh", true},
         {"a shell reading a file", "~/tools/file-sh", true},

@@ -8,6 +8,8 @@
 #include "Applications/AppInventory.h"
 #include "Applications/InstalledInventory.h"
 #include "Applications/LeftoverFinder.h"
+#include "Applications/ScriptFile.h"
+#include "Applications/SingleProgramLayouts.h"
 #include "Applications/UserEntryClaims.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/UserFolders.h"
@@ -741,220 +743,7 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
 /// entry starts there, or another program's entry naming the folder in any spelling, leaves it only
 /// named.
 TEST(StartedProgramFormsTest, ACommonSingleProgramLayoutIsOneRowTakingItsFolder) {
-    const std::string binary("\x7f"
-                             "ELF\x02\x01\x01\x00",
-                             8);
-    // A launcher script starting the program's binary beside it.
-    const auto script = [](const std::string& binaryName) {
-        return "#!/bin/sh\nexec \"$(dirname \"$0\")/" + binaryName + "\" \"$@\"\n";
-    };
-    struct Layout {
-        const char* what;
-        const char* folder;                                     ///< under the home
-        std::vector<std::pair<std::string, std::string>> files; ///< under the home: contents
-        std::vector<std::string> entries;                       ///< each entry's keys after its name
-        bool own = true;
-        std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
-        bool oneRow = true; ///< when `own`, every entry is the program's own: one row
-    };
-    const Layout layouts[] = {
-        {"TryExec beside a launcher script",
-         "opt/ide-2024.1",
-         {{"opt/ide-2024.1/bin/ide.sh", script("ide")}, {"opt/ide-2024.1/bin/ide", binary}},
-         {"Exec=~/opt/ide-2024.1/bin/ide.sh %f\nTryExec=~/opt/ide-2024.1/bin/ide\n"}},
-        {"TryExec the program a launcher starts",
-         "opt/render",
-         {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
-         {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n"}},
-        {"an action running its own updater",
-         "opt/notes",
-         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
-         {"Exec=~/opt/notes/notes %U\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n"}},
-        {"Path= a folder inside",
-         "opt/game",
-         {{"opt/game/bin/game", binary}, {"opt/game/data/level1.pak", "data"}},
-         {"Exec=~/opt/game/bin/game\nPath=~/opt/game/data\n"}},
-        {"its configuration file",
-         "opt/vault",
-         {{"opt/vault/vault", binary}, {"opt/vault/vault.ini", "[vault]\n"}},
-         {"Exec=~/opt/vault/vault --config ~/opt/vault/vault.ini\n"}},
-        {"a runtime given with -vm",
-         "opt/modeler",
-         {{"opt/modeler/modeler", binary}, {"opt/modeler/jre/bin/java", binary}},
-         {"Exec=~/opt/modeler/modeler -vm ~/opt/modeler/jre/bin/java\n"}},
-        {"env with its library folder",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}, {"opt/alpha/lib/libalpha.so", binary}},
-         {"Exec=env LD_LIBRARY_PATH=~/opt/alpha/lib ~/opt/alpha/alpha\n"}},
-        {"env with a variable naming its folder",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}},
-         {"Exec=env ALPHA_HOME=~/opt/alpha ~/opt/alpha/alpha %F\n"}},
-        {"TryExec its real binary",
-         "opt/alpha",
-         {{"opt/alpha/alpha", script("alpha.bin")}, {"opt/alpha/alpha.bin", binary}},
-         {"Exec=~/opt/alpha/alpha\nTryExec=~/opt/alpha/alpha.bin\n"}},
-        {"one entry, one program", "opt/tool", {{"opt/tool/tool", binary}}, {"Exec=~/opt/tool/tool %U\n"}},
-        {"in its bin, with its icon",
-         ".local/opt/Editor",
-         {{".local/opt/Editor/bin/editor", binary}, {".local/opt/Editor/share/editor.png", "png"}},
-         {"Exec=~/.local/opt/Editor/bin/editor\nIcon=~/.local/opt/Editor/share/editor.png\n"}},
-        {"a menu entry and an autostart entry",
-         "opt/chat",
-         {{"opt/chat/chat", binary}},
-         {"Exec=~/opt/chat/chat\n", "Exec=~/opt/chat/chat --start-minimized\nNoDisplay=true\n"}},
-        {"actions starting the program itself",
-         "opt/browser",
-         {{"opt/browser/browser", binary}},
-         {"Exec=~/opt/browser/browser %u\n[Desktop Action private]\nExec=~/opt/browser/browser --private\n"}},
-        {"Path= its folder",
-         "opt/app-1.2",
-         {{"opt/app-1.2/app", binary}},
-         {"Exec=./app\nPath=~/opt/app-1.2\n"}},
-        {"a shell changing into its folder",
-         "opt/player",
-         {{"opt/player/player", binary}, {"opt/player/skins/dark.skin", "skin"}},
-         {"Exec=sh -c \"cd ~/opt/player && ./player --skin skins/dark.skin\"\n"}},
-        {"a bare name through a link in ~/.local/bin",
-         "opt/sync",
-         {{"opt/sync/sync", binary}},
-         {"Exec=sync-client\n"},
-         true,
-         {{"opt/sync/sync", ".local/bin/sync-client"}}},
-        {"its data folder as an option's value",
-         "opt/wiki",
-         {{"opt/wiki/wiki", binary}, {"opt/wiki/data/index", "data"}},
-         {"Exec=~/opt/wiki/wiki --data-dir=~/opt/wiki/data\n"}},
-        {"its plugins folder",
-         "opt/daw",
-         {{"opt/daw/daw", binary}, {"opt/daw/plugins/reverb.so", binary}},
-         {"Exec=~/opt/daw/daw --plugins ~/opt/daw/plugins\n"}},
-        {"its bin on PATH",
-         "opt/kit",
-         {{"opt/kit/bin/kit", binary}},
-         {"Exec=env PATH=~/opt/kit/bin:/usr/bin ~/opt/kit/bin/kit\n"}},
-        {"in ~/Applications, started in its folder",
-         "Applications/Viewer",
-         {{"Applications/Viewer/viewer", binary}, {"Applications/Viewer/viewer.conf", "conf"}},
-         {"Exec=~/Applications/Viewer/viewer -c viewer.conf\nPath=~/Applications/Viewer\n"}},
-        // A second program in the folder, or another program's entry naming it, still counts.
-        {"its action starting a second program",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta", binary}},
-         {"Exec=~/opt/alpha/alpha\n[Desktop Action beta]\nExec=~/opt/alpha/beta\n"},
-         false},
-        {"its helper script that another program's entry starts",
-         "opt/notes",
-         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
-         {"Exec=~/opt/notes/notes\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n",
-          "Exec=/usr/bin/env ~/opt/notes/updater.sh --check\n"},
-         false},
-        {"its TryExec that another program's entry starts",
-         "opt/render",
-         {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
-         {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n",
-          "Exec=~/opt/render/render --batch\n"},
-         false},
-        {"another program's entry naming its folder as a URL",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta.html", "<html>"}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=xdg-open file://$HOME/opt/alpha/beta.html\n"},
-         false},
-        {"another program's entry naming its folder through a data folder",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}},
-         {"Exec=~/opt/alpha/alpha\n",
-          "Exec=sh -c 'exec \"${XDG_DATA_HOME:-$HOME/.local/share}/../../opt/alpha/beta\"'\n"},
-         false},
-        {"another program's script writing its folder from the root through the home",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary},
-          {"tools/beta-start",
-           "#!/bin/sh\ncat > ~/.config/beta.conf <<EOF\ndata=@HOME@/opt/alpha/beta-data\nEOF\n"
-           "exec beta-real\n"}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=~/tools/beta-start\n"},
-         false},
-        // The same name from the root is another place: the folder stays the program's own.
-        {"another program's entry starting a quoted path from the root",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=\"/opt/alpha/alpha\" --server\n"},
-         true,
-         {},
-         false},
-        {"another program's script setting a folder from the root",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary},
-          {"tools/alpha-server",
-           "#!/bin/sh\nALPHA_DIR=\"/opt/alpha\"\nexec \"$ALPHA_DIR/alpha\" --server\n"}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=~/tools/alpha-server\n"},
-         true,
-         {},
-         false},
-        {"another program's entry opening a file URL from the root",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=xdg-open file:///opt/alpha/manual.html\n"},
-         true,
-         {},
-         false},
-        {"another program's entry under /usr/local/opt",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=/usr/local/opt/alpha/bin/alpha\n"},
-         true,
-         {},
-         false},
-        {"another program's entry under Homebrew's prefix",
-         "opt/alpha",
-         {{"opt/alpha/alpha", binary}},
-         {"Exec=~/opt/alpha/alpha\n", "Exec=/home/linuxbrew/.linuxbrew/opt/alpha/bin/alpha\n"},
-         true,
-         {},
-         false},
-    };
-    for (const Layout& layout : layouts) {
-        test::TempDir dir;
-        test::FakeLinuxApps machine{dir};
-        const std::string home = machine.home();
-        const std::string folder = home + "/" + layout.folder;
-        const auto withHome = [&](std::string text) {
-            for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@", at))
-                text.replace(at, 6, home);
-            return text;
-        };
-        for (const auto& [file, contents] : layout.files)
-            ::chmod(machine.write(home + "/" + file, withHome(contents)).c_str(),
-                    contents == binary || contents.starts_with("#!") ? 0755 : 0644);
-        for (const auto& [target, name] : layout.links) {
-            std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
-            std::filesystem::create_symlink(home + "/" + target, home + "/" + name);
-        }
-        std::vector<std::string> ids;
-        for (const std::string& keys : layout.entries) {
-            ids.push_back("entry" + std::to_string(ids.size()));
-            machine.userEntry(ids.back(), "[Desktop Entry]\nType=Application\nName=" +
-                                              std::string(lastPathComponent(layout.folder)) + "\n" +
-                                              withHome(keys));
-        }
-
-        const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
-        const InstalledApp* app = find(inventory, ids.front());
-        ASSERT_TRUE(app) << layout.what;
-        EXPECT_EQ(app->companion, layout.own ? folder : "") << layout.what;
-        EXPECT_EQ(app->programFolder, layout.own ? "" : folder) << layout.what;
-        if (layout.own && layout.oneRow) {
-            for (size_t i = 1; i < ids.size(); ++i)
-                EXPECT_EQ(find(inventory, ids[i]), nullptr) << layout.what;
-        }
-        std::vector<std::string> taken;
-        for (const CleanupItem& item : AppInventory::uninstallItems(*app, {})) taken.push_back(item.path);
-        EXPECT_EQ(std::ranges::count(taken, folder), layout.own ? 1 : 0) << layout.what;
-        EXPECT_EQ(std::ranges::count_if(
-                      taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
-                  0)
-            << layout.what;
-    }
+    for (const test::SingleProgramLayout& layout : test::singleProgramLayouts()) test::expectJudged(layout);
 }
 
 /// Program folders are judged with the caller's place sources: a disk that the mount table given
@@ -1374,9 +1163,14 @@ TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
     };
     for (const char* given : {".config/app.properties", "lib/a.jar", "lib/b.jar"})
         file(given, std::string(700 << 10, 'g'));
+    // A file an interpreter runs is read as its code, within a script's bounds; the others are
+    // larger than any entry all the same.
+    const auto bytes = [](const Case& c) -> size_t {
+        return std::string_view(c.file).ends_with(".py") ? ScriptFile::maximumBytes : 700 << 10;
+    };
     for (const Case& c : cases) {
         if (c.file) {
-            const std::string run = file(c.file, std::string(700 << 10, 'j'));
+            const std::string run = file(c.file, std::string(bytes(c), 'j'));
             ::chmod(run.c_str(), 0755); // an executable script is still the runtime's
         }
         machine.userEntry(c.id, entry(c.id, c.keys));
@@ -1396,7 +1190,7 @@ TEST_F(StartedProgramsTest, AFileARuntimeRunsIsTheRowsProgram) {
         const InstalledApp measured = AppInventory::measure(*row, environment);
         ASSERT_TRUE(measured.sizeOnDisk()) << c.id;
         if (c.file) {
-            EXPECT_GE(*measured.sizeOnDisk(), 700 << 10) << c.id << ": the file, not its entry";
+            EXPECT_GE(*measured.sizeOnDisk(), bytes(c)) << c.id << ": the file, not its entry";
         } else {
             EXPECT_LT(*measured.sizeOnDisk(), 700 << 10) << c.id << ": its entry, no file it is given";
         }

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -258,6 +259,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.restoring(), waitMs);
         QVERIFY(!model.errorMessage());
         QCOMPARE(contents(data), std::string(40'000, 'm'));
+    }
+
+    /// A script Beta's entry gives to an interpreter (`python3 ~/bin/beta-launcher.py`) is read
+    /// as its code: it starts Beta from Alpha's folder, so Alpha's "Select Application Only"
+    /// selects nothing of that folder, and a cleanup leaves Beta's program and data.
+    void aScriptGivenToAnInterpreterKeepsAnotherProgramOutOfTheCleanup() {
+        const TempDir dir;
+        const FakeLinuxApps machine(dir);
+        std::filesystem::create_directories(machine.home());
+        const std::string home = std::filesystem::canonical(machine.home()).string();
+        const std::string folder = home + "/opt/alpha";
+        const std::string elf("\x7f"
+                              "ELF\x02\x01\x01\x00",
+                              8);
+        const std::string alpha = machine.write(folder + "/alpha", elf + std::string(20'000, 'a'));
+        const std::string beta = machine.write(folder + "/beta", elf + std::string(20'000, 'b'));
+        for (const std::string& program : {alpha, beta}) ::chmod(program.c_str(), 0755);
+        const std::string data = machine.write(folder + "/beta-data/work.db", "work");
+        machine.write(home + "/bin/beta-launcher.py",
+                      "import os\nos.execv(os.path.expanduser('~/opt/alpha/beta'), ['beta'])\n");
+        const std::string alphaEntry = machine.userEntry(
+            "alpha", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=" + alpha + " %U\n");
+        machine.userEntry(
+            "beta", "[Desktop Entry]\nType=Application\nName=Beta\nExec=python3 ~/bin/beta-launcher.py\n");
+        const std::string download = machine.write(home + "/Downloads/old.iso", std::string(30'000, 'i'));
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home;
+        AppModel model(launch);
+
+        model.loadApps(true);
+        const auto measuredAlpha = [&]() -> const InstalledApp* {
+            for (const InstalledApp& app : model.apps())
+                if (app.path == alphaEntry && app.measurement) return &app;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(measuredAlpha(), waitMs);
+        QCOMPARE(measuredAlpha()->programFolder, folder);
+        model.selectUninstall(*measuredAlpha(), {});
+        for (const auto& [path, item] : model.basket())
+            QVERIFY2(path != folder && !path.starts_with(folder + "/"), path.c_str());
+        model.select({measuredItem(download)});
+        model.reviewBasket();
+        QVERIFY(model.preview());
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        QCOMPARE(recordOf(*model.lastReport(), download).status, DeletionStatus::movedToTrash);
+        QCOMPARE(contents(data), std::string("work"));
+        QVERIFY(std::filesystem::exists(beta));
+        QVERIFY(std::filesystem::exists(alpha));
     }
 
     /// An AppImage the menu starts through a linked folder (~/Apps → Documents/Software) is one

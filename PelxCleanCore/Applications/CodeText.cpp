@@ -1,0 +1,275 @@
+#include "Applications/CodeText.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace pelx::CodeText {
+namespace {
+
+/// How a language writes strings and comments.
+struct Style {
+    std::string_view quotes = "'\"`";
+    bool hashComments = true;         ///< `#` to the end of the line
+    bool slashComments = false;       ///< `//` and `/* */`
+    bool dashComments = false;        ///< Lua's `--` and `--[[ ]]`
+    bool longBrackets = false;        ///< Lua's `[[ ]]` strings
+    bool tripleQuotes = false;        ///< Python's `'''` and `"""`
+    bool lineStrings = false;         ///< a quote left open ends with its line (but a backquote)
+    bool hereDocuments = false;       ///< `<<END`, `<<"END"`, `<<~END`, `<<<END`
+    std::string_view blockStart = {}; ///< at a line's start, starts a block that is no code ("=" + letter)
+    std::string_view blockEnd = {};   ///< at a line's start, ends it
+    bool endMarkers = false;          ///< `__END__`, `__DATA__` end the code
+};
+
+Style styleOf(ScriptLanguage language) {
+    switch (language) {
+    case ScriptLanguage::python:
+        return {.quotes = "'\"", .tripleQuotes = true, .lineStrings = true};
+    case ScriptLanguage::perl:
+        return {.hereDocuments = true, .blockStart = "=", .blockEnd = "=cut", .endMarkers = true};
+    case ScriptLanguage::ruby:
+        return {.hereDocuments = true, .blockStart = "=begin", .blockEnd = "=end", .endMarkers = true};
+    case ScriptLanguage::javascript:
+        return {.hashComments = false, .slashComments = true, .lineStrings = true};
+    case ScriptLanguage::lua:
+        return {.quotes = "'\"",
+                .hashComments = false,
+                .dashComments = true,
+                .longBrackets = true,
+                .lineStrings = true};
+    case ScriptLanguage::php:
+        return {.slashComments = true, .hereDocuments = true};
+    case ScriptLanguage::tcl:
+        return {.quotes = "\""};
+    case ScriptLanguage::awk:
+        return {.quotes = "\"", .lineStrings = true};
+    case ScriptLanguage::shell:
+    case ScriptLanguage::other:
+        break;
+    }
+    return {};
+}
+
+bool isIdentifier(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/// Reads code and collects its strings.
+class Scanner {
+public:
+    Scanner(std::string_view code, const Style& style) : code_(code), style_(style) {}
+
+    std::vector<std::string> run() {
+        bool lineStart = true;
+        while (at_ < code_.size()) {
+            if (lineStart && skipBlockOrEnd()) continue;
+            if (done_) break;
+            const char c = code_[at_];
+            lineStart = c == '\n';
+            if (c == '\n') {
+                ++at_;
+                readHereDocuments();
+                continue;
+            }
+            if (comment()) continue;
+            if (style_.longBrackets && c == '[' && longString()) continue;
+            if (style_.hereDocuments && c == '<' && hereDocument()) continue;
+            if (style_.quotes.find(c) != std::string_view::npos) {
+                quoted(c);
+                continue;
+            }
+            ++at_;
+        }
+        return std::move(strings_);
+    }
+
+private:
+    bool startsWith(std::string_view text) const { return code_.substr(at_).starts_with(text); }
+
+    void toLineEnd() {
+        const size_t end = code_.find('\n', at_);
+        at_ = end == std::string_view::npos ? code_.size() : end;
+    }
+
+    /// At a line's start: a block that is no code (POD, `=begin`), or the end of the code.
+    bool skipBlockOrEnd() {
+        if (style_.endMarkers && (startsWith("__END__") || startsWith("__DATA__"))) {
+            done_ = true;
+            return false;
+        }
+        if (style_.blockStart.empty() || !startsWith(style_.blockStart)) return false;
+        const size_t next = at_ + style_.blockStart.size();
+        // Perl's POD starts with "=" and a letter; Ruby's block with "=begin" and a blank or its end.
+        if (style_.blockStart == "=") {
+            if (next >= code_.size() ||
+                !((code_[next] >= 'a' && code_[next] <= 'z') || (code_[next] >= 'A' && code_[next] <= 'Z')))
+                return false;
+        } else if (next < code_.size() && code_[next] != ' ' && code_[next] != '\t' && code_[next] != '\n' &&
+                   code_[next] != '\r') {
+            return false;
+        }
+        for (;;) {
+            toLineEnd();
+            if (at_ >= code_.size()) return true;
+            ++at_;
+            if (startsWith(style_.blockEnd)) {
+                toLineEnd();
+                return true;
+            }
+        }
+    }
+
+    bool comment() {
+        const char c = code_[at_];
+        const char next = at_ + 1 < code_.size() ? code_[at_ + 1] : '\0';
+        if (style_.hashComments && c == '#') {
+            // Perl's `$#array` is no comment.
+            if (at_ > 0 && (code_[at_ - 1] == '$' || code_[at_ - 1] == '@')) return false;
+            toLineEnd();
+            return true;
+        }
+        if (style_.slashComments && c == '/' && next == '/') {
+            toLineEnd();
+            return true;
+        }
+        if (style_.slashComments && c == '/' && next == '*') {
+            const size_t end = code_.find("*/", at_ + 2);
+            at_ = end == std::string_view::npos ? code_.size() : end + 2;
+            return true;
+        }
+        if (style_.dashComments && c == '-' && next == '-') {
+            at_ += 2;
+            if (at_ < code_.size() && code_[at_] == '[' && longBracket()) return true;
+            toLineEnd();
+            return true;
+        }
+        return false;
+    }
+
+    /// At "[": a Lua long bracket ("[[", "[==["), skipped to its close; its text when it is one.
+    std::optional<std::string> longBracketText() {
+        size_t level = 0, open = at_ + 1;
+        while (open < code_.size() && code_[open] == '=') ++level, ++open;
+        if (open >= code_.size() || code_[open] != '[') return std::nullopt;
+        const std::string close = "]" + std::string(level, '=') + "]";
+        const size_t end = code_.find(close, open + 1);
+        const size_t stop = end == std::string_view::npos ? code_.size() : end;
+        std::string text(code_.substr(open + 1, stop - open - 1));
+        at_ = end == std::string_view::npos ? code_.size() : end + close.size();
+        return text;
+    }
+    bool longBracket() { return longBracketText().has_value(); }
+    bool longString() {
+        std::optional<std::string> text = longBracketText();
+        if (!text) return false;
+        strings_.push_back(std::move(*text));
+        return true;
+    }
+
+    /// At "<": a here-document's start, its end word remembered for the next line.
+    bool hereDocument() {
+        size_t i = at_;
+        size_t angles = 0;
+        while (i < code_.size() && code_[i] == '<' && angles < 3) ++i, ++angles;
+        if (angles < 2) return false;
+        if (i < code_.size() && (code_[i] == '~' || code_[i] == '-')) ++i;
+        char quote = '\0';
+        if (i < code_.size() && (code_[i] == '"' || code_[i] == '\'')) quote = code_[i++];
+        const size_t start = i;
+        while (i < code_.size() && isIdentifier(code_[i])) ++i;
+        if (i == start || (code_[start] >= '0' && code_[start] <= '9')) return false;
+        // A bare end word is written in capitals; "x<<y" is a shift or an append.
+        if (!quote && !(code_[start] == '_' || (code_[start] >= 'A' && code_[start] <= 'Z'))) return false;
+        if (quote) {
+            if (i >= code_.size() || code_[i] != quote) return false;
+            ++i;
+        }
+        pending_.emplace_back(code_.substr(start, i - start - (quote ? 1 : 0)));
+        at_ = i;
+        return true;
+    }
+
+    /// After a newline: the bodies of the here-documents its line started, each a string.
+    void readHereDocuments() {
+        for (const std::string_view end : pending_) {
+            std::string body;
+            while (at_ < code_.size()) {
+                const size_t lineEnd = std::min(code_.find('\n', at_), code_.size());
+                std::string_view line = code_.substr(at_, lineEnd - at_);
+                at_ = lineEnd < code_.size() ? lineEnd + 1 : lineEnd;
+                std::string_view trimmed = line;
+                while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+                    trimmed.remove_prefix(1);
+                while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ';'))
+                    trimmed.remove_suffix(1);
+                if (trimmed == end) break;
+                body.append(line).push_back('\n');
+            }
+            strings_.push_back(std::move(body));
+        }
+        pending_.clear();
+    }
+
+    void quoted(char quote) {
+        if (style_.tripleQuotes && code_.substr(at_, 3) == std::string(3, quote)) {
+            const std::string close(3, quote);
+            std::string text;
+            for (at_ += 3; at_ < code_.size() && code_.substr(at_, 3) != close; ++at_) {
+                if (code_[at_] == '\\' && at_ + 1 < code_.size()) ++at_;
+                text += code_[at_];
+            }
+            at_ = std::min(at_ + 3, code_.size());
+            strings_.push_back(std::move(text));
+            return;
+        }
+        const bool endsWithLine = style_.lineStrings && quote != '`';
+        std::string text;
+        for (++at_; at_ < code_.size() && code_[at_] != quote; ++at_) {
+            if (endsWithLine && code_[at_] == '\n') break;
+            if (code_[at_] == '\\' && at_ + 1 < code_.size()) ++at_;
+            text += code_[at_];
+        }
+        if (at_ < code_.size() && code_[at_] == quote) ++at_;
+        strings_.push_back(std::move(text));
+    }
+
+    std::string_view code_;
+    const Style& style_;
+    size_t at_ = 0;
+    bool done_ = false;
+    std::vector<std::string_view> pending_;
+    std::vector<std::string> strings_;
+};
+
+} // namespace
+
+std::vector<std::string> strings(std::string_view code, ScriptLanguage language) {
+    const Style style = styleOf(language);
+    return Scanner(code, style).run();
+}
+
+bool reachesHome(std::string_view code, const std::vector<std::string>& strings) {
+    if (code.find("~/") != std::string_view::npos) return true;
+    if (std::ranges::any_of(strings,
+                            [](const std::string& text) { return text == "~" || text.starts_with("~/"); }))
+        return true;
+    static constexpr std::string_view words[] = {"HOME",     "expanduser",   "homedir",
+                                                 "HomeDir",  "home_dir",     "getpwuid",
+                                                 "homePath", "get_home_dir", "USERPROFILE"};
+    for (size_t at = 0; at < code.size();) {
+        if (!isIdentifier(code[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < code.size() && isIdentifier(code[end])) ++end;
+        const std::string_view word = code.substr(at, end - at);
+        if (std::ranges::find(words, word) != std::end(words)) return true;
+        // `Path.home()`, `Dir.home`, `os.homedir()`.
+        if (word == "home" && at > 0 && code[at - 1] == '.') return true;
+        at = end;
+    }
+    return false;
+}
+
+} // namespace pelx::CodeText

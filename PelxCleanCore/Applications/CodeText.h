@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Applications/ScriptLanguage.h"
+
+/// The parts of an interpreter's code that may name places: its string literals, read the way its
+/// language quotes them, and whether it may build paths in the home. Its other words are no
+/// commands and are not read. Pure; any thread.
+namespace pelx::CodeText {
+
+/// The string literals of `code` written in `language`, in order: quoted with the language's
+/// quotes ('…', "…", `…`; Python's triple quotes, Lua's long brackets), a backslash keeping the
+/// next character, and the bodies of here-documents (Perl, Ruby, PHP: a bare end word in capitals).
+/// Comments (`#`, `//`, `/* */`, `--`), Perl's POD and Ruby's `=begin` blocks are skipped, and
+/// nothing past `__END__` or `__DATA__` is code. A quote left open runs to the end of its line
+/// where the language ends it there, else to the end. In time linear in the code's length.
+[[nodiscard]] std::vector<std::string> strings(std::string_view code, ScriptLanguage language);
+
+/// True when `code` (whose string literals are `strings`) may reach the home: a string starting
+/// with "~", "~/" anywhere, or a word asking for it (`HOME`, `expanduser`, `homedir`,
+/// `getpwuid`, `Path.home()`...).
+[[nodiscard]] bool reachesHome(std::string_view code, const std::vector<std::string>& strings);
+
+} // namespace pelx::CodeText

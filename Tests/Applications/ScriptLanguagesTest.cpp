@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Applications/AppInventory.h"
+#include "Applications/CodeText.h"
+#include "Applications/EntryLaunches.h"
+#include "Applications/InstalledInventory.h"
+#include "Applications/SingleProgramLayouts.h"
+#include "Support/FakeLinuxApps.h"
+
+namespace pelx {
+namespace {
+
+/// A Perl program of the kind many desktops install as /usr/bin/print: read as shell text, its
+/// `print` lines run `print`, itself.
+const std::string printProgram = R"(#!/usr/bin/perl -w
+#
+# Runs the program the mailcap entries name for each file: print, see, edit, compose.
+#
+use strict;
+
+my $action = 'print';
+my %opts;
+foreach (@ARGV) {
+    if (m/^--action=(.*)$/) { $action = $1; next; }
+    print STDERR "$0: no action for $_\n";
+    exec 'print', "--action=$action", $_ if $opts{retry};
+}
+print "done\n";
+)";
+
+/// A 10-line Python program of the system that calls print().
+const std::string greetProgram = R"(#!/usr/bin/python3
+"""Greets whoever runs it."""
+import sys
+
+
+def main():
+    print("hello", *sys.argv[1:])
+
+
+if __name__ == "__main__":
+    main()
+)";
+
+/// A `which` of the kind desktops install: a shell script whose `puts` runs `print` under ksh.
+const std::string whichProgram = R"(#! /bin/sh
+set -ef
+
+if test -n "$KSH_VERSION"; then
+	puts() {
+		print -r -- "$*"
+	}
+else
+	puts() {
+		printf '%s\n' "$*"
+	}
+fi
+
+while getopts a whichopts
+do
+        case "$whichopts" in
+                a) ALLMATCHES=1 ;;
+                ?) puts "Usage: $0 [-a] args"; exit 2 ;;
+        esac
+done
+shift $(($OPTIND - 1))
+for PROGRAM in "$@"; do
+ for ELEMENT in $PATH; do
+  if [ -f "$ELEMENT/$PROGRAM" ] && [ -x "$ELEMENT/$PROGRAM" ]; then
+   puts "$ELEMENT/$PROGRAM"
+  fi
+ done
+done
+)";
+
+/// A machine whose search path holds `print` and `which` as above, with Alpha unpacked in
+/// ~/opt/alpha-2.1 beside Beta's program and data.
+struct Machine {
+    test::TempDir dir;
+    test::FakeLinuxApps machine{dir};
+    std::string home = machine.home();
+    std::string folder = home + "/opt/alpha-2.1";
+    ApplicationSources sources = machine.sources();
+
+    Machine() {
+        for (const char* program : {"opt/alpha-2.1/alpha", "opt/alpha-2.1/beta"})
+            executable(home + "/" + program, test::elfProgram());
+        machine.write(home + "/opt/alpha-2.1/beta-data/work.db", "data");
+        machine.userEntry("alpha",
+                          "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
+        sources.searchPath = {machine.root() + "/usr/bin"};
+        executable(machine.root() + "/usr/bin/print", printProgram);
+        executable(machine.root() + "/usr/bin/which", whichProgram);
+    }
+    void executable(const std::string& path, const std::string& text) const {
+        ::chmod(machine.write(path, text).c_str(), 0755);
+    }
+    /// A file at `path`: under the home, or from the machine's root when it starts with "/".
+    std::string place(const std::string& path) const {
+        return path.starts_with('/') ? machine.root() + path : home + "/" + path;
+    }
+};
+
+/// A script an entry runs, in each idiom and language, read against Alpha alone in
+/// ~/opt/alpha-2.1. As written it starts nothing there: Alpha keeps its folder whole, the entry
+/// read in full. With a line of its own language starting ~/opt/alpha-2.1/beta it refuses the
+/// folder, still read in full: no reading gives up on a script's language or on a script met again.
+TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
+    struct Script {
+        const char* what;
+        std::string path;      ///< under the home, or on the search path from "/"
+        std::string text;      ///< its text; "@BETA@" where the line starting Beta goes, else at its end
+        std::string beta;      ///< that line
+        std::string exec = {}; ///< the entry's; else the script's
+        std::vector<std::pair<std::string, std::string>> more = {}; ///< other scripts: path, text
+    };
+    const std::string shellBeta = "cd ~/opt/alpha-2.1; ./beta \"$@\"\n";
+    const std::string pythonBeta =
+        "import os\nos.execv(os.path.expanduser(\"~/opt/alpha-2.1/beta\"), [\"beta\"])\n";
+    std::vector<Script> scripts = {
+        // A script reached again while it is read: itself through $0, under another shell, a cycle.
+        {"pkexec \"$0\"", "bin/beta-root", "#!/bin/sh\n[ \"$(id -u)\" = 0 ] || exec pkexec \"$0\" \"$@\"\n",
+         shellBeta},
+        {"bash re-exec", "bin/beta-bash",
+         "#!/bin/sh\n[ -z \"$BASH_VERSION\" ] && exec /bin/bash \"$0\" \"$@\"\nshopt -s nullglob\n",
+         shellBeta},
+        {"a terminal", "bin/beta-term", "#!/bin/sh\n[ -t 1 ] || exec xterm -e \"$0\" \"$@\"\necho ready\n",
+         shellBeta},
+        {"case \"$0\"", "bin/beta-case", "#!/bin/sh\ncase \"$0\" in\n  */bin/*) echo installed ;;\nesac\n",
+         shellBeta},
+        {"$(command -v \"$0\")", "bin/beta-self", "#!/bin/sh\nself=$(command -v \"$0\")\necho \"$self\"\n",
+         shellBeta},
+        {"a cycle of two scripts",
+         "bin/beta-a",
+         "#!/bin/sh\nexec ~/bin/beta-b \"$@\"\n",
+         shellBeta,
+         {},
+         {{"bin/beta-b", "#!/bin/sh\n[ -n \"$1\" ] || exec ~/bin/beta-a --again\n"}}},
+        {"which", "/usr/bin/which", whichProgram, shellBeta, "which beta"},
+        // Other interpreters' code: only its strings may name places; print() is no command.
+        {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
+        {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",
+         "from pathlib import Path\nimport os\nos.execv(Path.home() / \"opt\" / \"alpha-2.1\" / \"beta\", "
+         "[])\n"},
+        {"python through env -S", "bin/beta-u.py", "#!/usr/bin/env -S python3 -u\nprint(\"hello\")\n",
+         "import os\nos.execv(os.path.join(os.environ['HOME'], 'opt/alpha-2.1/beta'), [])\n"},
+        {"perl, its POD and comments", "bin/beta.pl",
+         "#!/usr/bin/perl -w\nuse strict;\nprint STDERR \"Usage: $0 file\\n\" unless @ARGV;\n# Don't run "
+         "this as "
+         "root.\n\n=head1 NAME\n\nbeta - it's what prints\n\n=cut\n\nprint \"ok\\n\";\n",
+         "exec glob('~/opt/alpha-2.1/beta');\n"},
+        {"ruby", "bin/beta.rb", "#!/usr/bin/ruby\nprint \"hello\\n\"\n# it's Ruby\nputs 'hello'\n",
+         "exec File.join(Dir.home, 'opt', 'alpha-2.1', 'beta')\n"},
+        {"node", "bin/beta.js", "#!/usr/bin/env node\n// it's Node\nconsole.log('hello');\n",
+         "require('child_process').spawn(require('path').join(require('os').homedir(), "
+         "'opt/alpha-2.1/beta'));\n"},
+        {"lua", "bin/beta.lua", "#!/usr/bin/lua5.4\nprint(\"hello\")\n-- it's Lua\n",
+         "os.execute(os.getenv(\"HOME\") .. \"/opt/alpha-2.1/beta\")\n"},
+        {"php", "bin/beta.php", "#!/usr/bin/php\n<?php\nprint(\"hello\\n\");\n// it's PHP\n",
+         "passthru(getenv('HOME') . '/opt/alpha-2.1/beta');\n"},
+        {"tclsh", "bin/beta.tcl", "#!/usr/bin/tclsh\n# it's Tcl\nputs {it's here}\n",
+         "exec \"$env(HOME)/opt/alpha-2.1/beta\"\n"},
+        {"awk", "bin/beta.awk", "#!/usr/bin/awk -f\n# it's awk\nBEGIN {\n    print \"hello\"\n}\n",
+         "BEGIN { system(ENVIRON[\"HOME\"] \"/opt/alpha-2.1/beta\") }\n"},
+        // The file an interpreter is given, and code it reads from a here-document.
+        {"python3 given a file", "bin/beta-launcher.py", "import sys\nprint('hello', sys.argv)\n", pythonBeta,
+         "python3 ~/bin/beta-launcher.py"},
+        {"perl given a file", "bin/beta-start.pl", "print \"hello\\n\";\n",
+         "exec \"$ENV{HOME}/opt/alpha-2.1/beta\";\n", "perl ~/bin/beta-start.pl"},
+        {"python3 reading a here-document", "bin/beta-here",
+         "#!/bin/sh\npython3 - \"$@\" <<'EOF'\nimport sys\nprint(sys.argv)\n@BETA@EOF\n", pythonBeta},
+    };
+    // Each shell's text is still read as commands; its `print` is the Perl program's, read as Perl.
+    for (const char* line :
+         {"#!/bin/bash", "#!/bin/dash", "#!/usr/bin/zsh", "#!/bin/ksh", "#!/bin/mksh", "#!/bin/busybox sh",
+          "#!/usr/bin/env fish", "#!/bin/csh", "#!/usr/bin/tcsh", "#!/usr/bin/env -S bash -e", ""})
+        scripts.push_back({line, "bin/beta-shell",
+                           std::string(line) + (*line ? "\n" : "") + "print -r -- hello\n", shellBeta});
+    for (const Script& script : scripts) {
+        for (const bool beta : {false, true}) {
+            const Machine at;
+            const std::string what = std::string(script.what) + (beta ? ", starting Beta" : "");
+            std::string text = script.text;
+            if (const size_t mark = text.find("@BETA@"); mark != std::string::npos)
+                text.replace(mark, 6, beta ? script.beta : "");
+            else if (beta)
+                text += script.beta;
+            at.executable(at.place(script.path), text);
+            for (const auto& [path, more] : script.more) at.executable(at.place(path), more);
+            const std::string exec = !script.exec.empty() ? script.exec
+                                     : script.path.starts_with('/')
+                                         ? script.path.substr(script.path.rfind('/') + 1)
+                                         : "~/" + script.path;
+            const std::string body = "[Desktop Entry]\nType=Application\nName=Beta\nExec=" + exec + "\n";
+            if (script.path.starts_with('/'))
+                at.machine.systemEntry("beta", body);
+            else
+                at.machine.userEntry("beta", body);
+
+            const InstalledInventory inventory = InstalledInventory::discover(at.sources, "");
+            const auto alpha = std::ranges::find(inventory.apps, "alpha", &InstalledApp::bundleID);
+            ASSERT_NE(alpha, inventory.apps.end()) << what;
+            EXPECT_EQ(alpha->companion, beta ? "" : at.folder) << what;
+            EXPECT_EQ(alpha->programFolder, beta ? at.folder : "") << what;
+            EXPECT_FALSE(alpha->programFolderUnread) << what << ": read in full";
+            std::vector<std::string> taken;
+            for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {}))
+                taken.push_back(item.path);
+            EXPECT_EQ(std::ranges::count(taken, at.folder), beta ? 0 : 1) << what;
+            EXPECT_EQ(std::ranges::count_if(
+                          taken, [&](const std::string& path) { return path.starts_with(at.folder + "/"); }),
+                      0)
+                << what;
+        }
+    }
+}
+
+/// The common single-program layouts keep their judgement beside the scripts a desktop commonly
+/// holds: a system Python program calling print(), `which`, a user script re-running itself
+/// through pkexec, a zsh script printing.
+TEST(ScriptLanguagesTest, CommonScriptsLeaveEverySingleProgramLayoutAsItIs) {
+    const auto beside = [](const test::FakeLinuxApps& machine, ApplicationSources& sources) {
+        const auto executable = [&](const std::string& path, const std::string& text) {
+            ::chmod(machine.write(path, text).c_str(), 0755);
+        };
+        sources.searchPath = {machine.root() + "/usr/bin"};
+        executable(machine.root() + "/usr/bin/print", printProgram);
+        executable(machine.root() + "/usr/bin/which", whichProgram);
+        executable(machine.root() + "/usr/bin/greet", greetProgram);
+        machine.systemEntry("greet", "[Desktop Entry]\nType=Application\nName=Greet\nExec=greet %U\n");
+        executable(machine.home() + "/bin/sync-root",
+                   "#!/bin/sh\n[ \"$(id -u)\" = 0 ] || exec pkexec \"$0\" \"$@\"\nwhich rsync\n");
+        machine.userEntry("sync-root",
+                          "[Desktop Entry]\nType=Application\nName=Sync\nExec=~/bin/sync-root\n");
+        executable(machine.home() + "/bin/hello", "#!/usr/bin/zsh\nprint -r -- hello\n");
+        machine.userEntry("hello", "[Desktop Entry]\nType=Application\nName=Hello\nExec=~/bin/hello\n");
+    };
+    for (const test::SingleProgramLayout& layout : test::singleProgramLayouts())
+        test::expectJudged(layout, beside);
+}
+
+/// What an interpreter is given is read as its code, not as shell text, and never as a program a
+/// launcher runs: its strings name places, its text is kept for the net, and it is no script of
+/// the program's own (`scriptRead`). A shell given the file reads it as shell text, whatever its
+/// `#!` line says: there `print` is a program of the search path.
+TEST(ScriptLanguagesTest, TheFileAnInterpreterIsGivenIsReadInItsLanguage) {
+    const test::TempDir dir;
+    const std::string home = dir.makeDir("home");
+    const std::string bin = dir.makeDir("usr/bin");
+    const std::string beta = dir.writeFile("home/opt/alpha/beta", test::elfProgram());
+    const std::string gamma = dir.writeFile("home/opt/gamma/gamma", test::elfProgram());
+    ::chmod(dir.writeFile("usr/bin/print", "#!/bin/sh\nexec ~/opt/gamma/gamma\n").c_str(), 0755);
+    const std::string code = "#!/usr/bin/python3\nimport "
+                             "os\nprint('hello')\nos.execv(os.path.expanduser('~/opt/alpha/beta'), [])\n";
+    const std::string launcher = dir.writeFile("home/bin/beta-launcher.py", code);
+    const auto names = [](const EntryLaunches::Launch& launch, const std::string& path) {
+        return std::ranges::find(launch.paths, path) != launch.paths.end();
+    };
+    const auto entry = [](const std::string& exec) {
+        DesktopEntry entry;
+        entry.type = "Application";
+        entry.exec = exec;
+        return entry;
+    };
+    EntryLaunches launches({home, {bin}});
+    const EntryLaunches::Launch given = launches.of(entry("python3 ~/bin/beta-launcher.py"));
+    EXPECT_TRUE(names(given, beta));
+    EXPECT_FALSE(names(given, gamma)) << "print() is no program";
+    EXPECT_FALSE(given.unknown);
+    EXPECT_EQ(given.runtimeFile, launcher);
+    EXPECT_EQ(given.texts.back(), code);
+    EXPECT_EQ(launches.scriptRead(launcher), nullptr) << "no launcher runs it";
+
+    EntryLaunches shells({home, {bin}});
+    const EntryLaunches::Launch shell = shells.of(entry("sh ~/bin/beta-launcher.py"));
+    EXPECT_TRUE(names(shell, gamma)) << "print is a program";
+    EXPECT_FALSE(shell.unknown);
+    EXPECT_NE(shells.scriptRead(launcher), nullptr);
+}
+
+/// The strings of each language's code, past its comments, POD and data, as its interpreter
+/// quotes them.
+TEST(ScriptLanguagesTest, CodeStringsAreReadAsEachLanguageQuotesThem) {
+    struct Case {
+        const char* what;
+        ScriptLanguage language;
+        std::string code;
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = {
+        {"python comments and triple quotes",
+         ScriptLanguage::python,
+         "# it's a comment\n'''it's \"doc\"'''\nx = \"a\" + 'b'  # don't\n",
+         {"it's \"doc\"", "a", "b"}},
+        {"python: a quote left open ends with its line",
+         ScriptLanguage::python,
+         "x = 'open\ny = \"b\"\n",
+         {"open", "b"}},
+        {"perl POD, comments, $#, data",
+         ScriptLanguage::perl,
+         "# don't\n=pod\n\nit's 'no' code\n\n=cut\nmy $n = $#list; print \"a\";\n__END__\n'data'\n",
+         {"a"}},
+        {"perl here-document",
+         ScriptLanguage::perl,
+         "print <<\"END\";\nit's ~/x\nEND\nprint 'b';\n",
+         {"it's ~/x\n", "b"}},
+        {"ruby =begin and a shift",
+         ScriptLanguage::ruby,
+         "=begin\nit's\n=end\nlist<<item\nputs 'a'\n",
+         {"a"}},
+        {"javascript comments and a template",
+         ScriptLanguage::javascript,
+         "// it's\n/* don't */ const a = `x\ny`; const b = 'c';\n",
+         {"x\ny", "c"}},
+        {"lua comments and long brackets",
+         ScriptLanguage::lua,
+         "-- it's\n--[[ don't\n]] s = [==[a]]b]==] t = 'c'\n",
+         {"a]]b", "c"}},
+        {"tcl braces are no quotes", ScriptLanguage::tcl, "puts {it's}\nexec \"a\"\n", {"a"}},
+        {"awk", ScriptLanguage::awk, "# it's\n{ print \"a\" }\n", {"a"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CodeText::strings(c.code, c.language), c.strings) << c.what;
+}
+
+} // namespace
+} // namespace pelx

@@ -1,0 +1,261 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Applications/AppInventory.h"
+#include "Applications/InstalledInventory.h"
+#include "Platform/Files/PathComponents.h"
+#include "Support/FakeLinuxApps.h"
+
+namespace pelx::test {
+
+/// Common layouts of one program unpacked in the home: whatever its own entries name in its folder
+/// (its TryExec, configuration, libraries, runtime, the folders it starts in, a helper script of its
+/// own) leaves the folder its own, one row taking it whole; a second program that a command of any
+/// entry starts there, or another program's entry naming the folder in any spelling, leaves it only
+/// named.
+struct SingleProgramLayout {
+    const char* what;
+    const char* folder;                                     ///< under the home
+    std::vector<std::pair<std::string, std::string>> files; ///< under the home: contents
+    std::vector<std::string> entries;                       ///< each entry's keys after its name
+    bool own = true;
+    std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
+    bool oneRow = true; ///< when `own`, every entry is the program's own: one row
+};
+
+/// The first bytes of an ELF program: what the layouts' programs are.
+inline std::string elfProgram() {
+    return std::string("\x7f"
+                       "ELF\x02\x01\x01\x00",
+                       8);
+}
+
+inline std::vector<SingleProgramLayout> singleProgramLayouts() {
+    const std::string binary = elfProgram();
+    // A launcher script starting the program's binary beside it.
+    const auto script = [](const std::string& binaryName) {
+        return "#!/bin/sh\nexec \"$(dirname \"$0\")/" + binaryName + "\" \"$@\"\n";
+    };
+    return {
+        {"TryExec beside a launcher script",
+         "opt/ide-2024.1",
+         {{"opt/ide-2024.1/bin/ide.sh", script("ide")}, {"opt/ide-2024.1/bin/ide", binary}},
+         {"Exec=~/opt/ide-2024.1/bin/ide.sh %f\nTryExec=~/opt/ide-2024.1/bin/ide\n"}},
+        {"TryExec the program a launcher starts",
+         "opt/render",
+         {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
+         {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n"}},
+        {"an action running its own updater",
+         "opt/notes",
+         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
+         {"Exec=~/opt/notes/notes %U\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n"}},
+        {"Path= a folder inside",
+         "opt/game",
+         {{"opt/game/bin/game", binary}, {"opt/game/data/level1.pak", "data"}},
+         {"Exec=~/opt/game/bin/game\nPath=~/opt/game/data\n"}},
+        {"its configuration file",
+         "opt/vault",
+         {{"opt/vault/vault", binary}, {"opt/vault/vault.ini", "[vault]\n"}},
+         {"Exec=~/opt/vault/vault --config ~/opt/vault/vault.ini\n"}},
+        {"a runtime given with -vm",
+         "opt/modeler",
+         {{"opt/modeler/modeler", binary}, {"opt/modeler/jre/bin/java", binary}},
+         {"Exec=~/opt/modeler/modeler -vm ~/opt/modeler/jre/bin/java\n"}},
+        {"env with its library folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/lib/libalpha.so", binary}},
+         {"Exec=env LD_LIBRARY_PATH=~/opt/alpha/lib ~/opt/alpha/alpha\n"}},
+        {"env with a variable naming its folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=env ALPHA_HOME=~/opt/alpha ~/opt/alpha/alpha %F\n"}},
+        {"TryExec its real binary",
+         "opt/alpha",
+         {{"opt/alpha/alpha", script("alpha.bin")}, {"opt/alpha/alpha.bin", binary}},
+         {"Exec=~/opt/alpha/alpha\nTryExec=~/opt/alpha/alpha.bin\n"}},
+        {"one entry, one program", "opt/tool", {{"opt/tool/tool", binary}}, {"Exec=~/opt/tool/tool %U\n"}},
+        {"in its bin, with its icon",
+         ".local/opt/Editor",
+         {{".local/opt/Editor/bin/editor", binary}, {".local/opt/Editor/share/editor.png", "png"}},
+         {"Exec=~/.local/opt/Editor/bin/editor\nIcon=~/.local/opt/Editor/share/editor.png\n"}},
+        {"a menu entry and an autostart entry",
+         "opt/chat",
+         {{"opt/chat/chat", binary}},
+         {"Exec=~/opt/chat/chat\n", "Exec=~/opt/chat/chat --start-minimized\nNoDisplay=true\n"}},
+        {"actions starting the program itself",
+         "opt/browser",
+         {{"opt/browser/browser", binary}},
+         {"Exec=~/opt/browser/browser %u\n[Desktop Action private]\nExec=~/opt/browser/browser --private\n"}},
+        {"Path= its folder",
+         "opt/app-1.2",
+         {{"opt/app-1.2/app", binary}},
+         {"Exec=./app\nPath=~/opt/app-1.2\n"}},
+        {"a shell changing into its folder",
+         "opt/player",
+         {{"opt/player/player", binary}, {"opt/player/skins/dark.skin", "skin"}},
+         {"Exec=sh -c \"cd ~/opt/player && ./player --skin skins/dark.skin\"\n"}},
+        {"a bare name through a link in ~/.local/bin",
+         "opt/sync",
+         {{"opt/sync/sync", binary}},
+         {"Exec=sync-client\n"},
+         true,
+         {{"opt/sync/sync", ".local/bin/sync-client"}}},
+        {"its data folder as an option's value",
+         "opt/wiki",
+         {{"opt/wiki/wiki", binary}, {"opt/wiki/data/index", "data"}},
+         {"Exec=~/opt/wiki/wiki --data-dir=~/opt/wiki/data\n"}},
+        {"its plugins folder",
+         "opt/daw",
+         {{"opt/daw/daw", binary}, {"opt/daw/plugins/reverb.so", binary}},
+         {"Exec=~/opt/daw/daw --plugins ~/opt/daw/plugins\n"}},
+        {"its bin on PATH",
+         "opt/kit",
+         {{"opt/kit/bin/kit", binary}},
+         {"Exec=env PATH=~/opt/kit/bin:/usr/bin ~/opt/kit/bin/kit\n"}},
+        {"in ~/Applications, started in its folder",
+         "Applications/Viewer",
+         {{"Applications/Viewer/viewer", binary}, {"Applications/Viewer/viewer.conf", "conf"}},
+         {"Exec=~/Applications/Viewer/viewer -c viewer.conf\nPath=~/Applications/Viewer\n"}},
+        // A second program in the folder, or another program's entry naming it, still counts.
+        {"its action starting a second program",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta", binary}},
+         {"Exec=~/opt/alpha/alpha\n[Desktop Action beta]\nExec=~/opt/alpha/beta\n"},
+         false},
+        {"its helper script that another program's entry starts",
+         "opt/notes",
+         {{"opt/notes/notes", binary}, {"opt/notes/updater.sh", script("notes")}},
+         {"Exec=~/opt/notes/notes\n[Desktop Action update]\nExec=~/opt/notes/updater.sh\n",
+          "Exec=/usr/bin/env ~/opt/notes/updater.sh --check\n"},
+         false},
+        {"its TryExec that another program's entry starts",
+         "opt/render",
+         {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
+         {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n",
+          "Exec=~/opt/render/render --batch\n"},
+         false},
+        {"another program's entry naming its folder as a URL",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta.html", "<html>"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=xdg-open file://$HOME/opt/alpha/beta.html\n"},
+         false},
+        {"another program's entry naming its folder through a data folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n",
+          "Exec=sh -c 'exec \"${XDG_DATA_HOME:-$HOME/.local/share}/../../opt/alpha/beta\"'\n"},
+         false},
+        {"another program's script writing its folder from the root through the home",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"tools/beta-start",
+           "#!/bin/sh\ncat > ~/.config/beta.conf <<EOF\ndata=@HOME@/opt/alpha/beta-data\nEOF\n"
+           "exec beta-real\n"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/tools/beta-start\n"},
+         false},
+        // The same name from the root is another place: the folder stays the program's own.
+        {"another program's entry starting a quoted path from the root",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=\"/opt/alpha/alpha\" --server\n"},
+         true,
+         {},
+         false},
+        {"another program's script setting a folder from the root",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"tools/alpha-server",
+           "#!/bin/sh\nALPHA_DIR=\"/opt/alpha\"\nexec \"$ALPHA_DIR/alpha\" --server\n"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/tools/alpha-server\n"},
+         true,
+         {},
+         false},
+        {"another program's entry opening a file URL from the root",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=xdg-open file:///opt/alpha/manual.html\n"},
+         true,
+         {},
+         false},
+        {"another program's entry under /usr/local/opt",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=/usr/local/opt/alpha/bin/alpha\n"},
+         true,
+         {},
+         false},
+        {"another program's entry under Homebrew's prefix",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=/home/linuxbrew/.linuxbrew/opt/alpha/bin/alpha\n"},
+         true,
+         {},
+         false},
+    };
+}
+
+/// Lays `layout` out on a fresh machine, `beside` adding what else the machine holds (other
+/// entries, programs on its search path), and checks its row: its folder taken whole when `own`,
+/// else only named, and never anything inside it.
+inline void expectJudged(const SingleProgramLayout& layout,
+                         const std::function<void(const FakeLinuxApps&, ApplicationSources&)>& beside = {}) {
+    const std::string binary = elfProgram();
+    const auto find = [](const InstalledInventory& inventory, const std::string& id) -> const InstalledApp* {
+        for (const InstalledApp& app : inventory.apps)
+            if (app.bundleID == id) return &app;
+        return nullptr;
+    };
+    test::TempDir dir;
+    test::FakeLinuxApps machine{dir};
+    const std::string home = machine.home();
+    const std::string folder = home + "/" + layout.folder;
+    const auto withHome = [&](std::string text) {
+        for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@", at))
+            text.replace(at, 6, home);
+        return text;
+    };
+    for (const auto& [file, contents] : layout.files)
+        ::chmod(machine.write(home + "/" + file, withHome(contents)).c_str(),
+                contents == binary || contents.starts_with("#!") ? 0755 : 0644);
+    for (const auto& [target, name] : layout.links) {
+        std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
+        std::filesystem::create_symlink(home + "/" + target, home + "/" + name);
+    }
+    std::vector<std::string> ids;
+    for (const std::string& keys : layout.entries) {
+        ids.push_back("entry" + std::to_string(ids.size()));
+        machine.userEntry(ids.back(), "[Desktop Entry]\nType=Application\nName=" +
+                                          std::string(lastPathComponent(layout.folder)) + "\n" +
+                                          withHome(keys));
+    }
+
+    ApplicationSources sources = machine.sources();
+    if (beside) beside(machine, sources);
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    const InstalledApp* app = find(inventory, ids.front());
+    ASSERT_TRUE(app) << layout.what;
+    EXPECT_EQ(app->companion, layout.own ? folder : "") << layout.what;
+    EXPECT_EQ(app->programFolder, layout.own ? "" : folder) << layout.what;
+    if (layout.own && layout.oneRow) {
+        for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(find(inventory, ids[i]), nullptr) << layout.what;
+    }
+    std::vector<std::string> taken;
+    for (const CleanupItem& item : AppInventory::uninstallItems(*app, {})) taken.push_back(item.path);
+    EXPECT_EQ(std::ranges::count(taken, folder), layout.own ? 1 : 0) << layout.what;
+    EXPECT_EQ(
+        std::ranges::count_if(taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
+        0)
+        << layout.what;
+}
+
+} // namespace pelx::test
