@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "Applications/AppInventory.h"
+#include "Applications/CustomActions.h"
 #include "Applications/InstalledInventory.h"
+#include "Applications/UnitCommands.h"
 #include "Platform/Files/PathComponents.h"
 #include "Support/FakeLinuxApps.h"
 
@@ -226,6 +228,47 @@ TEST(StartingPlacesTest, AShellsStartupFilesArePartOfItsCommand) {
         EXPECT_EQ(alpha->programFolder, form.own ? "" : fixture.folder) << form.what;
         EXPECT_FALSE(alpha->programFolderUnread) << form.what;
     }
+}
+
+/// A unit's lines are split as systemd splits them, its specifiers read, and each command carries
+/// the unit's environment, search path and working folder, whatever line they stand on.
+TEST(UnitCommandsTest, EachCommandIsReadAsSystemdStartsIt) {
+    using Words = std::vector<std::string>;
+    const struct {
+        const char* unit;
+        std::vector<Words> commands;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"[Service]\nExecStart=-@:+!/opt/a/run %h/b \"/run/user/%U/c d\" 'e %% f' a%ib\n",
+         {{"/opt/a/run", "/home/ann/b", "/run/user/1000/c d", "e % f", "a%ib"}}},
+        {"[Service]\nExecStart=/bin/a \\x41\\101\\t ; /bin/b /home/%u\n",
+         {{"/bin/a", "AA\t"}, {"/bin/b", "/home/ann"}}},
+        {"[Service]\nExecStart=/bin/a \\\n  # a comment between\n  tail\nExecStop=/bin/b\n",
+         {{"/bin/a", "tail"}, {"/bin/b"}}},
+        {"[Service]\nExecStart=/bin/a\nEnvironment=\"X=1 2\" "
+         "Y=3\nExecSearchPath=%h/bin\nWorkingDirectory=-~/w\n",
+         {{"env", "X=1 2", "Y=3", "PATH=/home/ann/bin", "/bin/a"}},
+         "/home/ann/w"},
+        {"[Unit]\nDescription=Only words\n# ExecStart=/bin/commented\n", {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<DesktopEntry> entries = UnitCommands::of(c.unit, {"/home/ann", "ann", "1000"});
+        std::vector<Words> commands;
+        for (const DesktopEntry& entry : entries) {
+            commands.push_back(DesktopEntry::words(entry.exec.value_or("")).value_or(Words{}));
+            EXPECT_EQ(entry.workingFolder, c.folder) << c.unit;
+        }
+        EXPECT_EQ(commands, c.commands) << c.unit;
+    }
+}
+
+/// Thunar's actions file gives each command with its references read.
+TEST(CustomActionsTest, EachCommandIsGivenWithItsReferencesRead) {
+    EXPECT_EQ(
+        CustomActions::commands("<actions><action><name>A &amp; B</name><command>a &quot;%f&quot; &amp;&#38;"
+                                "&#x26; &lt;x&gt; &unknown;</command></action><action><command>b %F"
+                                "</command></action><action><command>c"),
+        (std::vector<std::string>{"a \"%f\" &&& <x> &unknown;", "b %F", "c"}));
 }
 
 /// The session bus services of every system data folder are read as the user's are.

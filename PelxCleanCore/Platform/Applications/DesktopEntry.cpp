@@ -206,11 +206,6 @@ std::string DesktopEntry::execOf(const std::vector<std::string>& arguments) {
     std::string text;
     for (const std::string& argument : arguments) {
         if (!text.empty()) text += ' ';
-        // Inside double quotes "%" is kept as it is, but a quoted field code still counts as one.
-        if (argument.size() == 2 && argument[0] == '%' && argument[1] != '%') {
-            text += "%%" + argument.substr(1);
-            continue;
-        }
         text += '"';
         for (const char c : argument) {
             if (c == '"' || c == '`' || c == '$' || c == '\\') text += '\\';

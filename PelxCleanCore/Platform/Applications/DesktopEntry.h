@@ -51,8 +51,9 @@ struct DesktopEntry {
     /// left open. Pure; nothing is run.
     [[nodiscard]] static std::optional<std::vector<std::string>> words(std::string_view exec);
 
-    /// `arguments` as an `Exec` value that `words` splits back into them, each quoted (a "%" of its
-    /// own, which `words` would take for a field code, is written "%%"). Pure.
+    /// `arguments` as an `Exec` value that `words` splits back into them, each in double quotes,
+    /// where "%" is kept as it is; an argument that is only a field code ("%i") is left out by
+    /// `words`, as the launcher leaves it out. Pure.
     [[nodiscard]] static std::string execOf(const std::vector<std::string>& arguments);
 
     /// True for an entry the desktop lists as an application: type "Application" and not hidden.
