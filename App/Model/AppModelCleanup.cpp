@@ -159,7 +159,11 @@ void AppModel::restore(const DeletionRecord& record, const DeletionReport& repor
             // A Trash slot or an original folder on a dead mount would hold the thread for ever.
             const bool answers = Volumes::answersAt(record.path, sources) &&
                                  (!record.trashPath || Volumes::answersAt(*record.trashPath, sources));
-            return RestoreEnd{answers ? std::optional(DeletionEngine::restore(record)) : std::nullopt};
+            // Its Trash's disk is followed wherever it is mounted now, looked for through the same mounts.
+            const platform::PlaceResolver::Sources places{sources.procRoot, sources.space,
+                                                          sources.networkTimeout, sources.devDiskRoot};
+            return RestoreEnd{answers ? std::optional(DeletionEngine::restore(record, places))
+                                      : std::nullopt};
         },
         [this, record, report](const RestoreEnd& end) {
             --restoresRunning_;

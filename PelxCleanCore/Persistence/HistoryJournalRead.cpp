@@ -48,18 +48,22 @@ public:
         DeletionReport& report =
             std::get<HistoryWrite::Report>(contents_.writes[run->second.write].change).report;
         std::optional<size_t>& noted = run->second.noted;
+        // The item last noted, noted again: the Trash passed the slot over (taken meanwhile) and
+        // moves into a slot only once, so nothing of the item went to the earlier one.
+        const bool notedAgain = key == movingKey && noted && report.records[*noted].path == record.path;
         if (first) {
             report.records.front() = record;
-        } else if (key == cleanupKey && noted && report.records[*noted].path == record.path) {
+        } else if ((key == cleanupKey || notedAgain) && noted && report.records[*noted].path == record.path) {
             // The record of the item last noted takes the note's place.
             report.records[*noted] = std::move(record);
-            noted.reset();
+            if (!notedAgain) noted.reset();
         } else {
             report.records.push_back(std::move(record));
         }
         if (key == movingKey) {
-            if (noted) contents_.unsettled.push_back({run->second.write, *noted, run->second.volume});
-            noted = report.records.size() - 1;
+            if (noted && !notedAgain)
+                contents_.unsettled.push_back({run->second.write, *noted, run->second.volume});
+            if (!notedAgain) noted = report.records.size() - 1;
             run->second.volume = volume;
         }
         report.finished = finished;

@@ -177,6 +177,7 @@ Settlements settleNotes(HistoryJournal::Contents& contents, platform::PlaceResol
 struct WaitingNote {
     DeletionReport run;
     std::optional<TrashVolume> volume;
+    bool unrecognised = false; ///< a disk of its kind is there that cannot be proven either way
 };
 
 /// What settling leaves: the notes that wait, and the records found moved, by run.
@@ -212,6 +213,7 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
         }
         if (kind == Trash::Settlement::Kind::moved || kind == Trash::Settlement::Kind::notFound) {
             record.trashIdentity = found->second.trashed;
+            record.trashVolume = move.volume;
             if (kind == Trash::Settlement::Kind::notFound)
                 record.detail = L("Not found in the Trash: the Trash %@ it went to is gone.",
                                   abbreviatingHome(trashOf(record)));
@@ -221,7 +223,8 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
         if (kind == Trash::Settlement::Kind::waiting) {
             DeletionReport run = report;
             run.records = {record};
-            settled.waiting.push_back({std::move(run), move.volume});
+            settled.waiting.push_back(
+                {std::move(run), move.volume, found != settlements.end() && found->second.unrecognised});
         }
         dropped[move.write].push_back(move.record);
     }
@@ -285,6 +288,7 @@ std::vector<WaitingTrash> waitingTrashes(const std::vector<WaitingNote>& notes) 
         auto found = std::ranges::find(trashes, trash, &WaitingTrash::trash);
         if (found == trashes.end()) found = trashes.insert(trashes.end(), {trash, 0});
         ++found->items;
+        found->unrecognised = found->unrecognised || note.unrecognised;
     }
     return trashes;
 }
@@ -386,10 +390,15 @@ std::string waitingMessage(const std::vector<WaitingTrash>& trashes) {
     for (const WaitingTrash& trash : trashes)
         message +=
             (message.empty() ? "" : " ") +
-            L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the reading). "
-              "An earlier session ended while moving items there (%lld): whether they went is settled at "
-              "a later start, and their records are kept until then.",
-              abbreviatingHome(trash.trash), trash.items);
+            (trash.unrecognised
+                 ? L("The disk of the Trash %@ cannot be recognised for certain (it carries no UUID to tell "
+                     "it by). An earlier session ended while moving items there (%lld): whether they went is "
+                     "settled at a later start, and their records are kept until then.",
+                     abbreviatingHome(trash.trash), trash.items)
+                 : L("The Trash %@ cannot be read now (its disk is away, does not answer or refuses the "
+                     "reading). An earlier session ended while moving items there (%lld): whether they went "
+                     "is settled at a later start, and their records are kept until then.",
+                     abbreviatingHome(trash.trash), trash.items));
     return message;
 }
 

@@ -18,6 +18,9 @@ namespace JournalRecovery {
 struct WaitingTrash {
     std::string trash; ///< the Trash folder, as the notes name it
     long long items = 0;
+    /// A disk of its kind is mounted that cannot be recognised for certain as its disk, rather
+    /// than none read (`Trash::Settlement::unrecognised`).
+    bool unrecognised = false;
 
     friend bool operator==(const WaitingTrash&, const WaitingTrash&) = default;
 };

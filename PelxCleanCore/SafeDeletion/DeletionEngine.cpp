@@ -195,9 +195,14 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
     pending.detail = L("In the Trash until it is emptied.");
     // Born when it was, so that a later file given its freed inode is not taken for it.
     pending.trashIdentity = TrashedFile{checked.inode, birthTimeAt(AT_FDCWD, item.path.c_str()), {}};
-    const auto note = [&](const std::string& location, const TrashVolume& volume) {
+    std::optional<TrashVolume> noted;
+    const auto note = [&](const std::string& location, const TrashVolume& volume,
+                          const std::string& deleted) {
+        noted = volume;
         if (!record_.noteMove) return true;
         pending.trashPath = location;
+        // The entry it writes, which tells its disk where no UUID can.
+        pending.trashIdentity->deleted = deleted;
         if (record_.noteMove(sofar, pending, volume)) return true;
         stopForRecord();
         return false;
@@ -213,6 +218,7 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
                         L("Moved to the Trash; its new location was not reported."));
     record.trashPath = std::move(move.location);
     record.trashIdentity = move.trashed;
+    if (record.trashIdentity) record.trashVolume = noted;
     return finished(DeletionStatus::movedToTrash, L("In the Trash until it is emptied."));
 }
 

@@ -73,9 +73,11 @@ public:
     /// still counts as there) or the Trash slot now belongs to another item (another recorded
     /// path, or another file than the record's `trashIdentity` when it has one); `destinationOccupied`
     /// when anything, even a dangling link, is at the path (nothing is ever overwritten);
-    /// missing parent folders are created. Does not change the record. Uses no engine state;
-    /// any thread.
-    [[nodiscard]] static RestoreOutcome restore(const DeletionRecord& record);
+    /// missing parent folders are created. A record that names its Trash's disk follows that
+    /// disk wherever it is mounted now, its places asked through a resolver of `places`
+    /// (`Trash::putBack`). Does not change the record. Uses no engine state; any thread.
+    [[nodiscard]] static RestoreOutcome restore(const DeletionRecord& record,
+                                                const platform::PlaceResolver::Sources& places = {});
 
     /// The paths of a plan's items, and of those of them that are folders.
     struct PlanPaths {

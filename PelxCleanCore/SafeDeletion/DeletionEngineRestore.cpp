@@ -6,13 +6,22 @@
 
 namespace pelx {
 
-DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& record) {
+DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& record,
+                                                       const platform::PlaceResolver::Sources& places) {
     using Kind = RestoreOutcome::Kind;
     if (record.status != DeletionStatus::movedToTrash || !record.trashPath) return {Kind::notInTrash, {}};
-    // lstat: a trashed dangling link is still there to put back.
-    struct stat status {};
-    if (::lstat(record.trashPath->c_str(), &status) != 0) return {Kind::notInTrash, {}};
-    const Trash::PutBack result = Trash::putBack(*record.trashPath, record.path, record.trashIdentity);
+    Trash::PutBack result;
+    if (record.trashVolume && record.trashIdentity) {
+        // Its disk is followed wherever it is mounted now.
+        platform::PlaceResolver resolver(places);
+        result = Trash::putBack({*record.trashPath, record.path, *record.trashIdentity, record.trashVolume},
+                                resolver);
+    } else {
+        // lstat: a trashed dangling link is still there to put back.
+        struct stat status {};
+        if (::lstat(record.trashPath->c_str(), &status) != 0) return {Kind::notInTrash, {}};
+        result = Trash::putBack(*record.trashPath, record.path, record.trashIdentity);
+    }
     switch (result.status) {
     case Trash::PutBackStatus::restored:
         return {Kind::restored, {}};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CleanupPlanner/CleanupCategory.h"
+#include "Platform/Trash/TrashVolume.h"
 #include "Platform/Trash/TrashedFile.h"
 #include "SafeDeletion/DeletionStatus.h"
 
@@ -19,6 +20,9 @@ struct DeletionRecord {
     /// Which file went there, so that a later item in the same slot is never taken for it; set
     /// with `trashPath` when the trasher reports it, absent in reports written before it was kept.
     std::optional<TrashedFile> trashIdentity;
+    /// The disk of the Trash it went to, as noted before it moved, so that Put Back follows the
+    /// disk wherever it is mounted now; absent in reports written before it was kept.
+    std::optional<TrashVolume> trashVolume;
     int64_t logicalSize = 0;   ///< as measured before the run
     int64_t allocatedSize = 0; ///< as measured before the run
     CleanupCategory category = CleanupCategory::other;

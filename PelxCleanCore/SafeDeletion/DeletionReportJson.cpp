@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Base/Utf8.h"
+#include "Platform/Volumes/DiskUuid.h"
 #include "SafeDeletion/DeletionReport.h"
 #include "SafeDeletion/JsonBytes.h"
 
@@ -99,6 +100,22 @@ bool read(const Json& object, const char* key, TrashedFile& out) {
            readOptional(*it, "born", out.born) && readOptional(*it, "deleted", out.deleted);
 }
 
+/// The disk of a record's Trash; nothing where it is missing (older reports) or not whole, which
+/// leaves the record as one of an older report: put back at its recorded place only.
+std::optional<TrashVolume> volumeFrom(const Json& object) {
+    const auto it = object.find("trashVolume");
+    if (it == object.end() || !it->is_object()) return std::nullopt;
+    TrashVolume volume;
+    int64_t type = 0;
+    if (!read(*it, "device", volume.device) || !read(*it, "fileSystem", volume.fileSystem) ||
+        !read(*it, "type", type))
+        return std::nullopt;
+    volume.type = type;
+    if (std::string uuid; read(*it, "uuid", uuid) && DiskUuid::isWellFormed(uuid))
+        volume.uuid = std::move(uuid);
+    return volume;
+}
+
 std::optional<DeletionRecord> recordFrom(const Json& object) {
     if (!object.is_object()) return std::nullopt;
     DeletionRecord record;
@@ -115,6 +132,7 @@ std::optional<DeletionRecord> recordFrom(const Json& object) {
     const std::optional<CleanupCategory> knownCategory = cleanupCategoryFromRawValue(category);
     if (!knownStatus || !knownCategory) return std::nullopt;
     record.path = std::move(*path);
+    if (record.trashPath) record.trashVolume = volumeFrom(object);
     record.status = *knownStatus;
     record.category = *knownCategory;
     return record;
@@ -132,6 +150,14 @@ Json recordObject(const DeletionRecord& record) {
         if (record.trashIdentity->born) identity["born"] = *record.trashIdentity->born;
         if (record.trashIdentity->deleted) identity["deleted"] = repairedUtf8(*record.trashIdentity->deleted);
         object["trashIdentity"] = std::move(identity);
+    }
+    if (record.trashVolume) {
+        Json volume = {{"device", record.trashVolume->device},
+                       {"fileSystem", record.trashVolume->fileSystem},
+                       {"type", record.trashVolume->type}};
+        if (record.trashVolume->uuid && DiskUuid::isWellFormed(*record.trashVolume->uuid))
+            volume["uuid"] = *record.trashVolume->uuid;
+        object["trashVolume"] = std::move(volume);
     }
     object["logicalSize"] = record.logicalSize;
     object["allocatedSize"] = record.allocatedSize;

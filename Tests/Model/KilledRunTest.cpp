@@ -91,12 +91,13 @@ std::string endMidMove(const TempDir& folder, const std::string& history, const 
     struct stat status {};
     if (::lstat(item.c_str(), &status) != 0) return {};
     pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
-    const Trash::Move move = Trash(trashFolder, {})
-                                 .moveToTrash(item, FileIdentity::of(status),
-                                              [&](const std::string& location, const TrashVolume& volume) {
-                                                  pending.trashPath = location;
-                                                  return journal.noteMove(sofar, pending, volume);
-                                              });
+    const Trash::Move move =
+        Trash(trashFolder, {})
+            .moveToTrash(item, FileIdentity::of(status),
+                         [&](const std::string& location, const TrashVolume& volume, const std::string&) {
+                             pending.trashPath = location;
+                             return journal.noteMove(sofar, pending, volume);
+                         });
     return move.location ? sofar.id : std::string();
 }
 

@@ -214,7 +214,13 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
                 const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
                 EXPECT_EQ(outcome.journals, c.step == Step::beforeNote && !slotTaken ? 0 : 1);
                 EXPECT_TRUE(outcome.problems.empty());
-                EXPECT_TRUE(test::journalsIn(dir / "data").empty());
+                // Ended before the next slot was noted (an info file made unnamed for the first is
+                // made before its name is found taken), the slot noted holds another's entry: what
+                // took it (another program, or a clone of the disk) cannot be told, so the note waits.
+                const bool waits = slotTaken && (c.step == Step::beforeNote ||
+                                                 (c.step == Step::afterInfoMade && !linkRefused));
+                EXPECT_EQ(outcome.waiting.size(), size_t{waits});
+                EXPECT_EQ(test::journalsIn(dir / "data").size(), size_t{waits});
                 const std::vector<DeletionReport> reports = store.operations(10);
                 if (slotTaken) EXPECT_EQ(contentsOf(trash + "/info/a.trashinfo"), othersEntry);
                 EXPECT_EQ(exists(trash + "/files/" + slot), c.moved);

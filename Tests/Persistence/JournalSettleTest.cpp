@@ -55,11 +55,12 @@ protected:
         pending.trashIdentity =
             TrashedFile{test::identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
         const Trash trash(trashFolder, {});
-        (void)trash.moveToTrash(item, test::identity(item),
-                                [&](const std::string& location, const TrashVolume& volume) {
-                                    pending.trashPath = location;
-                                    return journal.noteMove(sofar, pending, volume) && moved;
-                                });
+        (void)trash.moveToTrash(
+            item, test::identity(item),
+            [&](const std::string& location, const TrashVolume& volume, const std::string&) {
+                pending.trashPath = location;
+                return journal.noteMove(sofar, pending, volume) && moved;
+            });
         journal.write(test::folderSample("/w"));
     }
 
@@ -325,7 +326,8 @@ TEST_F(JournalSettleTest, TheMountsOfAJournalsTrashesAreAskedAtOnce) {
                 TrashedFile{test::identity(path).inode, birthTimeAt(AT_FDCWD, path.c_str()), {}};
             ASSERT_TRUE(Trash(dir / (std::string(disk) + "/Trash"), {})
                             .moveToTrash(path, test::identity(path),
-                                         [&](const std::string& location, const TrashVolume& volume) {
+                                         [&](const std::string& location, const TrashVolume& volume,
+                                             const std::string&) {
                                              pending.trashPath = location;
                                              return journal.noteMove(sofar, pending, volume);
                                          })

@@ -31,7 +31,7 @@ public:
         const std::string location = "/fake-trash/files/" + path.substr(path.rfind('/') + 1);
         if (const auto it = errors.find(path); it != errors.end())
             move.error = it->second;
-        else if (beforeMove && !beforeMove(location, TrashVolume{}))
+        else if (beforeMove && !beforeMove(location, TrashVolume{}, "2020-01-01T00:00:00"))
             move.error = TrashError::fromErrno(ECANCELED, "move", path);
         else if (reportsLocation)
             move.location = location;

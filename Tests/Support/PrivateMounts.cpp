@@ -1,5 +1,6 @@
 #include "Support/PrivateMounts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,13 @@ std::optional<std::string> PrivateMounts::mount(const char* source, const std::s
     if (::mount(source, target.c_str(), type, flags, options) != 0)
         return std::string("cannot mount: ") + std::strerror(errno);
     mounted_.push_back(target);
+    return std::nullopt;
+}
+
+std::optional<std::string> PrivateMounts::unmount(const std::string& target) {
+    if (::umount2(target.c_str(), 0) != 0) return std::string("cannot unmount: ") + std::strerror(errno);
+    if (const auto last = std::find(mounted_.rbegin(), mounted_.rend(), target); last != mounted_.rend())
+        mounted_.erase(std::next(last).base());
     return std::nullopt;
 }
 

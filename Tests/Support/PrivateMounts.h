@@ -33,6 +33,8 @@ public:
     /// FUSE show), over a loop device of a small file that goes with the mount. Nothing on
     /// success, else why not (no loop or FUSE device here).
     [[nodiscard]] std::optional<std::string> mountSilentDisk(const std::string& target);
+    /// Detaches the mount at `target` now (the last one made there); nothing on success, else why not.
+    [[nodiscard]] std::optional<std::string> unmount(const std::string& target);
     /// Ends the silent servers' connections now: what waits on them returns with an error.
     void hangUp();
     /// Detaches `path` too at the end: where a mount went with its folder.

@@ -47,12 +47,14 @@ public:
     };
 
     /// Called before each slot is tried, with the slot ("<trash>/files/<slot>"; its info file is
-    /// "<trash>/info/<slot>.trashinfo") and the file system of its Trash, before anything of the
-    /// slot is reserved: a run that ends at any later step leaves a note that names every Trash
-    /// entry it may have made (`settleMove`). Slots are taken exclusively, so a slot taken
-    /// meanwhile is noted and tried after the next. False keeps the item where it is and makes
-    /// nothing in the Trash: the move fails (`ECANCELED`).
-    using BeforeMove = std::function<bool(const std::string& location, const TrashVolume& volume)>;
+    /// "<trash>/info/<slot>.trashinfo"), the file system of its Trash and the `DeletionDate` its
+    /// info file is written with, before anything of the slot is reserved: a run that ends at any
+    /// later step leaves a note that names every Trash entry it may have made (`settleMove`), and
+    /// the entry it wrote, which tells its disk where nothing else can. Slots are taken
+    /// exclusively, so a slot taken meanwhile is noted and tried after the next. False keeps the
+    /// item where it is and makes nothing in the Trash: the move fails (`ECANCELED`).
+    using BeforeMove = std::function<bool(const std::string& location, const TrashVolume& volume,
+                                          const std::string& deleted)>;
     /// The steps of one move a test may end a run at: the item's `.trashinfo` made (unnamed where
     /// the file system allows, else reserved under its name) and not yet written, then written
     /// under its name, just before the item moves.
@@ -99,8 +101,9 @@ public:
 
     /// A move to the Trash noted before its slot was tried (`BeforeMove`): the item of
     /// `originalPath`, the file `file` (its inode, and its birth time where the file system
-    /// reports one), was moving to the slot `trashPath` ("<trash>/files/<slot>") of a Trash on
-    /// `volume` (nothing in notes of older versions).
+    /// reports one, and the `DeletionDate` of its entry where noted), was moving to the slot
+    /// `trashPath` ("<trash>/files/<slot>") of a Trash on `volume` (nothing in notes of older
+    /// versions). A record of a move made names the same.
     struct NotedMove {
         std::string trashPath;
         std::string originalPath;
@@ -118,27 +121,41 @@ public:
         };
         Kind kind = Kind::waiting;
         std::optional<TrashedFile> trashed;
+        /// For `waiting`: a disk of the noted kind is mounted whose identity cannot be proven
+        /// either way (no UUID to tell, nothing of the run in its slot), rather than none read.
+        bool unrecognised = false;
     };
 
     /// Settles a move that was under way when its process ended. Decides only on what it read:
     /// the Trash folder must answer (asked through `places`, so a mount that may hang and does
-    /// not answer is never waited on) and lie on the noted file system (on a disk made from a block
-    /// device, another disk may come as the noted device: there only the disk's identity says,
-    /// `TrashVolume::isSameForCertain`), and its `files/` and
-    /// `info/` folders must be read; otherwise `waiting`, and nothing is touched. `moved` when the
-    /// slot holds a file that is not positively another one: none when the slot's `.trashinfo`
-    /// names another path; else, where the file system keeps a file through a rename
+    /// not answer is never waited on) and lie on the noted disk (`TrashDisk::recognise`: by its
+    /// UUID or own id, unless its slot holds another entry, as a clone's does; where neither the
+    /// note nor the disk carries a UUID, by the entry the run wrote), and its `files/` and `info/`
+    /// folders must be read; otherwise `waiting`, and nothing is touched. A volume's disk that is
+    /// not at its noted place is looked for at every mount of its kind, and its Trash and the
+    /// item's place read against its top there (`TrashLook::elsewhere`). `moved` when the slot
+    /// holds a file that is not positively another one: none when the slot's `.trashinfo` names
+    /// another path; else, where the file system keeps a file through a rename
     /// (`TrashVolume::keepsFilesOnRename`) or no `.trashinfo` names the item, one with another
     /// inode or born at another time. `neverMoved` when the slot holds another file (left alone),
     /// or when `files/` lacks the slot: the slot's `.trashinfo`, when it names `originalPath` or is
     /// empty (a run ended before writing it), is then removed, so that no Trash entry is left that
-    /// nothing can put back. When the Trash folder or its `files/` is gone, the item's own place
-    /// says: `neverMoved` while the noted file is there, `notFound` when it is not, as long as the
-    /// noted file system is mounted somewhere, known by its identity alone (`isSameForCertain`: a
-    /// mount of the noted device number may be another disk's); else `waiting`, as for a place
-    /// that cannot be read.
+    /// nothing can put back. A disk that cannot be proven, whose slot holds nothing of the run or
+    /// an empty entry, is settled by the item's own place on it: `neverMoved` (its empty entry
+    /// removed) while the noted file is there, else `waiting`, `unrecognised`. When the Trash
+    /// folder or its `files/` is gone, the item's own place says, read where the noted disk is
+    /// mounted now, known by its identity alone (`isSameForCertain`: a mount of the noted device
+    /// number may be another disk's) and the place on that disk: `neverMoved` while the noted file
+    /// is there, `notFound` when it is not; else `waiting`, as for a place that cannot be read.
     /// Any thread, with a resolver of its own.
     [[nodiscard]] static Settlement settleMove(const NotedMove& move, platform::PlaceResolver& places);
+
+    /// `putBack` for the record of a move (`NotedMove`: its slot, the item's path, the file that
+    /// went and its Trash's disk), following the disk wherever it is mounted now: put back at the
+    /// place the slot's Trash is found on the noted disk (`TrashLook`), read against the disk's top
+    /// there; `notInTrash` where the disk found there is another one, or it is found nowhere.
+    /// Places are asked through `places`. Any thread, with a resolver of its own.
+    [[nodiscard]] static PutBack putBack(const NotedMove& recorded, platform::PlaceResolver& places);
 
 private:
     [[nodiscard]] std::optional<TrashFolder> folderForDevice(uint64_t device, const std::string& path,

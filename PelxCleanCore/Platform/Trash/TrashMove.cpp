@@ -132,6 +132,7 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
 
     const std::string contents =
         TrashInfo::contents(folder->pathValue(path), std::chrono::system_clock::now());
+    const std::string deleted = TrashInfo::deletionDate(contents).value_or(std::string());
     for (int n = 0; n < slotAttempts; ++n) {
         const std::string slot = slotName(name, n);
         const std::string infoName = slot + ".trashinfo";
@@ -144,7 +145,7 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
         // Noted before anything of the slot is made, so that whatever a run ended at any later
         // step leaves in the Trash is named by a note.
         const std::string location = folder->filesPath() + "/" + slot;
-        if (beforeMove && !beforeMove(location, *volume))
+        if (beforeMove && !beforeMove(location, *volume, deleted))
             return failure(TrashError::fromErrno(ECANCELED, "move", path));
         if (const int code = writeInfoFile(info.get(), infoName, contents, [&] {
                 if (stepDone) stepDone(Step::infoMade, location);

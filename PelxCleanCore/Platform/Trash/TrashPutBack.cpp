@@ -13,6 +13,7 @@
 #include "Platform/Files/SmallFile.h"
 #include "Platform/Trash/Trash.h"
 #include "Platform/Trash/TrashInfo.h"
+#include "Platform/Trash/TrashLook.h"
 
 namespace pelx {
 
@@ -77,6 +78,30 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
     }
     (void)::unlinkat(info.get(), infoName.c_str(), 0);
     return {PutBackStatus::restored, {}};
+}
+
+Trash::PutBack Trash::putBack(const NotedMove& recorded, platform::PlaceResolver& places) {
+    if (!recorded.volume) return putBack(recorded.trashPath, recorded.originalPath, recorded.file);
+    const std::string filesPath = parentPath(recorded.trashPath);
+    if (lastPathComponent(filesPath) != "files" || recorded.trashPath.find('\0') != std::string::npos)
+        return {PutBackStatus::notInTrash, {}};
+    const TrashFolder noted = TrashFolder::fromPath(parentPath(filesPath));
+    // The slot holds the item's entry and no other file, on a disk not known to be another: the
+    // put-back's own checks then prove the file.
+    const auto holds = [](const TrashLook& look) {
+        return look.state == TrashLook::State::read && look.verdict != TrashDisk::Verdict::another &&
+               look.slot.filed && look.namesPath && !look.slot.anotherFile;
+    };
+    const TrashLook here(recorded, noted, noted.top, places);
+    if (holds(here)) return putBack(here.slotPath, here.original, recorded.file);
+    // Never into the folder left at the old mount point: where the disk is mounted now.
+    const std::vector<TrashLook> elsewhere = TrashLook::elsewhere(recorded, noted, places);
+    const auto found = std::ranges::find_if(elsewhere, holds);
+    if (found == elsewhere.end() || std::ranges::any_of(elsewhere, [&](const TrashLook& look) {
+            return holds(look) && look.volume.device != found->volume.device;
+        }))
+        return {PutBackStatus::notInTrash, {}};
+    return putBack(found->slotPath, found->original, recorded.file);
 }
 
 } // namespace pelx

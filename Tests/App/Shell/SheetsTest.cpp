@@ -105,13 +105,13 @@ private slots:
             struct stat status {};
             QCOMPARE(::lstat(item.c_str(), &status), 0);
             pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), std::nullopt, {}};
-            const Trash::Move move =
-                Trash(root + "/disk/Trash", {})
-                    .moveToTrash(item, FileIdentity::of(status),
-                                 [&](const std::string& location, const TrashVolume& volume) {
-                                     pending.trashPath = location;
-                                     return journal.noteMove(sofar, pending, volume);
-                                 });
+            const Trash::Move move = Trash(root + "/disk/Trash", {})
+                                         .moveToTrash(item, FileIdentity::of(status),
+                                                      [&](const std::string& location,
+                                                          const TrashVolume& volume, const std::string&) {
+                                                          pending.trashPath = location;
+                                                          return journal.noteMove(sofar, pending, volume);
+                                                      });
             QVERIFY(move.location);
         } // killed before its record
         QVERIFY(

@@ -51,8 +51,9 @@ protected:
         const TrashedFile file{identity(original).inode, birthTimeAt(AT_FDCWD, original.c_str()), {}};
         Trash::NotedMove note;
         const Trash::Move made = through.moveToTrash(
-            original, identity(original), [&](const std::string& location, const TrashVolume& volume) {
-                note = {location, original, file, volume};
+            original, identity(original),
+            [&](const std::string& location, const TrashVolume& volume, const std::string& deleted) {
+                note = {location, original, {file.inode, file.born, deleted}, volume};
                 return move;
             });
         EXPECT_EQ(made.error.has_value(), !move);
@@ -126,16 +127,14 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
              write(slot, "another");
          },
          Kind::neverMoved, false, true, true},
-        // A hard link of the item trashed earlier: the same file under another item's entry.
+        // Another item's entry in the slot (a hard link of the item trashed earlier, a clone of the
+        // disk, another program that took the slot): nothing says this is the noted disk's.
         {"the same file under another's entry", true,
-         [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::neverMoved, false, true,
-         true},
+         [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::waiting, false, true, true},
         {"never moved, its entry left", false, [&](Trash::NotedMove&) { write(info, entryFor(original)); },
          Kind::neverMoved, true, false, false},
-        // The info file still names the item.
         {"never moved, another's entry", false,
-         [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::neverMoved, true, false,
-         true},
+         [&](Trash::NotedMove&) { write(info, entryFor("/elsewhere/a")); }, Kind::waiting, true, false, true},
         {"never moved, no entry", false, {}, Kind::neverMoved, true, false, false},
         // A run ended between reserving the entry and writing it.
         {"never moved, an empty entry", false, [&](Trash::NotedMove&) { write(info, ""); }, Kind::neverMoved,
@@ -165,12 +164,14 @@ TEST_F(TrashSettleMoveTest, DecidesOnlyOnWhatTheTrashPositivelyHolds) {
              std::filesystem::create_directory(info);
          },
          Kind::waiting, false, true, true},
-        // The file system the note names: another one at the place is not the Trash it names.
+        // The file system the note names: another one at the place is not the Trash it names,
+        // whatever its slot holds.
         {"another file system at the place", false,
          [&](Trash::NotedMove& note) {
              write(info, entryFor(original));
              ++note.volume->device;
              note.volume->fileSystem = 0;
+             note.volume->type = fuseType;
          },
          Kind::waiting, true, false, true},
     };
@@ -407,7 +408,8 @@ TEST_F(TrashSettleMoveTest, ATrashGoneWithItsDiskWaits) {
 
 // On overlay a rename copies a lower file up: the file in the slot keeps the item's inode number
 // and is born anew. Its entry naming the item, it is the item; only an entry naming another says
-// otherwise. A real overlay mount over a lower folder that holds the item.
+// otherwise, and then the slot is not known to be the noted disk's. A real overlay mount over a
+// lower folder that holds the item.
 TEST_F(TrashSettleMoveTest, OnOverlayTheItemCopiedUpIntoTheSlotIsTheItem) {
     struct Case {
         const char* name;
@@ -416,8 +418,7 @@ TEST_F(TrashSettleMoveTest, OnOverlayTheItemCopiedUpIntoTheSlotIsTheItem) {
     };
     const Case cases[] = {
         {"moved", {}, Kind::moved},
-        {"moved, another's entry", [&] { std::ofstream(info) << entryFor("/elsewhere/a"); },
-         Kind::neverMoved},
+        {"moved, another's entry", [&] { std::ofstream(info) << entryFor("/elsewhere/a"); }, Kind::waiting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +439,8 @@ TEST_F(TrashSettleMoveTest, OnOverlayTheItemCopiedUpIntoTheSlotIsTheItem) {
         const TrashedFile file{identity(item).inode, birthTimeAt(AT_FDCWD, item.c_str()), {}};
         Trash::NotedMove note;
         const Trash::Move made = overlayTrash.moveToTrash(
-            item, identity(item), [&](const std::string& location, const TrashVolume& volume) {
+            item, identity(item),
+            [&](const std::string& location, const TrashVolume& volume, const std::string&) {
                 note = {location, item, file, volume};
                 return true;
             });
@@ -462,8 +464,9 @@ TEST_F(TrashSettleMoveTest, EachSlotTriedIsNotedBeforeItIsReserved) {
     dir.writeFile("home/a", "item");
     const std::string othersEntry = entryFor("/elsewhere/a");
     std::vector<std::string> notes;
-    const Trash::Move move =
-        trash.moveToTrash(original, identity(original), [&](const std::string& location, const TrashVolume&) {
+    const Trash::Move move = trash.moveToTrash(
+        original, identity(original),
+        [&](const std::string& location, const TrashVolume&, const std::string&) {
             EXPECT_FALSE(exists(trashFolder + "/info/" + std::filesystem::path(location).filename().string() +
                                 ".trashinfo"));
             notes.push_back(location);
@@ -478,7 +481,7 @@ TEST_F(TrashSettleMoveTest, EachSlotTriedIsNotedBeforeItIsReserved) {
     dir.writeFile("home/b", "b");
     const Trash::Move refused =
         trash.moveToTrash(dir / "home/b", identity(dir / "home/b"),
-                          [](const std::string&, const TrashVolume&) { return false; });
+                          [](const std::string&, const TrashVolume&, const std::string&) { return false; });
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->code, ECANCELED);
     EXPECT_TRUE(exists(dir / "home/b"));
