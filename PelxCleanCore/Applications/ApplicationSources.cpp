@@ -69,8 +69,12 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.userAutostartFolder = joinedPath(xdg.config, "autostart");
     sources.unitFolders = {joinedPath(xdg.config, "systemd/user"), joinedPath(dataHome, "systemd/user")};
     sources.busServiceFolders = {joinedPath(dataHome, "dbus-1/services")};
-    sources.serviceMenuFolders = {joinedPath(dataHome, "kio/servicemenus")};
-    sources.fileManagerScriptFolders = {joinedPath(dataHome, "nautilus/scripts")};
+    sources.serviceMenuFolders = {joinedPath(dataHome, "kio/servicemenus"),
+                                  joinedPath(dataHome, "kservices5/ServiceMenus")};
+    sources.fileManagerScriptFolders = {joinedPath(dataHome, "nautilus/scripts"),
+                                        joinedPath(dataHome, "nemo/scripts"),
+                                        joinedPath(xdg.config, "caja/scripts")};
+    sources.fileManagerActionFolders = {joinedPath(dataHome, "nemo/actions")};
     sources.customActions = joinedPath(xdg.config, "Thunar/uca.xml");
     sources.desktopFolder = userFolders.desktopLaunchers;
     sources.variables = SessionVariables::of(home, xdg.config, {});

@@ -39,12 +39,15 @@ struct ApplicationSources {
     /// home folder is: the user's systemd unit folders ($XDG_CONFIG_HOME/systemd/user,
     /// $XDG_DATA_HOME/systemd/user), the session bus's service folders ($XDG_DATA_HOME's
     /// "dbus-1/services", then each system data folder's), the file managers' service menus
-    /// ($XDG_DATA_HOME/kio/servicemenus) and script menus ($XDG_DATA_HOME/nautilus/scripts), and
-    /// Thunar's custom actions ($XDG_CONFIG_HOME/Thunar/uca.xml).
+    /// ($XDG_DATA_HOME/kio/servicemenus, the older kservices5/ServiceMenus), script menus
+    /// ($XDG_DATA_HOME/nautilus/scripts and nemo/scripts, $XDG_CONFIG_HOME/caja/scripts) and
+    /// actions ($XDG_DATA_HOME/nemo/actions), and Thunar's custom actions
+    /// ($XDG_CONFIG_HOME/Thunar/uca.xml).
     std::vector<std::string> unitFolders;
     std::vector<std::string> busServiceFolders;
     std::vector<std::string> serviceMenuFolders;
     std::vector<std::string> fileManagerScriptFolders;
+    std::vector<std::string> fileManagerActionFolders;
     std::string customActions;
     /// Where a program an entry names by its bare name is looked for (PATH's folders, a relative
     /// one, "." for an empty one, read against the folder the entry starts in); the home's

@@ -168,7 +168,8 @@ struct Places {
             if (!name.ends_with(".service")) continue;
             const auto service = text(joinedPath(folder, name));
             if (!service) continue;
-            if (const auto exec = busExec(*service)) {
+            // Split as the bus splits it, with a shell's quotes, as a desktop entry's is.
+            if (const auto exec = groupExec(*service, "[D-BUS Service]")) {
                 DesktopEntry entry;
                 entry.type = "Application";
                 entry.exec = *exec;
@@ -177,14 +178,33 @@ struct Places {
         }
     }
 
-    /// The `Exec=` of a session bus service's "[D-BUS Service]" group: split as the bus splits it,
-    /// with a shell's quotes, as a desktop entry's is.
-    static std::optional<std::string> busExec(std::string_view text) {
+    /// Nemo's actions: "Exec=<script %F>" runs a script kept in the actions folder.
+    void nemoActions(const std::string& folder) {
+        for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
+            if (!name.ends_with(".nemo_action")) continue;
+            const auto action = text(joinedPath(folder, name));
+            std::optional<std::string> exec = action ? groupExec(*action, "[Nemo Action]") : std::nullopt;
+            if (!exec) continue;
+            if (exec->size() > 1 && exec->starts_with('<') && exec->ends_with('>')) {
+                auto words = DesktopEntry::words(std::string_view(*exec).substr(1, exec->size() - 2));
+                if (!words) continue;
+                words->front() = joinedPath(folder, words->front());
+                exec = DesktopEntry::execOf(*words);
+            }
+            DesktopEntry entry;
+            entry.type = "Application";
+            entry.exec = std::move(exec);
+            launches.push_back(readEntry(entry));
+        }
+    }
+
+    /// The `Exec=` of the group `group` of an entry-like file.
+    static std::optional<std::string> groupExec(std::string_view text, std::string_view group) {
         bool inGroup = false;
         for (const std::string_view piece : linesOf(text)) {
             const std::string_view line = trimmed(piece);
             if (line.starts_with('[')) {
-                inGroup = line == "[D-BUS Service]";
+                inGroup = line == group;
             } else if (inGroup && line.starts_with("Exec")) {
                 const std::string_view rest = trimmed(line.substr(4));
                 if (rest.starts_with('=')) return std::string(trimmed(rest.substr(1)));
@@ -247,6 +267,7 @@ std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, Entry
     for (const std::string& folder : sources.unitFolders) places.units(folder);
     for (const std::string& folder : sources.busServiceFolders) places.busServices(folder);
     for (const std::string& folder : sources.serviceMenuFolders) places.serviceMenus(folder);
+    for (const std::string& folder : sources.fileManagerActionFolders) places.nemoActions(folder);
     for (const std::string& folder : sources.fileManagerScriptFolders) places.scriptFolder(folder, 0);
     if (!sources.customActions.empty()) places.customActions(sources.customActions);
     return std::move(places.launches);

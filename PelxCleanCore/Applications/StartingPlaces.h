@@ -26,6 +26,8 @@ namespace pelx::StartingPlaces {
 ///   ("<unit>.d/*.conf") read with it;
 /// - the `Exec=` of each "*.service" file of `busServiceFolders` ("[D-BUS Service]");
 /// - each action of the service menus ("*.desktop") in `serviceMenuFolders`;
+/// - the `Exec=` of each "*.nemo_action" file of `fileManagerActionFolders` ("[Nemo Action]"),
+///   a command written "<script …>" running the script in that folder;
 /// - each executable file, or link to one, in `fileManagerScriptFolders` and their subfolders;
 /// - each command of `customActions` (`CustomActions`).
 /// A folder or file that cannot be read, or is on a mount that does not answer, is never waited

@@ -147,6 +147,17 @@ TEST(StartingPlacesTest, APlaceStartingAnotherProgramFromAlphasFolderKeepsItFrom
          false,
          {},
          {{"opt/alpha-2.1/beta", ".local/share/nautilus/scripts/Beta/Open"}}},
+        {"an older service menu's action",
+         false,
+         {{".local/share/kservices5/ServiceMenus/beta.desktop",
+           "[Desktop Entry]\nType=Service\nActions=beta\n\n[Desktop Action beta]\nExec=sh -c "
+           "'cd ~/opt/alpha-2.1 && exec ./beta'\n"}}},
+        {"a script of another file manager's", false, {{".config/caja/scripts/Beta", runsBeta, 0755}}},
+        {"a Nemo action running a script of its folder",
+         false,
+         {{".local/share/nemo/actions/beta.nemo_action",
+           "[Nemo Action]\nName=Beta\nExec=<beta.sh %F>\nSelection=any\nExtensions=any;\n"},
+          {".local/share/nemo/actions/beta.sh", runsBeta, 0755}}},
         {"a custom action of Thunar's",
          false,
          {{".config/Thunar/uca.xml", uca + "env BETA_MODE=1 &quot;$HOME/opt/alpha-2.1/beta&quot; "
