@@ -55,8 +55,9 @@ Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error), 
 
 /// Writes `contents` as the info file `name` of the folder `info`, never leaving part of it under
 /// the name: written unnamed, then linked under the name, which fails with EEXIST and never
-/// replaces. Where the file system cannot make an unnamed file, or /proc is not there to link one,
-/// the name is reserved exclusively and then written: a run ended between the two leaves an empty
+/// replaces; linked by its descriptor where the process may (a container may lack /proc), else
+/// through /proc. Where the file system cannot make an unnamed file, or neither way links one, the
+/// name is reserved exclusively and then written: a run ended between the two leaves an empty
 /// file there, which settling removes. `made` is told once the file that is to be the entry is
 /// open. 0, or the errno (EEXIST: the name is taken).
 int writeInfoFile(int info, const std::string& name, const std::string& contents,
@@ -65,6 +66,8 @@ int writeInfoFile(int info, const std::string& name, const std::string& contents
     if (unnamed.valid()) {
         if (made) made();
         if (const int code = writeWhole(unnamed.get(), contents)) return code;
+        if (::linkat(unnamed.get(), "", info, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno == EEXIST) return EEXIST;
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
         if (::linkat(AT_FDCWD, self.c_str(), info, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
         if (errno == EEXIST) return EEXIST;

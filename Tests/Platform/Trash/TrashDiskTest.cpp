@@ -257,6 +257,35 @@ TEST_F(TrashDiskTest, AnEmptyEntryOnADiskWithoutUuidGoesOnceTheItemIsFoundInPlac
     EXPECT_EQ(contentsOf(stick + "/dir/reserved"), "item reserved");
 }
 
+// Where /proc cannot be reached (a container without it), an entry made unnamed is linked in by
+// its descriptor where the process may: its name is never reserved empty first, so a run ended
+// at any step leaves no empty entry. /proc covered on a thread of its own.
+TEST_F(TrashDiskTest, AnEntryMadeUnnamedIsLinkedInWithoutProc) {
+    if (::geteuid() != 0) GTEST_SKIP() << "linking by descriptor needs privileges";
+    if (const auto why = mount(*xfs, "xfs", stick)) GTEST_SKIP() << *why;
+    std::string skipped;
+    int reserved = 0;
+    Trash::Move moved;
+    std::thread run([&] {
+        test::PrivateMounts covered;
+        if (const auto why = covered.mount("tmpfs", "/proc", "tmpfs", 0)) {
+            skipped = *why;
+            return;
+        }
+        fs::create_directories(stick + "/dir");
+        const std::string item = stick + "/dir/unnamed";
+        std::ofstream(item) << "item";
+        moved = trash().moveToTrash(item, identity(item), {}, [&](Trash::Step step, const std::string&) {
+            if (step == Trash::Step::infoMade && exists(entryOf(stick, "unnamed"))) ++reserved;
+        });
+    });
+    run.join();
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    EXPECT_EQ(moved.location, slotOf(stick, "unnamed"));
+    EXPECT_EQ(reserved, 0);
+    EXPECT_NE(contentsOf(entryOf(stick, "unnamed")), "");
+}
+
 // Two disks with one UUID (a cloned stick, or two made alike): the second at the first's place,
 // whose slot holds its own entry for the item's path written at another time and its own file,
 // is not the noted disk, though its UUID and id are the noted ones. The note waits, the other
