@@ -208,6 +208,7 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
                 L("Not settled: whether it went to the Trash %@ could not be read, and waiting for "
                   "its disk was stopped.",
                   abbreviatingHome(trashOf(record)));
+            record.trashVolume = move.volume;
             settled.moved[report.id].push_back(record);
             continue;
         }

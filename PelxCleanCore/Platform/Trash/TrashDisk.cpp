@@ -23,7 +23,8 @@ TrashDisk::Verdict TrashDisk::recognise(const TrashVolume& noted, const TrashVol
     if (noted.uuid || now.uuid) return Verdict::unproven;
     // Neither can carry a UUID: the entry this run wrote, and the file it names where one is filed.
     if (slot.filed)
-        return (slot.entry == Entry::ours || slot.entry == Entry::named) && !slot.anotherFile
+        return ((slot.entry == Entry::ours || slot.entry == Entry::named) && !slot.anotherFile) ||
+                       (slot.entry == Entry::empty && slot.notedFile)
                    ? Verdict::noted
                    : Verdict::unproven;
     return slot.entry == Entry::ours ? Verdict::noted : Verdict::unproven;

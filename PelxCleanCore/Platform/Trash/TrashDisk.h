@@ -21,7 +21,8 @@ namespace pelx {
 /// the two apart). Where neither the note nor the disk carries a UUID (no udev
 /// links; kinds whose id is made from the device number), the slot proves it: the entry this run
 /// wrote (the noted path and deletion date) and, when `files/` holds the slot, not positively
-/// another file. Stateless; any thread.
+/// another file; or the noted file itself beside an entry whose text was lost. Stateless; any
+/// thread.
 class TrashDisk {
 public:
     /// What the noted slot holds on a disk, as read there.
@@ -37,6 +38,9 @@ public:
         Entry entry = Entry::none;
         bool filed = false;       ///< `files/` holds the slot
         bool anotherFile = false; ///< the slot's file is positively not the noted one
+        /// The slot's file is positively the noted one: its inode and birth time, on a kind that
+        /// keeps both through a rename.
+        bool notedFile = false;
     };
     enum class Verdict { noted, another, unproven };
 

@@ -8,6 +8,7 @@
 #include "Platform/Files/BirthTime.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Files/SmallFile.h"
+#include "Platform/Files/WholeWrite.h"
 #include "Platform/Trash/TrashInfo.h"
 #include "Platform/Volumes/DiskUuid.h"
 
@@ -82,6 +83,7 @@ TrashLook::TrashLook(const Trash::NotedMove& move, const TrashFolder& noted, con
             filed.inode != move.file.inode || (move.file.born && filed.born != move.file.born);
         // Where a rename may change the number, only an entry naming another says.
         slot.anotherFile = anotherInode && (volume.keepsFilesOnRename() || !namesPath);
+        slot.notedFile = !anotherInode && move.file.born && volume.keepsFilesOnRename();
     } else if (errno != ENOENT) {
         return;
     }
@@ -101,6 +103,18 @@ std::vector<TrashLook> TrashLook::elsewhere(const Trash::NotedMove& move, const 
         if (look.state == State::read) looks.push_back(std::move(look));
     }
     return looks;
+}
+
+bool TrashLook::rewriteEntry(const std::string& deleted) const {
+    const OwnedDescriptor entry(::openat(info_.get(), infoName_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    // Still the empty file read: anything written there since is left alone.
+    if (!entry.valid() || ::fstat(entry.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size != 0)
+        return false;
+    const std::string text = "[Trash Info]\nPath=" + TrashInfo::percentEncoded(folder.pathValue(original)) +
+                             "\nDeletionDate=" + deleted + "\n";
+    return writeWhole(entry.get(), text) == 0;
 }
 
 bool TrashLook::removeEntry() const {

@@ -36,6 +36,10 @@ public:
 
     /// Removes the slot's entry (read, so it is the one `slot` describes). False when it stays.
     [[nodiscard]] bool removeEntry() const;
+    /// Writes the entry of the noted item deleted at `deleted` into the slot's empty entry, whose
+    /// text was lost (a power cut once its name, not yet its text, was on the disk). False when it
+    /// is not written.
+    [[nodiscard]] bool rewriteEntry(const std::string& deleted) const;
 
     State state = State::unread;
     TrashFolder folder;                  ///< the Trash at this place

@@ -27,7 +27,7 @@ Settlement waiting(bool unrecognised = false) {
 Settlement neverMoved() { return {Settlement::Kind::neverMoved, std::nullopt}; }
 
 /// What the slot a Trash was found to hold for the noted disk says.
-Settlement settleAt(const TrashLook& look) {
+Settlement settleAt(const TrashLook& look, const Trash::NotedMove& move) {
     const TrashDisk::Slot& slot = look.slot;
     // An entry naming the item, whatever its date (the disk is known by its identity).
     const bool namesItem = look.namesPath;
@@ -38,6 +38,12 @@ Settlement settleAt(const TrashLook& look) {
         // names the item, another inode or one born later (a freed inode number goes to the
         // next new file).
         if ((named && !namesItem) || slot.anotherFile) return neverMoved();
+        // Its entry's text lost, the item could not be put back: written again from the note.
+        if (slot.entry == Entry::empty && move.file.deleted && look.rewriteEntry(*move.file.deleted)) {
+            TrashedFile trashed = look.filed;
+            if (!trashed.born) trashed.deleted = move.file.deleted;
+            return {Settlement::Kind::moved, std::move(trashed)};
+        }
         TrashedFile trashed = look.filed;
         if (!trashed.born && look.contents && !look.contents->empty())
             trashed.deleted = TrashInfo::deletionDate(*look.contents);
@@ -104,7 +110,7 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
     // Asked first through the resolver: a mount that does not answer is not opened.
     TrashLook here(move, noted, noted.top, places);
     if (here.state == TrashLook::State::unread) return waiting();
-    if (here.state == TrashLook::State::read && here.verdict == Verdict::noted) return settleAt(here);
+    if (here.state == TrashLook::State::read && here.verdict == Verdict::noted) return settleAt(here, move);
     // A volume's disk may be mounted at another place now (its old mount point left behind, or
     // taken by another disk): found there by its identity.
     std::vector<TrashLook> elsewhere = TrashLook::elsewhere(move, noted, places);
@@ -115,7 +121,7 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
                 return look.verdict == Verdict::noted && look.volume.device != found->volume.device;
             }))
             return waiting(true);
-        return settleAt(*found);
+        return settleAt(*found, move);
     }
     if (here.state == TrashLook::State::noTrash) return settleByPlace(move, noted, places);
     // A disk that cannot be told by a UUID, whose slot holds nothing of the run (or only the empty
@@ -127,10 +133,11 @@ Trash::Settlement Trash::settleMove(const NotedMove& move, platform::PlaceResolv
     for (const TrashLook* look : looks) {
         if (look->state != TrashLook::State::read || look->verdict != Verdict::unproven) continue;
         unproven = true;
-        if (look->slot.filed || (look->slot.entry != Entry::none && look->slot.entry != Entry::empty))
-            continue;
+        // An entry naming the item with no date noted (an older note) is the run's as much.
+        const bool leftByRun = look->slot.entry == Entry::empty || look->slot.entry == Entry::named;
+        if (look->slot.filed || (look->slot.entry != Entry::none && !leftByRun)) continue;
         if (stillInPlace(look->original, move.file, look->volume, places) != true) continue;
-        if (look->slot.entry == Entry::empty && !look->removeEntry()) return waiting();
+        if (leftByRun && !look->removeEntry()) return waiting();
         return neverMoved();
     }
     return waiting(unproven);

@@ -181,6 +181,15 @@ TEST_F(TrashDiskTest, ADiskWithoutUuidIsKnownByTheEntryItsRunWrote) {
          Kind::neverMoved,
          true,
          false},
+        // A power cut once the entry's name, not yet its text, was on the disk: the noted file
+        // itself says, and its entry is written again so that it can be put back.
+        {"moved, its entry's text lost",
+         true,
+         {},
+         [&](const std::string& name) { rewrite(name, ""); },
+         Kind::moved,
+         false,
+         true},
         // Nothing of the run in the slot: the noted file at its place says it never moved.
         {"ended after the note", false, {}, {}, Kind::neverMoved, true, false},
         {"ended after the note, the item gone since",
