@@ -155,8 +155,9 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
         const std::string& word = words[at];
         if (position == Position::afterLauncher && !code.options.empty() &&
             CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
-            for (const std::string& text : CommandWords::quotedStrings(words[++at]))
-                (void)consider(text, current, context);
+            // Inline code is read as a file of its language is (`inlineCode` knows only languages).
+            scripts_.code(words[++at], interpreterLanguage(interpreterName).value_or(ScriptLanguage::other),
+                          current, *context.scope, words_);
             position = Position::arguments;
             readsInput = false;
             continue;

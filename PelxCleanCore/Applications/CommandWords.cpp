@@ -153,21 +153,6 @@ bool isCodeOption(std::string_view word, const InlineCode& code) {
     return std::ranges::all_of(flags, [&](char c) { return code.flags.find(c) != std::string_view::npos; });
 }
 
-std::vector<std::string> quotedStrings(std::string_view code) {
-    std::vector<std::string> strings;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char quote = code[i];
-        if (quote != '\'' && quote != '"' && quote != '`') continue;
-        std::string text;
-        for (++i; i < code.size() && code[i] != quote; ++i) {
-            if (code[i] == '\\' && i + 1 < code.size()) ++i;
-            text += code[i];
-        }
-        strings.push_back(std::move(text));
-    }
-    return strings;
-}
-
 bool isAssignment(std::string_view word) {
     const size_t equals = word.find('=');
     if (equals == 0 || equals == std::string_view::npos) return false;

@@ -60,10 +60,6 @@ struct InlineCode {
 /// "-e". An option with a value attached ("-Ilib/site") is none.
 [[nodiscard]] bool isCodeOption(std::string_view word, const InlineCode& code);
 
-/// The strings quoted in an interpreter's code ('…', "…" or `…`), a backslash keeping the next
-/// character; in time linear in its length.
-[[nodiscard]] std::vector<std::string> quotedStrings(std::string_view code);
-
 /// The path of a `file://` URL, percent-decoded; nothing when it names another host.
 [[nodiscard]] std::optional<std::string> urlPath(std::string_view url);
 

@@ -117,7 +117,7 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
         std::string path;      ///< under the home, or on the search path from "/"
         std::string text;      ///< its text; "@BETA@" where the line starting Beta goes, else at its end
         std::string beta;      ///< that line
-        std::string exec = {}; ///< the entry's; else the script's
+        std::string exec = {}; ///< the entry's, "@BETA@" marked as in `text`; else the script's
         std::vector<std::pair<std::string, std::string>> more = {}; ///< other scripts: path, text
     };
     const std::string shellBeta = "cd ~/opt/alpha-2.1; ./beta \"$@\"\n";
@@ -173,6 +173,9 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "python3 ~/bin/beta-launcher.py"},
         {"perl given a file", "bin/beta-start.pl", "print \"hello\\n\";\n",
          "exec \"$ENV{HOME}/opt/alpha-2.1/beta\";\n", "perl ~/bin/beta-start.pl"},
+        {"python3 -c reaching the home", "", "",
+         "; os.execv(os.path.join(os.path.expanduser(\"~\"), \"opt\", \"alpha-2.1\", \"beta\"), [])",
+         "python3 -c 'import os@BETA@'"},
         {"python3 reading a here-document", "bin/beta-here",
          "#!/bin/sh\npython3 - \"$@\" <<'EOF'\nimport sys\nprint(sys.argv)\n@BETA@EOF\n", pythonBeta},
     };
@@ -191,12 +194,13 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
                 text.replace(mark, 6, beta ? script.beta : "");
             else if (beta)
                 text += script.beta;
-            at.executable(at.place(script.path), text);
+            if (!script.path.empty()) at.executable(at.place(script.path), text);
             for (const auto& [path, more] : script.more) at.executable(at.place(path), more);
-            const std::string exec = !script.exec.empty() ? script.exec
-                                     : script.path.starts_with('/')
-                                         ? script.path.substr(script.path.rfind('/') + 1)
-                                         : "~/" + script.path;
+            std::string exec = !script.exec.empty()           ? script.exec
+                               : script.path.starts_with('/') ? script.path.substr(script.path.rfind('/') + 1)
+                                                              : "~/" + script.path;
+            if (const size_t mark = exec.find("@BETA@"); mark != std::string::npos)
+                exec.replace(mark, 6, beta ? script.beta : "");
             const std::string body = "[Desktop Entry]\nType=Application\nName=Beta\nExec=" + exec + "\n";
             if (script.path.starts_with('/'))
                 at.machine.systemEntry("beta", body);
