@@ -8,9 +8,15 @@
 // With --home-programs, lists homes of 500, 1,000 and 2,000 user desktop entries, each starting
 // its own program unpacked in "~/opt", some through a wrapper script or a "sh -c" string: the
 // time is reading the entries and judging every folder against every entry's launch.
+// With --wrappers, lists the home of 2,000 entries again beside that many wrapper scripts of
+// 32 KiB in "~/.local/bin" (each entry of the first ones starting one): the time is reading the
+// scripts. With --deep, lists a home whose one entry runs a script whose words expand to paths
+// that many folders deep: the time is looking the paths up.
 // Usage: linuxapps [desktop entries] [flatpaks] [warm runs]
 //        linuxapps --program-folder [folders] [runs]
 //        linuxapps --home-programs [largest count of entries] [runs]
+//        linuxapps --wrappers [wrapper scripts] [runs]
+//        linuxapps --deep [depth] [runs]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -160,6 +166,103 @@ int homePrograms(int largest, int runs) {
     return 0;
 }
 
+/// A launcher script of about 32 KiB as programs ship them: settings read from the home,
+/// folders made, libraries and options put together, checks of the machine, then the program.
+std::string wrapperScript(const std::string& name, const std::string& program) {
+    std::string text = "#!/bin/sh\n# Starts " + name + " with its settings.\nAPP_DIR=\"$HOME/opt/" + name +
+                       "\"\nCONFIG=\"${XDG_CONFIG_HOME:-$HOME/.config}/" + name + "\"\n";
+    for (int block = 0; text.size() < 32 * 1024; ++block) {
+        const std::string n = std::to_string(block);
+        text += "if [ -f \"$CONFIG/option" + n + ".conf\" ]; then\n    OPTIONS=\"$OPTIONS --option" + n +
+                "=$(cat \"$CONFIG/option" + n + ".conf\")\"\nfi\nmkdir -p \"$HOME/.cache/" + name + "/part" +
+                n + "\"\nLD_LIBRARY_PATH=\"$APP_DIR/lib/part" + n +
+                ":$LD_LIBRARY_PATH\"\n"
+                "case \"$1\" in\n    --part" +
+                n + ") shift; set -- --mode " + n +
+                " \"$@\" ;;\nesac\n"
+                "# Part " +
+                n + " keeps its state in the cache folder made above.\n";
+    }
+    return text + "export LD_LIBRARY_PATH\nexec " + program + " $OPTIONS \"$@\"\n";
+}
+
+/// Lists the home of 2,000 entries, entry i starting "~/opt/appi/appi", alone and beside
+/// `scripts` wrapper scripts of 32 KiB in "~/.local/bin", each run by one of the first entries.
+int wrappers(int scripts, int runs) {
+    constexpr int entries = 2'000;
+    for (const int wrapped : {0, scripts}) {
+        char pattern[] = "/tmp/pelx-bench-wrappers-XXXXXX";
+        if (!::mkdtemp(pattern)) return 1;
+        const std::string home = std::string(pattern) + "/home";
+        const pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(home);
+        for (int i = 0; i < entries; ++i) {
+            const std::string name = "app" + std::to_string(i);
+            const std::string folder = home + "/opt/" + name;
+            const std::string program = folder + "/" + name;
+            write(program, std::string("\x7f"
+                                       "ELF\x02\x01\x01",
+                                       7) +
+                               std::string(57, '\0'));
+            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+            write(folder + "/share/icon.png", std::string(64, 'x'));
+            std::string exec = program + " %U";
+            if (i < wrapped) {
+                const std::string wrapper = home + "/.local/bin/" + name;
+                write(wrapper, wrapperScript(name, program));
+                std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+                exec = wrapper + " %U";
+            }
+            write(sources.userDesktopFolder + "/" + name + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nIcon=" + name +
+                      "\nCategories=Utility;\n");
+        }
+        const Listing listing = listRuns(sources, runs);
+        const auto unread = std::ranges::count_if(
+            listing.inventory.apps, [](const pelx::InstalledApp& app) { return app.programFolderUnread; });
+        const auto taken = std::ranges::count_if(listing.inventory.apps, [&](const pelx::InstalledApp& app) {
+            return app.companion.starts_with(home + "/opt/app");
+        });
+        std::printf(
+            "%d entries, %d wrapper scripts of 32 KiB: first run %.1f ms, best of %d %.1f ms (%td folders "
+            "taken whole, %td kept for an entry not read in full)\n",
+            entries, wrapped, listing.first, runs, listing.best, taken, unread);
+        std::filesystem::remove_all(pattern);
+    }
+    return 0;
+}
+
+/// Lists a home whose one entry runs a script naming paths `depth` folders deep, a few hundred
+/// words of them, and twice as deep.
+int deep(int depth, int runs) {
+    for (const int folders : {depth, 2 * depth}) {
+        char pattern[] = "/tmp/pelx-bench-deep-XXXXXX";
+        if (!::mkdtemp(pattern)) return 1;
+        const std::string home = std::string(pattern) + "/home";
+        const pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(home);
+        std::string chain;
+        for (int i = 0; i < folders; ++i) chain += "/d";
+        std::filesystem::create_directories(home + "/deep" + chain);
+        std::string script = "#!/bin/sh\nD=\"$HOME/deep" + chain + "\"\n";
+        for (int i = 0; i < 300; ++i)
+            script += "test -e \"$D/file" + std::to_string(i) + "\" && echo found\n";
+        script += "exec \"$HOME/opt/tool/tool\" \"$@\"\n";
+        write(home + "/.local/bin/tool", script);
+        std::filesystem::permissions(home + "/.local/bin/tool", std::filesystem::perms::owner_all);
+        write(home + "/opt/tool/tool", std::string("\x7f"
+                                                   "ELF\x02\x01\x01",
+                                                   7) +
+                                           std::string(57, '\0'));
+        std::filesystem::permissions(home + "/opt/tool/tool", std::filesystem::perms::owner_all);
+        write(sources.userDesktopFolder + "/tool.desktop",
+              "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + home + "/.local/bin/tool\n");
+        const Listing listing = listRuns(sources, runs);
+        std::printf("paths %d folders deep, a script of %zu bytes: first run %.1f ms, best of %d %.1f ms\n",
+                    folders, script.size(), listing.first, runs, listing.best);
+        std::filesystem::remove_all(pattern);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +270,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--program-folder")
         return programFolder(argc > 2 ? std::atoi(argv[2]) : 100'000,
                              argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+    if (argc > 1 && std::string_view(argv[1]) == "--wrappers")
+        return wrappers(argc > 2 ? std::atoi(argv[2]) : 500, argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+    if (argc > 1 && std::string_view(argv[1]) == "--deep")
+        return deep(argc > 2 ? std::atoi(argv[2]) : 1'000, argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
     if (argc > 1 && std::string_view(argv[1]) == "--home-programs")
         return homePrograms(argc > 2 ? std::atoi(argv[2]) : 2'000,
                             argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);

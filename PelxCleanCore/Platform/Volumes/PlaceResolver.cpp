@@ -65,11 +65,29 @@ void PlaceResolver::askAtOnce(const std::vector<std::string>& paths) {
     for (size_t i = 0; i < asked.size(); ++i) answered_.emplace(asked[i], answers[i].has_value());
 }
 
+std::pair<std::string, size_t> PlaceResolver::walkedBefore(const std::vector<std::string>& components) {
+    // Only the plain names before any "." or ".." spell a folder as text.
+    std::string text;
+    std::vector<size_t> ends;
+    for (const std::string& name : components) {
+        if (name == "." || name == "..") break;
+        text += "/" + name;
+        ends.push_back(text.size());
+    }
+    // Deepest first: a path under a folder walked before most often lies right in it.
+    for (size_t count = ends.size(); count > 0; --count) {
+        ++steps_;
+        if (folders_.contains(std::string_view(text).substr(0, ends[count - 1])))
+            return {text.substr(0, ends[count - 1]), count};
+    }
+    return {};
+}
+
 std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path) {
     if (!path.starts_with('/')) return std::nullopt;
     const std::vector<std::string> components = pathComponents(path);
-    std::deque<std::string> pending(components.begin(), components.end());
-    std::string walked;
+    auto [walked, known] = walkedBefore(components);
+    std::deque<std::string> pending(components.begin() + ptrdiff_t(known), components.end());
     int links = 0;
     while (!pending.empty()) {
         const std::string name = std::move(pending.front());
@@ -83,6 +101,7 @@ std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path)
         }
         const std::string next = walked + "/" + name;
         if (!answers(next)) return std::nullopt;
+        ++steps_;
         struct stat status {};
         if (::lstat(next.c_str(), &status) != 0) {
             if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
@@ -102,6 +121,7 @@ std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path)
             continue;
         }
         walked = next;
+        if (S_ISDIR(status.st_mode)) folders_.insert(walked);
     }
     const std::string place = shown(walked);
     struct stat status {};

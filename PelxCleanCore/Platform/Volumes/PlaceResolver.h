@@ -4,7 +4,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/Volumes/FileSystemSpace.h"
@@ -19,7 +21,9 @@ namespace pelx::platform {
 /// File systems known to answer are looked at directly.
 ///
 /// One object serves one batch of paths: it reads the mount table once and remembers each
-/// mount's answer and each path's place. Not for use by two threads at once; make one per batch.
+/// mount's answer, each path's place and each real folder it walked through, so a path under a
+/// folder walked before is looked at from there: a batch's work grows with the folders it meets,
+/// not with how deep its paths lie (`steps`). Not for use by two threads at once; make one per batch.
 class PlaceResolver {
 public:
     /// Where a path leads.
@@ -67,17 +71,32 @@ public:
     [[nodiscard]] const MountTable& mounts();
     /// What this resolver was made with.
     [[nodiscard]] const Sources& sources() const { return sources_; }
+    /// The path components looked at on the disk so far, and the folders tried as the start of a
+    /// walk: the work of the batch.
+    [[nodiscard]] size_t steps() const { return steps_; }
 
 private:
     [[nodiscard]] bool answers(const std::string& path);
     /// The deepest mount at or above `path` as text; null when none.
     [[nodiscard]] const MountTable::Entry* holding(const std::string& path);
     [[nodiscard]] std::optional<Place> walk(const std::string& path);
+    /// The deepest folder walked before that `components` start with, as text, and how many of
+    /// them it holds; "" and 0 when none.
+    [[nodiscard]] std::pair<std::string, size_t> walkedBefore(const std::vector<std::string>& components);
+
+    /// Hashes a folder's path and a view of one alike, so a prefix is looked up without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
 
     Sources sources_;
     std::optional<MountTable> mounts_; ///< read at the first look
     std::map<std::string, bool> answered_;
     std::map<std::string, std::optional<Place>> places_;
+    /// Real folders walked, as text: no link, "." or ".." in them, their mount asked.
+    std::unordered_set<std::string, TextHash, std::equal_to<>> folders_;
+    size_t steps_ = 0;
 };
 
 } // namespace pelx::platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +58,25 @@ TEST(PlaceResolverTest, FollowsEveryLinkToWherePathLeads) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(resolver.resolve(c.path), c.expected);
     }
+}
+
+// A batch's work grows with the folders it meets, not with how deep its paths lie: a path under a
+// folder walked before is looked at from there (a script naming hundreds of paths in one deep
+// folder once walked every folder above it again for each).
+TEST(PlaceResolverTest, APathUnderAFolderWalkedBeforeIsLookedAtFromThere) {
+    test::TempDir root;
+    std::string deep = root.path();
+    for (int i = 0; i < 200; ++i) deep += "/d";
+    std::filesystem::create_directories(deep);
+    PlaceResolver resolver;
+    ASSERT_TRUE(resolver.resolve(deep)->isFolder);
+    const size_t walked = resolver.steps();
+    for (int i = 0; i < 100; ++i) {
+        const std::string path = deep + "/file" + std::to_string(i);
+        EXPECT_EQ(resolver.resolve(path), (Place{path, false, false, ::geteuid()}));
+    }
+    // Each: the deep folder found by its text, then the one new name.
+    EXPECT_LE(resolver.steps() - walked, 100u * 3);
 }
 
 TEST(PlaceResolverTest, OwnerIsThePlacesOrThatOfTheFolderItWouldBeMadeIn) {
