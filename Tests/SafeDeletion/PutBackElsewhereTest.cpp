@@ -1,0 +1,53 @@
+// Put Back of a stored record follows its Trash's disk to wherever it is mounted now: the record
+// keeps the disk it went to. A real ext4 disk, mounted at one place for the cleanup and at another
+// for the put-back, the first left an empty folder as a crash leaves it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CleanupPlanner/CleanupAuthorization.h"
+#include "SafeDeletion/DeletionEngine.h"
+#include "SafeDeletion/SystemTrasher.h"
+#include "Support/FileChecks.h"
+#include "Support/LoopDisk.h"
+#include "Support/MeasuredItem.h"
+#include "Support/PrivateMounts.h"
+#include "Support/TempDir.h"
+
+namespace pelx {
+namespace {
+
+TEST(PutBackElsewhereTest, AStoredRecordIsPutBackWhereItsDiskIsMountedNow) {
+    const test::TempDir dir;
+    const std::string stick = dir.makeDir("media/u/STICK"), stick1 = dir.makeDir("media/u/STICK1");
+    const test::LoopDisk disk({"mkfs.ext4", "-q", "-F"}, 16 << 20);
+    test::PrivateMounts mounts;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    if (const auto why = mounts.mount(disk.device().c_str(), stick, "ext4", 0)) GTEST_SKIP() << *why;
+    std::filesystem::create_directories(stick + "/photos");
+    std::ofstream(stick + "/photos/a.jpg") << "picture";
+    CleanupItem item;
+    item.path = stick + "/photos/a.jpg";
+    item.category = CleanupCategory::download;
+    item.measurement = test::measured(item.path);
+    const CleanupPlan plan({item});
+    DeletionEngine engine(
+        SafetyPolicy(dir.makeDir("home")),
+        std::make_shared<SystemTrasher>(dir / "home/Trash", std::vector<std::string>{stick}));
+    const DeletionReport report =
+        engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash, {});
+    ASSERT_EQ(report.records.size(), size_t{1});
+    ASSERT_EQ(report.records[0].status, DeletionStatus::movedToTrash) << report.records[0].detail;
+    const std::optional<DeletionReport> stored = DeletionReport::fromJson(report.json());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(mounts.unmount(stick), std::nullopt);
+    ASSERT_EQ(mounts.mount(disk.device().c_str(), stick1, "ext4", 0), std::nullopt);
+    EXPECT_EQ(DeletionEngine::restore(stored->records[0], {.devDiskRoot = dir / "dev/disk"}).kind,
+              DeletionEngine::RestoreOutcome::Kind::restored);
+    EXPECT_EQ(test::contentsOf(stick1 + "/photos/a.jpg"), "picture");
+    EXPECT_TRUE(std::filesystem::is_empty(stick)) << "nothing put into the folder left behind";
+}
+
+} // namespace
+} // namespace pelx
