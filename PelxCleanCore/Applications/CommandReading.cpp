@@ -223,6 +223,11 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
                 runtimeFile_ = RuntimeFile::awaited;
             }
             position = Position::afterLauncher;
+        } else if (position == Position::command && (word == "." || word == "source") &&
+                   at + 1 < words.size()) {
+            // The shell reads the file itself: what it sets counts for what follows.
+            source(words[++at], current, context);
+            position = Position::arguments;
         } else if (position == Position::command) {
             (void)program(word, current, context, Where::first);
             position = Position::arguments;
@@ -327,18 +332,26 @@ void CommandReading::startup(std::string_view shell, ShellStartup::Kind kind, co
     NamedPlaces& places = words_.places();
     for (const std::string& file : ShellStartup::files(shell, kind)) {
         places.clearUnresolved();
-        const std::optional<NamedPlaces::Match> match =
-            places.candidate(joinedPath(words_.home(), file), false);
-        if (!match) {
-            // A startup file whose place cannot be told may set anything.
-            if (places.unresolved()) launch_.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
-            continue;
-        }
-        // What it starts is the shell's own doing, never the entry's program.
-        const bool wasChoosing = std::exchange(choosing_, false);
-        scripts_.runs(*match, current, context, *this);
-        choosing_ = wasChoosing;
+        readsShellFile(places.candidate(joinedPath(words_.home(), file), false), current, context);
     }
+}
+
+void CommandReading::source(std::string_view word, const std::string& current, const Context& context) {
+    words_.places().clearUnresolved();
+    readsShellFile(consider(word, current, context), current, context);
+}
+
+void CommandReading::readsShellFile(const std::optional<NamedPlaces::Match>& match,
+                                    const std::string& current, const Context& context) {
+    if (!match) {
+        // A file whose place cannot be told may set anything.
+        if (words_.places().unresolved()) launch_.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
+        return;
+    }
+    // What it starts is the shell's own doing, never the entry's program.
+    const bool wasChoosing = std::exchange(choosing_, false);
+    scripts_.runs(*match, current, context, *this, ScriptLanguage::shell);
+    choosing_ = wasChoosing;
 }
 
 void CommandReading::interpreterLine(std::string_view text, const std::string& current,

@@ -85,6 +85,13 @@ private:
     /// launch `unknown`; a missing one is nothing.
     void startup(std::string_view shell, ShellStartup::Kind kind, const std::string& current,
                  const Context& context);
+    /// The file `word` names that `.` or `source` reads (a bare name found in the search path, as
+    /// the shell finds it), read as shell text of the entry's, whatever its mode.
+    void source(std::string_view word, const std::string& current, const Context& context);
+    /// `match`, a file a shell reads itself, read as shell text; nothing, or `unknown` when
+    /// `match` is none and its place could not be told.
+    void readsShellFile(const std::optional<NamedPlaces::Match>& match, const std::string& current,
+                        const Context& context);
     /// `for NAME in WORDS` from NAME at `at`: NAME holds each word as the shell expands it, a
     /// pattern matched against the folders; without "in", the script's arguments.
     void loop(const std::vector<std::string>& words, size_t at, const std::string& current,

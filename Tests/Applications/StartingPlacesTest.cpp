@@ -206,29 +206,48 @@ TEST(StartingPlacesTest, AShellsStartupFilesArePartOfItsCommand) {
         const char* what;
         bool own; ///< ~/opt/alpha-2.1 stays Alpha's own folder
         std::string exec;
-        std::string file; ///< under the home
-        std::string text;
+        std::vector<std::pair<std::string, std::string>> files; ///< under the home, with their text
     };
     const std::string path = "export PATH=\"$HOME/opt/alpha-2.1:$PATH\"\n";
     const Form forms[] = {
-        {"bash -ic, the folder on PATH in .bashrc", false, "bash -ic beta", ".bashrc", path},
-        {"bash -lc, the folder on PATH in .profile", false, "bash -lc beta", ".profile", path},
-        {"bash --login -c, in .bash_profile", false, "bash --login -c 'beta --sync'", ".bash_profile",
-         "PATH=~/opt/alpha-2.1:$PATH\n"},
-        {"an alias of .bashrc", false, "bash -i -c beta", ".bashrc",
-         "alias beta='~/opt/alpha-2.1/beta --tray'\n"},
-        {"a function of .zshrc", false, "zsh -ic beta", ".zshrc",
-         "beta() {\n  ~/opt/alpha-2.1/beta \"$@\"\n}\n"},
-        {"zsh's .zshenv, read by every zsh", false, "zsh -c beta", ".zshenv",
-         "path=(~/opt/alpha-2.1 $path)\n" + path},
-        {"a non-interactive bash reads no .bashrc", true, "bash -c beta", ".bashrc", path},
-        {"a .bashrc naming nothing of Alpha's folder", true, "bash -ic beta", ".bashrc",
-         "export PATH=\"$HOME/tools:$PATH\"\nalias ll='ls -l'\n"},
+        {"bash -ic, the folder on PATH in .bashrc", false, "bash -ic beta", {{".bashrc", path}}},
+        {"bash -lc, the folder on PATH in .profile", false, "bash -lc beta", {{".profile", path}}},
+        {"bash --login -c, in .bash_profile",
+         false,
+         "bash --login -c 'beta --sync'",
+         {{".bash_profile", "PATH=~/opt/alpha-2.1:$PATH\n"}}},
+        {"an alias of .bashrc",
+         false,
+         "bash -i -c beta",
+         {{".bashrc", "alias beta='~/opt/alpha-2.1/beta --tray'\n"}}},
+        {"an alias of the file .bashrc reads",
+         false,
+         "bash -ic beta",
+         {{".bashrc", "if [ -f ~/.bash_aliases ]; then\n    . ~/.bash_aliases\nfi\n"},
+          {".bash_aliases", "alias beta='~/opt/alpha-2.1/beta --tray'\n"}}},
+        {"the folder on PATH in a file .profile sources by its name",
+         false,
+         "bash -lc beta",
+         {{".profile", "PATH=\"$HOME/tools:$PATH\"\nsource beta-env\n"}, {"tools/beta-env", path}}},
+        {"a function of .zshrc",
+         false,
+         "zsh -ic beta",
+         {{".zshrc", "beta() {\n  ~/opt/alpha-2.1/beta \"$@\"\n}\n"}}},
+        {"zsh's .zshenv, read by every zsh",
+         false,
+         "zsh -c beta",
+         {{".zshenv", "path=(~/opt/alpha-2.1 $path)\n" + path}}},
+        {"a non-interactive bash reads no .bashrc", true, "bash -c beta", {{".bashrc", path}}},
+        {"a .bashrc naming nothing of Alpha's folder",
+         true,
+         "bash -ic beta",
+         {{".bashrc", "export PATH=\"$HOME/tools:$PATH\"\nalias ll='ls -l'\n. ~/.bash_aliases\n"},
+          {".bash_aliases", "alias la='ls -A'\n"}}},
     };
     for (const Form& form : forms) {
         const AlphaHome fixture;
-        fixture.write(form.file, form.text);
         fixture.write("tools/beta", binary, 0755);
+        for (const auto& [file, text] : form.files) fixture.write(file, text);
         fixture.machine.userEntry("beta",
                                   "[Desktop Entry]\nType=Application\nName=Beta\nExec=" + form.exec + "\n");
 
