@@ -31,12 +31,13 @@ struct Places {
     const std::vector<std::string>& homes;
     std::vector<Launch> launches{};
 
-    /// Stands for what `path` may start when it cannot be read: anything anywhere.
-    void untold(const std::string& path) {
+    /// Stands for what `path` may start when it cannot be read (`why`): anything anywhere. The
+    /// place is its launch's only path.
+    void untold(const std::string& path, Launch::Unread why = Launch::Unread::silentPlace) {
         Launch launch;
         launch.paths = {path};
         launch.texts = {path};
-        launch.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
+        launch.markUnknown(why);
         launches.push_back(std::move(launch));
     }
 
@@ -69,7 +70,7 @@ struct Places {
             !S_ISREG(status.st_mode))
             return std::nullopt;
         auto read = RegularFile::read(place->path, maximumFileBytes, RegularFile::FinalLink::follow);
-        if (!read) untold(path);
+        if (!read) untold(path, Launch::Unread::unreadableScript);
         return read;
     }
 
