@@ -237,6 +237,18 @@ TEST(StartingPlacesTest, AShellsStartupFilesArePartOfItsCommand) {
          false,
          "zsh -c beta",
          {{".zshenv", "path=(~/opt/alpha-2.1 $path)\n" + path}}},
+        {"the usual .profile and .bashrc, ~/bin and ~/.local/bin on PATH",
+         true,
+         "bash -lc beta",
+         {{".profile",
+           "if [ -n \"$BASH_VERSION\" ]; then\n    if [ -f \"$HOME/.bashrc\" ]; then\n        . "
+           "\"$HOME/.bashrc\"\n    fi\nfi\nif [ -d \"$HOME/bin\" ] ; then\n    PATH=\"$HOME/bin:$PATH\"\nfi\n"
+           "if [ -d \"$HOME/.local/bin\" ] ; then\n    PATH=\"$HOME/.local/bin:$PATH\"\nfi\n"},
+          {".bashrc",
+           "case $- in\n    *i*) ;;\n      *) return;;\nesac\nHISTCONTROL=ignoreboth\nshopt -s histappend\n"
+           "[ -x /usr/bin/lesspipe ] && eval \"$(SHELL=/bin/sh lesspipe)\"\nalias ls='ls --color=auto'\n"
+           "if [ -f ~/.bash_aliases ]; then\n    . ~/.bash_aliases\nfi\n"},
+          {"bin/beta", "#!/bin/sh\nexec ~/tools/beta \"$@\"\n"}}},
         {"a non-interactive bash reads no .bashrc", true, "bash -c beta", {{".bashrc", path}}},
         {"a .bashrc naming nothing of Alpha's folder",
          true,
