@@ -17,7 +17,10 @@
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/SystemTrasher.h"
 #include "Support/FileChecks.h"
+#include "Support/LoopDisk.h"
+#include "Support/PrivateMounts.h"
 #include "Support/RefusedSystemCall.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -104,8 +107,11 @@ TEST(JournalKillTest, AKilledCleanupsReportLandsAtTheNextStartAndItsItemsComeBac
 /// The real Trash, with a seam told at each step of a move.
 class SeamTrasher final : public Trasher {
 public:
-    SeamTrasher(std::string homeTrash, Trash::StepDone stepDone)
-        : trash_(std::move(homeTrash), {}), stepDone_(std::move(stepDone)) {}
+    SeamTrasher(std::string homeTrash, Trash::StepDone stepDone,
+                const platform::PlaceResolver::Sources& places)
+        : trash_(
+              std::move(homeTrash), [] { return std::vector<std::string>{}; }, ::getuid(), places),
+          stepDone_(std::move(stepDone)) {}
     Trash::Move trash(const std::string& path, const FileIdentity& expected,
                       const Trash::BeforeMove& beforeMove) override {
         return trash_.moveToTrash(path, expected, beforeMove, stepDone_);
@@ -122,12 +128,13 @@ private:
     Trash::StepDone stepDone_;
 };
 
-// A cleanup ended at any step of one move: after the next start the item is either where it was
-// with no Trash entry, or in the Trash with its entry and its record, which puts it back. Also
-// when the slot it was noted for is taken by another program between the note and the
-// reservation: that slot's entry, another item's, is left alone. The same where the info file
-// cannot be written unnamed and linked in (linking refused), so its name is reserved first.
-TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) {
+/// A cleanup ended at any step of one move, in a temporary folder where `TMPDIR` says, its Trash
+/// and disks looked at through `places`: after the next start the item is either where it was
+/// with no Trash entry, or in the Trash with its entry and its record, which puts it back. Also,
+/// with `slotCases`, when the slot it was noted for is taken by another program between the note
+/// and the reservation: that slot's entry, another item's, is left alone. The same where the info
+/// file cannot be written unnamed and linked in (linking refused), so its name is reserved first.
+void endAtEveryStep(const platform::PlaceResolver::Sources& places, bool slotCases) {
     enum class Step { beforeNote, afterNote, afterInfoMade, afterInfo, afterMove, afterRecord };
     struct Case {
         const char* name;
@@ -146,6 +153,7 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
     for (const bool linkRefused : {false, true})
         for (const bool slotTaken : {false, true})
             for (const Case& c : cases) {
+                if (slotTaken && !slotCases) continue;
                 SCOPED_TRACE(std::string(c.name) + (slotTaken ? ", slot taken meanwhile" : "") +
                              (linkRefused ? ", linking refused" : ""));
                 const test::TempDir dir;
@@ -187,7 +195,8 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
                         return true;
                     };
                     auto trasher = std::make_shared<SeamTrasher>(
-                        trash, [&](Trash::Step step, const std::string& location) {
+                        trash,
+                        [&](Trash::Step step, const std::string& location) {
                             // Made unnamed, the file is not yet the entry; where linking is refused, the
                             // one made unnamed is dropped and the entry's name reserved, empty.
                             const std::string entry = trash + "/info/" +
@@ -199,7 +208,8 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
                                 reserved == linkRefused)
                                 ::_exit(0);
                             if (step == Trash::Step::infoWritten && c.step == Step::afterInfo) ::_exit(0);
-                        });
+                        },
+                        places);
                     DeletionEngine engine(SafetyPolicy(home), trasher);
                     engine.observe(record);
                     (void)engine.execute(plan, CleanupAuthorization(plan, false), DeletionMode::moveToTrash,
@@ -211,7 +221,7 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
                 ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
                 HistoryStore store(history);
-                const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history);
+                const JournalRecovery::Outcome outcome = JournalRecovery::recover(store, history, places);
                 EXPECT_EQ(outcome.journals, c.step == Step::beforeNote && !slotTaken ? 0 : 1);
                 EXPECT_TRUE(outcome.problems.empty());
                 // Ended before the next slot was noted (an info file made unnamed for the first is
@@ -239,6 +249,23 @@ TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) 
                 EXPECT_EQ(contentsOf(path), "aaaa");
                 EXPECT_FALSE(exists(trash + "/info/" + slot + ".trashinfo"));
             }
+}
+
+TEST(JournalKillTest, ACleanupEndedAtAnyStepOfAMoveLeavesNoEntryWithoutItsItem) { endAtEveryStep({}, true); }
+
+// The same on a disk that no UUID names (xfs, whose id is made from the device number, on a machine
+// without udev's links): no run ended at a step waits for a later start, and none leaves an empty
+// entry. A real xfs disk holding the home and its Trash.
+TEST(JournalKillTest, OnADiskWithoutUuidNoCleanupEndedAtAStepWaits) {
+    const test::TempDir dir;
+    const test::LoopDisk xfs({"mkfs.xfs", "-q", "-f"}, 300 << 20);
+    test::PrivateMounts mounts;
+    if (!xfs.unavailable().empty()) GTEST_SKIP() << xfs.unavailable();
+    const std::string disk = dir.makeDir("disk");
+    if (const auto why = mounts.mount(xfs.device().c_str(), disk, "xfs", 0)) GTEST_SKIP() << *why;
+    test::ScopedEnvironment environment;
+    environment.set("TMPDIR", disk);
+    endAtEveryStep({.devDiskRoot = dir / "dev/disk"}, false);
 }
 
 } // namespace
