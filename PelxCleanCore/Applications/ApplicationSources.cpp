@@ -75,6 +75,10 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
                                         joinedPath(dataHome, "nemo/scripts"),
                                         joinedPath(xdg.config, "caja/scripts")};
     sources.fileManagerActionFolders = {joinedPath(dataHome, "nemo/actions")};
+    for (const char* name : {".xprofile", ".xsessionrc", ".xsession", ".xinitrc"})
+        sources.sessionScripts.push_back(joinedPath(home, name));
+    for (const char* name : {"autostart-scripts", "plasma-workspace/env", "plasma-workspace/shutdown"})
+        sources.sessionScriptFolders.push_back(joinedPath(xdg.config, name));
     sources.customActions = joinedPath(xdg.config, "Thunar/uca.xml");
     sources.desktopFolder = userFolders.desktopLaunchers;
     sources.variables = SessionVariables::of(home, xdg.config, {});

@@ -48,6 +48,11 @@ struct ApplicationSources {
     std::vector<std::string> serviceMenuFolders;
     std::vector<std::string> fileManagerScriptFolders;
     std::vector<std::string> fileManagerActionFolders;
+    /// What the desktop session runs or sources at its start and end: "~/.xprofile",
+    /// "~/.xsessionrc", "~/.xsession", "~/.xinitrc", and every file in $XDG_CONFIG_HOME's
+    /// "autostart-scripts", "plasma-workspace/env" and "plasma-workspace/shutdown".
+    std::vector<std::string> sessionScripts;
+    std::vector<std::string> sessionScriptFolders;
     std::string customActions;
     /// Where a program an entry names by its bare name is looked for (PATH's folders, a relative
     /// one, "." for an empty one, read against the folder the entry starts in); the home's

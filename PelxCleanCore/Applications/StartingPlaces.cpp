@@ -133,6 +133,21 @@ struct Places {
         }
     }
 
+    /// A file the session runs or reads itself as shell text, whatever its mode.
+    void sessionScript(const std::string& path) {
+        const auto place = reading.place(path);
+        if (!place) return untold(path);
+        struct stat status {};
+        // The place answered: a look at what it is cannot wait.
+        if (!place->exists || place->isFolder || ::stat(place->path.c_str(), &status) != 0 ||
+            !S_ISREG(status.st_mode))
+            return;
+        DesktopEntry entry;
+        entry.type = "Application";
+        entry.exec = DesktopEntry::execOf({"sh", path});
+        launches.push_back(readEntry(entry));
+    }
+
     void scriptFolder(const std::string& folder, int depth) {
         for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
             const std::string path = joinedPath(folder, name);
@@ -271,6 +286,10 @@ std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, Entry
     for (const std::string& folder : sources.fileManagerActionFolders) places.nemoActions(folder);
     for (const std::string& folder : sources.fileManagerScriptFolders) places.scriptFolder(folder, 0);
     if (!sources.customActions.empty()) places.customActions(sources.customActions);
+    for (const std::string& file : sources.sessionScripts) places.sessionScript(file);
+    for (const std::string& folder : sources.sessionScriptFolders)
+        for (const std::string& name : places.names(folder).value_or(std::vector<std::string>{}))
+            places.sessionScript(joinedPath(folder, name));
     return std::move(places.launches);
 }
 

@@ -29,7 +29,9 @@ namespace pelx::StartingPlaces {
 /// - the `Exec=` of each "*.nemo_action" file of `fileManagerActionFolders` ("[Nemo Action]"),
 ///   a command written "<script …>" running the script in that folder;
 /// - each executable file, or link to one, in `fileManagerScriptFolders` and their subfolders;
-/// - each command of `customActions` (`CustomActions`).
+/// - each command of `customActions` (`CustomActions`);
+/// - each of `sessionScripts` and each file directly in `sessionScriptFolders`, read as shell
+///   text whatever its mode, as the session runs or sources them.
 /// A folder or file that cannot be read, or is on a mount that does not answer, is never waited
 /// on: it stands as a launch that is `unknown`. A missing one adds nothing. Any thread, with a
 /// `reading` of its own.
