@@ -135,11 +135,11 @@ std::vector<std::optional<FileSystemSpace>> spacesOf(const std::vector<const Ent
                                                      const MountTable& table, const VolumeSources& sources) {
     std::vector<std::optional<FileSystemSpace>> spaces(mounts.size());
     std::vector<bool> hanging(mounts.size());
-    std::vector<std::string> hangingPaths;
+    std::vector<FileSystemSpace::Asked> hangingPaths;
     for (size_t k = 0; k < mounts.size(); ++k) {
         hanging[k] = table.mayHang(*mounts[k]);
         if (hanging[k])
-            hangingPaths.push_back(mounts[k]->mountPoint);
+            hangingPaths.push_back(FileSystemSpace::Asked::mountPointOf(*mounts[k]));
         else
             spaces[k] = sources.space(mounts[k]->mountPoint);
     }
@@ -231,12 +231,12 @@ std::vector<bool> answering(const std::vector<VolumeInfo>& volumes, const Volume
     // The kind as the volume was listed with; the table only says which one holds the home.
     const MountTable table = MountTable::read(sources.procRoot);
     std::vector<bool> hanging;
-    std::vector<std::string> hangingPaths;
+    std::vector<FileSystemSpace::Asked> hangingPaths;
     for (const VolumeInfo& volume : volumes) {
         const Entry* mount = table.holding(volume.path);
         const bool holdsHome = mount && mount->mountPoint == volume.path && table.holdsHome(*mount);
         hanging.push_back(volume.isNetwork || MountTable::mayHang(volume.format, holdsHome));
-        if (hanging.back()) hangingPaths.push_back(volume.path);
+        if (hanging.back()) hangingPaths.push_back(FileSystemSpace::Asked::in(volume.path, mount));
     }
     const std::vector<std::optional<FileSystemSpace>> answers =
         FileSystemSpace::within(hangingPaths, sources.networkTimeout, sources.space);
@@ -255,7 +255,8 @@ bool answersAt(const std::string& path, const VolumeSources& sources) {
             (!holding || entries[i].mountPoint.size() >= holding->mountPoint.size()))
             holding = &entries[i];
     if (!holding || !mounts.table.mayHang(*holding)) return true;
-    return FileSystemSpace::within({holding->mountPoint}, sources.networkTimeout, sources.space)
+    return FileSystemSpace::within({FileSystemSpace::Asked::mountPointOf(*holding)}, sources.networkTimeout,
+                                   sources.space)
         .front()
         .has_value();
 }

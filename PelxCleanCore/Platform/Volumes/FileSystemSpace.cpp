@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 namespace pelx {
 namespace {
@@ -26,11 +27,18 @@ struct RunningQuery {
     std::optional<FileSystemSpace> result;
 };
 
-// The queries that have not returned yet, by path, process-wide. Never destroyed: a detached
+// A place as asked in one mount.
+using QueryKey = std::tuple<std::string, int, uint32_t, uint32_t>;
+
+QueryKey keyOf(const FileSystemSpace::Asked& asked) {
+    return {asked.path, asked.mountID, asked.major, asked.minor};
+}
+
+// The queries that have not returned yet, by place and mount, process-wide. Never destroyed: a detached
 // query may still return while the process exits.
 struct InFlight {
     std::mutex lock;
-    std::map<std::string, std::shared_ptr<RunningQuery>> paths;
+    std::map<QueryKey, std::shared_ptr<RunningQuery>> queries;
 };
 InFlight& inFlight() {
     static auto* registry = new InFlight;
@@ -56,15 +64,24 @@ FileSystemSpace FileSystemSpace::fromCounts(uint64_t blocks, uint64_t availableB
     return {bytes(blocks), bytes(availableBlocks), isReadOnly};
 }
 
-std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::vector<std::string>& paths,
+FileSystemSpace::Asked FileSystemSpace::Asked::mountPointOf(const MountTable::Entry& mount) {
+    return in(mount.mountPoint, &mount);
+}
+
+FileSystemSpace::Asked FileSystemSpace::Asked::in(std::string path, const MountTable::Entry* mount) {
+    if (!mount) return {std::move(path)};
+    return {std::move(path), mount->mountID, mount->major, mount->minor};
+}
+
+std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::vector<Asked>& places,
                                                                     std::chrono::milliseconds timeout,
                                                                     const Query& query) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<std::shared_ptr<RunningQuery>> asked(paths.size());
-    for (size_t k = 0; k < paths.size(); ++k) {
+    std::vector<std::shared_ptr<RunningQuery>> asked(places.size());
+    for (size_t k = 0; k < places.size(); ++k) {
         const std::lock_guard<std::mutex> registryGuard(inFlight().lock);
-        // A path already being asked is not asked again: its answer is awaited.
-        auto [running, added] = inFlight().paths.try_emplace(paths[k]);
+        // A place already being asked in the same mount is not asked again: its answer is awaited.
+        auto [running, added] = inFlight().queries.try_emplace(keyOf(places[k]));
         if (!added) {
             asked[k] = running->second;
             continue;
@@ -72,13 +89,13 @@ std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::v
         running->second = std::make_shared<RunningQuery>(deadline);
         asked[k] = running->second;
         // Detached: a query stuck in the kernel cannot be interrupted, and the caller must not wait.
-        const auto run = [state = asked[k], path = paths[k], query] {
-            std::optional<FileSystemSpace> result = query(path);
+        const auto run = [state = asked[k], key = running->first, query] {
+            std::optional<FileSystemSpace> result = query(std::get<0>(key));
             {
                 const std::lock_guard<std::mutex> guard(inFlight().lock);
-                if (const auto it = inFlight().paths.find(path);
-                    it != inFlight().paths.end() && it->second == state)
-                    inFlight().paths.erase(it);
+                if (const auto it = inFlight().queries.find(key);
+                    it != inFlight().queries.end() && it->second == state)
+                    inFlight().queries.erase(it);
             }
             {
                 const std::lock_guard<std::mutex> guard(state->lock);
@@ -90,13 +107,13 @@ std::vector<std::optional<FileSystemSpace>> FileSystemSpace::within(const std::v
         try {
             std::thread(run).detach();
         } catch (const std::system_error&) {
-            // No thread to be had: this path goes unanswered.
-            inFlight().paths.erase(running);
+            // No thread to be had: this place goes unanswered.
+            inFlight().queries.erase(running);
             asked[k] = nullptr;
         }
     }
-    std::vector<std::optional<FileSystemSpace>> answers(paths.size());
-    for (size_t k = 0; k < paths.size(); ++k) {
+    std::vector<std::optional<FileSystemSpace>> answers(places.size());
+    for (size_t k = 0; k < places.size(); ++k) {
         if (!asked[k]) continue;
         // A query another call started is awaited no longer than that call's time-out: a dead
         // mount then costs one time-out, not one a call.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Volumes/MountTable.h"
+
 namespace pelx {
 
 /// Capacity of the file system that holds a path, as `statvfs` reports it.
@@ -31,14 +33,31 @@ struct FileSystemSpace {
     /// Asked on the main thread too, where a dead server would otherwise block for ever.
     static constexpr std::chrono::milliseconds networkTimeout{2000};
 
-    /// `query` of each path, each run on a thread of its own and all at once; for each path its
+    /// A place to ask and the mount it lies in, as the mount table lists it (never found by
+    /// asking the place): a query of a place belongs to the mount it was asked of, so once another
+    /// mount is there (the silent one detached, a disk mounted in its stead) the place is asked
+    /// afresh. The kernel frees neither the mount's id nor its device while a query inside it
+    /// runs, so no later mount takes the key of a stuck one.
+    struct Asked {
+        std::string path;
+        int mountID = 0; ///< 0 and device 0:0 where no mount is known
+        uint32_t major = 0;
+        uint32_t minor = 0;
+
+        /// The mount point of `mount`, asked as that mount.
+        [[nodiscard]] static Asked mountPointOf(const MountTable::Entry& mount);
+        /// `path`, lying in `mount` (none known: null).
+        [[nodiscard]] static Asked in(std::string path, const MountTable::Entry* mount);
+    };
+
+    /// `query` of each place, each run on a thread of its own and all at once; for each its
     /// answer, or nothing when it has not answered within `timeout` of the call. A query that
-    /// never returns keeps its thread, so while one for a path is still running no second one is
-    /// started for that path: its answer is awaited within this call's `timeout` and no longer
-    /// than the time-out of the call that started it, so once that has passed the path's answer
-    /// is nothing at once. Callable from any thread.
+    /// never returns keeps its thread, so while one for a place in one mount is still running no
+    /// second one is started for that place in that mount: its answer is awaited within this
+    /// call's `timeout` and no longer than the time-out of the call that started it, so once that
+    /// has passed the answer is nothing at once. Callable from any thread.
     [[nodiscard]] static std::vector<std::optional<FileSystemSpace>>
-    within(const std::vector<std::string>& paths, std::chrono::milliseconds timeout, const Query& query);
+    within(const std::vector<Asked>& places, std::chrono::milliseconds timeout, const Query& query);
 };
 
 } // namespace pelx

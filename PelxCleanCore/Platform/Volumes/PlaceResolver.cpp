@@ -46,23 +46,24 @@ bool PlaceResolver::answers(const std::string& path) {
     if (!mount || !mounts().mayHang(*mount)) return true;
     const auto [answer, added] = answered_.try_emplace(mount->mountPoint, false);
     if (added && sources_.space)
-        answer->second = FileSystemSpace::within({mount->mountPoint}, sources_.timeout, sources_.space)
+        answer->second = FileSystemSpace::within({FileSystemSpace::Asked::mountPointOf(*mount)},
+                                                 sources_.timeout, sources_.space)
                              .front()
                              .has_value();
     return answer->second;
 }
 
 void PlaceResolver::askAtOnce(const std::vector<std::string>& paths) {
-    std::vector<std::string> asked;
+    std::vector<FileSystemSpace::Asked> asked;
     for (const std::string& path : paths)
         if (const MountTable::Entry* mount = holding(path);
             mount && mounts().mayHang(*mount) && !answered_.contains(mount->mountPoint) &&
-            std::ranges::find(asked, mount->mountPoint) == asked.end())
-            asked.push_back(mount->mountPoint);
+            std::ranges::find(asked, mount->mountPoint, &FileSystemSpace::Asked::path) == asked.end())
+            asked.push_back(FileSystemSpace::Asked::mountPointOf(*mount));
     if (asked.empty() || !sources_.space) return;
     const std::vector<std::optional<FileSystemSpace>> answers =
         FileSystemSpace::within(asked, sources_.timeout, sources_.space);
-    for (size_t i = 0; i < asked.size(); ++i) answered_.emplace(asked[i], answers[i].has_value());
+    for (size_t i = 0; i < asked.size(); ++i) answered_.emplace(asked[i].path, answers[i].has_value());
 }
 
 std::pair<std::string, size_t> PlaceResolver::walkedBefore(const std::vector<std::string>& components) {

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "Platform/Volumes/FileSystemSpace.h"
+#include "Support/FileChecks.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx {
@@ -44,7 +50,7 @@ TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOu
     auto server = std::make_shared<HangingServer>();
     const FileSystemSpace::Query query = [server](const std::string& path) { return server->answer(path); };
     // Responsive paths alone: the call returns once all have answered, long before its time-out.
-    const auto responsive = FileSystemSpace::within({"ab", "abcd"}, std::chrono::minutes(5), query);
+    const auto responsive = FileSystemSpace::within({{"ab"}, {"abcd"}}, std::chrono::minutes(5), query);
     ASSERT_EQ(responsive.size(), 2u);
     ASSERT_TRUE(responsive[0] && responsive[1]);
     EXPECT_EQ(responsive[0]->total, 2);
@@ -53,7 +59,7 @@ TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOu
     // Beside a hanging path: that one is left out at the time-out. Whether the others made it in
     // 50 ms depends on the machine's load, but an answer that came back stands at its own place.
     const auto answers =
-        FileSystemSpace::within({"ab", "stuck", "abcd"}, std::chrono::milliseconds(50), query);
+        FileSystemSpace::within({{"ab"}, {"stuck"}, {"abcd"}}, std::chrono::milliseconds(50), query);
     ASSERT_EQ(answers.size(), 3u);
     if (answers[0]) {
         EXPECT_EQ(answers[0]->total, 2);
@@ -65,7 +71,7 @@ TEST(FileSystemSpaceTest, AnswersOfResponsivePathsComeBackAndAHangingOneIsLeftOu
 
     // While the first query still hangs, the path is not asked again.
     server->waitUntilStuck();
-    const auto again = FileSystemSpace::within({"stuck"}, std::chrono::milliseconds(50), query);
+    const auto again = FileSystemSpace::within({{"stuck"}}, std::chrono::milliseconds(50), query);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_FALSE(again[0]);
     {
@@ -86,13 +92,13 @@ TEST(FileSystemSpaceTest, ACallForAPathAlreadyBeingAskedAwaitsItsAnswer) {
     };
     std::optional<FileSystemSpace> first;
     std::thread asking(
-        [&] { first = FileSystemSpace::within({"slow"}, std::chrono::minutes(5), slow).front(); });
+        [&] { first = FileSystemSpace::within({{"slow"}}, std::chrono::minutes(5), slow).front(); });
     server->waitUntilStuck();
     std::thread releasing([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         server->release();
     });
-    const auto second = FileSystemSpace::within({"slow"}, std::chrono::minutes(5), slow);
+    const auto second = FileSystemSpace::within({{"slow"}}, std::chrono::minutes(5), slow);
     releasing.join();
     asking.join();
     ASSERT_TRUE(first);
@@ -121,7 +127,7 @@ TEST(FileSystemSpaceTest, ACallForAPathAskedLongerThanItsTimeOutGetsNothingAtOnc
             (void)server->answer("stuck");
             return std::optional(FileSystemSpace{static_cast<int64_t>(path.size()), 1, false});
         };
-        std::thread asking([&] { (void)FileSystemSpace::within({c.path}, c.firstTimeout, slow); });
+        std::thread asking([&] { (void)FileSystemSpace::within({{c.path}}, c.firstTimeout, slow); });
         server->waitUntilStuck();
         // Should the call below wait for the answer, a fault fails the test instead of hanging it.
         std::thread watchdog([server] {
@@ -132,7 +138,7 @@ TEST(FileSystemSpaceTest, ACallForAPathAskedLongerThanItsTimeOutGetsNothingAtOnc
             server->released = true;
             server->changed.notify_all();
         });
-        const auto second = FileSystemSpace::within({c.path}, std::chrono::minutes(5), slow);
+        const auto second = FileSystemSpace::within({{c.path}}, std::chrono::minutes(5), slow);
         bool releasedFirst = false;
         {
             const std::lock_guard<std::mutex> serverGuard(server->lock);
@@ -145,6 +151,67 @@ TEST(FileSystemSpaceTest, ACallForAPathAskedLongerThanItsTimeOutGetsNothingAtOnc
         ASSERT_EQ(second.size(), 1u);
         EXPECT_FALSE(second[0]);
     }
+}
+
+// The mount at `place` as the calling thread sees it (the private mounts are its own).
+std::optional<MountTable::Entry> mountAt(const std::string& place) {
+    const MountTable table = MountTable::parse(test::contentsOf("/proc/thread-self/mountinfo"));
+    const auto entry = std::ranges::find(table.entries(), place, &MountTable::Entry::mountPoint);
+    if (entry == table.entries().end()) return std::nullopt;
+    return *entry;
+}
+
+// Blocks until thread `thread` of this process is inside the system call `number`.
+void waitUntilInSystemCall(pid_t thread, long number) {
+    const std::string file = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+    while (!test::contentsOf(file).starts_with(std::to_string(number) + " "))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A silent FUSE mount detached while its capacity query hangs in the kernel, and another file
+// system mounted at the same place: that one is asked, not taken for the silent one.
+TEST(FileSystemSpaceTest, APlaceIsAskedAfreshOnceAnotherMountIsThere) {
+    const test::TempDir dir;
+    const std::string place = dir.makeDir("disk");
+    test::PrivateMounts mounts;
+    if (const auto why = mounts.mountSilent(place)) GTEST_SKIP() << *why;
+    const std::optional<MountTable::Entry> silent = mountAt(place);
+    ASSERT_TRUE(silent);
+    // Which thread asks; shared with that thread, which outlives the test.
+    struct Asking {
+        std::mutex lock;
+        std::condition_variable begun;
+        pid_t thread = 0;
+    };
+    const auto asking = std::make_shared<Asking>();
+    const FileSystemSpace::Query query = [asking](const std::string& path) {
+        {
+            const std::lock_guard<std::mutex> guard(asking->lock);
+            asking->thread = ::gettid();
+        }
+        asking->begun.notify_all();
+        return FileSystemSpace::of(path);
+    };
+    EXPECT_FALSE(FileSystemSpace::within({FileSystemSpace::Asked::mountPointOf(*silent)},
+                                         std::chrono::milliseconds(0), query)
+                     .front());
+    pid_t stuck = 0;
+    {
+        std::unique_lock<std::mutex> guard(asking->lock);
+        asking->begun.wait(guard, [&] { return asking->thread != 0; });
+        stuck = asking->thread;
+    }
+    waitUntilInSystemCall(stuck, SYS_statfs);
+    ASSERT_EQ(::umount2(place.c_str(), MNT_DETACH), 0);
+    if (const auto why = mounts.mount("tmpfs", place, "tmpfs", 0, "size=1m")) GTEST_SKIP() << *why;
+    const std::optional<MountTable::Entry> healthy = mountAt(place);
+    ASSERT_TRUE(healthy);
+    ASSERT_NE(healthy->mountID, silent->mountID);
+
+    const std::optional<FileSystemSpace> space = FileSystemSpace::within(
+        {FileSystemSpace::Asked::mountPointOf(*healthy)}, std::chrono::minutes(5), FileSystemSpace::of)[0];
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->total, 1 << 20);
 }
 
 TEST(FileSystemSpaceTest, ByteCountsSaturateInsteadOfOverflowing) {

@@ -163,7 +163,9 @@ TEST(PlaceResolverTest, WithoutAQueryNoMountThatMayHangIsAskedOrWaitedFor) {
         released = true;
         changed.notify_all();
     };
-    std::thread asking([&] { (void)FileSystemSpace::within({disk}, std::chrono::minutes(5), stuck); });
+    std::thread asking([&] {
+        (void)FileSystemSpace::within({{disk, 2, 0, 50}}, std::chrono::minutes(5), stuck);
+    });
     {
         std::unique_lock hold(lock);
         changed.wait(hold, [&] { return started; });
@@ -190,6 +192,50 @@ TEST(PlaceResolverTest, WithoutAQueryNoMountThatMayHangIsAskedOrWaitedFor) {
     asking.join();
     EXPECT_FALSE(waited);
     EXPECT_EQ(place, std::nullopt);
+}
+
+// A silent FUSE mount detached, its query still hanging, and a disk mounted at the same place
+// (`fuseblk`, as NTFS and exFAT disks show): the disk is asked and a path inside it resolves,
+// never taken as silent for the mount it replaced (a cleanup there would be told there is no
+// Trash). Each table is another moment of the one place; the first query hangs until the end.
+TEST(PlaceResolverTest, APlaceIsAskedAfreshOnceAnotherMountIsThere) {
+    test::TempDir root;
+    const std::string disk = root.makeDir("disk");
+    root.makeDir("disk/inside");
+    root.writeFile("silent/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                            "2 1 0:50 / " +
+                                                disk + " rw - fuse pelx-silent rw\n");
+    root.writeFile("replaced/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                              "3 1 7:0 / " +
+                                                  disk + " rw - fuseblk /dev/loop0 rw\n");
+    // Shared with the queries' threads, which outlive the test.
+    struct Server {
+        std::mutex lock;
+        std::condition_variable changed;
+        int calls = 0;
+        bool released = false;
+    };
+    const auto server = std::make_shared<Server>();
+    const FileSystemSpace::Query space = [server](const std::string&) -> std::optional<FileSystemSpace> {
+        std::unique_lock hold(server->lock);
+        if (++server->calls > 1) return FileSystemSpace{1, 1, false};
+        server->changed.wait(hold, [&] { return server->released; });
+        return std::nullopt;
+    };
+    const auto resolve = [&](const std::string& procRoot) {
+        PlaceResolver resolver(PlaceResolver::Sources{
+            .procRoot = procRoot, .space = space, .timeout = std::chrono::milliseconds(10)});
+        return resolver.resolve(disk + "/inside");
+    };
+    EXPECT_EQ(resolve(root / "silent"), std::nullopt);
+    const std::optional<Place> inside = resolve(root / "replaced");
+    {
+        const std::lock_guard hold(server->lock);
+        server->released = true;
+    }
+    server->changed.notify_all();
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(inside->isFolder);
 }
 
 // Asking at once asks only what a look would ask, and once: no mount known to answer, and none
