@@ -329,6 +329,9 @@ public:
     [[nodiscard]] const std::vector<JournalRecovery::WaitingTrash>& waitingTrashes() const {
         return waitingTrashes_;
     }
+    /// True while `errorMessage` is the one that says which Trashes notes wait for: the only
+    /// message beside which stopping the wait for them may be offered.
+    [[nodiscard]] bool sayingWhatWaits() const { return waitingMessage_ && errorMessage_ == waitingMessage_; }
     [[nodiscard]] QTimer* ticker() const { return ticker_; }
     [[nodiscard]] QTimer* sampler() const { return sampler_; }
     [[nodiscard]] const EngineRef& engine() const { return engine_; }

@@ -130,14 +130,15 @@ void SheetHost::followError() {
     }
     alert_->setMessage(qt(*message));
     // The records of moves that wait for a disk land, said not to be settled, when the user stops
-    // waiting for it.
+    // waiting for it: offered beside the message that says they wait, never beside another one.
     std::vector<ErrorAlert::Offer> offers;
     const auto& waiting = model_.waitingTrashes();
-    for (const JournalRecovery::WaitingTrash& trash : waiting)
-        offers.push_back(
-            {qt(waiting.size() == 1 ? L("Stop waiting for this disk")
-                                    : L("Stop waiting for the disk of %@", abbreviatingHome(trash.trash))),
-             [this, path = trash.trash] { model_.stopWaitingFor(path); }});
+    if (model_.sayingWhatWaits())
+        for (const JournalRecovery::WaitingTrash& trash : waiting)
+            offers.push_back({qt(waiting.size() == 1
+                                     ? L("Stop waiting for this disk")
+                                     : L("Stop waiting for the disk of %@", abbreviatingHome(trash.trash))),
+                              [this, path = trash.trash] { model_.stopWaitingFor(path); }});
     alert_->setOffers(std::move(offers));
 }
 

@@ -82,20 +82,16 @@ private slots:
         QVERIFY(openAlerts(window).isEmpty());
     }
 
-    // A session killed while moving an item to a Trash whose disk is then away (mounted nowhere):
-    // the start's alert says so and offers to stop waiting for the disk, which lands the item's
-    // record, said not to be settled, and closes the alert.
-    void theAlertOffersToStopWaitingForADiskAway() {
-        const QTemporaryDir folder;
-        const std::string root = folder.path().toStdString();
-        const std::string history = root + "/history.sqlite";
+    /// A session killed while moving `root`/home/a to a Trash whose disk is then away: its journal
+    /// is beside `root`/history.sqlite, and the mounts in `root`/away hold no disk.
+    static void endMidMoveToADiskAway(const std::string& root) {
         const std::string item = root + "/home/a";
         QVERIFY(QDir().mkpath(QString::fromStdString(root + "/home")));
         QVERIFY(QDir().mkpath(QString::fromStdString(root + "/away/self")));
         writeText(item, "aaaa");
         writeText(root + "/away/self/mountinfo", "1 0 0:99 / /proc rw - proc proc rw\n");
         {
-            HistoryJournal journal(history);
+            HistoryJournal journal(root + "/history.sqlite");
             DeletionReport sofar;
             sofar.id = DeletionReport::newId();
             sofar.started = std::chrono::system_clock::now();
@@ -116,11 +112,31 @@ private slots:
         } // killed before its record
         QVERIFY(
             QDir().rename(QString::fromStdString(root + "/disk"), QString::fromStdString(root + "/gone")));
+    }
+
+    /// A model started after `endMidMoveToADiskAway(root)`, the disk still away.
+    static std::unique_ptr<AppModel> startedAfterTheKill(const std::string& root) {
         LaunchOptions options = launch();
-        options.storePath = history;
+        options.storePath = root + "/history.sqlite";
         ModelServices services;
         services.volumeSources.procRoot = root + "/away";
-        AppModel model(options, services);
+        return std::make_unique<AppModel>(options, services);
+    }
+
+    static QList<QPushButton*> offers(const ErrorAlert& alert) {
+        return alert.findChildren<QPushButton*>("alert.offer");
+    }
+
+    // A session killed while moving an item to a Trash whose disk is then away (mounted nowhere):
+    // the start's alert says so and offers to stop waiting for the disk, which lands the item's
+    // record, said not to be settled, and closes the alert.
+    void theAlertOffersToStopWaitingForADiskAway() {
+        const QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        endMidMoveToADiskAway(root);
+        if (QTest::currentTestFailed()) return;
+        const std::unique_ptr<AppModel> started = startedAfterTheKill(root);
+        AppModel& model = *started;
         RootWindow window(model);
         showAndWait(window);
         QTRY_COMPARE(openAlerts(window).size(), 1);
@@ -135,7 +151,41 @@ private slots:
         QTRY_COMPARE(model.runs().front().records(), int64_t{1});
         model.readReport(model.runs().front().id);
         QTRY_COMPARE(model.operations().size(), size_t{1});
-        QCOMPARE(model.operations().front().records.front().path, item);
+        QCOMPARE(model.operations().front().records.front().path, root + "/home/a");
+    }
+
+    // While a disk is waited for, an alert about something else (a report that could not be
+    // written) offers nothing: stopping the wait there would land the waiting records as not
+    // settled unasked. The offer comes back with the message that says what waits.
+    void onlyTheAlertAboutTheWaitingDisksOffersToStopWaiting_data() {
+        QTest::addColumn<bool>("dismissedFirst");
+        QTest::newRow("another message in the open alert") << false;
+        QTest::newRow("another alert after it was closed") << true;
+    }
+
+    void onlyTheAlertAboutTheWaitingDisksOffersToStopWaiting() {
+        QFETCH(bool, dismissedFirst);
+        const QTemporaryDir folder;
+        endMidMoveToADiskAway(folder.path().toStdString());
+        if (QTest::currentTestFailed()) return;
+        const std::unique_ptr<AppModel> started = startedAfterTheKill(folder.path().toStdString());
+        AppModel& model = *started;
+        RootWindow window(model);
+        showAndWait(window);
+        QTRY_COMPARE(openAlerts(window).size(), 1);
+        QCOMPARE(offers(*openAlerts(window).front()).size(), 1);
+        const OptionalText waiting = model.errorMessage();
+        if (dismissedFirst) {
+            QTest::keyClick(openAlerts(window).front(), Qt::Key_Escape);
+            QVERIFY(openAlerts(window).isEmpty());
+        }
+        model.setErrorMessage("Could not write the report.");
+        QCOMPARE(openAlerts(window).size(), 1);
+        QCOMPARE(openAlerts(window).front()->message(), QStringLiteral("Could not write the report."));
+        QVERIFY(offers(*openAlerts(window).front()).isEmpty());
+        QCOMPARE(model.waitingTrashes().size(), size_t{1});
+        model.setErrorMessage(waiting);
+        QCOMPARE(offers(*openAlerts(window).front()).size(), 1);
     }
 
     void everyWayOfClosingTheAlertClearsTheMessage_data() {
