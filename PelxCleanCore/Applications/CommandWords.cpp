@@ -17,22 +17,34 @@ int hexDigit(char c) {
 
 /// Programs whose arguments name the program that really runs.
 const std::set<std::string_view>& launchers() {
-    static const std::set<std::string_view> names{
-        "env",           "sh",         "mksh",        "ash",          "bash",       "dash",        "zsh",
-        "fish",          "ksh",        "csh",         "tcsh",         "flatpak",    "snap",        "java",
-        "javaw",         "python",     "perl",        "ruby",         "node",       "nodejs",      "lua",
-        "php",           "wine",       "wine64",      "mono",         "dotnet",     "gjs",         "electron",
-        "pkexec",        "sudo",       "doas",        "nice",         "ionice",     "nohup",       "setsid",
-        "taskset",       "firejail",   "bwrap",       "systemd-run",  "gtk-launch", "xdg-open",    "exo-open",
-        "kioclient",     "kioclient5", "gio",         "appimage-run", "prime-run",  "gamemoderun", "optirun",
-        "primusrun",     "torsocks",   "proxychains", "proxychains4", "steam",      "xterm",       "konsole",
-        "gnome-terminal"};
+    static const std::set<std::string_view> names{"env",          "sh",           "mksh",
+                                                  "ash",          "bash",         "dash",
+                                                  "zsh",          "fish",         "ksh",
+                                                  "csh",          "tcsh",         "flatpak",
+                                                  "snap",         "java",         "javaw",
+                                                  "python",       "perl",         "ruby",
+                                                  "node",         "nodejs",       "lua",
+                                                  "php",          "wine",         "wine64",
+                                                  "mono",         "dotnet",       "gjs",
+                                                  "electron",     "pkexec",       "sudo",
+                                                  "doas",         "nice",         "ionice",
+                                                  "nohup",        "setsid",       "taskset",
+                                                  "firejail",     "bwrap",        "systemd-run",
+                                                  "gtk-launch",   "xdg-open",     "exo-open",
+                                                  "kioclient",    "kioclient5",   "gio",
+                                                  "appimage-run", "prime-run",    "gamemoderun",
+                                                  "optirun",      "primusrun",    "torsocks",
+                                                  "proxychains",  "proxychains4", "steam",
+                                                  "xterm",        "konsole",      "gnome-terminal",
+                                                  "tclsh",        "wish",         "pypy",
+                                                  "luajit"};
     return names;
 }
 
 /// "python3", "python3.11", "perl5.36": an interpreter with its version.
 bool isVersionedInterpreter(std::string_view name) {
-    for (const std::string_view base : {"python", "perl", "ruby", "lua", "php", "node", "java"}) {
+    for (const std::string_view base :
+         {"python", "pypy", "perl", "ruby", "lua", "php", "node", "java", "tclsh", "wish"}) {
         if (!name.starts_with(base) || name.size() == base.size()) continue;
         if (std::ranges::all_of(name.substr(base.size()),
                                 [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
@@ -114,9 +126,9 @@ InlineCode inlineCode(std::string_view name) {
 bool isRuntime(std::string_view name) {
     while (!name.empty() && ((name.back() >= '0' && name.back() <= '9') || name.back() == '.'))
         name.remove_suffix(1);
-    static constexpr std::string_view runtimes[] = {"java",   "javaw",  "python", "perl", "ruby",
-                                                    "node",   "nodejs", "lua",    "php",  "wine",
-                                                    "wine64", "mono",   "dotnet", "gjs",  "electron"};
+    static constexpr std::string_view runtimes[] = {
+        "java",   "javaw", "python", "perl", "ruby",     "node",  "nodejs", "lua",  "php",   "wine",
+        "wine64", "mono",  "dotnet", "gjs",  "electron", "tclsh", "wish",   "pypy", "luajit"};
     return std::ranges::find(runtimes, name) != std::end(runtimes);
 }
 
