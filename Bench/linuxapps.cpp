@@ -232,16 +232,19 @@ int wrappers(int scripts, int runs) {
 }
 
 /// Lists a home whose one entry runs a script naming paths `depth` folders deep, a few hundred
-/// words of them, and twice as deep.
+/// words of them, and half as deep.
 int deep(int depth, int runs) {
-    for (const int folders : {depth, 2 * depth}) {
+    for (const int folders : {depth / 2, depth}) {
         char pattern[] = "/tmp/pelx-bench-deep-XXXXXX";
         if (!::mkdtemp(pattern)) return 1;
         const std::string home = std::string(pattern) + "/home";
         const pelx::ApplicationSources sources = pelx::ApplicationSources::homeOnly(home);
         std::string chain;
-        for (int i = 0; i < folders; ++i) chain += "/d";
-        std::filesystem::create_directories(home + "/deep" + chain);
+        std::filesystem::create_directories(home + "/deep");
+        for (int i = 0; i < folders; ++i) {
+            chain += "/d";
+            std::filesystem::create_directory(home + "/deep" + chain);
+        }
         std::string script = "#!/bin/sh\nD=\"$HOME/deep" + chain + "\"\n";
         for (int i = 0; i < 300; ++i)
             script += "test -e \"$D/file" + std::to_string(i) + "\" && echo found\n";

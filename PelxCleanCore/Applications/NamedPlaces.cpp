@@ -1,5 +1,6 @@
 #include "Applications/NamedPlaces.h"
 
+#include <span>
 #include <sys/stat.h>
 
 #include "Platform/Files/LinkTarget.h"
@@ -25,8 +26,11 @@ void NamedPlaces::addFolder(const std::string& folder) {
 }
 
 void NamedPlaces::linksOn(const std::string& path, std::vector<std::string>& links, int& budget) {
-    std::string walked; // where the parts so far lead, without links; "" is the root
-    for (const std::string& part : pathComponents(path)) {
+    const std::vector<std::string> parts = pathComponents(path);
+    // Where the parts so far lead, without links ("" is the root): from the deepest real folder
+    // the resolver walked through, so a deep path costs its new parts only.
+    auto [walked, known] = lookups_.resolver().walkedBefore(parts);
+    for (const std::string& part : std::span(parts).subspan(known)) {
         if (part == ".") continue;
         if (part == "..") {
             walked = walked.empty() ? walked : parentPath(walked);

@@ -420,6 +420,26 @@ TEST_F(EntryLaunchesTest, ARelativeSearchFolderIsReadFromWhereTheEntryStarts) {
     EXPECT_EQ(launches.of(entry("delta")).program, std::nullopt);
 }
 
+/// A script naming many paths in one deep folder costs each path its new parts only: the work
+/// counted through `looks` grows with the script, not with how deep the folder lies (each path
+/// once looked at every folder above it again).
+TEST_F(EntryLaunchesTest, PathsInOneDeepFolderCostTheirNewPartsOnly) {
+    const auto looks = [&](int depth) {
+        std::string deep = "/deep" + std::to_string(depth);
+        for (int i = 0; i < depth; ++i) deep += "/d";
+        std::filesystem::create_directories(dir / ("home" + deep));
+        std::string text = "D=\"$HOME" + deep + "\"\n";
+        for (int i = 0; i < 50; ++i) text += "test -e \"$D/file" + std::to_string(i) + "\"\n";
+        const std::string script = dir.writeFile("home/tools/deep" + std::to_string(depth), text);
+        EntryLaunches fresh({home, {bin}});
+        EXPECT_FALSE(fresh.of(entry(script)).unknown);
+        return fresh.looks();
+    };
+    const size_t shallow = looks(100), deeper = looks(200);
+    // The hundred further folders are looked at a few times in all, not once a path.
+    EXPECT_LE(deeper - shallow, 100u * 6) << shallow << " " << deeper;
+}
+
 /// Thousands of nested launchers are read in one pass, down to the program; the work counted
 /// through `looks` grows linearly with the entry and with a script's length.
 TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {

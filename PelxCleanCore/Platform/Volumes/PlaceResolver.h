@@ -71,6 +71,10 @@ public:
     [[nodiscard]] const MountTable& mounts();
     /// What this resolver was made with.
     [[nodiscard]] const Sources& sources() const { return sources_; }
+    /// The deepest real folder this resolver walked through that the path of `components` starts
+    /// with as text, and how many of them it spells: no link lies on the way to it. "" and 0 when
+    /// none.
+    [[nodiscard]] std::pair<std::string, size_t> walkedBefore(const std::vector<std::string>& components);
     /// The path components looked at on the disk so far, and the folders tried as the start of a
     /// walk: the work of the batch.
     [[nodiscard]] size_t steps() const { return steps_; }
@@ -80,9 +84,6 @@ private:
     /// The deepest mount at or above `path` as text; null when none.
     [[nodiscard]] const MountTable::Entry* holding(const std::string& path);
     [[nodiscard]] std::optional<Place> walk(const std::string& path);
-    /// The deepest folder walked before that `components` start with, as text, and how many of
-    /// them it holds; "" and 0 when none.
-    [[nodiscard]] std::pair<std::string, size_t> walkedBefore(const std::vector<std::string>& components);
 
     /// Hashes a folder's path and a view of one alike, so a prefix is looked up without a copy.
     struct TextHash {
