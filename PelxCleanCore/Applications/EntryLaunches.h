@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Applications/EntryUnread.h"
 #include "Applications/LaunchLookups.h"
 #include "Applications/ScriptFile.h"
 #include "Applications/WordExpansion.h"
@@ -90,16 +91,11 @@ public:
         /// fully known.
         bool unknown = false;
         /// Why the entry is `unknown`: the first reason met.
-        enum class Unread {
-            none,
-            largeScript,      ///< a script past `ScriptFile::maximumBytes`
-            foreignProgram,   ///< a program that is no ELF binary and no text (it holds a NUL)
-            unreadableScript, ///< a script that cannot be read
-            deepScripts,      ///< scripts running scripts past the depth or count read
-            programFromInput, ///< a shell or an interpreter reading its program from elsewhere
-            anywhere,         ///< a word that may lead anywhere: nothing fixed before what cannot be told
-            silentPlace,      ///< a place on a mount that does not answer, or a folder not listed
-        } unread = Unread::none;
+        using Unread = EntryUnread;
+        Unread unread = Unread::none;
+        /// The file the launch was read from, where its reader knows it (an entry's file, a
+        /// program folder that cannot be listed), to name it to the user; empty otherwise.
+        std::string from{};
 
         /// Leaves the launch `unknown`, for `why` unless an earlier reason is kept.
         void markUnknown(Unread why) {

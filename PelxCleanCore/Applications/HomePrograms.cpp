@@ -72,6 +72,11 @@ HomePrograms::HomePrograms(std::string home, uid_t owner, std::vector<EntryLaunc
         const EntryLaunches::Launch& launch = started_[i];
         startedPrograms_.insert(launch.started.begin(), launch.started.end());
         if (launch.program) startedPrograms_.insert(*launch.program);
+        // The first unknown entry that names its file tells the user what to look at.
+        if (launch.unknown && (!unknownEntry_ || (unknownFrom_.empty() && !launch.from.empty()))) {
+            unknownFrom_ = launch.from;
+            unknownWhy_ = launch.unread;
+        }
         unknownEntry_ = unknownEntry_ || launch.unknown;
         for (const std::string& text : launch.texts)
             for (const std::string_view word : FolderMention::words(text)) {
@@ -159,7 +164,7 @@ HomePrograms::Program HomePrograms::unpacked(const std::string& program, const s
     if (!named) return Program{top, {}, false, realFile(program)};
     if (!isProvablyOwn(*named, folder, program)) return Program{*named, {}, false, realFile(program)};
     // What an entry that could not be read starts may lie in it: only named, sized as the folder.
-    if (unknownEntry_) return Program{*named, {}, false, *named, true};
+    if (unknownEntry_) return Program{*named, {}, false, *named, true, unknownFrom_, unknownWhy_};
     return Program{*named, {}};
 }
 

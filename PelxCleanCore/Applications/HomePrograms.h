@@ -44,6 +44,10 @@ public:
         /// True when the folder is not `own` only because what some entry starts could not be
         /// read in full (`EntryLaunches::Launch::unknown`): it may lie there.
         bool unknownEntry = false;
+        /// When `unknownEntry`: the file of an entry that could not be read in full (one whose
+        /// reader named it, `Launch::from`; empty when none did), and why.
+        std::string unknownFrom{};
+        EntryUnread unknownWhy = EntryUnread::none;
 
         friend bool operator==(const Program&, const Program&) = default;
     };
@@ -140,6 +144,8 @@ private:
     const EntryLaunches* reading_; ///< what read `started_`, its scripts remembered; may be null
     std::unordered_set<std::string> startedPrograms_; ///< every entry's `program` and `started`
     bool unknownEntry_ = false;                       ///< some entry's `unknown`
+    std::string unknownFrom_;                         ///< the first such entry's file that is known
+    EntryUnread unknownWhy_ = EntryUnread::none;      ///< and why it is unknown
     /// Each word of the entries' texts (`FolderMention::words`): the entries holding it, by index.
     std::unordered_map<std::string, std::vector<size_t>> textWords_;
     /// Each entry's program (else its first file started) and every file its reading found: the

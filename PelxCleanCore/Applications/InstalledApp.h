@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Applications/EntryUnread.h"
 #include "Applications/SignatureInfo.h"
 #include "Base/Date.h"
 #include "StorageAccounting/Measurement.h"
@@ -71,6 +72,10 @@ struct InstalledApp {
     /// True when `programFolder` would be the program's own but for an entry whose reading is
     /// unknown: what that entry starts may lie in the folder.
     bool programFolderUnread = false;
+    /// When `programFolderUnread`: the file of an entry (or another place that starts programs)
+    /// that could not be read in full, when known, and why.
+    std::string programFolderUnreadFrom;
+    EntryUnread programFolderUnreadWhy = EntryUnread::none;
 
     /// True when the application's own files are the user's to move (a bundle, an AppImage, a
     /// program unpacked in the home with its entry, or the entry of a file in the home a runtime

@@ -37,6 +37,7 @@ struct Places {
         Launch launch;
         launch.paths = {path};
         launch.texts = {path};
+        launch.from = path;
         launch.markUnknown(why);
         launches.push_back(std::move(launch));
     }

@@ -98,6 +98,7 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
     const auto untold = [&](const std::string& path) {
         EntryLaunches::Launch launch;
         launch.paths = {path};
+        launch.from = path;
         launch.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
         links.push_back(std::move(launch));
     };
@@ -139,7 +140,7 @@ std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<Installed
     std::vector<EntryLaunches::Launch> started(links);
     started.insert(started.end(), std::make_move_iterator(elsewhere.begin()),
                    std::make_move_iterator(elsewhere.end()));
-    for (const auto& [path, launch] : launches) started.push_back(launch);
+    for (const auto& [path, launch] : launches) started.emplace_back(launch).from = path;
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
         const std::string real = realPath(places, app.path);
@@ -361,6 +362,8 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
                 if (!program->own) {
                     app.programFolder = program->path;
                     app.programFolderUnread = program->unknownEntry;
+                    app.programFolderUnreadFrom = program->unknownFrom;
+                    app.programFolderUnreadWhy = program->unknownWhy;
                     app.sizePath = program->size;
                 } else if (program->manager.empty()) {
                     app.companion = program->path;

@@ -511,6 +511,7 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         std::string keys; ///< Beta's entry after its name; none: no entry
         std::vector<std::pair<std::string, std::string>> scripts = {}; ///< under the home, and its text
         std::vector<std::pair<std::string, std::string>> files = {};   ///< under the home, and its text
+        EntryUnread why = EntryUnread::anywhere; ///< when `unread`: the reason the detail gives
     };
     const auto wrapper = [](const std::string& text) {
         return std::vector<std::pair<std::string, std::string>>{{".local/bin/beta", text}};
@@ -555,6 +556,18 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         {"a substitution with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec \"$(cat ~/.config/beta/dir)/beta\"\n")},
         {"$(find …)", Kept::unread, "Exec=beta\n", wrapper("#!/bin/sh\nexec $(find ~/opt -name beta)\n")},
+        {"a script over 64 KiB",
+         Kept::unread,
+         "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec ~/tools/beta\n" + std::string(ScriptFile::maximumBytes, '#')),
+         {},
+         EntryUnread::largeScript},
+        {"a program that is neither ELF nor text",
+         Kept::unread,
+         "Exec=beta\n",
+         wrapper(std::string("MZ\x90\x00\x03\x00\x00\x00", 8)),
+         {},
+         EntryUnread::foreignProgram},
         {"read with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nread -r dir < ~/.config/beta/dir\nexec \"$dir/beta\"\n")},
     };
@@ -574,8 +587,10 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         for (const auto& [name, text] : form.files) machine.write(home + "/" + name, text);
         machine.userEntry("alpha",
                           "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
-        if (!form.keys.empty())
-            machine.userEntry("beta", "[Desktop Entry]\nType=Application\nName=Beta\n" + form.keys);
+        const std::string beta =
+            form.keys.empty()
+                ? ""
+                : machine.userEntry("beta", "[Desktop Entry]\nType=Application\nName=Beta\n" + form.keys);
 
         const InstalledInventory inventory = InstalledInventory::discover(machine.sources(), "");
         const InstalledApp* alpha = find(inventory, "alpha");
@@ -584,6 +599,10 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         EXPECT_EQ(alpha->companion, own ? folder : "") << form.what;
         EXPECT_EQ(alpha->programFolder, own ? "" : folder) << form.what;
         EXPECT_EQ(alpha->programFolderUnread, form.kept == Kept::unread) << form.what;
+        // The detail names Beta's entry and why it could not be read.
+        EXPECT_EQ(alpha->programFolderUnreadFrom, form.kept == Kept::unread ? beta : "") << form.what;
+        EXPECT_EQ(alpha->programFolderUnreadWhy, form.kept == Kept::unread ? form.why : EntryUnread::none)
+            << form.what;
         // What "Select Application Only" takes: the folder whole, or nothing of it.
         std::vector<std::string> taken;
         for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {})) taken.push_back(item.path);

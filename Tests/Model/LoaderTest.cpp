@@ -343,6 +343,50 @@ private slots:
         }
     }
 
+    /// Beta's entry runs a wrapper whose pattern (~/opt/alpha-*/beta) the shell matches to Beta's
+    /// program in Alpha's folder: "Select Application Only" on Alpha leaves the folder, with Beta's
+    /// program and data, where it is. Without Beta's entry the folder is Alpha's and selected whole.
+    void aPatternInAnotherEntrysWrapperKeepsTheFolderFromBeingSelected() {
+        for (const bool beta : {false, true}) {
+            const TempDir home;
+            const std::string folder = home.path() + "/opt/alpha-2.1";
+            for (const char* program : {"alpha", "beta"})
+                std::filesystem::permissions(
+                    home.writeFile("opt/alpha-2.1/" + std::string(program), std::string("\x7f"
+                                                                                        "ELF\x02\x01\x01\x00",
+                                                                                        8)),
+                    std::filesystem::perms::owner_all);
+            home.writeFile("opt/alpha-2.1/beta-data/work.db", "data");
+            const std::string entry = home.writeFile(
+                ".local/share/applications/alpha.desktop",
+                "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
+            if (beta) {
+                std::filesystem::permissions(
+                    home.writeFile(".local/bin/beta", "#!/bin/sh\nexec ~/opt/alpha-*/beta \"$@\"\n"),
+                    std::filesystem::perms::owner_all);
+                home.writeFile(".local/share/applications/beta.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Beta\nExec=beta %F\n");
+            }
+            AppModel model(onHome(home));
+            model.loadApps(false);
+            QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
+            const auto alpha = [&] { return std::ranges::find(model.apps(), entry, &InstalledApp::path); };
+            QVERIFY(alpha() != model.apps().end());
+            QTRY_VERIFY_WITH_TIMEOUT(alpha()->measurement.has_value(), waitMs);
+            model.selectUninstall(*alpha(), {}); // as "Select Application Only" does
+            std::vector<std::string> selected;
+            for (const auto& [path, item] : model.basket()) selected.push_back(path);
+            if (beta) {
+                QCOMPARE(alpha()->programFolder, folder);
+                QVERIFY(std::ranges::none_of(selected, [&](const std::string& path) {
+                    return path == folder || path.starts_with(folder + "/");
+                }));
+            } else {
+                QCOMPARE(selected, (std::vector<std::string>{entry, folder}));
+            }
+        }
+    }
+
     void emptyApplicationFolderStartsNoEnrichment() {
         const TempDir home;
         AppModel model(onHome(home));

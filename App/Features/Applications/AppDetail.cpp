@@ -29,6 +29,52 @@ namespace pelx {
 
 namespace {
 
+/// Why an entry could not be read, as a clause the user can act on.
+std::string unreadReason(EntryUnread why) {
+    switch (why) {
+    case EntryUnread::largeScript:
+        return L("a script it runs is over 64 KiB");
+    case EntryUnread::foreignProgram:
+        return L("a program it runs is neither an ELF binary nor a script");
+    case EntryUnread::unreadableScript:
+        return L("a script it runs cannot be read");
+    case EntryUnread::deepScripts:
+        return L("its scripts run other scripts too deep to follow");
+    case EntryUnread::programFromInput:
+        return L("a shell or interpreter it starts reads its commands from elsewhere");
+    case EntryUnread::anywhere:
+        return L("a word of its command may lead anywhere");
+    case EntryUnread::silentPlace:
+        return L("a place it names is on a disk that does not answer or cannot be listed");
+    case EntryUnread::none:
+        break;
+    }
+    return {};
+}
+
+/// Why the program folder `folder` (as shown) is only named: what could not be read, and where.
+std::string programFolderNote(const InstalledApp& app, const std::string& folder) {
+    if (!app.programFolderUnread)
+        return L(
+            "The program is in %@. Pelx Clean cannot tell that this folder holds only this application, so "
+            "nothing of it is selected.",
+            folder);
+    const std::string reason = unreadReason(app.programFolderUnreadWhy);
+    if (reason.empty())
+        return L(
+            "The program is in %@. Pelx Clean could not read everything that a menu or startup entry starts, "
+            "so nothing of this folder is selected.",
+            folder);
+    if (app.programFolderUnreadFrom.empty())
+        return L(
+            "The program is in %@. Pelx Clean could not read everything that a menu or startup entry starts "
+            "(%@), so nothing of this folder is selected.",
+            folder, reason);
+    return L("The program is in %@. Pelx Clean could not read everything that %@ starts (%@), so nothing of "
+             "this folder is selected.",
+             folder, abbreviatingHome(app.programFolderUnreadFrom), reason);
+}
+
 /// The pane's inner margin, also the space between its parts.
 constexpr int margin = 16;
 
@@ -265,15 +311,8 @@ QWidget* AppDetail::buttons(AppModel& model, const std::function<void(const std:
         stack->addWidget(removalCommand(copyText, app));
     if (!app.programFolder.empty()) {
         const std::string folder = abbreviatingHome(app.programFolder);
-        auto* note = new TextLabel(
-            qt(app.programFolderUnread
-                   ? L("The program is in %@. Pelx Clean could not read everything that a menu or startup "
-                       "entry starts, so nothing of this folder is selected.",
-                       folder)
-                   : L("The program is in %@. Pelx Clean cannot tell that this folder holds only "
-                       "this application, so nothing of it is selected.",
-                       folder)),
-            textFont(TextStyle::callout), Token::textSecondary);
+        auto* note = new TextLabel(qt(programFolderNote(app, folder)), textFont(TextStyle::callout),
+                                   Token::textSecondary);
         note->setObjectName(QStringLiteral("apps.programFolderNote"));
         note->setWordWrap(true);
         stack->addWidget(note);

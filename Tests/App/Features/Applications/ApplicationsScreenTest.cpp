@@ -645,6 +645,15 @@ private slots:
                  qt(L("The program is in %@. Pelx Clean could not read everything that a menu or startup "
                       "entry starts, so nothing of this folder is selected.",
                       "~/Applications/Games/foo")));
+        // With the entry and the reason the reading gave: the user knows what to look at.
+        unread.programFolderUnreadFrom = home.path() + "/.local/share/applications/beta.desktop";
+        unread.programFolderUnreadWhy = EntryUnread::largeScript;
+        const AppDetail detailed({*model, {}}, unread, std::nullopt);
+        QCOMPARE(labelText(detailed, "apps.programFolderNote"),
+                 qt(L("The program is in %@. Pelx Clean could not read everything that %@ starts (%@), so "
+                      "nothing of this folder is selected.",
+                      "~/Applications/Games/foo", "~/.local/share/applications/beta.desktop",
+                      L("a script it runs is over 64 KiB"))));
 
         model->setSelectedApp(foo);
         QCOMPARE(labelText(screen, "apps.programFolderNote"), QStringLiteral("<none>"));
