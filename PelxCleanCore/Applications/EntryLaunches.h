@@ -132,7 +132,10 @@ public:
     /// finding more. Every word of `Exec` and `TryExec` (after the format's quoting, a backslash
     /// keeping the next character, and its field codes), of each action's `Exec` and of any
     /// shell's `-c` string (split leniently, `ShellText`, and expanded as the shell would,
-    /// `WordExpansion`, with `$USER` the home's last part) may be a path and a program: written
+    /// `WordExpansion`, with `$USER` the home's last part, `$PWD` the folder the command starts
+    /// in, a variable no script sets as the session gives it (`Environment::variables`) or empty,
+    /// braces where that shell expands them, and a pattern matched against the folders'
+    /// listings) may be a path and a program: written
     /// from the root, as a `file://` URL, or with "~", "$HOME" or "${HOME}"; relative to the folder
     /// it starts in (`Path=`, else the home, and a folder `env -C` or a `cd` changes into); a bare
     /// word also by name in the search path, the folders a `PATH=` assignment added and
@@ -154,7 +157,11 @@ public:
     /// be read, when a shell or an interpreter reads its program from a pipe or a file (`… | sh`,
     /// `sh < file`), or when a program's place cannot be told (a mount that does not answer, a
     /// loop of links, a search folder that cannot be listed before its match). An `Exec` whose
-    /// quotes do not close names no program, but its words count. Nothing is run. Reads in time
+    /// quotes do not close names no program, but its words count. A word that still cannot be
+    /// told past a fixed start (a substitution not expanded, a variable set by `read`, a value past
+    /// the readings cap, a pattern in a folder that cannot be listed) is noted by that start
+    /// (`openStarts`); a program, or a path, with nothing fixed before it leaves the entry
+    /// `unknown` (`Unread::anywhere`). Nothing is run. Reads in time
     /// linear in the entry's and its scripts' length (`looks`); the search folders are listed and
     /// each file read once per object.
     [[nodiscard]] Launch of(const DesktopEntry& entry);

@@ -309,6 +309,66 @@ TEST_F(EntryLaunchesTest, WordsAreReadAsTheShellExpandsThem) {
         << "a file URL of another host names no path here";
 }
 
+/// A word is expanded as the script's own shell would (braces in bash, not in sh; patterns against
+/// the folders; a variable set nowhere empty, one the session sets as it gives it); what still
+/// cannot be told is kept by its fixed start, and only a program with none is unknown.
+TEST_F(EntryLaunchesTest, AWordThatCannotBeSpelledOutLeadsWhereItsStartLeads) {
+    const std::string alpha = home + "/opt/alpha-2.1";
+    file("home/opt/alpha-2.1/beta");
+    struct Case {
+        const char* what;
+        std::string exec;
+        std::vector<std::string> named;           ///< among the paths
+        std::vector<std::string> notNamed = {};   ///< not among them
+        std::vector<std::string> openStarts = {}; ///< exactly
+        EntryUnread unread = EntryUnread::none;
+    };
+    const Case cases[] = {
+        {"braces in bash", "bash -c 'exec ~/opt/{alpha-2.1,alpha-old}/beta'", {alpha + "/beta"}},
+        {"no braces in sh", "sh -c 'exec ~/opt/{alpha-2.1,alpha-old}/beta'", {}, {alpha + "/beta"}},
+        {"a pattern", "sh -c 'exec ~/opt/alph?-*/beta'", {alpha + "/beta"}},
+        {"a hidden name is matched only by a dot",
+         "sh -c 'exec ~/opt/*/beta ~/*/alpha-2.1'",
+         {alpha + "/beta"},
+         {home + "/.hidden/alpha-2.1"}},
+        {"a variable set nowhere is empty", "sh -c 'exec \"$JAVA_HOME/bin/java\"'", {"/bin/java"}},
+        {"a variable the session sets", "sh -c 'exec \"$BETA_HOME/beta\"'", {alpha + "/beta"}},
+        {"$PWD", "sh -c 'cd ~/opt && exec \"$PWD/alpha-2.1/beta\"'", {alpha + "/beta"}},
+        {"a substitution past a fixed start",
+         "sh -c 'exec ~/opt/alpha-$(uname -m)/beta'",
+         {},
+         {},
+         {home + "/opt/alpha-"}},
+        {"read past a fixed start", "sh -c 'read v; exec ~/opt/$v'", {}, {}, {home + "/opt/"}},
+        {"a value of no path",
+         "sh -c '[ \"$(id -u)\" = 0 ] || exec ~/opt/alpha-2.1/beta'",
+         {alpha + "/beta"}},
+        {"a program with nothing fixed",
+         "sh -c 'exec \"$(cat ~/.config/beta/dir)\"'",
+         {},
+         {},
+         {},
+         EntryUnread::anywhere},
+        {"a path with nothing fixed",
+         "sh -c 'beta --data \"$(cat f)/work.db\"'",
+         {},
+         {},
+         {},
+         EntryUnread::anywhere},
+    };
+    dir.makeDir("home/.hidden/alpha-2.1");
+    EntryLaunches launches({home, {bin}, {}, {{"BETA_HOME", {alpha}}}});
+    for (const Case& c : cases) {
+        const EntryLaunches::Launch launch = launches.of(entry(c.exec));
+        for (const std::string& path : c.named) EXPECT_TRUE(names(launch, path)) << c.what << ": " << path;
+        for (const std::string& path : c.notNamed)
+            EXPECT_FALSE(names(launch, path)) << c.what << ": " << path;
+        EXPECT_EQ(launch.openStarts, c.openStarts) << c.what;
+        EXPECT_EQ(launch.unknown, c.unread != EntryUnread::none) << c.what;
+        EXPECT_EQ(launch.unread, c.unread) << c.what;
+    }
+}
+
 /// A program that is a text file is read as a -c string: what it may start counts, three scripts
 /// deep, each once; past its limits the entry is unknown. Nothing is run.
 TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
