@@ -848,6 +848,8 @@ private:
     /// the running one) never clears what still waits.
     void settleWaitingNotes(std::set<std::string> givenUp);
     bool settling_ = false;
+    /// The warnings of a settling followed by another one before they were said: said with its.
+    std::vector<std::string> unsaidProblems_;
     /// The Trashes given up while a settling ran; set when another settling is due after it.
     std::optional<std::set<std::string>> settleAgain_;
     /// Reads again in the background, once notes landed, every stored list they may change.

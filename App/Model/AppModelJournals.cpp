@@ -2,6 +2,9 @@
 // reading again what they landed.
 #include "Model/AppModel.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace pelx {
 
 namespace {
@@ -29,8 +32,12 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
         },
         [this](const JournalRecovery::Outcome& outcome) {
             settling_ = false;
+            // Each warning once, however many settlings found it.
+            for (const std::string& problem : outcome.problems)
+                if (std::ranges::find(unsaidProblems_, problem) == unsaidProblems_.end())
+                    unsaidProblems_.push_back(problem);
             if (settleAgain_) {
-                // Its outcome, not this one's, says what still waits.
+                // Its outcome, not this one's, says what still waits; this one's warnings go with it.
                 if (outcome.journals > 0) reloadLanded();
                 std::set<std::string> givenUp = std::move(*settleAgain_);
                 settleAgain_.reset();
@@ -43,7 +50,7 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
                 emit waitingTrashesChanged();
             }
             std::string message;
-            for (const std::string& problem : outcome.problems)
+            for (const std::string& problem : std::exchange(unsaidProblems_, {}))
                 message += (message.empty() ? "" : " ") + problem;
             if (!outcome.waiting.empty())
                 message += (message.empty() ? "" : " ") + JournalRecovery::waitingMessage(outcome.waiting);

@@ -232,7 +232,9 @@ private slots:
     }
 
     // "Stop waiting" pressed while the settle after the start still reads the disk: it is made
-    // once that settle ends, so the record lands as not settled and nothing is said to wait.
+    // once that settle ends, so the record lands as not settled and nothing is said to wait; what
+    // the first settle found wrong (a journal of another session ended since the start, with a
+    // line that cannot be read) is still said.
     void stoppingTheWaitWhileASettleRunsIsMadeAfterIt() {
         const TempDir folder;
         const std::string history = folder / "history.sqlite";
@@ -252,6 +254,8 @@ private slots:
             return std::optional<FileSystemSpace>();
         };
         AppModel model(storedIn(history), services);
+        // Written after the start landed the journals there, before the settle after it begins.
+        folder.writeFile("history.sqlite.other.journal", "torn\n");
         QTRY_COMPARE_WITH_TIMEOUT(gate->arrivals(), 1, waitMs);
         model.stopWaitingFor(trashFolder);
         gate->open();
@@ -259,7 +263,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.runs().front().records(), int64_t{2}, waitMs);
         QCOMPARE(model.runs().front().id, run);
         QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
-        QCOMPARE(model.errorMessage(), OptionalText());
+        QTRY_VERIFY_WITH_TIMEOUT(model.errorMessage(), waitMs);
+        QVERIFY2(model.errorMessage()->find("could not be read: 1.") != std::string::npos,
+                 model.errorMessage()->c_str());
+        QVERIFY2(model.errorMessage()->find("cannot be read now") == std::string::npos,
+                 model.errorMessage()->c_str());
     }
 
     // Moves noted toward two Trashes on mounts that may hang are not settled before the window
