@@ -32,6 +32,8 @@ std::pair<DeletionStatus, std::string> outcomeOf(const TrashError& error) {
         return {DeletionStatus::failed, L("Permission denied by macOS.")};
     case TrashError::Kind::vanished:
         return {DeletionStatus::skipped, L("Already gone.")};
+    case TrashError::Kind::diskGone:
+        return {DeletionStatus::failed, L("Its disk was removed during the cleanup.")};
     case TrashError::Kind::replaced:
         return {DeletionStatus::skipped, L("Replaced by a different item since the scan.")};
     case TrashError::Kind::notInTrash:

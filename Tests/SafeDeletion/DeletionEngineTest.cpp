@@ -66,6 +66,7 @@ TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
     fake->errors[dir.writeFile("err/busy", "x")] = TrashError::fromErrno(EBUSY, "move", "");
     fake->errors[dir.writeFile("err/swapped", "x")] = {TrashError::Kind::replaced, 0, "stat", ""};
     fake->errors[dir.writeFile("err/vanished", "x")] = {TrashError::Kind::vanished, ENOENT, "stat", ""};
+    fake->errors[dir.writeFile("err/diskGone", "x")] = {TrashError::Kind::diskGone, ENOENT, "open", ""};
 
     const auto confirmed = [](std::vector<CleanupItem> items, bool acknowledged = false) {
         PlannedRun run;
@@ -199,6 +200,8 @@ TEST_F(DeletionEngineTest, EachCheckRefusesOnItsOwn) {
          L("Replaced by a different item since the scan."), true},
         {"vanished before the move", at(dir / "err/vanished"), DeletionStatus::skipped, L("Already gone."),
          true},
+        {"its disk detached during the run", at(dir / "err/diskGone"), DeletionStatus::failed,
+         L("Its disk was removed during the cleanup."), true},
         // Trashing an item of a trash again would orphan its info file and record a path inside the Trash.
         {"already in the home trash", at(dir.writeFile("home/.local/share/Trash/files/report.txt", "r")),
          DeletionStatus::skipped, alreadyInTrash},

@@ -22,6 +22,8 @@ std::string TrashError::description() const {
         return "Permission denied";
     case Kind::vanished:
         return "No such file or directory";
+    case Kind::diskGone:
+        return "Its disk is no longer mounted";
     case Kind::replaced:
         return "Replaced by another item";
     case Kind::other:

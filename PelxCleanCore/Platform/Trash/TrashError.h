@@ -13,6 +13,7 @@ struct TrashError {
         readOnly,         ///< EROFS
         permissionDenied, ///< EACCES or EPERM
         vanished,         ///< the item is no longer there
+        diskGone,         ///< the item's disk is no longer mounted where it was (nothing was moved)
         replaced,         ///< another file now sits under the item's name (or a parent was swapped)
         other,
     };

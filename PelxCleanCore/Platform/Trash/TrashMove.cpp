@@ -53,6 +53,19 @@ Trash::Move failure(TrashError::Kind kind, const char* operation, const std::str
 
 Trash::Move failure(TrashError error) { return {std::nullopt, std::move(error), std::nullopt}; }
 
+/// True when the item that was `expected` at a path whose folder `parent` is gone lay on a disk no
+/// longer mounted there: the nearest folder above that is still there lies on another device (a
+/// mount point left empty by a disk detached), so the item may well be in place on its disk.
+bool diskGoneFrom(std::string parent, const FileIdentity& expected) {
+    if (expected.device == 0) return false;
+    struct stat above {};
+    while (::lstat(parent.c_str(), &above) != 0) {
+        if (errno != ENOENT || parent == "/") return false;
+        parent = parentPath(parent);
+    }
+    return static_cast<uint64_t>(above.st_dev) != expected.device;
+}
+
 /// Writes `contents` as the info file `name` of the folder `info`, never leaving part of it under
 /// the name: written unnamed, then linked under the name, which fails with EEXIST and never
 /// replaces; linked by its descriptor where the process may (a container may lack /proc), else
@@ -100,13 +113,19 @@ Trash::Move Trash::moveToTrash(const std::string& path, const FileIdentity& expe
     const std::string parent = parentPath(path);
     OwnedDescriptor parentFolder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!parentFolder.valid()) {
-        if (errno == ENOENT) return failure(TrashError::Kind::vanished, "open", parent, ENOENT);
+        if (errno == ENOENT)
+            return failure(diskGoneFrom(parent, expected) ? TrashError::Kind::diskGone
+                                                          : TrashError::Kind::vanished,
+                           "open", parent, ENOENT);
         if (errno == ELOOP || errno == ENOTDIR) return failure(TrashError::Kind::replaced, "open", parent);
         return failure(TrashError::fromErrno(errno, "open", parent));
     }
     struct stat item {};
     if (::fstatat(parentFolder.get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return failure(TrashError::Kind::vanished, "stat", path, ENOENT);
+        if (errno == ENOENT)
+            return failure(diskGoneFrom(parent, expected) ? TrashError::Kind::diskGone
+                                                          : TrashError::Kind::vanished,
+                           "stat", path, ENOENT);
         return failure(TrashError::fromErrno(errno, "stat", path));
     }
     if (FileIdentity::of(item) != expected) return failure(TrashError::Kind::replaced, "stat", path);

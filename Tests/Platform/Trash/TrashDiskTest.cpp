@@ -383,5 +383,32 @@ TEST_F(TrashDiskTest, TheItemsOwnPlaceIsReadOnTheNotedDiskOnly) {
     EXPECT_EQ(settle(note).kind, Kind::waiting);
 }
 
+// A disk detached during a run, after its first item moved: the next item is said to be on a disk
+// gone, not gone itself, and is in place once the disk is back; one removed from a disk still
+// mounted is gone.
+TEST_F(TrashDiskTest, AnItemOfADiskDetachedDuringARunIsNotTakenAsGone) {
+    if (const auto why = mount(*ext4, "ext4", stick)) GTEST_SKIP() << *why;
+    fs::create_directories(stick + "/dir");
+    const std::string first = stick + "/dir/first", second = stick + "/dir/second",
+                      removed = stick + "/dir/gone";
+    for (const std::string& item : {first, second, removed}) std::ofstream(item) << "x";
+    const FileIdentity secondWas = identity(second), removedWas = identity(removed);
+    fs::remove(removed);
+    EXPECT_EQ(trash().moveToTrash(removed, removedWas).error->kind, TrashError::Kind::vanished);
+    // The disk goes as the first item moves.
+    const Trash::Move moved = trash().moveToTrash(
+        first, identity(first), [&](const std::string&, const TrashVolume&, const std::string&) {
+            EXPECT_EQ(::umount2(stick.c_str(), MNT_DETACH), 0);
+            std::erase(mounted, stick);
+            return true;
+        });
+    EXPECT_TRUE(moved.location);
+    const Trash::Move next = trash().moveToTrash(second, secondWas);
+    ASSERT_TRUE(next.error);
+    EXPECT_EQ(next.error->kind, TrashError::Kind::diskGone);
+    ASSERT_EQ(mount(*ext4, "ext4", stick), std::nullopt);
+    EXPECT_EQ(identity(second), secondWas);
+}
+
 } // namespace
 } // namespace pelx
