@@ -103,9 +103,22 @@ std::string applicationItemReason(const InstalledApp& app, const std::string& pa
     const bool menuEntry =
         (app.source == AppSource::desktopEntry) == (path == app.path) && path.ends_with(".desktop");
     if (menuEntry) return L("Menu entry of %@ (%@).", app.name, app.bundleID);
-    if (std::ranges::find(app.starters, path) != app.starters.end())
-        return path.ends_with(".desktop") ? L("Menu entry of %@ (%@).", app.name, app.bundleID)
-                                          : L("Link that starts %@ (%@).", app.name, app.bundleID);
+    if (const auto starter = std::ranges::find(app.starters, path); starter != app.starters.end()) {
+        const auto at = static_cast<size_t>(starter - app.starters.begin());
+        const bool entry = path.ends_with(".desktop");
+        switch (at < app.starterKinds.size() ? app.starterKinds[at]
+                : entry                      ? InstalledApp::Starter::menuEntry
+                                             : InstalledApp::Starter::link) {
+        case InstalledApp::Starter::menuEntry:
+            return L("Menu entry of %@ (%@).", app.name, app.bundleID);
+        case InstalledApp::Starter::startupEntry:
+            return L("Startup entry of %@ (%@).", app.name, app.bundleID);
+        case InstalledApp::Starter::desktopLauncher:
+            return L("Desktop launcher of %@ (%@).", app.name, app.bundleID);
+        case InstalledApp::Starter::link:
+            return L("Link that starts %@ (%@).", app.name, app.bundleID);
+        }
+    }
     if (isDirectory) return L("Program folder of %@ (%@).", app.name, app.bundleID);
     return L("AppImage of %@ (%@).", app.name, app.bundleID);
 }

@@ -53,6 +53,9 @@ struct InstalledApp {
     /// start this program alone, and the user's links in their program folders ("~/bin",
     /// "~/.local/bin", the search path's folders in the home) that lead to its file. They go with it.
     std::vector<std::string> starters;
+    /// What each of `starters` is, in their order: what the item that takes it says it is.
+    enum class Starter { menuEntry, startupEntry, desktopLauncher, link };
+    std::vector<Starter> starterKinds;
     std::vector<std::optional<Measurement>> starterMeasurements; ///< as `entryMeasurements`, for `starters`
     /// The tool that keeps the program a desktop entry starts ("JetBrains Toolbox"): the program
     /// is measured (`sizePath`) but removed with that tool.

@@ -205,15 +205,19 @@ bool isOwnedBy(const std::string& path, uid_t owner) {
     return ::lstat(path.c_str(), &status) == 0 && status.st_uid == owner;
 }
 
-/// True when the entry at `path` is one of the user's own: in their applications folder, directly
+/// What the entry at `path` is when it is one of the user's own: in their applications folder, directly
 /// in their autostart folder or on their Desktop (wherever its line leads, a shared folder too),
-/// and owned by them. No other entry is ever taken.
-bool isUsersEntry(const std::string& path, const ApplicationSources& sources) {
+/// and owned by them; nothing otherwise. No other entry is ever taken.
+std::optional<InstalledApp::Starter> usersEntry(const std::string& path, const ApplicationSources& sources) {
     const std::string folder = parentPath(path);
-    return ((!sources.userDesktopFolder.empty() && isStrictlyUnder(path, sources.userDesktopFolder)) ||
-            (!sources.userAutostartFolder.empty() && folder == sources.userAutostartFolder) ||
-            (!sources.desktopFolder.empty() && folder == sources.desktopFolder)) &&
-           isOwnedBy(path, sources.owner);
+    std::optional<InstalledApp::Starter> kind;
+    if (!sources.userDesktopFolder.empty() && isStrictlyUnder(path, sources.userDesktopFolder))
+        kind = InstalledApp::Starter::menuEntry;
+    else if (!sources.userAutostartFolder.empty() && folder == sources.userAutostartFolder)
+        kind = InstalledApp::Starter::startupEntry;
+    else if (!sources.desktopFolder.empty() && folder == sources.desktopFolder)
+        kind = InstalledApp::Starter::desktopLauncher;
+    return kind && isOwnedBy(path, sources.owner) ? kind : std::nullopt;
 }
 
 /// True when `launch` starts `program` and nothing else: every file it names lies in the
@@ -252,13 +256,17 @@ void addStarters(InstalledApp& row, const std::string& program, const LaunchesBy
         for (const auto* entry : starting->second) {
             if (looked) ++*looked;
             const auto& [path, launch] = *entry;
-            if (path != row.path && isUsersEntry(path, sources) &&
-                startsOnly(launch, program, row.companion, homes))
+            const auto kind = path == row.path ? std::nullopt : usersEntry(path, sources);
+            if (kind && startsOnly(launch, program, row.companion, homes)) {
                 row.starters.push_back(path);
+                row.starterKinds.push_back(*kind);
+            }
         }
     for (const EntryLaunches::Launch& link : links)
-        if (link.program == program && isOwnedBy(*link.named, sources.owner))
+        if (link.program == program && isOwnedBy(*link.named, sources.owner)) {
             row.starters.push_back(*link.named);
+            row.starterKinds.push_back(InstalledApp::Starter::link);
+        }
 }
 
 } // namespace

@@ -744,14 +744,15 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
     std::map<std::string, std::string> taken;
     for (const CleanupItem& item : AppInventory::uninstallItems(AppInventory::measure(*row, environment), {}))
         taken[item.path] = item.reason;
+    // Each starter says what it is.
     const std::string menuEntry = L("Menu entry of %@ (%@).", "Editor", "editor");
     const std::string linkItem = L("Link that starts %@ (%@).", "Editor", "editor");
     EXPECT_EQ(taken, (std::map<std::string, std::string>{
                          {menu, menuEntry},
                          {home + "/opt/editor", L("Program folder of %@ (%@).", "Editor", "editor")},
                          {handler, menuEntry},
-                         {tray, menuEntry},
-                         {launcher, menuEntry},
+                         {tray, L("Startup entry of %@ (%@).", "Editor", "editor")},
+                         {launcher, L("Desktop launcher of %@ (%@).", "Editor", "editor")},
                          {home + "/.local/bin/editor", linkItem},
                          {home + "/bin/ed", linkItem}}));
 }

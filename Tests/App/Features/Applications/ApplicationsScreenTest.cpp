@@ -418,8 +418,8 @@ private slots:
 
     /// A program unpacked in the home is the application its entry starts: its size is the
     /// folder's and the entry's, and both are what "Select Application Only" selects, with the
-    /// autostart entry and the link that start it and nothing else. One that a manager keeps is
-    /// left to that manager.
+    /// autostart entry, the Desktop launcher and the link that start it and nothing else, each
+    /// saying what it is. One that a manager keeps is left to that manager.
     void aProgramUnpackedInTheHomeIsTheApplication() {
         const GeneratedHome home;
         const std::string program = home.program(".local/opt/Discord/Discord", 400'000);
@@ -428,6 +428,9 @@ private slots:
         writeText(entry, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + "\n");
         const std::string tray = home.path() + "/.config/autostart/discord-tray.desktop";
         writeText(tray, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + " --tray\n");
+        const std::string launcher = home.path() + "/Desktop/discord.desktop";
+        QDir().mkpath(qt(home.path() + "/Desktop"));
+        writeText(launcher, "[Desktop Entry]\nType=Application\nName=Discord\nExec=" + program + "\n");
         const std::string link = home.path() + "/.local/bin/discord";
         QDir().mkpath(qt(home.path() + "/.local/bin"));
         std::filesystem::create_symlink(program, link);
@@ -451,9 +454,15 @@ private slots:
         auto* appOnly = screen.findChild<QPushButton*>("apps.selectApp");
         QVERIFY(appOnly != nullptr);
         appOnly->click();
-        std::vector<std::string> expected{entry, folder, tray, link};
+        std::vector<std::string> expected{entry, folder, tray, launcher, link};
         std::ranges::sort(expected);
         QCOMPARE(basketPaths(*model), expected);
+        // Each says what it is.
+        QCOMPARE(model->basket().at(entry).reason, L("Menu entry of %@ (%@).", "Discord", "discord"));
+        QCOMPARE(model->basket().at(tray).reason, L("Startup entry of %@ (%@).", "Discord", "discord"));
+        QCOMPARE(model->basket().at(launcher).reason,
+                 L("Desktop launcher of %@ (%@).", "Discord", "discord"));
+        QCOMPARE(model->basket().at(link).reason, L("Link that starts %@ (%@).", "Discord", "discord"));
         QTRY_VERIFY(model->associated().contains(entry));
         auto* withFiles = screen.findChild<QPushButton*>("apps.selectUninstall");
         QCOMPARE(withFiles->text(), qt(L("Select Application and Identifier-Matched Files")));
