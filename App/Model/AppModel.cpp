@@ -75,6 +75,7 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     PathDisplay::setHome(home_);
     storePath_ = storePath(launch_);
     store_ = openStore(storePath_, storeFailure_);
+    toldRefusal_ = historyWriteRefusal();
     if (storePath_) {
         journal_ =
             std::make_shared<HistoryJournal>(*storePath_, HistoryJournal::Options{.clock = changeClock_});

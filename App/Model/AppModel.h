@@ -225,9 +225,10 @@ public:
     }
     [[nodiscard]] const LaunchOptions& launch() const { return launch_; }
     /// Why the history cannot be written (a read-only file or folder, tables another version
-    /// made, a file that could not be opened at all): then watching folders and saving or
-    /// deleting actions are off and say so, and cleanup reports are listed but not kept in it.
-    /// Nothing when it can be written. Localised.
+    /// made, a file that could not be opened at all, a full disk): then watching folders and
+    /// saving or deleting actions are off and say so, and cleanup reports are listed but not kept
+    /// in it. Nothing when it can be written. A full disk may be found by a write after the start:
+    /// `historyWriteRefusalChanged` tells it once the runs' reading ends. Localised.
     [[nodiscard]] OptionalText historyWriteRefusal() const {
         return store_ ? store_->writeRefusal() : storeFailure_;
     }
@@ -617,6 +618,7 @@ signals:
     void operationsChanged();
     void runsChanged();
     void readingRunsChanged();
+    void historyWriteRefusalChanged();
     void samplesChanged();
     void monitoringStartChanged();
     void watchedChanged();
@@ -723,6 +725,8 @@ private:
     void loadOperations(bool storedWins = false);
     /// `runs` made again from the stored summaries and the held reports.
     void listRuns();
+    /// Emits `historyWriteRefusalChanged` when the refusal differs from the one last told.
+    void noticeWriteRefusal();
     /// One reading of stored runs begins (`change` 1) or ends (-1); `readingRuns` while any runs.
     void countRunReading(int change);
     /// Takes fresh volumes and read permission, samples the volumes and re-evaluates.
@@ -910,7 +914,8 @@ private:
     RunList runs_{};
     /// The summaries last read from the history (`loadOperations`); `runs` adds the held ones.
     RunList storedRuns_{};
-    int runReadings_ = 0; ///< readings of stored runs under way (`readingRuns`)
+    int runReadings_ = 0;      ///< readings of stored runs under way (`readingRuns`)
+    OptionalText toldRefusal_; ///< `historyWriteRefusal` as last told by its change signal
     std::set<std::string> reportsReading_;
     VolumeSampleList samples_{};
     OptionalDate monitoringStart_{};

@@ -27,10 +27,18 @@ void AppModel::loadOperations(bool storedWins) {
         for (const DeletionReport& report : operations_) held.push_back(report.id);
     countRunReading(1);
     background(
-        [store, fill = !store->writeRefusal(), held = std::move(held)] {
+        [store, held = std::move(held)] {
             // Never at start: a long older history takes as long as decoding every report.
-            if (fill && store->summariesMissing()) (void)store->fillSummaries();
+            RunList made;
+            if (store->summariesMissing()) made = store->fillSummaries(listedReports);
             StoredRuns stored{store->summaries(listedReports), {}};
+            // A history that cannot be written still lists its runs, from summaries made here.
+            for (ReportSummary& summary : made)
+                if (std::ranges::find(stored.summaries, summary.id, &ReportSummary::id) ==
+                    stored.summaries.end())
+                    stored.summaries.push_back(std::move(summary));
+            std::ranges::stable_sort(stored.summaries, std::ranges::greater(), &ReportSummary::started);
+            if (std::ssize(stored.summaries) > listedReports) stored.summaries.resize(listedReports);
             for (const std::string& id : held)
                 if (std::optional<DeletionReport> report = store->report(id))
                     stored.reread.push_back(std::move(*report));
@@ -49,6 +57,7 @@ void AppModel::loadOperations(bool storedWins) {
                 setOperations(std::move(held));
                 listRuns();
             }
+            noticeWriteRefusal();
             countRunReading(-1);
         });
 }
@@ -62,6 +71,13 @@ void AppModel::listRuns() {
             runs.push_back(summary);
     std::ranges::stable_sort(runs, std::ranges::greater(), &ReportSummary::started);
     assignOnChange(runs_, std::move(runs), &AppModel::runsChanged);
+}
+
+void AppModel::noticeWriteRefusal() {
+    if (OptionalText refusal = historyWriteRefusal(); refusal != toldRefusal_) {
+        toldRefusal_ = std::move(refusal);
+        emit historyWriteRefusalChanged();
+    }
 }
 
 void AppModel::countRunReading(int change) {

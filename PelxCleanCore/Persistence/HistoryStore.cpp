@@ -2,6 +2,7 @@
 // in HistoryStoreSamples.cpp and HistoryStoreDocuments.cpp.
 #include "Persistence/HistoryStore.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <sqlite3.h>
 #include <type_traits>
@@ -95,23 +96,46 @@ HistoryStore::HistoryStore(const std::optional<std::string>& path, int busyMilli
             throw;
         }
     }
-    if (!writeRefusal_) writeRefusal_ = findWriteRefusal();
+    // A full disk may leave the tables of an older version as they were: it is not another
+    // version that refuses.
+    if (!writeRefusal_ && !diskFull_) writeRefusal_ = findWriteRefusal();
 }
 
 bool HistoryStore::readable() { return run("SELECT count(*) FROM sqlite_master", {}); }
 
 bool HistoryStore::keepForReading(const std::string& path) {
     const int failure = sqlite3_extended_errcode(db_);
-    if (sqlite3_db_readonly(db_, "main") == 1 && readable()) return true;
+    // The schema's failure told `exec` whether the disk is full.
+    const bool full = diskFull_;
+    if ((sqlite3_db_readonly(db_, "main") == 1 || full) && readable()) return true;
     // Write-ahead logging keeps two files beside the database, which a folder that cannot be
-    // written refuses, and without them even reading fails. The file is then read as it stands,
-    // without locks; this program never changes a file in a folder it cannot write.
-    if (failure != SQLITE_READONLY_DIRECTORY && (failure & 0xff) != SQLITE_CANTOPEN) return false;
+    // written refuses, and a full disk cannot grow, and without them even reading fails. The
+    // file is then read as it stands, without locks; this program never changes a file in a
+    // folder it cannot write, nor on a disk with no room.
+    if (!full && failure != SQLITE_READONLY_DIRECTORY && (failure & 0xff) != SQLITE_CANTOPEN) return false;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     if (sqlite3_open_v2(immutableUri(path).c_str(), &db_, readOnlyFlags, nullptr) != SQLITE_OK || !readable())
         return false;
-    writeRefusal_ = L("The history's folder is read-only.");
+    if (!full) writeRefusal_ = L("The history's folder is read-only.");
+    return true;
+}
+
+std::optional<std::string> HistoryStore::writeRefusal() const {
+    if (writeRefusal_) return writeRefusal_;
+    if (diskFull_) return L("The disk that holds the history is full.");
+    return std::nullopt;
+}
+
+bool HistoryStore::noteFullDisk() {
+    // The errno of the last input or output failure may be older than this statement's failure:
+    // it counts only for a failure of input or output.
+    const int failure = sqlite3_errcode(db_);
+    const int error = sqlite3_system_errno(db_);
+    if (failure != SQLITE_FULL &&
+        !((failure == SQLITE_IOERR || failure == SQLITE_CANTOPEN) && (error == ENOSPC || error == EDQUOT)))
+        return false;
+    diskFull_ = true;
     return true;
 }
 
@@ -153,6 +177,7 @@ bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> value
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK ||
         statement == nullptr) {
         sqlite3_finalize(statement);
+        noteFullDisk();
         return false;
     }
     // The values outlive the statement, finalized below, so their bytes are bound in place: a
@@ -183,7 +208,9 @@ bool HistoryStore::step(std::string_view sql, std::initializer_list<Value> value
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW)
         if (row) row(statement);
     sqlite3_finalize(statement);
-    return stepped == SQLITE_DONE;
+    if (stepped == SQLITE_DONE) return true;
+    noteFullDisk();
+    return false;
 }
 
 void HistoryStore::observeStatements(StatementObserver observer) {
@@ -195,6 +222,7 @@ void HistoryStore::exec(const char* sql) {
     const std::lock_guard guard(lock_);
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        noteFullDisk();
         const std::string message = error ? error : "sqlite";
         sqlite3_free(error);
         throw StoreError(message);

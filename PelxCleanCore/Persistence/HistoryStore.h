@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,9 @@ namespace pelx {
 /// with when each watched folder, document, report and record last changed (`changedAt`).
 ///
 /// Errors: only the constructor throws. A file that opens but cannot be written (read-only, in a
-/// folder that cannot be written, or with tables another version made that cannot take this
-/// version's rows) opens anyway, for reading, with `writeRefusal` saying why. Every write returns
+/// folder that cannot be written, on a full disk, or with tables another version made that cannot
+/// take this version's rows) opens anyway, for reading, with `writeRefusal` saying why; so does
+/// one whose write fails for want of space later. Every write returns
 /// whether it was stored, so a caller can keep what a busy lock or a full disk refused and try
 /// again; every read that fails gives an empty list or nothing.
 ///
@@ -67,10 +69,11 @@ public:
     /// a freedesktop.org system). Creates nothing.
     [[nodiscard]] static std::string defaultPath();
 
-    /// Why nothing can be written to this store, decided when it opened: the file is read-only,
-    /// or one of its tables cannot take this version's rows. Nothing when it can be written
-    /// (a write may still fail for a while: a lock held elsewhere, a full disk). Localised.
-    [[nodiscard]] const std::optional<std::string>& writeRefusal() const { return writeRefusal_; }
+    /// Why nothing can be written to this store: decided when it opened (the file is read-only,
+    /// or one of its tables cannot take this version's rows), or the disk is full, which a write
+    /// that failed for want of space tells at any time. Nothing when it can be written (a write
+    /// may still fail for a while: a lock held elsewhere). Localised; any thread.
+    [[nodiscard]] std::optional<std::string> writeRefusal() const;
 
     // Volume samples -------------------------------------------------------------------------
 
@@ -119,17 +122,20 @@ public:
     /// decodes.
     [[nodiscard]] std::optional<DeletionReport> report(std::string_view id);
     /// The summaries of the `limit` reports with the latest start times, newest first, read
-    /// without a record. A report without one (stored by an older version) is not among them
-    /// until `fillSummaries`.
+    /// without a record. A report without one (stored by an older version) is not among them:
+    /// `fillSummaries` makes it.
     [[nodiscard]] std::vector<ReportSummary> summaries(int64_t limit);
     /// True when a stored report has no summary: a history an older version wrote.
     [[nodiscard]] bool summariesMissing();
-    /// Makes the summary of each stored report that has none, one report a transaction, decoding
-    /// it outside the lock: a report changed or removed meanwhile keeps what it has. A report
-    /// that no longer decodes gets none (it is not listed either). False when one could not be
-    /// written (a lock held elsewhere, a full disk). Slow on a long history: not on the main
-    /// thread.
-    bool fillSummaries();
+    /// Makes the summary of each stored report that has none, newest first, decoding the report
+    /// outside the lock, and writes it beside the report, one report a transaction, while the
+    /// history can be written: a report changed or removed meanwhile keeps what it has. A report
+    /// that no longer decodes gets none (it is not listed either). Gives the summaries made and
+    /// not written (refused, or a lock held elsewhere), newest first, of which a list of `limit`
+    /// runs may show: at most `limit`, so a history that cannot be written decodes no more
+    /// reports than that. Writes nothing once the history refuses writes (`writeRefusal`). Slow
+    /// on a long history: not on the main thread.
+    std::vector<ReportSummary> fillSummaries(int64_t limit);
 
     // Documents ---------------------------------------------------------------------------------
 
@@ -236,16 +242,24 @@ private:
     bool storeSummary(const ReportSummary& summary);
     /// Why this connection cannot write, or nothing.
     [[nodiscard]] std::optional<std::string> findWriteRefusal();
+    /// True when the last statement failed for want of space (a full disk or quota), which
+    /// `diskFull_` then keeps.
+    bool noteFullDisk();
+    /// True when the reports' summaries have a table: a history an older version wrote that
+    /// cannot be written has none.
+    [[nodiscard]] bool summaryTable();
     /// True when a statement can read the file.
     [[nodiscard]] bool readable();
     /// After the schema failed on the file at `path`: true when what it holds can still be read,
-    /// through this connection (a read-only file) or through a read-only one that needs nothing
-    /// beside the file (a folder that cannot be written), then with `writeRefusal_` set.
+    /// through this connection (a read-only file, a full disk) or through a read-only one that
+    /// needs nothing beside the file (a folder that cannot be written, a full disk), then with
+    /// `writeRefusal_` or `diskFull_` set.
     [[nodiscard]] bool keepForReading(const std::string& path);
 
     sqlite3* db_ = nullptr;
     int busyMilliseconds_ = busyTimeoutMilliseconds;
-    std::optional<std::string> writeRefusal_;
+    std::optional<std::string> writeRefusal_; ///< set while it opens only
+    std::atomic<bool> diskFull_{false};
     StatementObserver observer_; ///< under `lock_`
     std::recursive_mutex lock_;  ///< recursive so that a transaction's body can run statements
 };

@@ -70,20 +70,34 @@ std::vector<ReportSummary> HistoryStore::summaries(int64_t limit) {
     return listed;
 }
 
+bool HistoryStore::summaryTable() {
+    bool found = false;
+    run("SELECT 1 FROM sqlite_master WHERE type='table' AND name='report_summaries'", {},
+        [&](sqlite3_stmt*) { found = true; });
+    return found;
+}
+
 bool HistoryStore::summariesMissing() {
     bool missing = false;
-    run("SELECT EXISTS(SELECT 1 FROM operations WHERE id NOT IN (SELECT id FROM report_summaries))", {},
-        [&](sqlite3_stmt* statement) { missing = StatementColumns::integer(statement, 0) != 0; });
+    run(summaryTable()
+            ? "SELECT EXISTS(SELECT 1 FROM operations WHERE id NOT IN (SELECT id FROM report_summaries))"
+            : "SELECT EXISTS(SELECT 1 FROM operations)",
+        {}, [&](sqlite3_stmt* statement) { missing = StatementColumns::integer(statement, 0) != 0; });
     return missing;
 }
 
-bool HistoryStore::fillSummaries() {
+std::vector<ReportSummary> HistoryStore::fillSummaries(int64_t limit) {
+    std::vector<ReportSummary> unwritten;
     std::vector<std::string> ids;
-    if (!run("SELECT id FROM operations WHERE id NOT IN (SELECT id FROM report_summaries)", {},
-             [&](sqlite3_stmt* statement) { ids.push_back(StatementColumns::text(statement, 0)); }))
-        return false;
-    bool filled = true;
+    if (!run(summaryTable() ? "SELECT id FROM operations WHERE id NOT IN (SELECT id FROM report_summaries) "
+                              "ORDER BY ts DESC"
+                            : "SELECT id FROM operations ORDER BY ts DESC",
+             {}, [&](sqlite3_stmt* statement) { ids.push_back(StatementColumns::text(statement, 0)); }))
+        return unwritten;
     for (const std::string& id : ids) {
+        // Older reports than those kept would not be listed.
+        const bool refused = writeRefusal().has_value();
+        if (refused && std::ssize(unwritten) >= limit) break;
         int64_t row = 0;
         std::string json;
         run("SELECT rowid, json FROM operations WHERE id=?", {std::string_view(id)},
@@ -97,15 +111,15 @@ bool HistoryStore::fillSummaries() {
         summary.id = id;
         // A copy stored meanwhile came with its summary (a replaced row has a new rowid), and an
         // erased one must not leave one behind.
-        filled = transaction([&] {
-                     bool same = false;
-                     return run("SELECT 1 FROM operations WHERE id=? AND rowid=?",
-                                {std::string_view(id), row}, [&](sqlite3_stmt*) { same = true; }) &&
-                            (!same || storeSummary(summary));
-                 }) &&
-                 filled;
+        const bool written = !refused && transaction([&] {
+            bool same = false;
+            return run("SELECT 1 FROM operations WHERE id=? AND rowid=?", {std::string_view(id), row},
+                       [&](sqlite3_stmt*) { same = true; }) &&
+                   (!same || storeSummary(summary));
+        });
+        if (!written && std::ssize(unwritten) < limit) unwritten.push_back(std::move(summary));
     }
-    return filled;
+    return unwritten;
 }
 
 } // namespace pelx

@@ -2,8 +2,10 @@
 // read-only or made by another version) or for a while (a lock held by another process).
 #include <filesystem>
 #include <fstream>
+#include <sys/mount.h>
 #include <thread>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include "Actions/WorkflowStep.h"
@@ -12,9 +14,11 @@
 #include "Model/ModelTestSuite.h"
 #include "Model/ReportSaver.h"
 #include "Model/TestGate.h"
+#include "Persistence/OlderHistory.h"
 #include "Persistence/RawDatabase.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -139,6 +143,54 @@ private slots:
 
         AppModel writable(LaunchOptions{.storePath = "memory"});
         QCOMPARE(writable.historyWriteRefusal(), OptionalText());
+    }
+
+    /// An older history on a disk that takes no write lists every run all the same, and each
+    /// run's records can be read for its details and Put Back; the history says why it keeps
+    /// nothing new, also when only the first write finds the disk full (another instance holding
+    /// the history open, the start writes nothing).
+    void anOlderHistoryThatCannotBeWrittenListsEveryRun_data() {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("read-only bind mount")
+            << "read-only" << QString::fromStdString(L("The history's folder is read-only."));
+        const QString full = QString::fromStdString(L("The disk that holds the history is full."));
+        QTest::newRow("full disk") << "full" << full;
+        QTest::newRow("full from the first write") << "full, held open" << full;
+    }
+    void anOlderHistoryThatCannotBeWrittenListsEveryRun() {
+        QFETCH(QString, disk);
+        QFETCH(QString, refusal);
+        const TempDir folder;
+        const std::string written = folder.makeDir("written"), place = folder.makeDir("disk");
+        PrivateMounts mounts;
+        const std::optional<std::string> unmounted =
+            disk == "read-only" ? mounts.mount(written.c_str(), place, nullptr, MS_BIND)
+                                : mounts.mount("tmpfs", place, "tmpfs", 0, "size=512k");
+        if (unmounted) QSKIP(unmounted->c_str());
+        const std::string path = place + "/history.sqlite";
+        const std::vector<DeletionReport> reports = writeOlderHistory(path, 3);
+        std::optional<RawDatabase> other;
+        if (disk == "full, held open") {
+            { const HistoryStore schema(path); }
+            other.emplace(path);
+            QCOMPARE(other->value("SELECT count(*) FROM report_summaries"), std::string("0"));
+        }
+        const std::optional<std::string> why =
+            disk == "read-only" ? mounts.mount(nullptr, place, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY)
+                                : fillDisk(place);
+        if (why) QSKIP(why->c_str());
+
+        AppModel model(LaunchOptions{.storePath = path});
+        QSignalSpy told(&model, &AppModel::historyWriteRefusalChanged);
+        QVERIFY(readListedRuns(model, 3, waitMs));
+        QCOMPARE(model.runs(), (RunList{ReportSummary::of(reports[2]), ReportSummary::of(reports[1]),
+                                        ReportSummary::of(reports[0])}));
+        QCOMPARE(model.operations(), (ReportList{reports[2], reports[1], reports[0]}));
+        QCOMPARE(model.historyWriteRefusal(), OptionalText(refusal.toStdString()));
+        // Found after the start, it is told.
+        QCOMPARE(told.count(), disk == "full, held open" ? 1 : 0);
+        QVERIFY(model.store()->summaries(10).empty());
     }
 
     // The writes wait in memory, are listed at once, say so while they are not written and

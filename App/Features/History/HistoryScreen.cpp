@@ -24,18 +24,24 @@ std::string historyRefusalText(const std::string& reason) {
 } // namespace
 
 HistoryScreen::HistoryScreen(AppModel& model, QWidget* parent) : ScreenColumn(parent), model_(model) {
-    if (const OptionalText refusal = model_.historyWriteRefusal()) {
-        auto* notice = new TextLabel(QString::fromStdString(historyRefusalText(*refusal)),
-                                     textFont(TextStyle::callout), Token::textSecondary);
-        notice->setObjectName(QStringLiteral("history.readOnly"));
-        notice->setWordWrap(true);
-        column()->addWidget(new Card(notice, 16));
-    }
+    refusal_ = new TextLabel(QString(), textFont(TextStyle::callout), Token::textSecondary);
+    refusal_->setObjectName(QStringLiteral("history.readOnly"));
+    refusal_->setWordWrap(true);
+    refusalCard_ = new Card(refusal_, 16);
+    column()->addWidget(refusalCard_);
+    showRefusal();
+    connect(&model_, &AppModel::historyWriteRefusalChanged, this, &HistoryScreen::showRefusal);
     column()->addWidget(new Card(new HistoryVolumeCard(model_), 16));
     column()->addWidget(new Card(new HistoryWatchedCard(model_), 16));
     column()->addWidget(
         new Card(new HistoryOperationsCard(model_, [this](const std::string& id) { openReport(id); }), 16));
     column()->addStretch(1);
+}
+
+void HistoryScreen::showRefusal() {
+    const OptionalText refusal = model_.historyWriteRefusal();
+    refusal_->setText(refusal ? QString::fromStdString(historyRefusalText(*refusal)) : QString());
+    refusalCard_->setVisible(refusal.has_value());
 }
 
 void HistoryScreen::showEvent(QShowEvent* event) {
