@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "Model/StoredSettings.h"
 #include "Model/UnsavedReport.h"
 #include "Persistence/JournalRecovery.h"
 #include "Platform/Files/FileIdentity.h"
@@ -75,6 +76,10 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     PathDisplay::setHome(home_);
     storePath_ = storePath(launch_);
     store_ = openStore(storePath_, storeFailure_);
+    // Wherever the launch options put the history, the program's folders stay its own.
+    ownPlaces_.folders = {std::filesystem::path(HistoryStore::defaultPath()).parent_path(),
+                          platform::configHomeOf(realHome_) + "/" + StoredSettings::application};
+    if (storePath_) ownPlaces_.files.push_back(*storePath_);
     toldRefusal_ = historyWriteRefusal();
     if (storePath_) {
         journal_ =
@@ -135,6 +140,8 @@ void AppModel::recoverJournals(const std::string& historyPath) {
 }
 
 Date AppModel::stampChange() { return changeClock_->stamp(); }
+
+SafetyPolicy AppModel::safetyPolicy() const { return SafetyPolicy(home_, applicationInsides_, ownPlaces_); }
 
 RunRecord AppModel::journalRun() {
     if (!journal_) return {};

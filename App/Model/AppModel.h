@@ -693,6 +693,9 @@ private:
     void loadApplicationInsides();
     /// Reads the user folders of the home and of the process's own home in the background.
     void loadUserFolders();
+    /// What a cleanup or an action may never remove: the home's protected places, the insides
+    /// of applications and the program's own places.
+    [[nodiscard]] SafetyPolicy safetyPolicy() const;
     void setLeftoversPhase(TaskPhase value);
     void setPreview(OptionalPreview value);
     void setCleaning(bool value);
@@ -821,6 +824,8 @@ private:
     bool homeOverridden_ = false;
     std::string home_;
     std::vector<std::string> applicationInsides_; ///< refused by the safety policy, left out of searches
+    /// The history file and the program's data and settings folders, refused by the safety policy.
+    SafetyPolicy::OwnPlaces ownPlaces_;
     std::optional<platform::UserFolders> userFolders_;
     std::optional<platform::UserFolders> ownUserFolders_;
     /// The history file; nothing for the in-memory history.

@@ -66,7 +66,8 @@ const std::set<std::string>& SafetyPolicy::librariesWithPrivateStructure() {
     return extensions;
 }
 
-SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides)
+SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides,
+                           const OwnPlaces& own)
     : home_(normalize(home)), systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
                                              normalize(platform::dataHomeOf(home) + "/keyrings")},
       applicationInsides_(std::move(applicationInsides)) {
@@ -78,6 +79,22 @@ SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> app
         for (const std::string& folder : paths) userFolders_.insert(normalize(folder));
     for (const std::string& folder : applicationInsides_)
         if (folder.starts_with("/")) protectedInsides_.push_back(normalize(folder));
+    for (const auto& [given, kept] :
+         {std::pair(&own.files, &own_.files), std::pair(&own.folders, &own_.folders)})
+        for (const std::string& place : *given)
+            if (place.starts_with("/")) kept->push_back(normalize(place));
+}
+
+bool SafetyPolicy::isOwnPlace(const std::string& n) const {
+    // A folder holding one would take it along.
+    const auto holds = [&](const std::string& place) { return isAtOrUnder(place, n); };
+    return std::ranges::any_of(own_.folders,
+                               [&](const std::string& folder) { return isAtOrUnder(n, folder); }) ||
+           std::ranges::any_of(own_.files,
+                               [&](const std::string& file) {
+                                   return n == file || n.starts_with(file + "-") || n.starts_with(file + ".");
+                               }) ||
+           std::ranges::any_of(own_.folders, holds) || std::ranges::any_of(own_.files, holds);
 }
 
 std::string SafetyPolicy::normalize(const std::string& path) {
@@ -201,6 +218,8 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
     if (std::any_of(systemManaged_.begin(), systemManaged_.end(),
                     [&](const std::string& area) { return isAtOrUnder(area, n); }))
         return Verdict::denied(L("Part of macOS or of a system-managed area."));
+    if (isOwnPlace(n))
+        return Verdict::denied(L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it."));
     // Only the package tool removes what it installed; a folder holding it would take it along.
     if (std::any_of(protectedInsides_.begin(), protectedInsides_.end(), [&](const std::string& inside) {
             return isAtOrUnder(n, inside) || isAtOrUnder(inside, n);

@@ -16,8 +16,10 @@ namespace pelx {
 /// stay allowed). A folder that holds a credential folder or a keyring is refused with that
 /// place's own reason. The insides of installed applications it is given (Flatpak installation
 /// folders, Snap images) are refused too, with everything in them and every folder holding one:
-/// their package tool removes them. A plain value: copy it freely; `evaluate` may run on any
-/// thread.
+/// their package tool removes them. So are the program's own places it is given (`OwnPlaces`:
+/// its history file with the files beside it that carry its name, its data and configuration
+/// folders), with every folder holding one. A plain value: copy it freely; `evaluate` may run on
+/// any thread.
 class SafetyPolicy {
 public:
     struct Verdict {
@@ -31,9 +33,20 @@ public:
         friend bool operator==(const Verdict&, const Verdict&) = default;
     };
 
-    /// Protects `home` (stored normalised) and `applicationInsides` (absolute folders, as
-    /// `ApplicationInsides::folders` gives them). Reads the home's user-dirs.dirs, once, here.
-    explicit SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides = {});
+    /// The program's own places, as absolute paths.
+    struct OwnPlaces {
+        /// Files refused with every file beside them whose name is theirs followed by "-" or "."
+        /// and more: the history file, its journal and write-ahead log, and the session journals.
+        std::vector<std::string> files;
+        /// Folders refused with everything in them: the program's data and configuration folders.
+        std::vector<std::string> folders;
+    };
+
+    /// Protects `home` (stored normalised), `applicationInsides` (absolute folders, as
+    /// `ApplicationInsides::folders` gives them) and `own`. Reads the home's user-dirs.dirs,
+    /// once, here.
+    explicit SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides = {},
+                          const OwnPlaces& own = {});
 
     [[nodiscard]] const std::string& home() const { return home_; }
     /// The insides of applications as given.
@@ -60,6 +73,8 @@ private:
     /// The trash directories that `normalized` is or lies in.
     [[nodiscard]] std::vector<std::string> trashesAround(const std::string& normalized) const;
     [[nodiscard]] bool isTrashServiceFolder(const std::string& normalized) const;
+    /// True when `normalized` is one of the program's own places, lies in one or holds one.
+    [[nodiscard]] bool isOwnPlace(const std::string& normalized) const;
 
     std::string home_;
     std::vector<std::string> homeTrashes_;   ///< the places of the home trash, normalised
@@ -67,6 +82,7 @@ private:
     std::set<std::string> userFolders_;      ///< the XDG user folders of the home and their places
     std::vector<std::string> applicationInsides_;
     std::vector<std::string> protectedInsides_; ///< `applicationInsides_` normalised
+    OwnPlaces own_;                             ///< normalised
 };
 
 } // namespace pelx

@@ -434,6 +434,31 @@ private slots:
         QCOMPARE(recordOf(report, own).status, DeletionStatus::movedToTrash);
     }
 
+    /// The history in use, with its log beside it, is refused when selected by hand, and stays
+    /// whole; a file beside it goes.
+    void theHistoryFileIsRefused() {
+        const TempDir folder;
+        const std::string history = folder / "kept/history.sqlite";
+        const std::string beside = folder.writeFile("kept/notes.txt", "mine");
+        AppModel model(LaunchOptions{.storePath = history});
+        QVERIFY(std::filesystem::exists(history + "-wal"));
+
+        model.select({measuredItem(history), measuredItem(history + "-wal"), measuredItem(beside)});
+        model.reviewBasket();
+        model.confirm(*model.preview(), model.preview()->plan, false);
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        const std::string refused =
+            L("Protected: %@", L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it."));
+        for (const std::string& path : {history, history + "-wal"}) {
+            QCOMPARE(recordOf(report, path).status, DeletionStatus::skipped);
+            QCOMPARE(recordOf(report, path).detail, refused);
+            QVERIFY(std::filesystem::exists(path));
+        }
+        QCOMPARE(recordOf(report, beside).status, DeletionStatus::movedToTrash);
+        QTRY_COMPARE_WITH_TIMEOUT(model.store()->summaries(10).size(), size_t{1}, waitMs);
+    }
+
     /// Putting back one item works on the report as it is now, so an item put back earlier
     /// from the same report keeps its mark, also when the sheet still shows the older copy.
     void restoreKeepsEarlierPutBacks() {

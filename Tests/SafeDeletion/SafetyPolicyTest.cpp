@@ -286,6 +286,42 @@ TEST(SafetyPolicyTest, TheInsidesOfInstalledApplicationsAreRefused) {
     EXPECT_EQ(SafetyPolicy("/home/me").evaluate(user + "/app/org.x.Y/current").reason, "");
 }
 
+// The program's own places are never moved, wherever the launch options and the data home put
+// them: the history file with its side files and session journals, its data and settings folders
+// with everything in them, and every folder holding one of them; what lies beside them stays the
+// user's.
+TEST(SafetyPolicyTest, TheProgramsOwnPlacesAreRefused) {
+    const std::string reason = L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it.");
+    const std::string data = "/home/me/apps/share/Pelx Clean", config = "/home/me/.config/Pelx Clean";
+    const std::string history = "/data/kept/history.sqlite";
+    const SafetyPolicy policy("/home/me", {},
+                              {.files = {history, "relative/ignored"}, .folders = {data, config}});
+    expectVerdicts(policy, {
+                               {history, reason},
+                               {history + "-wal", reason},
+                               {history + "-shm", reason},
+                               {history + "-journal", reason},
+                               {history + ".0A1B2C3D-0000-4000-8000-000000000001.journal", reason},
+                               {history + ".0A1B2C3D-0000-4000-8000-000000000001.journal-new", reason},
+                               {"/data/kept", reason},
+                               {"/data", reason},
+                               {"//data/./kept/history.sqlite", reason},
+                               {data, reason},
+                               {data + "/history.sqlite", reason},
+                               {config + "/Pelx Clean.conf", reason},
+                               {"/home/me/apps/share", reason},
+                               {"/home/me/apps", reason},
+                               // Beside them, the user's own.
+                               {"/data/kept/history.sqlite2", allowed},
+                               {"/data/kept/other.sqlite", allowed},
+                               {"/data/keptOld", allowed},
+                               {"/home/me/apps/share/Pelx Clean Old", allowed},
+                               {"/home/me/.config/other", allowed},
+                           });
+    // Nothing given, nothing of the kind refused.
+    EXPECT_TRUE(SafetyPolicy("/home/me").evaluate(history).isAllowed());
+}
+
 TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {
     test::TempDir dir;
     const std::string home = dir.makeDir("home");
