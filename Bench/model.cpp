@@ -4,9 +4,14 @@
 // construction beside an empty history, one of 50 cleanups of 20,000 records and one of a single
 // cleanup of 1,000,000 records (files written through the store in a fresh folder under $TMPDIR),
 // how long after it the stored runs are listed, and how long the newest run's records then take.
+// With --stalls, times the main thread's longest stall (the same 5 ms timer) while the store is
+// busy elsewhere: an older history (no summaries) of one cleanup of 1,000,000 records getting its
+// summaries after the start, that run's records read right after the start, and a report of
+// 1,000,000 records landing in an empty history.
 //
 //   model [--runs N] FOLDER
 //   model --start [--runs N]
+//   model --stalls [--runs N]
 //
 // Each run scans bare (FileScanner::run on this thread), then through the model. The model's
 // time runs from startScan to the scan phase leaving "running"; its stall is the longest gap
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <QCoreApplication>
@@ -24,8 +30,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 #include "FileScanner/FileScanner.h"
 #include "Model/AppModel.h"
@@ -151,6 +161,127 @@ int startBench(int runs) {
     return 0;
 }
 
+/// The longest gap between firings of a 5 ms timer on this thread from now until `done` holds,
+/// and `after` longer (what the end sets off), in seconds.
+double longestStall(const std::function<bool()>& done, int after = 200) {
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    Clock::time_point last = Clock::now();
+    double stall = 0;
+    QEventLoop loop;
+    bool ending = false;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        stall = std::max(stall, seconds(now - last));
+        last = now;
+        if (ending || !done()) return;
+        ending = true;
+        QTimer::singleShot(after, &loop, &QEventLoop::quit);
+    });
+    heartbeat.start();
+    loop.exec();
+    return stall;
+}
+
+/// The history at `from` as an older version wrote it, at `to`: its reports without summaries.
+void withoutSummaries(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(to.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "DELETE FROM report_summaries", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot remove the summaries of %s\n", to.c_str());
+        std::exit(1);
+    }
+    sqlite3_close(db);
+}
+
+/// Launch options with the history at `path`.
+pelx::LaunchOptions storedAt(const std::string& path) {
+    pelx::LaunchOptions launch;
+    launch.storePath = path;
+    return launch;
+}
+
+/// A report of `records` moved items.
+pelx::DeletionReport longReport(int records) {
+    pelx::DeletionReport report;
+    report.id = pelx::DeletionReport::newId();
+    report.started = std::chrono::system_clock::now();
+    report.finished = report.started + std::chrono::seconds(30);
+    report.records.reserve(records);
+    for (int i = 0; i < records; ++i) {
+        pelx::DeletionRecord record;
+        record.path = "/home/user/.cache/app/entry-" + std::to_string(i);
+        record.status = pelx::DeletionStatus::movedToTrash;
+        record.trashPath = "/home/user/.local/share/Trash/files/entry-" + std::to_string(i);
+        record.logicalSize = 10'000 + i;
+        record.allocatedSize = 12'288;
+        report.records.push_back(std::move(record));
+    }
+    return report;
+}
+
+int stallBench(int runs) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(tmp ? tmp : "/tmp") / ("pelx-model-stalls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string million = folder / "million.sqlite", older = folder / "older.sqlite",
+                      empty = folder / "empty.sqlite";
+    writeHistory(million, 1, 1'000'000);
+    double summaries = 0, details = 0, landing = 0, absorbed = 0;
+    for (int run = 0; run < runs; ++run) {
+        withoutSummaries(million, older);
+        // The constructor holds the main thread too: it counts as a stall.
+        {
+            Clock::time_point start = Clock::now();
+            pelx::AppModel model(storedAt(older));
+            summaries = std::max({summaries, seconds(Clock::now() - start),
+                                  longestStall([&] { return !model.runs().empty(); })});
+        }
+        {
+            Clock::time_point start = Clock::now();
+            pelx::AppModel model(storedAt(million));
+            details = std::max(details, seconds(Clock::now() - start));
+            bool asked = false;
+            details = std::max(details, longestStall([&] {
+                                   if (model.runs().empty()) return false;
+                                   const std::string id = model.runs().front().id;
+                                   if (!asked) model.readReport(id);
+                                   asked = true;
+                                   return !model.readingReport(id);
+                               }));
+        }
+        {
+            std::filesystem::remove(empty);
+            pelx::AppModel model(storedAt(empty));
+            pelx::DeletionReport report = longReport(1'000'000);
+            // The model's own share on the main thread (its copies of the report and the set of
+            // removed paths) is timed apart: it reads nothing of the store.
+            const Clock::time_point absorbing = Clock::now();
+            model.absorb(report);
+            absorbed = std::max(absorbed, seconds(Clock::now() - absorbing));
+            std::atomic<bool> saved = false;
+            // Waits off this thread for the saver to have written it.
+            std::thread waiting([&] {
+                (void)model.store();
+                saved = true;
+            });
+            landing = std::max(landing, longestStall([&] { return saved.load(); }));
+            waiting.join();
+        }
+        std::printf("run %d: longest stall %.1f ms while the summaries are made, %.1f ms while the run's "
+                    "records are read, %.1f ms while its report lands after the model took it in %.1f ms "
+                    "(worst so far)\n",
+                    run + 1, summaries * 1000, details * 1000, landing * 1000, absorbed * 1000);
+    }
+    std::printf("worst of %d: %.1f ms, %.1f ms, %.1f ms (taken in %.1f ms)\n", runs, summaries * 1000,
+                details * 1000, landing * 1000, absorbed * 1000);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,8 +296,11 @@ int main(int argc, char** argv) {
             root = arg;
     }
     if (root == "--start") return startBench(runs);
+    if (root == "--stalls") return stallBench(runs);
     if (root.empty()) {
-        std::fprintf(stderr, "usage: model [--runs N] FOLDER | model --start [--runs N]\n");
+        std::fprintf(
+            stderr,
+            "usage: model [--runs N] FOLDER | model --start [--runs N] | model --stalls [--runs N]\n");
         return 2;
     }
     pelx::LaunchOptions launch;

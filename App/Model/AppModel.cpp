@@ -76,6 +76,7 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     PathDisplay::setHome(home_);
     storePath_ = storePath(launch_);
     store_ = openStore(storePath_, storeFailure_);
+    if (store_ && services_.storeOpened) services_.storeOpened(*store_);
     // Wherever the launch options put the history, the program's folders stay its own.
     ownPlaces_.folders = {std::filesystem::path(HistoryStore::defaultPath()).parent_path(),
                           platform::configHomeOf(realHome_) + "/" + StoredSettings::application};
@@ -86,6 +87,9 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
             std::make_shared<HistoryJournal>(*storePath_, HistoryJournal::Options{.clock = changeClock_});
         recoverJournals(*storePath_);
     }
+    // The one read of the history on the main thread, made before any work that takes the
+    // store's lock has started: a change stamped before the history's newest stamp is known could
+    // be taken for older than an erase made with a clock ahead, and dropped.
     if (store_) changeClock_->observe(store_->newestStamp());
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
@@ -166,9 +170,7 @@ void AppModel::stopAll() {
 void AppModel::loadStoredHistory() {
     if (!store_) return;
     loadOperations();
-    setWorkflows(storedWorkflows(*store_));
-    setWatched(store_->watched());
-    for (const std::string& path : watched_) setFolderSamplesEntry(path, store_->folderSamples(path));
+    readStoredLists();
 }
 
 // Change rule -----------------------------------------------------------------------------------

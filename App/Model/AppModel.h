@@ -549,6 +549,25 @@ public:
     }
 
 private:
+    /// Runs `work(store, written)` in the order of the history writes (`ReportSaver::after`): on
+    /// the saver's thread once every write given before it was written (`written`) or one of them
+    /// was refused, then calls `then` with its result on the main thread. For reads that show what
+    /// was written before them and changes that come after it, so that the main thread never
+    /// takes the store's lock. Nothing without a store. `work` must touch no model state.
+    template <typename Work, typename Then>
+    void afterWrites(Work work, Then then) {
+        if (!store_) return;
+        using Result = std::invoke_result_t<Work, HistoryStore&, bool>;
+        auto box = std::make_shared<std::optional<Result>>();
+        auto* delivery = new BackgroundDelivery(
+            this, [box, then = std::make_shared<Then>(std::move(then))] { (*then)(std::move(**box)); });
+        reportSaver_.after([box, delivery, store = store_.get(),
+                            work = std::make_shared<Work>(std::move(work))](bool written) {
+            box->emplace((*work)(*store, written));
+            delivery->post();
+        });
+    }
+
     /// `background` on `pool`.
     template <typename Work, typename Then>
     void backgroundOn(QThreadPool& pool, Work work, Then then) {
@@ -718,8 +737,15 @@ private:
 
     void startTicker();
     void tick();
-    /// Reads the stored lists (the runs in the background, see `loadOperations`).
+    /// Reads the stored lists off the main thread (the runs: `loadOperations`; the others:
+    /// `readStoredLists`).
     void loadStoredHistory();
+    /// Reads the saved actions, the watched folders and their samples after the writes given so
+    /// far, and shows them unless the history was erased meanwhile.
+    void readStoredLists();
+    /// Reads the startup volume's samples and the start of monitoring after the writes given so
+    /// far, and shows them unless the history was erased meanwhile.
+    void readVolumeSamples();
     /// Lists the stored runs (`runs`) from their summaries, read in the background, so the start
     /// decodes no report; an older history gets its reports' summaries there first, once. Reports
     /// held meanwhile keep their copies; a list read before an erase is dropped. With `storedWins`

@@ -52,16 +52,38 @@ void AppModel::applyEnvironment(VolumeList volumes, bool fullDiskAccess) {
     setFullDiskAccess(fullDiskAccess);
     if (store_) {
         const Date now = std::chrono::system_clock::now();
-        // A sample meeting a lock held elsewhere is written in the background rather than waited for.
-        for (const VolumeInfo& volume : volumes_)
-            if (!volume.isNetwork && !store_->writeRefusal() &&
-                !store_->record(volume, now, volumeSampleInterval, false))
-                writeHistory({HistoryWrite::VolumeSample{volume, now, volumeSampleInterval}});
-        if (const std::optional<VolumeInfo> startup = startupVolume())
-            setSamples(store_->volumeSamples(startup->id()));
-        setMonitoringStart(store_->monitoringStart());
+        if (!store_->writeRefusal())
+            for (const VolumeInfo& volume : volumes_)
+                if (!volume.isNetwork)
+                    writeHistory({HistoryWrite::VolumeSample{volume, now, volumeSampleInterval}});
+        readVolumeSamples();
     }
     evaluateRecommendations();
+}
+
+namespace {
+
+/// What `readVolumeSamples` reads.
+struct StoredVolumeSamples {
+    std::optional<VolumeSampleList> samples; ///< nothing without a startup volume
+    OptionalDate monitoringStart;
+};
+
+} // namespace
+
+void AppModel::readVolumeSamples() {
+    const std::optional<VolumeInfo> startup = startupVolume();
+    afterWrites(
+        [id = startup ? std::optional(startup->id()) : std::nullopt](HistoryStore& store, bool) {
+            return StoredVolumeSamples{id ? std::optional(store.volumeSamples(*id)) : std::nullopt,
+                                       store.monitoringStart()};
+        },
+        [this, generation = historyGeneration_](StoredVolumeSamples read) {
+            if (generation != historyGeneration_) return;
+            if (read.samples) setSamples(std::move(*read.samples));
+            setMonitoringStart(read.monitoringStart);
+            evaluateRecommendations();
+        });
 }
 
 std::optional<VolumeInfo> AppModel::startupVolume() const {
@@ -86,19 +108,20 @@ void AppModel::evaluateRecommendations() {
 }
 
 void AppModel::recordFolder(const std::string& path, const Measurement& measurement) {
-    std::vector<FolderSample> samples;
-    if (store_) {
-        const Date now = std::chrono::system_clock::now();
-        const bool written = !store_->writeRefusal() && store_->record(path, measurement, now, false);
-        samples = store_->folderSamples(path);
-        // Not written yet: shown now, written in the background.
-        if (!written && !store_->writeRefusal()) {
-            writeHistory({HistoryWrite::FolderSample{path, measurement, now}});
-            samples.push_back(
-                FolderSample{now, path, measurement.logical, measurement.allocated, measurement.files});
-        }
-    }
-    setFolderSamplesEntry(path, std::move(samples));
+    if (!store_) return setFolderSamplesEntry(path, {});
+    const Date now = std::chrono::system_clock::now();
+    const bool writing = !store_->writeRefusal().has_value();
+    if (writing) writeHistory({HistoryWrite::FolderSample{path, measurement, now}});
+    afterWrites(
+        [path](HistoryStore& store, bool written) { return std::pair(store.folderSamples(path), written); },
+        [this, path, writing, generation = historyGeneration_,
+         sample = FolderSample{now, path, measurement.logical, measurement.allocated, measurement.files}](
+            std::pair<std::vector<FolderSample>, bool> read) {
+            if (generation != historyGeneration_) return;
+            // Not written yet: shown now, written once the history takes it.
+            if (writing && !read.second) read.first.push_back(sample);
+            setFolderSamplesEntry(path, std::move(read.first));
+        });
 }
 
 std::set<std::string> AppModel::runningBundleIDs() const { return services_.runningApplications(); }

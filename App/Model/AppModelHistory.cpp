@@ -18,6 +18,19 @@ struct StoredRuns {
     ReportList reread; ///< the stored copies of the held reports, when the stored copy wins
 };
 
+/// The stored lists other than the runs, as `readStoredLists` reads them.
+struct StoredLists {
+    WorkflowList workflows;
+    TextList watched;
+    FolderSampleMap samples;
+};
+
+/// What `eraseHistory` hands back: whether the history was erased, and its mark.
+struct Erased {
+    bool erased = false;
+    std::optional<Date> mark;
+};
+
 } // namespace
 
 void AppModel::loadOperations(bool storedWins) {
@@ -107,24 +120,49 @@ void AppModel::readReport(const std::string& id) {
                });
 }
 
+void AppModel::readStoredLists() {
+    afterWrites(
+        [](HistoryStore& store, bool) {
+            StoredLists lists{storedWorkflows(store), store.watched(), {}};
+            for (const std::string& path : lists.watched) lists.samples[path] = store.folderSamples(path);
+            return lists;
+        },
+        [this, generation = historyGeneration_, workflows = workflows_,
+         watched = watched_](StoredLists lists) {
+            if (generation != historyGeneration_) return;
+            // A list changed since it was asked for stands: the history takes the change after
+            // this read.
+            if (workflows_ == workflows) setWorkflows(std::move(lists.workflows));
+            if (watched_ == watched) setWatched(std::move(lists.watched));
+            for (auto& [path, samples] : lists.samples) setFolderSamplesEntry(path, std::move(samples));
+        });
+}
+
 void AppModel::eraseHistory() {
     // A history that cannot be written keeps everything: emptying the lists would only hide it.
     if (const OptionalText refusal = historyWriteRefusal()) return setErrorMessage(refusal);
-    if (store_) {
-        // What still waits for the file, here, in another instance or in a journal, was made
-        // before the erase's mark and never lands after it.
-        if (!store_->eraseAll(stampChange()))
-            return setErrorMessage(L("The history was not erased: the file is in use or the disk is full. "
-                                     "Try again in a moment."));
-        changeClock_->observe(store_->erasedAt());
-    }
-    if (journal_) journal_->discard();
-    ++historyGeneration_;
-    storedRuns_.clear();
-    setOperations({});
-    setSamples({});
-    setFolderSamples({});
-    refreshEnvironment();
+    // After the writes given before it: what still waits for the file, here, in another instance
+    // or in a journal, was made before the erase's mark and never lands after it; what is given
+    // after it lands after it.
+    afterWrites(
+        [at = stampChange()](HistoryStore& store, bool) {
+            Erased erased{store.eraseAll(at), std::nullopt};
+            if (erased.erased) erased.mark = store.erasedAt();
+            return erased;
+        },
+        [this](const Erased& erased) {
+            if (!erased.erased)
+                return setErrorMessage(L("The history was not erased: the file is in use or the disk is "
+                                         "full. Try again in a moment."));
+            changeClock_->observe(erased.mark);
+            if (journal_) journal_->discard();
+            ++historyGeneration_;
+            storedRuns_.clear();
+            setOperations({});
+            setSamples({});
+            setFolderSamples({});
+            refreshEnvironment();
+        });
 }
 
 } // namespace pelx

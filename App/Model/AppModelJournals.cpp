@@ -7,17 +7,6 @@
 
 namespace pelx {
 
-namespace {
-
-/// The stored lists that landed notes may change, read in the background.
-struct LandedLists {
-    WorkflowList workflows;
-    TextList watched;
-    FolderSampleMap samples;
-};
-
-} // namespace
-
 void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
     if (!store_ || !storePath_) return;
     if (settling_) {
@@ -67,18 +56,7 @@ void AppModel::stopWaitingFor(const std::string& trash) { settleWaitingNotes({tr
 
 void AppModel::reloadLanded() {
     loadOperations(true);
-    background(
-        [store = store_.get()] {
-            LandedLists lists{storedWorkflows(*store), store->watched(), {}};
-            for (const std::string& path : lists.watched) lists.samples[path] = store->folderSamples(path);
-            return lists;
-        },
-        [this, generation = historyGeneration_](LandedLists lists) {
-            if (generation != historyGeneration_) return;
-            setWorkflows(std::move(lists.workflows));
-            setWatched(std::move(lists.watched));
-            for (auto& [path, samples] : lists.samples) setFolderSamplesEntry(path, std::move(samples));
-        });
+    readStoredLists();
 }
 
 } // namespace pelx

@@ -19,6 +19,8 @@
 
 namespace pelx {
 
+class HistoryStore;
+
 /// What the model receives from the application at construction; tests replace single members.
 struct ModelServices {
     /// Makes the Trash a cleanup or an action moves items to, for a home folder and, when given,
@@ -56,6 +58,9 @@ struct ModelServices {
     /// The system clock under the history's change stamps (`ChangeClock`); tests set it ahead or
     /// back.
     ChangeClock::WallClock wallClock = [] { return std::chrono::system_clock::now(); };
+    /// Called on the main thread with the history store as soon as it is open; nothing but in
+    /// tests, which watch its statements from the start (`HistoryStore::observeStatements`).
+    std::function<void(HistoryStore&)> storeOpened;
 };
 
 } // namespace pelx

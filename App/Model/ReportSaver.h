@@ -31,13 +31,18 @@ namespace pelx {
 /// the other's lock. A write the store refuses
 /// (a lock held elsewhere, a full disk) is kept, with those given after it, and tried again every
 /// `retryAfter` until it is written; `finish` hands back what is still kept at the end, for the journal.
+/// Work that must come after the writes given before it (a read that shows them, an erase) is
+/// queued among them (`after`), so the main thread never takes the store's lock for it.
 ///
-/// Threading: `write`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
+/// Threading: `write`, `after`, `wait`, `finish` and `unsaved` on the main thread (`unsaved` on
 /// any); the writing runs on a thread of its own and touches only the store, which is safe from
 /// any thread, and what it was given. The destructor finishes when `finish` was not called.
 class ReportSaver {
 public:
     using Write = HistoryWrite;
+    /// Work queued among the writes; told whether every write given before it was written (false:
+    /// one was refused and is kept for the next try).
+    using Task = std::function<void(bool written)>;
 
     /// `beforeWrite`: runs on the writing thread before each try of a write, outside the lock;
     /// nothing but in tests, which hold a write in progress there. `clock`: the session's change
@@ -52,8 +57,12 @@ public:
     /// Runs `write` on `store` after every write given before, until it succeeds; `store` must
     /// outlive the saver.
     void write(HistoryStore& store, Write write);
-    /// Returns once every write given so far was written, or once one was refused and is kept
-    /// for the next try (waiting then could take for ever).
+    /// Runs `task` on the writing thread once every write given before it was written, or as soon
+    /// as one of them is refused (without waiting for the next try); writes given after it wait
+    /// for it. Every task runs, those still queued at `finish` before it returns.
+    void after(Task task);
+    /// Returns once every write given so far was written and every task given so far ran, or
+    /// once a write was refused and is kept for the next try (waiting then could take for ever).
     void wait() const;
     /// The number of writes given and not written yet, counting only after one was refused.
     [[nodiscard]] int unsaved() const;
@@ -67,8 +76,13 @@ private:
     struct Pending {
         HistoryStore* store;
         Write write;
+        Task task; ///< set: a task, not a write
     };
     void work();
+    /// True when a task waits behind the first of the queue. Under `lock_`.
+    [[nodiscard]] bool taskBehind() const;
+    /// Takes out the tasks behind the first of the queue. Under `lock_`.
+    [[nodiscard]] std::vector<Task> takeTasksBehind();
 
     const std::chrono::milliseconds retryAfter_;
     const std::function<void()> beforeWrite_;

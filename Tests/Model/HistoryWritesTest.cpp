@@ -10,6 +10,7 @@
 
 #include "Actions/WorkflowStep.h"
 #include "Model/AppModel.h"
+#include "Model/HistoryReads.h"
 #include "Model/ListedRuns.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/ReportSaver.h"
@@ -263,6 +264,7 @@ private slots:
             AppModel next(launch);
             QCOMPARE(next.errorMessage(), OptionalText());
             QVERIFY(readListedRuns(next, 3, waitMs));
+            waitForHistory(next);
             QCOMPARE(idsOf(next.operations()),
                      (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
             QCOMPARE(next.operations().back().records, restored.records);
@@ -309,15 +311,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isUnsavedMessage(model.errorMessage()), waitMs);
 
         model.eraseHistory();
-        QCOMPARE(model.errorMessage(),
-                 OptionalText(L("The history was not erased: the file is in use or the disk "
-                                "is full. Try again in a moment.")));
+        QTRY_COMPARE_WITH_TIMEOUT(model.errorMessage(),
+                                  OptionalText(L("The history was not erased: the file is in use or the disk "
+                                                 "is full. Try again in a moment.")),
+                                  waitMs);
         QCOMPARE(model.operations().size(), size_t{2});
 
         other.exec("COMMIT");
         model.setErrorMessage(std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(other.value("SELECT COUNT(*) FROM operations"), std::string("2"), waitMs);
         model.eraseHistory();
+        waitForHistory(model);
         QCOMPARE(model.errorMessage(), OptionalText());
         QVERIFY(model.operations().empty());
         QCOMPARE(other.value("SELECT COUNT(*) FROM operations"), std::string("0"));
@@ -400,6 +404,44 @@ private slots:
         QVERIFY(store.watched().empty());
     }
 
+    // Work queued among the writes (a read that shows them, an erase) runs after those given
+    // before it, and before those given after it; behind a write the history refuses it is told
+    // so at once rather than wait for the next try, also when the saver finishes.
+    void aTaskRunsAfterTheWritesBeforeItOrIsToldOneWaits() {
+        HistoryStore memory(std::nullopt);
+        ReportSaver saver(std::chrono::hours(1));
+        std::vector<std::string> seen;
+        std::optional<bool> told;
+        saver.write(memory, {HistoryWrite::Watch{"/before", true}});
+        saver.after([&](bool written) {
+            told = written;
+            seen = memory.watched();
+        });
+        saver.write(memory, {HistoryWrite::Watch{"/after", true}});
+        QVERIFY(saver.finish().empty());
+        QCOMPARE(told, std::optional(true));
+        QCOMPARE(seen, std::vector<std::string>{"/before"});
+
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        HistoryStore store(path, 0);
+        RawDatabase other(path);
+        other.exec("BEGIN IMMEDIATE");
+        for (const bool finishing : {false, true}) {
+            ReportSaver refused(std::chrono::hours(1));
+            TestGate ran;
+            std::optional<bool> behind;
+            refused.write(store, {HistoryWrite::Watch{"/w", true}});
+            refused.after([&](bool written) {
+                behind = written;
+                ran.allow(1);
+            });
+            if (!finishing) ran.pass(); // told while the write waits an hour for its next try
+            QCOMPARE(refused.finish().size(), size_t{1});
+            QCOMPARE(behind, std::optional(false));
+        }
+    }
+
     // A session whose clock ran two hours ahead saved an action; the next session, its clock
     // right again, edits it: the later edit stays.
     void anEditMadeLaterWinsAfterASessionWhoseClockRanAhead() {
@@ -415,10 +457,12 @@ private slots:
         }
         {
             AppModel right(launch, clockAt(now));
+            waitForHistory(right);
             QCOMPARE(actionName(right, "mine"), std::string("Ahead"));
             right.save(named("Right"));
         }
         AppModel next(launch, clockAt(now + std::chrono::minutes(1)));
+        waitForHistory(next);
         QCOMPARE(actionName(next, "mine"), std::string("Right"));
     }
 
@@ -448,7 +492,9 @@ private slots:
         model.save(named("Right"));
         QCOMPARE(readOnMainThread, std::vector<std::string>{});
         model.store()->observeStatements({});
-        QCOMPARE(actionName(AppModel(launch, clockAt(now)), "mine"), std::string("Right"));
+        AppModel next(launch, clockAt(now));
+        waitForHistory(next);
+        QCOMPARE(actionName(next, "mine"), std::string("Right"));
     }
 
     // A cleanup saved with the clock right, then a Put Back made in a session whose clock was
@@ -488,6 +534,7 @@ private slots:
             QVERIFY(readListedRuns(listing, 1, waitMs));
             const DeletionReport listed = listing.operations().front();
             erasing.eraseHistory();
+            waitForHistory(erasing);
             QCOMPARE(erasing.errorMessage(), OptionalText());
             listing.restore(*std::ranges::find(listed.records, two.items[0], &DeletionRecord::path), listed);
             QTRY_VERIFY_WITH_TIMEOUT(!listing.restoring(), waitMs);
@@ -588,6 +635,7 @@ private slots:
             QCOMPARE(journalsIn(folder.path()), 1);
             model.setErrorMessage(std::nullopt);
             model.eraseHistory();
+            waitForHistory(model);
             QCOMPARE(model.errorMessage(), OptionalText());
             other.exec("BEGIN IMMEDIATE");
             model.absorb(later); // waits for the file until the model ends: kept in its journal
@@ -596,6 +644,7 @@ private slots:
         AppModel next(launch);
         QCOMPARE(next.errorMessage(), OptionalText());
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.runs()), std::vector<std::string>{later.id}, waitMs);
+        waitForHistory(next);
         QVERIFY(next.watched().empty());
         QCOMPARE(journalsIn(folder.path()), 0);
     }
@@ -615,6 +664,7 @@ private slots:
             model.confirm(*model.preview(), model.preview()->plan, false);
             QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
             model.eraseHistory();
+            waitForHistory(model);
             QVERIFY(model.operations().empty());
             other.exec("BEGIN IMMEDIATE");
             model.absorb(later);

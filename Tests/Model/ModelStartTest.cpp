@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "CleanupPlanner/Permissions.h"
 #include "Model/AppModel.h"
+#include "Model/HistoryReads.h"
 #include "Model/ModelTestSuite.h"
 #include "Persistence/RawDatabase.h"
 #include "Platform/Process/ProcessFolders.h"
@@ -94,11 +96,63 @@ private slots:
         QCOMPARE(model.runs(), RunList{ReportSummary::of(stored)});
     }
 
+    // Nothing the main thread asks of the history takes the store's lock, so work elsewhere that
+    // holds it (an older history's summaries, a long run read or written) never holds the window:
+    // the stored lists, the samples, every write and the erase run on the saver's thread or in the
+    // background. The one statement there is the start's read of the newest stamp, made before
+    // any of that work has begun.
+    void theMainThreadRunsNoStatementButTheStartsStampRead() {
+        const TempDir folder;
+        const std::string path = folder / "history.sqlite";
+        const std::string kept = folder.makeDir("kept");
+        {
+            HistoryStore store(path);
+            QVERIFY(store.watch(kept));
+        }
+        const std::thread::id mainThread = std::this_thread::get_id();
+        auto onMainThread = std::make_shared<std::vector<std::string>>();
+        const auto noteMainThread = [mainThread, onMainThread](std::string_view sql) {
+            if (std::this_thread::get_id() == mainThread) onMainThread->emplace_back(sql);
+        };
+        ModelServices services;
+        services.storeOpened = [&](HistoryStore& store) { store.observeStatements(noteMainThread); };
+        AppModel model(LaunchOptions{.storePath = path}, services);
+        waitForHistory(model);
+        QCOMPARE(model.watched(), TextList{kept});
+        QVERIFY(model.folderSamples().contains(kept));
+        QVERIFY(model.monitoringStart());
+
+        model.refreshEnvironment();
+        const std::string measured = folder.makeDir("measured");
+        model.watch(measured);
+        QTRY_VERIFY_WITH_TIMEOUT(model.folderSamples().contains(measured) &&
+                                     model.folderSamples().at(measured).size() == 1,
+                                 waitMs);
+        model.save(Workflow{"mine", "Mine", {WorkflowStep::report()}, false});
+        model.deleteWorkflow("mine");
+        DeletionReport report;
+        report.id = DeletionReport::newId();
+        report.records.push_back(DeletionRecord{.path = folder / "gone"});
+        model.absorb(report);
+        model.eraseHistory();
+        waitForHistory(model);
+        QVERIFY(model.operations().empty());
+        model.store()->observeStatements({});
+        QVERIFY(model.store()->summaries(10).empty());
+
+        std::vector<std::string> stampRead;
+        HistoryStore scratch(std::nullopt);
+        scratch.observeStatements([&](std::string_view sql) { stampRead.emplace_back(sql); });
+        (void)scratch.newestStamp();
+        QCOMPARE(*onMainThread, stampRead);
+    }
+
     void memoryStoreStartsEmptyAndSamplesOnce() {
         LaunchOptions launch;
         launch.storePath = "memory";
         launch.section = "largeFiles";
         const AppModel model(launch);
+        waitForHistory(model);
         QVERIFY(model.store());
         QCOMPARE(model.section(), AppSection::largeFiles);
         QVERIFY(model.operations().empty());
@@ -298,6 +352,7 @@ private slots:
         LaunchOptions launch;
         launch.storePath = path;
         const AppModel model(launch);
+        waitForHistory(model);
         QCOMPARE(model.watched(), (std::vector<std::string>{"/w/one", "/w/two"}));
         QCOMPARE(model.folderSamples().size(), size_t{2});
         QVERIFY(model.folderSamples().at("/w/one").empty());
