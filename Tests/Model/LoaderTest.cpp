@@ -302,11 +302,24 @@ private slots:
         QCOMPARE(row->programFolder, home.path() + "/opt/solo");
     }
 
-    /// A script in ~/bin, with no entry, that starts Beta from Alpha's folder keeps "Select
-    /// Application Only" from taking the folder (and Beta's program and data with it); without
-    /// the script the folder is Alpha's and selected whole.
-    void aScriptInTheUsersBinKeepsAnotherProgramsFolderFromBeingSelected() {
-        for (const bool script : {false, true}) {
+    /// Another program started from Alpha's folder keeps "Select Application Only" on Alpha from
+    /// taking the folder (and Beta's program and data with it): a script in ~/bin with no entry,
+    /// or Beta's entry running a wrapper whose pattern (~/opt/alpha-*/beta) the shell matches to
+    /// Beta's program there. Without either the folder is Alpha's and selected whole.
+    void anotherProgramStartedFromAlphasFolderKeepsItFromBeingSelected() {
+        const struct {
+            const char* name;
+            std::vector<std::pair<std::string, std::string>> files; // executable scripts
+            std::vector<std::pair<std::string, std::string>> entries;
+        } cases[] = {
+            {"Alpha alone", {}, {}},
+            {"a script in ~/bin", {{"bin/beta", "#!/bin/sh\nexec ~/opt/alpha-2.1/beta \"$@\"\n"}}, {}},
+            {"a pattern in Beta's wrapper",
+             {{".local/bin/beta", "#!/bin/sh\nexec ~/opt/alpha-*/beta \"$@\"\n"}},
+             {{".local/share/applications/beta.desktop",
+               "[Desktop Entry]\nType=Application\nName=Beta\nExec=beta %F\n"}}},
+        };
+        for (const auto& c : cases) {
             const TempDir home;
             const std::string folder = home.path() + "/opt/alpha-2.1";
             for (const char* program : {"alpha", "beta"})
@@ -319,71 +332,28 @@ private slots:
             const std::string entry = home.writeFile(
                 ".local/share/applications/alpha.desktop",
                 "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
-            if (script)
-                std::filesystem::permissions(
-                    home.writeFile("bin/beta", "#!/bin/sh\nexec ~/opt/alpha-2.1/beta \"$@\"\n"),
-                    std::filesystem::perms::owner_all);
+            for (const auto& [path, text] : c.files)
+                std::filesystem::permissions(home.writeFile(path, text), std::filesystem::perms::owner_all);
+            for (const auto& [path, text] : c.entries) home.writeFile(path, text);
             AppModel model(onHome(home));
             model.loadApps(false);
             QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
             const auto alpha = [&] { return std::ranges::find(model.apps(), entry, &InstalledApp::path); };
-            QVERIFY(alpha() != model.apps().end());
+            QVERIFY2(alpha() != model.apps().end(), c.name);
             QTRY_VERIFY_WITH_TIMEOUT(alpha()->measurement.has_value(), waitMs);
             model.selectUninstall(*alpha(), {}); // as "Select Application Only" does
             std::vector<std::string> selected;
             for (const auto& [path, item] : model.basket()) selected.push_back(path);
-            if (script) {
-                QCOMPARE(alpha()->programFolder, folder);
-                QVERIFY(std::ranges::none_of(selected, [&](const std::string& path) {
-                    return path == folder || path.starts_with(folder + "/");
-                }));
-            } else {
+            if (c.files.empty()) {
                 QCOMPARE(selected, (std::vector<std::string>{entry, folder}));
+                continue;
             }
-        }
-    }
-
-    /// Beta's entry runs a wrapper whose pattern (~/opt/alpha-*/beta) the shell matches to Beta's
-    /// program in Alpha's folder: "Select Application Only" on Alpha leaves the folder, with Beta's
-    /// program and data, where it is. Without Beta's entry the folder is Alpha's and selected whole.
-    void aPatternInAnotherEntrysWrapperKeepsTheFolderFromBeingSelected() {
-        for (const bool beta : {false, true}) {
-            const TempDir home;
-            const std::string folder = home.path() + "/opt/alpha-2.1";
-            for (const char* program : {"alpha", "beta"})
-                std::filesystem::permissions(
-                    home.writeFile("opt/alpha-2.1/" + std::string(program), std::string("\x7f"
-                                                                                        "ELF\x02\x01\x01\x00",
-                                                                                        8)),
-                    std::filesystem::perms::owner_all);
-            home.writeFile("opt/alpha-2.1/beta-data/work.db", "data");
-            const std::string entry = home.writeFile(
-                ".local/share/applications/alpha.desktop",
-                "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
-            if (beta) {
-                std::filesystem::permissions(
-                    home.writeFile(".local/bin/beta", "#!/bin/sh\nexec ~/opt/alpha-*/beta \"$@\"\n"),
-                    std::filesystem::perms::owner_all);
-                home.writeFile(".local/share/applications/beta.desktop",
-                               "[Desktop Entry]\nType=Application\nName=Beta\nExec=beta %F\n");
-            }
-            AppModel model(onHome(home));
-            model.loadApps(false);
-            QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
-            const auto alpha = [&] { return std::ranges::find(model.apps(), entry, &InstalledApp::path); };
-            QVERIFY(alpha() != model.apps().end());
-            QTRY_VERIFY_WITH_TIMEOUT(alpha()->measurement.has_value(), waitMs);
-            model.selectUninstall(*alpha(), {}); // as "Select Application Only" does
-            std::vector<std::string> selected;
-            for (const auto& [path, item] : model.basket()) selected.push_back(path);
-            if (beta) {
-                QCOMPARE(alpha()->programFolder, folder);
-                QVERIFY(std::ranges::none_of(selected, [&](const std::string& path) {
-                    return path == folder || path.starts_with(folder + "/");
-                }));
-            } else {
-                QCOMPARE(selected, (std::vector<std::string>{entry, folder}));
-            }
+            QVERIFY2(alpha()->programFolder == folder, c.name);
+            QVERIFY2(std::ranges::none_of(selected,
+                                          [&](const std::string& path) {
+                                              return path == folder || path.starts_with(folder + "/");
+                                          }),
+                     c.name);
         }
     }
 
