@@ -306,7 +306,8 @@ private slots:
         // Sample dates may be truncated to whole seconds.
         const Date erasedAt = std::chrono::system_clock::now() - std::chrono::seconds(1);
         confirmation()->findChild<QPushButton*>("settings.erase")->click();
-        QVERIFY(s.model.operations().empty());
+        // The erase runs after the history writes given before it, off the main thread.
+        QTRY_VERIFY(s.model.operations().empty());
         QVERIFY(s.model.folderSamples().empty());
         QVERIFY(store.operations(10).empty());
         QVERIFY(store.folderSamples("/watched").empty());
