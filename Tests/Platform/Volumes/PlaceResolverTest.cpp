@@ -222,13 +222,14 @@ TEST(PlaceResolverTest, APlaceIsAskedAfreshOnceAnotherMountIsThere) {
         server->changed.wait(hold, [&] { return server->released; });
         return std::nullopt;
     };
-    const auto resolve = [&](const std::string& procRoot) {
-        PlaceResolver resolver(PlaceResolver::Sources{
-            .procRoot = procRoot, .space = space, .timeout = std::chrono::milliseconds(10)});
+    const auto resolve = [&](const std::string& procRoot, std::chrono::milliseconds timeout) {
+        PlaceResolver resolver(
+            PlaceResolver::Sources{.procRoot = procRoot, .space = space, .timeout = timeout});
         return resolver.resolve(disk + "/inside");
     };
-    EXPECT_EQ(resolve(root / "silent"), std::nullopt);
-    const std::optional<Place> inside = resolve(root / "replaced");
+    EXPECT_EQ(resolve(root / "silent", std::chrono::milliseconds(10)), std::nullopt);
+    // The disk answers at once: a loaded machine is given all the time it needs to say so.
+    const std::optional<Place> inside = resolve(root / "replaced", std::chrono::seconds(30));
     {
         const std::lock_guard hold(server->lock);
         server->released = true;
