@@ -172,7 +172,14 @@ void AppModel::loadUserFolders() {
         });
 }
 
-LeftOutPlaces AppModel::leftOutPlaces() const { return LeftOutPlaces::of(home_, applicationInsides_); }
+LeftOutPlaces AppModel::leftOutPlaces() const {
+    LeftOutPlaces places = LeftOutPlaces::of(home_, applicationInsides_);
+    // The program's own history and settings are never offered, as they are never removed.
+    places.excludedFolders.insert(places.excludedFolders.end(), ownPlaces_.folders.begin(),
+                                  ownPlaces_.folders.end());
+    places.ownFiles = ownPlaces_.files;
+    return places;
+}
 
 void AppModel::loadApps(bool force) {
     load(

@@ -15,6 +15,9 @@ struct LeftOutPlaces {
     /// Never searched: the home's Trash (emptying it would lose a copy kept there) and the
     /// desktop's thumbnail caches (copies of pictures it made itself, not the user's).
     std::vector<std::string> excludedFolders;
+    /// Never offered, with every file beside them whose name is theirs followed by "-" or "." and
+    /// more: the program's own history file, its journal, write-ahead log and session journals.
+    std::vector<std::string> ownFiles;
 
     /// The places of `home`: its Trash and thumbnail caches excluded, `applicationInsides` as
     /// package folders. Reads only the home's user-dirs.dirs; any thread.

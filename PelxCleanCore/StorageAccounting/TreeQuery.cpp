@@ -61,6 +61,20 @@ std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents, con
             if (const std::optional<int32_t> index = tree.index(folder))
                 out[static_cast<size_t>(*index)] = true;
 
+    // The program's own files, each with the files beside it that carry its name.
+    std::vector<std::pair<int32_t, std::string>> ownFiles;
+    for (const std::string& file : places.ownFiles)
+        if (const std::optional<int32_t> folder = tree.index(parentPath(file)))
+            ownFiles.emplace_back(*folder, lastPathComponent(file));
+    const auto isOwnFile = [&](size_t i) {
+        return std::ranges::any_of(ownFiles, [&](const std::pair<int32_t, std::string>& own) {
+            if (nodes[i].parent != own.first) return false;
+            const std::string_view name = tree.nameBytes(static_cast<int32_t>(i));
+            return name == own.second || (name.starts_with(own.second) && name.size() > own.second.size() &&
+                                          (name[own.second.size()] == '-' || name[own.second.size()] == '.'));
+        });
+    };
+
     // The root may itself lie in a place: every node then does.
     const std::string& rootPath = tree.rootPath();
     const auto holdsRoot = [&](const std::string& folder) { return isAtOrUnder(rootPath, folder); };
@@ -76,7 +90,7 @@ std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents, con
     for (size_t i = 1; i < nodes.size(); ++i) {
         const int32_t parent = nodes[i].parent;
         if (out[static_cast<size_t>(parent)] ||
-            (!includePackageContents && nodes[parent].flags.contains(NodeFlags::package))) {
+            (!includePackageContents && nodes[parent].flags.contains(NodeFlags::package)) || isOwnFile(i)) {
             out[i] = true;
         } else if (nodes[i].flags.contains(NodeFlags::directory)) {
             const std::string_view parentName = parent == ScanTree::root ? rootName : tree.nameBytes(parent);

@@ -59,10 +59,10 @@ inline constexpr int8_t notCounted = -1;
 
 /// One entry per node: true when the node lies inside a package or is or lies inside one of
 /// `places.packageFolders` (both unless `includePackageContents`), one of `places.excludedFolders`
-/// or a Trash folder. Places are absolute paths: the tree's root counts as inside one when its
-/// path lies in it, and those elsewhere count for nothing. Trash folders are judged by name,
-/// as the safety policy judges them: a volume's ".Trash-<uid>", or "<uid>" in ".Trash".
-/// Empty for an empty tree.
+/// or a Trash folder, or is one of `places.ownFiles` or a node beside one carrying its name. Places are
+/// absolute paths: the tree's root counts as inside one when its path lies in it, and those elsewhere count
+/// for nothing. Trash folders are judged by name, as the safety policy judges them: a volume's
+/// ".Trash-<uid>", or "<uid>" in ".Trash". Empty for an empty tree.
 [[nodiscard]] std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents,
                                         const LeftOutPlaces& places);
 

@@ -41,8 +41,9 @@ public:
     [[nodiscard]] std::string home() const { return root_.path().toStdString(); }
     [[nodiscard]] std::string path(const std::string& relative) const { return home() + "/" + relative; }
 
-    [[nodiscard]] std::unique_ptr<AppModel> scannedModel() const {
-        auto model = std::make_unique<AppModel>(launchOptions());
+    [[nodiscard]] std::unique_ptr<AppModel> scannedModel() const { return scannedModel(launchOptions()); }
+    [[nodiscard]] std::unique_ptr<AppModel> scannedModel(const LaunchOptions& launch) const {
+        auto model = std::make_unique<AppModel>(launch);
         model->startScan(home());
         if (!QTest::qWaitFor([&] { return model->scan().has_value() && !model->scanPhase().isRunning(); },
                              scanTimeoutMs))

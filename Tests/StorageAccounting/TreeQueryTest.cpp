@@ -404,6 +404,27 @@ TEST_F(LeftOutPlacesTest, LargestFilesLeaveOutApplicationInsidesUnlessAskedAndTr
     }
 }
 
+// The program's own history, wherever the store was put, is never offered: neither the file nor
+// its journal, write-ahead log and session journals beside it; a file whose name only starts alike
+// is the user's.
+TEST_F(LeftOutPlacesTest, TheProgramsOwnFilesAreNeverOffered) {
+    const std::unique_ptr<ScanTree> downloads =
+        build(folder("", {file("history.sqlite", 900), file("history.sqlite-wal", 800),
+                          file("history.sqlite.journal-1234", 700), file("history.sqlite2", 600),
+                          file("history", 500), folder("history.sqlite-old", {file("inside", 400)})}));
+    const auto named = [&](const std::vector<FileHit>& hits) {
+        std::vector<std::string> out;
+        for (const FileHit& h : hits) out.push_back(downloads->name(h.node));
+        return out;
+    };
+    FileFilter filter;
+    filter.places.ownFiles = {"/r/history.sqlite", "/elsewhere/history.sqlite"};
+    EXPECT_EQ(named(TreeQuery::largestFiles(*downloads, filter, 100)),
+              (std::vector<std::string>{"history.sqlite2", "history"}));
+    EXPECT_EQ(named(TreeQuery::largestFolders(*downloads, 0, 0, 100, filter.places)),
+              std::vector<std::string>{});
+}
+
 TEST_F(LeftOutPlacesTest, LargestFoldersNeitherListNorEnterThePlaces) {
     const std::vector<std::string> found = names(TreeQuery::largestFolders(*tree, 0, 0, 100, places));
     EXPECT_EQ(found, (std::vector<std::string>{".local", "share", "flatpak", "usb", "var", "lib", "snapd",

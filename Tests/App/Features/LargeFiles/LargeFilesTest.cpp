@@ -27,7 +27,9 @@ using pelx::test::ScannedHome;
 namespace {
 
 struct LargeFilesFixture {
-    explicit LargeFilesFixture(const ScannedHome& home) : model(home.scannedModel()), screen({*model, {}}) {
+    explicit LargeFilesFixture(const ScannedHome& home) : LargeFilesFixture(home.scannedModel()) {}
+    explicit LargeFilesFixture(std::unique_ptr<AppModel> scanned)
+        : model(std::move(scanned)), screen({*model, {}}) {
         screen.resize(1200, 700);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -173,6 +175,22 @@ private slots:
         QTest::mouseClick(folders, Qt::LeftButton);
         QVERIFY(files.listed().contains("flatpak"));
         for (const char* name : {"Trash", "runtime", "org.mozilla.firefox", "org.gnome.Platform"})
+            QVERIFY2(!files.listed().contains(name), name);
+    }
+
+    // The program's own history, wherever the launch options put it, is never offered: neither
+    // the file in use nor the files beside it that carry its name (refused as they are by the
+    // safety policy); a file whose name only starts alike is the user's.
+    void theProgramsOwnHistoryIsNeverOffered() {
+        const ScannedHome home;
+        home.write("Documents/history.sqlite-journal", 300'000);
+        home.write("Documents/history.sqlite.journal-1234", 300'000);
+        home.write("Documents/history.sqlite2", 300'000);
+        LaunchOptions launch = home.launchOptions();
+        launch.storePath = home.path("Documents/history.sqlite");
+        LargeFilesFixture files(home.scannedModel(launch));
+        QVERIFY(files.listed().contains("history.sqlite2"));
+        for (const char* name : {"history.sqlite", "history.sqlite-journal", "history.sqlite.journal-1234"})
             QVERIFY2(!files.listed().contains(name), name);
     }
 
