@@ -26,8 +26,7 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
     sources.moveFlatpakInstallations(environment);
-    sources.variables =
-        SessionVariables::of(home, platform::XdgFolders::of(home).config, SessionVariables::ofThisProcess());
+    sources.variables = SessionVariables::ofThisProcess();
     const auto list = [&](const char* variable, std::string_view fallback) {
         const std::string value = environment(variable).value_or("");
         std::vector<std::string> folders;
@@ -81,7 +80,7 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
         sources.sessionScriptFolders.push_back(joinedPath(xdg.config, name));
     sources.customActions = joinedPath(xdg.config, "Thunar/uca.xml");
     sources.desktopFolder = userFolders.desktopLaunchers;
-    sources.variables = SessionVariables::of(home, xdg.config, {});
+    sources.configHome = xdg.config;
     sources.home = home;
     sources.owner = ::geteuid();
     return sources;

@@ -60,25 +60,27 @@ struct ApplicationSources {
     std::vector<std::string> searchPath;
     /// How entries' programs and paths are followed without waiting on a mount that does not answer.
     platform::PlaceResolver::Sources places;
-    /// What the session gives every program it starts (`SessionVariables`), for the scripts
-    /// entries run: a variable a script does not set is read from here.
+    /// The environment the session gave this program, which it gives every program it starts; with
+    /// what the session's startup files in `home` and `configHome` set (`SessionVariables`, read by
+    /// the inventory), a variable a script an entry runs does not set is read from there.
     WordExpansion::Variables variables;
-    std::string home; ///< where programs the user installed are looked for
-    uid_t owner = 0;  ///< the user: only what they own is taken as their program (tests give another)
+    std::string configHome; ///< the home's configuration folder, for its environment.d
+    std::string home;       ///< where programs the user installed are looked for
+    uid_t owner = 0;        ///< the user: only what they own is taken as their program (tests give another)
 
     /// Everything this machine has for the user whose home is `home` (the process's own home):
     /// the system roots above, the home's folders, `bundleFolders`, the system desktop entry
     /// folders (each absolute element of $XDG_DATA_DIRS, "/usr/local/share/:/usr/share/" when it
     /// is unset or empty) and their session bus service folders, the system autostart folders and the search
-    /// path of this process's environment, the session's variables (this process's environment with what
-    /// the home's startup files set), and the Flatpak installations moved by this process's environment
+    /// path of this process's environment, this process's environment as `variables`, and the Flatpak
+    /// installations moved by this process's environment
     /// (`moveFlatpakInstallations`).
     [[nodiscard]] static ApplicationSources machine(const std::string& home,
                                                     std::vector<std::string> bundleFolders);
 
     /// Only what lies in `home` itself (a home chosen at launch): its bundles, AppImages, desktop
-    /// entries, programs and user Flatpak installation, owned by this process's user, and the
-    /// variables its startup files set. No system root is read.
+    /// entries, programs and user Flatpak installation, owned by this process's user. No system
+    /// root is read.
     [[nodiscard]] static ApplicationSources homeOnly(const std::string& home);
 
     /// Moves the user and the system Flatpak installations where FLATPAK_USER_DIR and

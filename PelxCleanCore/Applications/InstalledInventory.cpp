@@ -11,6 +11,7 @@
 #include "Applications/EntryLaunches.h"
 #include "Applications/HomePrograms.h"
 #include "Applications/NameOrder.h"
+#include "Applications/SessionVariables.h"
 #include "Applications/UserEntryClaims.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
@@ -48,7 +49,14 @@ SignatureInfo flatpakProvenance(const std::string& origin,
 struct Discovery {
     Discovery(const ApplicationSources& sources, std::string_view locale)
         : sources(sources), locale(locale),
-          launches({sources.home, sources.searchPath, sources.places, sources.variables}) {}
+          launches({sources.home, sources.searchPath, sources.places, sessionVariables(sources)}) {}
+
+    /// What the session gives the programs it starts: this program's environment with what the
+    /// session's startup files set, read here, off the main thread and through the place resolver.
+    static WordExpansion::Variables sessionVariables(const ApplicationSources& sources) {
+        platform::PlaceResolver places(sources.places);
+        return SessionVariables::of(sources.home, sources.configHome, sources.variables, places);
+    }
 
     const ApplicationSources& sources;
     std::string_view locale;

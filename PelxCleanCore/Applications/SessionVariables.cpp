@@ -19,8 +19,12 @@ namespace {
 // Startup files are a few lines; more is none worth reading.
 constexpr size_t maximumBytes = 64u << 10;
 
-std::optional<std::string> text(const std::string& path) {
-    return RegularFile::read(path, maximumBytes, RegularFile::FinalLink::follow);
+/// The text of the file at `path`, asked through `places` first: a file on a mount that does not
+/// answer is never opened.
+std::optional<std::string> text(const std::string& path, platform::PlaceResolver& places) {
+    const std::optional<platform::PlaceResolver::Place> place = places.resolve(path);
+    if (!place || !place->exists || place->isFolder) return std::nullopt;
+    return RegularFile::read(place->path, maximumBytes, RegularFile::FinalLink::follow);
 }
 
 /// `value` with "~" at its start read as the home, as sh does after an assignment's "=".
@@ -119,18 +123,22 @@ void readProfile(std::string_view profile, WordExpansion::Variables& variables, 
 } // namespace
 
 WordExpansion::Variables of(const std::string& home, const std::string& configHome,
-                            WordExpansion::Variables inherited) {
+                            WordExpansion::Variables inherited, platform::PlaceResolver& places) {
     WordExpansion::Variables variables = std::move(inherited);
-    if (!configHome.empty()) {
-        const std::string folder = joinedPath(configHome, "environment.d");
-        std::vector<std::string> names = FolderListing::names(folder).value_or(std::vector<std::string>{});
+    const std::optional<platform::PlaceResolver::Place> folder =
+        configHome.empty() ? std::nullopt : places.resolve(joinedPath(configHome, "environment.d"));
+    if (folder && folder->isFolder) {
+        std::vector<std::string> names =
+            FolderListing::names(folder->path).value_or(std::vector<std::string>{});
         std::ranges::sort(names);
         for (const std::string& name : names)
             if (name.ends_with(".conf"))
-                if (const auto conf = text(joinedPath(folder, name))) readConf(*conf, variables, home);
+                if (const auto conf = text(joinedPath(folder->path, name), places))
+                    readConf(*conf, variables, home);
     }
     if (!home.empty())
-        if (const auto profile = text(joinedPath(home, ".profile"))) readProfile(*profile, variables, home);
+        if (const auto profile = text(joinedPath(home, ".profile"), places))
+            readProfile(*profile, variables, home);
     return variables;
 }
 

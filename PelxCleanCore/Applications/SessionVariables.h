@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Applications/WordExpansion.h"
+#include "Platform/Volumes/PlaceResolver.h"
 
 /// The variables a desktop session gives every program it starts, read from the files that set
 /// them at login, never run. Any thread.
@@ -15,11 +16,12 @@ namespace pelx::SessionVariables {
 /// assignments and `export`s, each value expanded against what is set before it
 /// (`WordExpansion`), a variable counting once exported (by `export`, or already in the
 /// environment). A value that cannot be told (a substitution) stands as `WordExpansion::anything`
-/// past its start. Files past 64 KiB or unreadable add nothing; nothing else a file does (`.`,
-/// functions, conditions) is followed: an assignment under a condition counts as a possible
-/// value.
+/// past its start. Files past 64 KiB, unreadable or on a mount that does not answer (asked through
+/// `places`) add nothing; nothing else a file does (`.`, functions, conditions) is followed: an
+/// assignment under a condition counts as a possible value. Reads the disk: off the main thread.
 [[nodiscard]] WordExpansion::Variables of(const std::string& home, const std::string& configHome,
-                                          WordExpansion::Variables inherited);
+                                          WordExpansion::Variables inherited,
+                                          platform::PlaceResolver& places);
 
 /// This process's environment, each variable its one value.
 [[nodiscard]] WordExpansion::Variables ofThisProcess();

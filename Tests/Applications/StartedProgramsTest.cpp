@@ -1331,6 +1331,9 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     sources.places.timeout = std::chrono::milliseconds(100);
     // A program folder of the user's on the search path, on the same disk: its links are not read.
     sources.searchPath = {remote + "/bin"};
+    // The session's startup files, on the same disk: their variables are not read.
+    link(remote + "/profile", ".profile");
+    link(remote + "/environment.d", ".config/environment.d");
     test::PrivateMounts mounts;
     if (const auto why = mounts.mountSilent(remote)) GTEST_SKIP() << *why;
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
