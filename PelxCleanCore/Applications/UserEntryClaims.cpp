@@ -220,9 +220,20 @@ std::optional<InstalledApp::Starter> usersEntry(const std::string& path, const A
     return kind && isOwnedBy(path, sources.owner) ? kind : std::nullopt;
 }
 
+/// True when the word noted open at `start` (`Launch::openStarts`: any path starting with it) may
+/// lead somewhere in one of `homes` outside `folder`.
+bool mayLeadOutOf(const std::string& start, const std::string& folder,
+                  const std::vector<std::string>& homes) {
+    if (start.starts_with(folder + "/")) return false;
+    return std::ranges::any_of(homes, [&](const std::string& home) {
+        return !home.empty() && (isAtOrUnder(start, home) || home.starts_with(start));
+    });
+}
+
 /// True when `launch` starts `program` and nothing else: every file it names lies in the
-/// program's own `folder` or is a launcher of others (`env`, a shell...), and every place in the
-/// home it names lies in that folder or is a link on the way to a file there.
+/// program's own `folder` or is a launcher of others (`env`, a shell...), every place in the
+/// home it names lies in that folder or is a link on the way to a file there, and no word of it
+/// that cannot be spelled out may lead into the home outside that folder.
 bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program, const std::string& folder,
                 const std::vector<std::string>& homes) {
     // An entry whose reading is unknown may start more than it shows.
@@ -237,9 +248,13 @@ bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program,
             return false;
         }
     }
-    return std::ranges::all_of(launch.paths, [&](const std::string& path) {
-        return isOutside(path, homes) || isAtOrUnder(path, folder) || toFolder.contains(path);
-    });
+    return std::ranges::all_of(launch.paths,
+                               [&](const std::string& path) {
+                                   return isOutside(path, homes) || isAtOrUnder(path, folder) ||
+                                          toFolder.contains(path);
+                               }) &&
+           std::ranges::none_of(launch.openStarts,
+                                [&](const std::string& start) { return mayLeadOutOf(start, folder, homes); });
 }
 
 /// The entries read, by the program each starts (`Launch::program`), in the order of their paths.

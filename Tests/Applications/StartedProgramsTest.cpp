@@ -757,6 +757,41 @@ TEST_F(StartedProgramsTest, AHomeProgramGoesWithEveryEntryAndLinkThatStartsIt) {
                          {home + "/bin/ed", linkItem}}));
 }
 
+/// An entry that starts the program and has a word that cannot be spelled out past a fixed start
+/// starts it alone only when that start leads nowhere but into the program's folder or outside the
+/// home: one that may lead to another program of the home is never taken with the program.
+TEST_F(StartedProgramsTest, AnEntryWhoseOpenWordMayLeadElsewhereIsNoStarter) {
+    const struct {
+        const char* exec;
+        bool starter;
+    } cases[] = {
+        {"sh -c '~/opt/editor/editor --tray'", true},
+        {"sh -c '~/opt/editor/editor --tray; exec ~/opt/gamma-$(uname -m)/gamma'", false},
+        {"sh -c '~/opt/editor/editor --tray --log \"$HOME/.cache/$(date +%F)/log\"'", false},
+        {"sh -c '~/opt/editor/editor --plugins ~/opt/editor/plugins-$(uname -m)'", true},
+        {"sh -c '~/opt/editor/editor --tray --helper /usr/lib/editor-$(uname -m)/helper'", true},
+        {"sh -c '~/opt/editor/editor --profile \"$(uname -n)\"'", true},
+    };
+    for (const auto& c : cases) {
+        const test::TempDir caseDir;
+        const test::FakeLinuxApps caseMachine{caseDir};
+        const std::string caseHome = caseMachine.home();
+        const std::string editor = caseMachine.write(caseHome + "/opt/editor/editor", "program");
+        ::chmod(editor.c_str(), 0755);
+        caseMachine.userEntry("editor", entry("Editor", "Exec=" + editor + " %F\n"));
+        const std::string tray =
+            caseMachine.write(caseHome + "/.config/autostart/editor-tray.desktop",
+                              entry("Editor Tray", "Exec=" + std::string(c.exec) + "\n"));
+
+        const InstalledInventory inventory = InstalledInventory::discover(caseMachine.sources(), "");
+        const InstalledApp* row = find(inventory, "editor");
+        ASSERT_TRUE(row) << c.exec;
+        EXPECT_EQ(row->companion, caseHome + "/opt/editor") << c.exec;
+        EXPECT_EQ(row->starters, c.starter ? std::vector<std::string>{tray} : std::vector<std::string>{})
+            << c.exec;
+    }
+}
+
 /// Common layouts of one program unpacked in the home: whatever its own entries name in its folder
 /// (its TryExec, configuration, libraries, runtime, the folders it starts in, a helper script of its
 /// own) leaves the folder its own, one row taking it whole; a second program that a command of any
