@@ -1,5 +1,6 @@
 #include "Applications/EntryLaunches.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "Applications/CommandReading.h"
@@ -32,11 +33,17 @@ std::optional<DesktopEntry> EntryLaunches::read(const std::string& file, std::st
     return DesktopEntry::read(place->path, locale);
 }
 
-std::vector<std::string> EntryLaunches::entryFiles(const std::string& folder) {
+std::optional<std::vector<std::string>> EntryLaunches::entryFiles(const std::string& folder) {
     std::vector<std::string> files;
-    const auto place = folder.empty() ? std::nullopt : lookups_.resolver().resolve(folder);
-    if (!place || !place->isFolder) return files;
-    for (const std::string& name : FolderListing::names(place->path).value_or(std::vector<std::string>{}))
+    if (folder.empty()) return files;
+    const auto place = lookups_.resolver().resolve(folder);
+    if (!place) return std::nullopt;
+    if (!place->isFolder) return files;
+    int error = 0;
+    const auto names = FolderListing::names(place->path, &error);
+    // Gone or replaced since it was looked at: nothing is there.
+    if (!names) return error == ENOENT || error == ENOTDIR ? std::optional(files) : std::nullopt;
+    for (const std::string& name : *names)
         if (name.size() > 8 && name.ends_with(".desktop")) files.push_back(joinedPath(folder, name));
     return files;
 }

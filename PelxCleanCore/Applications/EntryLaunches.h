@@ -125,8 +125,9 @@ public:
     [[nodiscard]] std::optional<DesktopEntry> read(const std::string& file, std::string_view locale);
 
     /// The files named "*.desktop" directly in `folder` (its links followed), in name order;
-    /// none when it is missing, unreadable or on a mount that does not answer.
-    [[nodiscard]] std::vector<std::string> entryFiles(const std::string& folder);
+    /// none when it is missing or no folder. Nothing when it cannot be listed (on a mount that
+    /// does not answer, a folder it may not read, a loop of links): what it holds is not known.
+    [[nodiscard]] std::optional<std::vector<std::string>> entryFiles(const std::string& folder);
 
     /// What `entry` may start, read the way the desktop and a shell would and leaning towards
     /// finding more. Every word of `Exec` and `TryExec` (after the format's quoting, a backslash

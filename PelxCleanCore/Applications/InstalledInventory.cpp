@@ -185,9 +185,19 @@ struct Discovery {
         return std::pair(lastPathComponent(runtime), *launch.runtimeFile);
     }
 
-    /// Entries that start programs without being rows: autostart entries, Desktop launchers.
+    /// Entries that start programs without being rows: autostart entries, Desktop launchers. A
+    /// folder that cannot be listed (a Desktop on a disk that does not answer) may hold entries
+    /// starting anything: it stands as one launch that is unknown, named after the folder.
     void addLaunchers(const std::string& folder, bool users) {
-        for (const std::string& path : launches.entryFiles(folder)) (void)readEntry(path, users);
+        const std::optional<std::vector<std::string>> files = launches.entryFiles(folder);
+        if (!files) {
+            EntryLaunches::Launch unread;
+            unread.paths = {folder};
+            unread.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
+            started[folder] = std::move(unread);
+            return;
+        }
+        for (const std::string& path : *files) (void)readEntry(path, users);
     }
 
     /// A program one of the user's entries starts, wherever it lies: data named after its entry

@@ -15,7 +15,8 @@
 namespace pelx::UserEntryClaims {
 
 /// What each desktop entry may start (`EntryLaunches`), by the entry's path: every entry read,
-/// those that are no row (hidden ones, autostart entries, Desktop launchers) included.
+/// those that are no row (hidden ones, autostart entries, Desktop launchers) included, and a
+/// folder of launchers that cannot be listed, by its path, as a launch that is `unknown`.
 using Launches = std::map<std::string, EntryLaunches::Launch>;
 
 /// First, a package row whose entry lies where Flatpak exports an installation's entries

@@ -603,7 +603,7 @@ TEST_F(EntryLaunchesTest, AMountThatDoesNotAnswerLeavesTheProgramUnknown) {
     }
     EXPECT_EQ(asked, (std::vector<std::string>{dead})) << "asked once, then remembered";
     EXPECT_EQ(launches.read(dead + "/x.desktop", ""), std::nullopt);
-    EXPECT_TRUE(launches.entryFiles(dead).empty());
+    EXPECT_EQ(launches.entryFiles(dead), std::nullopt) << "what it holds is not known";
 }
 
 /// Bytes of the text never stand for what the reading marks itself: a substitution's mark written

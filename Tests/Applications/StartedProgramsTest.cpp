@@ -112,7 +112,8 @@ TEST(ApplicationSourcesTest, TheSystemEntryFoldersAreThoseOfEveryDataFolder) {
 }
 
 /// The launchers of the Desktop count wherever its line leads: the home (xdg-user-dirs writes
-/// "$HOME/" for a missing folder), another user folder, a line written without quotes.
+/// "$HOME/" for a missing folder, and so reads a line naming one), another user folder, a line
+/// written without quotes.
 /// "beta.desktop" there starts a second program in Alpha's folder, which is then not Alpha's own;
 /// the same launcher beside a Desktop of its own is not read.
 TEST(DesktopLaunchersTest, TheLaunchersOfTheDesktopCountWhereverItsLineLeads) {
@@ -140,7 +141,14 @@ TEST(DesktopLaunchersTest, TheLaunchersOfTheDesktopCountWhereverItsLineLeads) {
         {"the documents folder", written("\"$HOME/Documents\""), "Documents", true},
         {"another line's folder", written("\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\""), "Docs", true},
         {"unquoted", written("$HOME/Bureau"), "Bureau", true},
-        {"a Desktop of its own", written("\"$HOME/Desk\""), "", false},
+        // xdg-user-dirs gives a Desktop that is gone the home at the next login.
+        {"a missing folder", written("\"$HOME/Gone\""), "", true},
+        {"a Desktop of its own",
+         [](const std::string& home, const test::TempDir&) {
+             std::filesystem::create_directories(home + "/Desk");
+             return std::string("\"$HOME/Desk\"");
+         },
+         "", false},
     };
     for (const Case& c : cases) {
         test::TempDir root;
@@ -1382,6 +1390,37 @@ TEST_F(StartedProgramsTest, AFuseMountThatNeverAnswersLeavesTheInventoryFinishin
     const InstalledApp* tool = find(inventory, "tool");
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->companion, "") << "the unknown program's paths still count";
+}
+
+/// A Desktop on a disk that does not answer may hold launchers starting anything from any
+/// program folder: every program folder of the home is then only named, the Desktop given as
+/// what could not be read. A real FUSE mount whose server never answers, in a private mount
+/// namespace; skipped where the machine allows none.
+TEST_F(StartedProgramsTest, ADesktopThatDoesNotAnswerLeavesEveryProgramFolderNamed) {
+    ::chmod(file("opt/alpha/alpha", test::elfProgram()).c_str(), 0755);
+    machine.userEntry("alpha", entry("Alpha", "Exec=~/opt/alpha/alpha\n"));
+    const std::string desk = dir.makeDir("machine/home/Desk");
+    file(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n");
+    ApplicationSources sources = machine.sources();
+    sources.places.timeout = std::chrono::milliseconds(100);
+    const InstalledInventory answering = InstalledInventory::discover(sources, "");
+    const InstalledApp* alpha = find(answering, "alpha");
+    ASSERT_TRUE(alpha);
+    ASSERT_EQ(alpha->companion, home + "/opt/alpha") << "the control: an empty Desktop that answers";
+    test::PrivateMounts mounts;
+    if (const auto why = mounts.mountSilent(desk)) GTEST_SKIP() << *why;
+    // Read while it does not answer: the line keeps its place.
+    sources.desktopFolder = platform::UserFolders::of(home, sources.places).desktopLaunchers;
+    EXPECT_EQ(sources.desktopFolder, desk);
+    const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+    mounts.hangUp();
+    alpha = find(inventory, "alpha");
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(alpha->companion, "");
+    EXPECT_EQ(alpha->programFolder, home + "/opt/alpha");
+    EXPECT_TRUE(alpha->programFolderUnread);
+    EXPECT_EQ(alpha->programFolderUnreadFrom, desk);
+    EXPECT_EQ(alpha->programFolderUnreadWhy, EntryUnread::silentPlace);
 }
 
 } // namespace

@@ -194,11 +194,17 @@ UserFolders UserFolders::resolve(const std::optional<std::string>& userDirs, con
         if (!shared && line.keepsClearOf(c.home, c.bases, interiors)) taken[k] = line;
     }
     // The desktop shows the launchers of the folder the line names, whatever else that folder is;
-    // one above the home is no folder of the user's.
+    // one above the home is no folder of the user's. A line that cannot be followed keeps its
+    // place: what lies there cannot be read, and must not pass for the usual folder's launchers.
+    // A line naming no folder (missing, a file) gets the home, as xdg-user-dirs gives it at login.
     const std::optional<ConfiguredFolder>& desktopLine = c.lines[desktopIndex];
     const bool aboveHome = desktopLine && desktopLine->holds(c.home) && !desktopLine->isSame(c.home);
-    folders.desktopLaunchers =
-        (desktopLine && desktopLine->place && !aboveHome ? *desktopLine : c.usual[desktopIndex]).written;
+    if (!desktopLine || aboveHome)
+        folders.desktopLaunchers = c.usual[desktopIndex].written;
+    else if (desktopLine->place && !desktopLine->place->isFolder)
+        folders.desktopLaunchers = c.home.written;
+    else
+        folders.desktopLaunchers = desktopLine->written;
     for (size_t k = 0; k < userFolderTable.size(); ++k) {
         std::optional<std::string>& result = folders.*userFolderTable[k].member;
         if (k == downloadsIndex) {

@@ -71,9 +71,11 @@ struct UserFolders {
     std::vector<std::string> places;
     /// Where the desktop shows the Desktop's launchers (its "*.desktop"), as written: the folder
     /// the Desktop's line names, even where the Desktop is off or gets its usual name because
-    /// that is the home ("$HOME/", which xdg-user-dirs writes for a missing folder) or another
-    /// user folder ("$HOME/Documents"); the Desktop's usual name where the line is missing,
-    /// cannot be followed or names a folder above the home (no folder of the user's).
+    /// that is the home ("$HOME/") or another user folder ("$HOME/Documents"), or where its
+    /// links cannot be followed (a disk that does not answer: whoever reads the launchers finds
+    /// they cannot be read); the home where the line names no folder (missing, or a file), as
+    /// xdg-user-dirs rewrites such a line at the next login; the Desktop's usual name where the
+    /// line is missing or names a folder above the home (no folder of the user's).
     std::string desktopLaunchers;
 
     /// The folders that are on, in the order above.

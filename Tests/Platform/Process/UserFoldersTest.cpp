@@ -225,7 +225,9 @@ TEST(UserFoldersTest, TheDownloadsFolderNeverTakesAnotherFoldersPlace) {
 }
 
 // The desktop shows the launchers of the folder the Desktop's line names, whatever else it is;
-// the Desktop as a user folder follows the rules of every folder.
+// the Desktop as a user folder follows the rules of every folder. A line naming no folder is the
+// home, as xdg-user-dirs rewrites it at the next login; one on a disk that does not answer keeps
+// its place, never the usual folder's.
 TEST(UserFoldersTest, TheDesktopsLaunchersAreWhereverItsLineLeads) {
     const std::string home = "/home/me";
     const XdgFolders xdg{"/home/me/.local/share", "/home/me/.config", "/home/me/.cache",
@@ -251,11 +253,20 @@ TEST(UserFoldersTest, TheDesktopsLaunchersAreWhereverItsLineLeads) {
         {"above the home", "XDG_DESKTOP_DIR=\"/home\"", usual, "/home/me/Desktop"},
         {"the root", "XDG_DESKTOP_DIR=/", usual, "/home/me/Desktop"},
         {"relative", "XDG_DESKTOP_DIR=\"Desk\"", usual, "/home/me/Desktop"},
+        {"a missing folder", "XDG_DESKTOP_DIR=\"$HOME/Gone\"", "/home/me/Gone", home},
+        {"a file", "XDG_DESKTOP_DIR=\"$HOME/notes.txt\"", "/home/me/notes.txt", home},
+        {"a disk that does not answer", "XDG_DESKTOP_DIR=\"/net/desk\"", usual, "/net/desk"},
+    };
+    const ConfiguredFolder::PlaceOf links = fakePlaces({{"/data/desk", "/home/me/Music"}}, {});
+    const auto places = [&](const std::string& path) -> std::optional<PlaceResolver::Place> {
+        if (path == "/net/desk") return std::nullopt;
+        if (path == "/home/me/Gone") return PlaceResolver::Place{path, false, false, ::geteuid()};
+        if (path == "/home/me/notes.txt") return PlaceResolver::Place{path, true, false, ::geteuid()};
+        return links(path);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const UserFolders folders =
-            UserFolders::resolve(c.lines, home, xdg, fakePlaces({{"/data/desk", "/home/me/Music"}}, {}));
+        const UserFolders folders = UserFolders::resolve(c.lines, home, xdg, places);
         EXPECT_EQ(folders.desktop, c.desktop);
         EXPECT_EQ(folders.desktopLaunchers, c.launchers);
         EXPECT_EQ(folders.music, "/home/me/Music");
