@@ -88,14 +88,20 @@ struct Places {
                S_ISREG(status.st_mode) && (status.st_mode & 0111) != 0;
     }
 
-    Launch readEntry(const DesktopEntry& entry) { return reading.of(entry); }
+    /// What `entry`, read from the file `from`, may start; `from` is named to the user when it
+    /// cannot all be read.
+    Launch readEntry(const DesktopEntry& entry, const std::string& from) {
+        Launch launch = reading.of(entry);
+        launch.from = from;
+        return launch;
+    }
 
     /// What the program at `path` starts, as an entry running it would.
     Launch runs(const std::string& path) {
         DesktopEntry entry;
         entry.type = "Application";
         entry.exec = DesktopEntry::execOf({path});
-        return readEntry(entry);
+        return readEntry(entry, path);
     }
 
     /// The folder of the home's program folders the file `path` lies in, as written or where it
@@ -146,7 +152,7 @@ struct Places {
         DesktopEntry entry;
         entry.type = "Application";
         entry.exec = DesktopEntry::execOf({"sh", path});
-        launches.push_back(readEntry(entry));
+        launches.push_back(readEntry(entry, path));
     }
 
     void scriptFolder(const std::string& folder, int depth) {
@@ -168,7 +174,8 @@ struct Places {
         const std::vector<std::string> all = names(folder).value_or(std::vector<std::string>{});
         for (const std::string& name : all) {
             if (name.ends_with(".d") || name.ends_with(".wants") || name.ends_with(".requires")) continue;
-            std::optional<std::string> unit = text(joinedPath(folder, name));
+            const std::string file = joinedPath(folder, name);
+            std::optional<std::string> unit = text(file);
             if (!unit) continue;
             const std::string dropIns = joinedPath(folder, name + ".d");
             if (std::ranges::binary_search(all, name + ".d"))
@@ -176,21 +183,22 @@ struct Places {
                     if (dropIn.ends_with(".conf"))
                         if (const auto more = text(joinedPath(dropIns, dropIn))) *unit += "\n" + *more;
             for (const DesktopEntry& entry : UnitCommands::of(*unit, user))
-                launches.push_back(readEntry(entry));
+                launches.push_back(readEntry(entry, file));
         }
     }
 
     void busServices(const std::string& folder) {
         for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
             if (!name.ends_with(".service")) continue;
-            const auto service = text(joinedPath(folder, name));
+            const std::string file = joinedPath(folder, name);
+            const auto service = text(file);
             if (!service) continue;
             // Split as the bus splits it, with a shell's quotes, as a desktop entry's is.
             if (const auto exec = groupExec(*service, "[D-BUS Service]")) {
                 DesktopEntry entry;
                 entry.type = "Application";
                 entry.exec = *exec;
-                launches.push_back(readEntry(entry));
+                launches.push_back(readEntry(entry, file));
             }
         }
     }
@@ -199,7 +207,8 @@ struct Places {
     void nemoActions(const std::string& folder) {
         for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
             if (!name.ends_with(".nemo_action")) continue;
-            const auto action = text(joinedPath(folder, name));
+            const std::string file = joinedPath(folder, name);
+            const auto action = text(file);
             std::optional<std::string> exec = action ? groupExec(*action, "[Nemo Action]") : std::nullopt;
             if (!exec) continue;
             if (exec->size() > 1 && exec->starts_with('<') && exec->ends_with('>')) {
@@ -211,7 +220,7 @@ struct Places {
             DesktopEntry entry;
             entry.type = "Application";
             entry.exec = std::move(exec);
-            launches.push_back(readEntry(entry));
+            launches.push_back(readEntry(entry, file));
         }
     }
 
@@ -243,9 +252,11 @@ struct Places {
     void serviceMenus(const std::string& folder) {
         for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
             if (!name.ends_with(".desktop")) continue;
-            const auto menu = text(joinedPath(folder, name));
+            const std::string file = joinedPath(folder, name);
+            const auto menu = text(file);
             if (!menu) continue;
-            if (const auto entry = DesktopEntry::parse(*menu, "")) launches.push_back(readEntry(*entry));
+            if (const auto entry = DesktopEntry::parse(*menu, ""))
+                launches.push_back(readEntry(*entry, file));
         }
     }
 
@@ -256,7 +267,7 @@ struct Places {
             DesktopEntry entry;
             entry.type = "Application";
             entry.exec = command;
-            launches.push_back(readEntry(entry));
+            launches.push_back(readEntry(entry, file));
         }
     }
 };

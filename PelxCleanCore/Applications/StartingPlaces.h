@@ -32,8 +32,10 @@ namespace pelx::StartingPlaces {
 /// - each command of `customActions` (`CustomActions`);
 /// - each of `sessionScripts` and each file directly in `sessionScriptFolders`, read as shell
 ///   text whatever its mode, as the session runs or sources them.
-/// A folder or file that cannot be read, or is on a mount that does not answer, is never waited
-/// on: it stands as a launch that is `unknown`. A missing one adds nothing. Any thread, with a
+/// Each launch names the file it was read from (`Launch::from`: the script, the unit, the service
+/// or action file), so that what could not be read is named to the user. A folder or file that
+/// cannot be read, or is on a mount that does not answer, is never waited on: it stands as a
+/// launch that is `unknown`, named by its own path. A missing one adds nothing. Any thread, with a
 /// `reading` of its own.
 [[nodiscard]] std::vector<EntryLaunches::Launch>
 read(const ApplicationSources& sources, EntryLaunches& reading, const std::vector<std::string>& homes);

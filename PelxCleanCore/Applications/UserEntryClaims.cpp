@@ -132,15 +132,17 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
 }
 
 /// What every entry, AppImage, link in the user's program folders and other place that starts
-/// programs (`StartingPlaces`) may start, for telling whose a home folder is.
+/// programs (`StartingPlaces`) may start, for telling whose a home folder is. The entries come
+/// first: of several that cannot all be read, the user is told of an entry before another place.
 std::vector<EntryLaunches::Launch> everythingStarted(const std::vector<InstalledApp>& apps,
                                                      const Launches& launches, EntryLaunches& places,
                                                      const std::vector<EntryLaunches::Launch>& links,
                                                      std::vector<EntryLaunches::Launch> elsewhere) {
-    std::vector<EntryLaunches::Launch> started(links);
+    std::vector<EntryLaunches::Launch> started;
+    for (const auto& [path, launch] : launches) started.emplace_back(launch).from = path;
+    started.insert(started.end(), links.begin(), links.end());
     started.insert(started.end(), std::make_move_iterator(elsewhere.begin()),
                    std::make_move_iterator(elsewhere.end()));
-    for (const auto& [path, launch] : launches) started.emplace_back(launch).from = path;
     for (const InstalledApp& app : apps) {
         if (app.source != AppSource::appImage) continue;
         const std::string real = realPath(places, app.path);

@@ -339,25 +339,42 @@ TEST(StartingPlacesTest, TheSessionBusServicesOfTheSystemsDataFoldersCount) {
 }
 
 /// A place that cannot be read, or lies on a disk that does not answer, may start anything: every
-/// program folder is then only named, and the detail says something could not be read.
+/// program folder is then only named, and the detail says something could not be read, naming the
+/// file (or folder) that starts it.
 TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
     struct Case {
         const char* what;
         std::string path; ///< under the home
         std::string text;
         mode_t mode;
+        std::string from;         ///< under the home: what the note names
         bool silentUnits = false; ///< the user's unit folder is on a disk that does not answer
     };
+    // "~/tools/big" is a script past the reading's size, in every case.
     const Case cases[] = {
         {"a unit file past the size of any unit", ".config/systemd/user/big.service",
-         "[Service]\nExecStart=/usr/bin/true\n" + std::string(600 << 10, '#'), 0644},
+         "[Service]\nExecStart=/usr/bin/true\n" + std::string(600 << 10, '#'), 0644,
+         ".config/systemd/user/big.service"},
         {"a script in ~/bin past the reading's size", "bin/big", "#!/bin/sh\n" + std::string(70 << 10, '#'),
-         0755},
+         0755, "bin/big"},
+        {"a unit running a script past the reading's size", ".config/systemd/user/big.service",
+         "[Service]\nExecStart=%h/tools/big\n", 0644, ".config/systemd/user/big.service"},
+        {"a session bus service running it", ".local/share/dbus-1/services/org.example.Big.service",
+         "[D-BUS Service]\nName=org.example.Big\nExec=@HOME@/tools/big\n", 0644,
+         ".local/share/dbus-1/services/org.example.Big.service"},
+        {"a service menu's action running it", ".local/share/kio/servicemenus/big.desktop",
+         "[Desktop Entry]\nType=Service\nActions=big\n\n[Desktop Action big]\nExec=~/tools/big %F\n", 0644,
+         ".local/share/kio/servicemenus/big.desktop"},
+        {"a custom action of Thunar's running it", ".config/Thunar/uca.xml",
+         "<actions><action><command>~/tools/big %f</command></action></actions>\n", 0644,
+         ".config/Thunar/uca.xml"},
+        {"a session script running it", ".xsessionrc", "~/tools/big &\n", 0644, ".xsessionrc"},
         {"a unit folder on a disk that does not answer", ".config/systemd/user/beta.service",
-         "[Service]\nExecStart=/usr/bin/true\n", 0644, true},
+         "[Service]\nExecStart=/usr/bin/true\n", 0644, ".config/systemd/user", true},
     };
     for (const Case& c : cases) {
         const AlphaHome fixture;
+        fixture.write("tools/big", "#!/bin/sh\n" + std::string(70 << 10, '#'), 0755);
         fixture.write(c.path, c.text, c.mode);
         ApplicationSources sources = fixture.machine.sources();
         const std::string units = fixture.home + "/.config/systemd/user";
@@ -376,6 +393,7 @@ TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
         EXPECT_EQ(alpha.companion, "") << c.what;
         EXPECT_EQ(alpha.programFolder, fixture.folder) << c.what;
         EXPECT_TRUE(alpha.programFolderUnread) << c.what;
+        EXPECT_EQ(alpha.programFolderUnreadFrom, fixture.home + "/" + c.from) << c.what;
     }
 }
 
