@@ -1,10 +1,12 @@
 #include "Applications/CommandReading.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "Applications/CommandWords.h"
 #include "Applications/OpenWords.h"
+#include "Applications/ScriptFile.h"
 #include "Applications/ScriptReading.h"
 #include "Applications/ShellStartup.h"
 #include "Platform/Files/PathComponents.h"
@@ -19,6 +21,27 @@ using Scope = WordExpansion::Scope;
 constexpr int maximumNesting = 4;
 // Variables remembered.
 constexpr size_t maximumVariables = 256;
+// Arguments a script is given to read, as `$1`… and "$@".
+constexpr size_t maximumArguments = 16;
+
+/// The number of a word that is only one argument ("$1", "${12}"); nothing for any other.
+std::optional<size_t> argumentNumber(std::string_view word) {
+    if (word.starts_with("${") && word.ends_with('}'))
+        word = word.substr(2, word.size() - 3);
+    else if (word.size() == 2 && word[0] == '$')
+        word.remove_prefix(1);
+    else
+        return std::nullopt;
+    if (word.empty() || word == "0" ||
+        !std::ranges::all_of(word, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return word.size() > 3 ? maximumArguments : static_cast<size_t>(std::stoul(std::string(word)));
+}
+
+/// A word that is only every argument: "$@", "$*".
+bool isEveryArgument(std::string_view word) {
+    return word == "$@" || word == "${@}" || word == "$*" || word == "${*}";
+}
 
 } // namespace
 
@@ -85,20 +108,47 @@ void CommandReading::loop(const std::vector<std::string>& words, size_t at, cons
     remember(words[at], std::move(values));
 }
 
-void CommandReading::start(const WordPlaces::Match& match) {
-    if (!scripts_.reading() && std::ranges::find(launch_.started, match.path) == launch_.started.end())
+std::vector<std::string> CommandReading::withArguments(const std::vector<std::string>& words, size_t at,
+                                                       const Scope& scope) {
+    const auto& arguments = scope.positional;
+    // One plain reading stands for itself; any other is left to be expanded where it is read.
+    const auto argument = [&](size_t number) {
+        if (number < arguments.size() && arguments[number].size() == 1) {
+            const std::string& value = arguments[number].front();
+            if (value.find_first_of("${") == std::string::npos && !value.starts_with('~')) return value;
+        }
+        return "${" + std::to_string(number) + "}";
+    };
+    std::vector<std::string> spliced(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
+    for (; at < words.size(); ++at) {
+        if (isEveryArgument(words[at])) {
+            for (size_t number = 1; number < arguments.size(); ++number) spliced.push_back(argument(number));
+        } else if (const std::optional<size_t> number = argumentNumber(words[at]);
+                   number && *number < arguments.size()) {
+            spliced.push_back(argument(*number));
+        } else {
+            spliced.push_back(words[at]);
+        }
+    }
+    return spliced;
+}
+
+void CommandReading::start(const WordPlaces::Match& match, bool entrys) {
+    if ((!scripts_.reading() || entrys) &&
+        std::ranges::find(launch_.started, match.path) == launch_.started.end())
         launch_.started.push_back(match.path);
 }
 
-void CommandReading::choose(const WordPlaces::Match& match) {
-    start(match);
+void CommandReading::choose(const WordPlaces::Match& match, bool entrys) {
+    start(match, entrys);
     if (!choosing_ || launch_.program) return;
     launch_.program = match.path;
     launch_.named = match.named;
 }
 
 bool CommandReading::program(std::string_view word, const std::string& current, const Context& context,
-                             Where where, std::optional<ScriptLanguage> interpreted) {
+                             Where where, std::span<const std::string> arguments,
+                             std::optional<ScriptLanguage> interpreted) {
     NamedPlaces& places = words_.places();
     places.clearUnresolved();
     words_.readingProgram(true);
@@ -118,23 +168,58 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
     }
     // What a launcher runs may be a script or a jar of no mode of its own.
     const bool given = (where == Where::afterLauncher || where == Where::runtimeFile) && !match->executable;
+    // A word the entry gave a script it runs, started there, is started by the entry: the script
+    // is a launcher.
+    const bool entrys = scripts_.reading() && given_.contains(match->path);
     if (given || (where == Where::shellScript && !match->executable))
-        start(*match);
+        start(*match, entrys);
     else
-        choose(*match);
+        choose(*match, entrys);
     // What a file read starts counts for the entry; the entry's program is the file.
     const bool wasChoosing = std::exchange(choosing_, false);
-    if (where == Where::runtimeFile && interpreted)
+    if (where == Where::runtimeFile && interpreted) {
         scripts_.interprets(*match, *interpreted, current, context, *this);
-    else if (where != Where::runtimeFile && !given)
+    } else if (where != Where::runtimeFile && !given) {
+        // The words after it are its arguments; the files of the entry's own command among them
+        // stay the entry's to start.
+        std::vector<std::vector<std::string>> readings;
+        bool entrysWords = false;
+        // A binary reads none of them as commands.
+        if (!arguments.empty() &&
+            words_.places().lookups().script(match->path).kind != ScriptFile::Kind::script)
+            arguments = {};
+        for (const std::string& argument : arguments.first(std::min(arguments.size(), maximumArguments))) {
+            readings.push_back(WordExpansion::of(argument, *context.scope));
+            if (!scripts_.reading()) {
+                if (const auto named = consider(argument, current, context)) {
+                    given_.insert(named->path);
+                    givenWords_.insert(readings.back().begin(), readings.back().end());
+                }
+            }
+            entrysWords =
+                entrysWords || std::ranges::any_of(readings.back(), [&](const std::string& reading) {
+                    return givenWords_.contains(reading);
+                });
+        }
         scripts_.runs(*match, current, context, *this,
-                      where == Where::shellScript ? std::optional(ScriptLanguage::shell) : std::nullopt);
+                      where == Where::shellScript ? std::optional(ScriptLanguage::shell) : std::nullopt,
+                      std::move(readings), entrysWords);
+    }
     choosing_ = wasChoosing;
     return !given;
 }
 
-void CommandReading::command(const std::vector<std::string>& words, size_t at, std::string current,
+void CommandReading::command(const std::vector<std::string>& written, size_t at, std::string current,
                              const Context& context, const ShellText::Command* simple) {
+    // A script's arguments are the words it runs ("exec "$@"").
+    std::vector<std::string> spliced;
+    const bool takesArguments =
+        !context.scope->positional.empty() &&
+        std::any_of(written.begin() + static_cast<std::ptrdiff_t>(std::min(at, written.size())),
+                    written.end(),
+                    [](const std::string& word) { return isEveryArgument(word) || argumentNumber(word); });
+    if (takesArguments) spliced = withArguments(written, at, *context.scope);
+    const std::vector<std::string>& words = takesArguments ? spliced : written;
     // What it is given to read: a here-document's lines, or a command's output or a file.
     const std::string* input = simple && simple->input ? &*simple->input : nullptr;
     const bool inputElsewhere = simple && simple->inputElsewhere;
@@ -208,6 +293,16 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
         } else if (name == "exec" || name == "command") {
             (void)consider(word, current, context);
             position = Position::command;
+            // `exec`'s options: a login shell's "-l", an empty environment's "-c", and "-a NAME",
+            // the name the program is given.
+            while (at + 1 < words.size() && words[at + 1].size() > 1 && words[at + 1].starts_with('-') &&
+                   words[at + 1].find_first_not_of("-cla", 1) == std::string::npos) {
+                const std::string& option = words[++at];
+                (void)consider(option, current, context);
+                if (option == "--") break;
+                if (name == "exec" && option.find('a') != std::string::npos && at + 1 < words.size())
+                    (void)consider(words[++at], current, context);
+            }
         } else if (CommandWords::isLauncher(name)) {
             (void)consider(word, current, context);
             code = CommandWords::inlineCode(name);
@@ -229,21 +324,33 @@ void CommandReading::command(const std::vector<std::string>& words, size_t at, s
             source(words[++at], current, context);
             position = Position::arguments;
         } else if (position == Position::command) {
-            (void)program(word, current, context, Where::first);
-            position = Position::arguments;
+            const bool found =
+                program(word, current, context, Where::first, std::span(words).subspan(at + 1));
+            position =
+                found && CommandWords::startsArguments(name) ? Position::afterLauncher : Position::arguments;
+            if (position == Position::afterLauncher) {
+                code = {};
+                shellScript = runtime = readsInput = false;
+                interpreter.reset();
+            }
         } else {
             readsInput = false;
             // The interpreter's file is read as its code; later words are that code's arguments.
             std::optional<ScriptLanguage> interpreted;
             if (runtime && !std::exchange(interpreterValue, false))
                 interpreted = std::exchange(interpreter, {});
-            if (program(word, current, context,
-                        shellScript ? Where::shellScript
-                        : runtime   ? Where::runtimeFile
-                                    : Where::afterLauncher,
-                        interpreted) ||
-                shellScript)
+            const bool found = program(word, current, context,
+                                       shellScript ? Where::shellScript
+                                       : runtime   ? Where::runtimeFile
+                                                   : Where::afterLauncher,
+                                       std::span(words).subspan(at + 1), interpreted);
+            if (found && !shellScript && !runtime && CommandWords::startsArguments(name)) {
+                code = {};
+                readsInput = false;
+                interpreter.reset();
+            } else if (found || shellScript) {
                 position = Position::arguments;
+            }
         }
     }
     // An interpreter reading its program from a here-document reads it as its code; from a pipe

@@ -2,8 +2,10 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Applications/EntryLaunches.h"
@@ -102,20 +104,32 @@ private:
     /// added to the lookup of later bare words.
     void assign(std::string_view word, const Context& context);
     /// Notes `match` as started by a command of the entry; what a script it runs starts is that
-    /// script's own doing.
-    void start(const WordPlaces::Match& match);
-    void choose(const WordPlaces::Match& match);
-    /// `word` where a program is (`where`): its match chosen when choosing, and read when a script,
-    /// or as `interpreted`'s code when it is the file an interpreter is given. False when it names
-    /// no program there.
+    /// script's own doing, unless `entrys`: one of the words the entry gave the script.
+    void start(const WordPlaces::Match& match, bool entrys = false);
+    void choose(const WordPlaces::Match& match, bool entrys = false);
+    /// `word` where a program is (`where`): its match chosen when choosing, and read when a script
+    /// (its `$1`… being `arguments`), or as `interpreted`'s code when it is the file an interpreter
+    /// is given. A file the entry's own command gives a script is noted (`given_`): the script
+    /// starting it is a launcher, and the entry starts it. False when it names no program there.
     bool program(std::string_view word, const std::string& current, const Context& context, Where where,
+                 std::span<const std::string> arguments = {},
                  std::optional<ScriptLanguage> interpreted = std::nullopt);
+    /// `words` from `at` with a word that is only every argument of the script or shell string
+    /// read in `scope` ("$@", "$*") put as those arguments, none when it is given none, and a word
+    /// that is only one of them ("$1") as that argument: each as its one plain reading, else as a
+    /// word to expand ("${2}"). The shell runs them as words of the command.
+    [[nodiscard]] static std::vector<std::string> withArguments(const std::vector<std::string>& words,
+                                                                size_t at, const WordExpansion::Scope& scope);
 
     WordPlaces& words_;
     ScriptReading& scripts_;
     EntryLaunches::Launch& launch_;
     bool choosing_ = true;
     Variables variables_;
+    /// The files the entry's own commands name as a script's arguments: their real paths, and the
+    /// readings of the words naming them.
+    std::unordered_set<std::string> given_;
+    std::unordered_set<std::string> givenWords_;
     /// While the runtime `Exec` starts first (`Launch::runtime`) is still to be given its file: the
     /// next word that is no option, unless it is an option's value, is that file.
     enum class RuntimeFile { given, awaited, afterValueOption } runtimeFile_ = RuntimeFile::given;

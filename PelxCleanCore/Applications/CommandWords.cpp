@@ -60,6 +60,34 @@ bool isLauncher(std::string_view program) {
     return launchers().contains(name) || isVersionedInterpreter(name);
 }
 
+bool startsArguments(std::string_view program) {
+    static const std::set<std::string_view> names{"timeout",
+                                                  "stdbuf",
+                                                  "chrt",
+                                                  "dbus-run-session",
+                                                  "dbus-launch",
+                                                  "gamescope",
+                                                  "x-terminal-emulator",
+                                                  "xfce4-terminal",
+                                                  "mate-terminal",
+                                                  "lxterminal",
+                                                  "terminator",
+                                                  "tilix",
+                                                  "kitty",
+                                                  "alacritty",
+                                                  "foot",
+                                                  "urxvt",
+                                                  "rxvt",
+                                                  "wezterm",
+                                                  "kgx",
+                                                  "qterminal",
+                                                  "ptyxis",
+                                                  "terminology",
+                                                  "sakura",
+                                                  "uxterm"};
+    return names.contains(lastPathComponent(program));
+}
+
 bool isShell(std::string_view name) {
     static const std::set<std::string_view> names{"sh",   "bash", "dash", "zsh", "ksh",
                                                   "mksh", "ash",  "fish", "csh", "tcsh"};

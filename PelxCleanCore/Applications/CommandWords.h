@@ -14,6 +14,12 @@ namespace pelx::CommandWords {
 /// launcher such as `nice` or `prime-run`.
 [[nodiscard]] bool isLauncher(std::string_view program);
 
+/// True when `program` (a path or a name) starts the first of its arguments past its own options
+/// and their values that names a program: `timeout`, a terminal's `-e`, a compositor's `--`. Unlike
+/// `isLauncher`'s programs, such a program is a program of its own when it is given none (a
+/// terminal unpacked in the home is its row's program).
+[[nodiscard]] bool startsArguments(std::string_view program);
+
 /// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, mksh, ash, fish, csh,
 /// tcsh.
 [[nodiscard]] bool isShell(std::string_view name);

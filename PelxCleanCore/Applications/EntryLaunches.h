@@ -61,8 +61,11 @@ public:
         /// The real path of every regular file a command of the entry may start, in the order
         /// read: each command's program in `Exec`, each action's `Exec` and a shell's `-c` string,
         /// and past a launcher each file before the program it starts (an interpreter's script, a
-        /// runtime's jar). What a `TryExec` or an argument names is not started, nor what the
-        /// scripts it runs start: that is their program's own doing, its files counted in `paths`.
+        /// runtime's jar), and past a program that starts its arguments (`timeout`, a terminal's
+        /// `-e`: `CommandWords::startsArguments`) the first later word naming an executable file.
+        /// What a `TryExec` or an argument names is not started, nor what the scripts it runs start:
+        /// that is their program's own doing, its files counted in `paths`; but a file the entry
+        /// gives a script that the script starts (a launcher script's `exec "$@"`) is started.
         std::vector<std::string> started;
         /// The runtime the entry's `Exec` starts first, past `env` (`CommandWords::isRuntime`: `java`,
         /// `python3`, `wine`...), as written, when it runs a file it is given itself.
@@ -147,20 +150,22 @@ public:
     /// found that is a text file (`ScriptFile`) is read in the language its `#!` line names
     /// (`ScriptLanguage`; shell without one, or when a shell is given it): shell text as a `-c`
     /// string, an interpreter's code for the strings it quotes (`CodeText`), its other words no
-    /// commands; `$0` is its path as named and where it leads. So is the file an interpreter is
+    /// commands; `$0` is its path as named and where it leads, `$1`… and "$@" the words it is given
+    /// (none: "$@" is no word), so that a script running them is a launcher: what the entry gives
+    /// it to start, the entry starts. So is the file an interpreter is
     /// given (`python3 tool.py`, `perl tool.pl`: its code, whatever its mode), and the lines of a
     /// here-document (or a here-string) a shell or an interpreter given no program reads (`sh
     /// <<EOF`, `python3 - <<EOF`), and, before its command, the startup files in the home an
     /// interactive or login shell reads (`bash -ic`, `bash -lc`, any `zsh`: `ShellStartup`), what
-    /// they set counting for it. Each file is read once: met again (itself through `$0`, a
-    /// re-exec, a cycle of scripts) it adds nothing. The entry is `unknown` when a file is more
-    /// than three deep, too large, holds a NUL or is unreadable, when more than a few dozen would
-    /// be read, when a shell or an interpreter reads its program from a pipe or a file (`… | sh`,
-    /// `sh < file`), or when a program's place cannot be told (a mount that does not answer, a
-    /// loop of links, a search folder that cannot be listed before its match). An `Exec` whose
-    /// quotes do not close names no program, but its words count. A word that still cannot be
-    /// told past a fixed start (a substitution not expanded, a variable set by `read`, a value past
-    /// the readings cap, a pattern in a folder that cannot be listed) is noted by that start
+    /// they set counting for it. Each file is read once, and again only for other words of the
+    /// entry's: met again (itself through `$0`, a re-exec, a cycle of scripts) it adds nothing. The entry is
+    /// `unknown` when a file is more than three deep, too large, holds a NUL or is unreadable, when more than
+    /// a few dozen would be read, when a shell or an interpreter reads its program from a pipe or a file (`…
+    /// | sh`, `sh < file`), or when a program's place cannot be told (a mount that does not answer, a loop of
+    /// links, a search folder that cannot be listed before its match). An `Exec` whose quotes do not close
+    /// names no program, but its words count. A word that still cannot be told past a fixed start (a
+    /// substitution not expanded, a variable set by `read`, a value past the readings cap, a pattern in a
+    /// folder that cannot be listed) is noted by that start
     /// (`openStarts`); a program, or a path, with nothing fixed before it leaves the entry
     /// `unknown` (`Unread::anywhere`). Nothing is run. Reads in time
     /// linear in the entry's and its scripts' length (`looks`); the search folders are listed and

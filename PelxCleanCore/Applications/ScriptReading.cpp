@@ -1,5 +1,8 @@
 #include "Applications/ScriptReading.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "Applications/CodeText.h"
 #include "Applications/CommandWords.h"
 
@@ -11,6 +14,8 @@ namespace {
 constexpr int maximumScriptDepth = 3;
 // Distinct scripts read for one entry before it is left unknown: bounds a fan of them.
 constexpr size_t maximumScripts = 32;
+// Readings of scripts for one entry, those read again for other words of the entry's included.
+constexpr size_t maximumReadings = 4 * maximumScripts;
 
 } // namespace
 
@@ -19,10 +24,22 @@ ScriptReading::ScriptReading(LaunchLookups& lookups, EntryLaunches::Launch& laun
 
 void ScriptReading::runs(const NamedPlaces::Match& match, const std::string& current,
                          const CommandReading::Context& context, CommandReading& commands,
-                         std::optional<ScriptLanguage> language) {
-    // Met again, while it is being read or after: all it may start is counted already.
-    if (read_.contains(match.path)) return;
-    read(match, lookups_.script(match.path), language, false, current, context, commands);
+                         std::optional<ScriptLanguage> language,
+                         std::vector<std::vector<std::string>> arguments, bool entrys) {
+    // Met again while it is being read: all it may start is being counted.
+    if (std::ranges::find(chain_, match.path) != chain_.end()) return;
+    // Met again after: all it may start is counted, but for other words of the entry's to start.
+    if (read_.contains(match.path) && !entrys) return;
+    if (entrys) {
+        std::string key = match.path;
+        for (const std::vector<std::string>& argument : arguments) {
+            key += '\0';
+            for (const std::string& reading : argument) key.append(reading).push_back('\n');
+        }
+        if (!readWith_.insert(std::move(key)).second) return;
+    }
+    read(match, lookups_.script(match.path), language, false, current, context, commands,
+         std::move(arguments));
 }
 
 void ScriptReading::interprets(const NamedPlaces::Match& match, ScriptLanguage language,
@@ -34,7 +51,8 @@ void ScriptReading::interprets(const NamedPlaces::Match& match, ScriptLanguage l
 
 void ScriptReading::read(const NamedPlaces::Match& match, const ScriptFile& file,
                          std::optional<ScriptLanguage> language, bool interpreted, const std::string& current,
-                         const CommandReading::Context& context, CommandReading& commands) {
+                         const CommandReading::Context& context, CommandReading& commands,
+                         std::vector<std::vector<std::string>> arguments) {
     using Unread = EntryLaunches::Launch::Unread;
     switch (file.kind) {
     case ScriptFile::Kind::binary:
@@ -48,14 +66,18 @@ void ScriptReading::read(const NamedPlaces::Match& match, const ScriptFile& file
     case ScriptFile::Kind::script:
         break;
     }
-    if (context.scripts >= maximumScriptDepth || read_.size() >= maximumScripts)
+    const bool again = read_.contains(match.path);
+    if (context.scripts >= maximumScriptDepth || (!again && read_.size() >= maximumScripts) ||
+        readings_ >= maximumReadings)
         return launch_.markUnknown(Unread::deepScripts);
+    ++readings_;
     read_.insert(match.path);
-    texts_.script(file.text);
+    if (!again) texts_.script(file.text);
     chain_.push_back(match.path);
     WordExpansion::Scope scope = commands.scopeFor(context, CommandWords::scriptShell(file.text));
     scope.positional = {{match.named}};
     if (match.path != match.named) scope.positional[0].push_back(match.path);
+    for (std::vector<std::string>& argument : arguments) scope.positional.push_back(std::move(argument));
     const CommandReading::Context inner{&scope, 0, context.scripts + 1};
     const ScriptLanguage written = language.value_or(scriptLanguage(file.text));
     if (written == ScriptLanguage::shell) {

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Applications/AppInventory.h"
+#include "Applications/InstalledInventory.h"
+#include "Applications/SingleProgramLayouts.h"
+#include "Support/FakeLinuxApps.h"
+
+namespace pelx {
+namespace {
+
+/// A game overlay's launcher as distributions install it: a shell script that sets the overlay up
+/// and then runs the words it is given.
+const std::string overlayLauncher = R"(#!/bin/sh
+if [ "$#" -eq 0 ]; then
+    echo "usage: $(basename "$0") PROGRAM [ARGUMENTS...]" >&2
+    exit 1
+fi
+if [ "$1" = "--dlsym" ]; then
+    OVERLAY_DLSYM=1
+    shift
+fi
+OVERLAY_LIB="liboverlay_shim.so"
+case ":${LD_PRELOAD-}:" in
+    *:"$OVERLAY_LIB":*) ;;
+    *) LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}$OVERLAY_LIB" ;;
+esac
+exec env OVERLAY=1 LD_PRELOAD="$LD_PRELOAD" "$@"
+)";
+
+/// Alpha unpacked in ~/opt/alpha-2.1 with Beta's program and data beside it, the machine's search
+/// path holding launchers: ELF programs (`timeout`, a terminal, a compositor) and the overlay's
+/// script.
+struct Machine {
+    test::TempDir dir;
+    test::FakeLinuxApps machine{dir};
+    std::string home = machine.home();
+    std::string folder = home + "/opt/alpha-2.1";
+    ApplicationSources sources = machine.sources();
+
+    Machine() {
+        for (const char* program : {"opt/alpha-2.1/alpha", "opt/alpha-2.1/beta"})
+            executable(home + "/" + program, test::elfProgram());
+        machine.write(folder + "/beta-data/work.db", "data");
+        sources.searchPath = {machine.root() + "/usr/bin"};
+        for (const char* program : {"timeout", "x-terminal-emulator", "gamescope"})
+            executable(machine.root() + "/usr/bin/" + program, test::elfProgram());
+        executable(machine.root() + "/usr/bin/mangohud", overlayLauncher);
+    }
+    void executable(const std::string& path, const std::string& text) const {
+        ::chmod(machine.write(path, text).c_str(), 0755);
+    }
+};
+
+/// A launcher starts the words it is given: Alpha's own action starting Beta's program through one
+/// refuses Alpha's folder as the plain action does, whether the launcher is known by name, reads
+/// an option's value first, or is a script running its arguments ("$@", "$1", passed on through
+/// another script or a shell's string). Alpha started through each, with its own data as a word,
+/// or a launcher script given no words keeps the folder Alpha's, one row taking it whole.
+TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
+    struct Form {
+        const char* what;
+        bool own;         ///< ~/opt/alpha-2.1 stays Alpha's own folder
+        std::string exec; ///< the `Exec` of an action of Alpha's entry; empty: none
+        std::vector<std::pair<std::string, std::string>> scripts = {}; ///< under the home, and its text
+    };
+    const Form forms[] = {
+        {"Alpha alone", true, ""},
+        {"the plain action", false, "~/opt/alpha-2.1/beta"},
+        {"exec -a in sh -c", false, "sh -c 'exec -a Beta ~/opt/alpha-2.1/beta'"},
+        {"timeout", false, "timeout 3600 ~/opt/alpha-2.1/beta"},
+        {"timeout with its options", false, "timeout -k 10 --signal=TERM 1h ~/opt/alpha-2.1/beta --full"},
+        {"a terminal", false, "x-terminal-emulator -e ~/opt/alpha-2.1/beta"},
+        {"a compositor", false, "gamescope -W 1920 -H 1080 -- ~/opt/alpha-2.1/beta"},
+        {"a launcher script", false, "mangohud ~/opt/alpha-2.1/beta"},
+        {"a launcher script's option first", false, "mangohud --dlsym ~/opt/alpha-2.1/beta"},
+        {"a launcher script through env", false, "env OVERLAY_CONFIG=fps mangohud ~/opt/alpha-2.1/beta"},
+        {"\"$@\" in sh -c", false, "sh -c 'exec \"$@\"' sh ~/opt/alpha-2.1/beta"},
+        {"a user's script passing its words on",
+         false,
+         "~/bin/play ~/opt/alpha-2.1/beta",
+         {{"bin/play", "#!/bin/sh\nexport GAME_MODE=1\nexec mangohud \"$@\"\n"}}},
+        {"a user's script keeping \"$1\" in a variable",
+         false,
+         "~/bin/run-first ~/opt/alpha-2.1/beta",
+         {{"bin/run-first", "#!/bin/bash\nprogram=\"$1\"\nshift\nexec nice -n 5 \"$program\" \"$@\"\n"}}},
+        // Alpha itself, and what it is given, are its own.
+        {"timeout starting Alpha", true, "timeout 3600 ~/opt/alpha-2.1/alpha"},
+        {"a terminal starting Alpha", true, "x-terminal-emulator -e ~/opt/alpha-2.1/alpha"},
+        {"a launcher script starting Alpha with its data", true,
+         "mangohud ~/opt/alpha-2.1/alpha --db ~/opt/alpha-2.1/beta-data/work.db"},
+        {"a launcher script given only a file to open", true, "mangohud %f"},
+        {"a user's script given Alpha's data",
+         true,
+         "~/bin/run-first ~/opt/alpha-2.1/alpha ~/opt/alpha-2.1/beta-data/work.db",
+         {{"bin/run-first", "#!/bin/sh\nexec \"$1\" --db \"$2\"\n"}}},
+    };
+    for (const Form& form : forms) {
+        const Machine at;
+        for (const auto& [name, text] : form.scripts) at.executable(at.home + "/" + name, text);
+        std::string body = "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n";
+        if (!form.exec.empty()) body += "Actions=second;\n[Desktop Action second]\nExec=" + form.exec + "\n";
+        at.machine.userEntry("alpha", body);
+
+        const InstalledInventory inventory = InstalledInventory::discover(at.sources, "");
+        const auto alpha = std::ranges::find(inventory.apps, "alpha", &InstalledApp::bundleID);
+        ASSERT_NE(alpha, inventory.apps.end()) << form.what;
+        EXPECT_EQ(alpha->companion, form.own ? at.folder : "") << form.what;
+        EXPECT_EQ(alpha->programFolder, form.own ? "" : at.folder) << form.what;
+        EXPECT_FALSE(alpha->programFolderUnread) << form.what << ": read in full";
+        // What "Select Application Only" takes: the folder whole, or nothing of it.
+        std::vector<std::string> taken;
+        for (const CleanupItem& item : AppInventory::uninstallItems(*alpha, {})) taken.push_back(item.path);
+        EXPECT_EQ(std::ranges::count(taken, at.folder), form.own ? 1 : 0) << form.what;
+        EXPECT_EQ(std::ranges::count_if(
+                      taken, [&](const std::string& path) { return path.starts_with(at.folder + "/"); }),
+                  0)
+            << form.what;
+    }
+}
+
+} // namespace
+} // namespace pelx
