@@ -182,6 +182,10 @@ void AppModel::finishRestore(const DeletionRecord& record, const DeletionReport&
     switch (outcome.kind) {
     case DeletionEngine::RestoreOutcome::Kind::notInTrash:
         return setErrorMessage(L("This item is no longer in the Trash, so it cannot be put back."));
+    case DeletionEngine::RestoreOutcome::Kind::unrecognised:
+        return setErrorMessage(
+            L("The disk of this item's Trash cannot be recognised for certain (it carries no UUID to tell it "
+              "by, or another disk passes for it), so the item was not put back. Nothing was changed."));
     case DeletionEngine::RestoreOutcome::Kind::destinationOccupied:
         return setErrorMessage(
             L("Another item now exists at the original location. Nothing was overwritten."));

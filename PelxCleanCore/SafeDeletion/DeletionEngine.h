@@ -58,7 +58,13 @@ public:
     [[nodiscard]] int64_t completed() const;
 
     struct RestoreOutcome {
-        enum class Kind { failed, restored, notInTrash, destinationOccupied };
+        enum class Kind {
+            failed,
+            restored,
+            notInTrash,
+            destinationOccupied,
+            unrecognised, ///< its Trash's disk cannot be recognised for certain (`Trash::putBack`)
+        };
         Kind kind = Kind::failed;
         std::optional<TrashError> error; ///< for `failed` only: the error number, operation and path
 
@@ -73,9 +79,11 @@ public:
     /// still counts as there) or the Trash slot now belongs to another item (another recorded
     /// path, or another file than the record's `trashIdentity` when it has one); `destinationOccupied`
     /// when anything, even a dangling link, is at the path (nothing is ever overwritten);
-    /// missing parent folders are created. A record that names its Trash's disk follows that
-    /// disk wherever it is mounted now, its places asked through a resolver of `places`
-    /// (`Trash::putBack`). Does not change the record. Uses no engine state; any thread.
+    /// missing parent folders are created. A record with its file's identity follows its Trash's
+    /// disk wherever it is mounted now (known by the disk it names, or, in an older record that
+    /// names none, by its slot), its places asked through a resolver of `places`
+    /// (`Trash::putBack`): `unrecognised` where the disk found cannot be proven either way. Does
+    /// not change the record. Uses no engine state; any thread.
     [[nodiscard]] static RestoreOutcome restore(const DeletionRecord& record,
                                                 const platform::PlaceResolver::Sources& places = {});
 

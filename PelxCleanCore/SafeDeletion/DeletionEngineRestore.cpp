@@ -11,8 +11,9 @@ DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& rec
     using Kind = RestoreOutcome::Kind;
     if (record.status != DeletionStatus::movedToTrash || !record.trashPath) return {Kind::notInTrash, {}};
     Trash::PutBack result;
-    if (record.trashVolume && record.trashIdentity) {
-        // Its disk is followed wherever it is mounted now.
+    if (record.trashIdentity) {
+        // Its disk is followed wherever it is mounted now; one an older record does not name is
+        // known by the file and entry in its slot.
         platform::PlaceResolver resolver(places);
         result = Trash::putBack({*record.trashPath, record.path, *record.trashIdentity, record.trashVolume},
                                 resolver);
@@ -29,6 +30,8 @@ DeletionEngine::RestoreOutcome DeletionEngine::restore(const DeletionRecord& rec
         return {Kind::notInTrash, {}};
     case Trash::PutBackStatus::destinationOccupied:
         return {Kind::destinationOccupied, {}};
+    case Trash::PutBackStatus::unrecognised:
+        return {Kind::unrecognised, {}};
     case Trash::PutBackStatus::failed:
         break;
     }

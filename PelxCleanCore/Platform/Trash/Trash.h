@@ -83,7 +83,16 @@ public:
     /// perhaps a dead network mount, is never waited for.
     [[nodiscard]] std::optional<TrashFolder> folderHolding(const std::string& path) const;
 
-    enum class PutBackStatus { restored, notInTrash, destinationOccupied, failed };
+    enum class PutBackStatus {
+        restored,
+        notInTrash,
+        destinationOccupied,
+        failed,
+        /// The slot's Trash was found only on a disk that cannot be proven to be the noted one, or
+        /// not (no UUID to tell it by, nothing of the item's there to prove it), or on two disks
+        /// that both pass for it (a clone): nothing was touched.
+        unrecognised,
+    };
     struct PutBack {
         PutBackStatus status = PutBackStatus::failed;
         std::optional<TrashError> error; ///< what failed, for `failed` only
@@ -153,7 +162,12 @@ public:
     /// `putBack` for the record of a move (`NotedMove`: its slot, the item's path, the file that
     /// went and its Trash's disk), following the disk wherever it is mounted now: put back at the
     /// place the slot's Trash is found on the noted disk (`TrashLook`), read against the disk's top
-    /// there; `notInTrash` where the disk found there is another one, or it is found nowhere.
+    /// there; `notInTrash` where the disk found there is another one, or it is found nowhere;
+    /// `unrecognised` where the only disk found cannot be proven either way, or two disks pass
+    /// for it. A record that names no disk (made before records kept it) is put back at its place
+    /// as it always was; failing that, its volume's Trash is looked for on every whole disk made
+    /// from a block device, and known there only by its slot (`TrashDisk::recogniseBySlot`):
+    /// `unrecognised` where an entry naming the item is found on a disk its slot does not prove.
     /// Places are asked through `places`. Any thread, with a resolver of its own.
     [[nodiscard]] static PutBack putBack(const NotedMove& recorded, platform::PlaceResolver& places);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <ranges>
 
 #include "Platform/Files/OwnedDescriptor.h"
@@ -30,6 +31,12 @@ TrashDisk::Verdict TrashDisk::recognise(const TrashVolume& noted, const TrashVol
     return slot.entry == Entry::ours ? Verdict::noted : Verdict::unproven;
 }
 
+TrashDisk::Verdict TrashDisk::recogniseBySlot(const Slot& slot) {
+    if (slot.entry == Slot::Entry::another || slot.anotherFile) return Verdict::another;
+    return slot.filed && (slot.notedFile || slot.entry == Slot::Entry::ours) ? Verdict::noted
+                                                                             : Verdict::unproven;
+}
+
 TrashDisk::Slot::Entry TrashDisk::entryOf(const std::optional<std::string>& contents,
                                           const TrashFolder& folder, const std::string& originalPath,
                                           const std::optional<std::string>& deleted) {
@@ -43,9 +50,13 @@ TrashDisk::Slot::Entry TrashDisk::entryOf(const std::optional<std::string>& cont
     return TrashInfo::deletionDate(*contents) == deleted ? Entry::ours : Entry::another;
 }
 
-std::vector<TrashDisk::Mount> TrashDisk::mountsLike(const TrashVolume& noted,
-                                                    platform::PlaceResolver& places) {
-    std::vector<Mount> found;
+namespace {
+
+/// Every mount that answers through `places` and whose volume `keep` takes, each once by its mount
+/// point, latest first; only those made from a block device when `blockOnly`.
+std::vector<TrashDisk::Mount> mountsWhere(platform::PlaceResolver& places, bool blockOnly,
+                                          const std::function<bool(const TrashVolume&)>& keep) {
+    std::vector<TrashDisk::Mount> found;
     DiskUuids uuids(places.sources().devDiskRoot + "/by-uuid");
     // Copied: resolving a place may read the table, which the resolver keeps as it is.
     const std::vector<MountTable::Entry> entries = places.mounts().entries();
@@ -54,8 +65,8 @@ std::vector<TrashDisk::Mount> TrashDisk::mountsLike(const TrashVolume& noted,
         // A disk is made from a block device, or answers as the kernel's own file systems do;
         // another mount that may hang is not asked here.
         const bool fromBlockDevice = DiskUuid::names(entry);
-        if ((!fromBlockDevice && places.mounts().mayHang(entry)) ||
-            std::ranges::find(found, entry.mountPoint, &Mount::top) != found.end())
+        if ((!fromBlockDevice && (blockOnly || places.mounts().mayHang(entry))) ||
+            std::ranges::find(found, entry.mountPoint, &TrashDisk::Mount::top) != found.end())
             continue;
         const std::optional<platform::PlaceResolver::Place> place = places.resolve(entry.mountPoint);
         if (!place || !place->isFolder || place->path != entry.mountPoint) continue;
@@ -63,11 +74,23 @@ std::vector<TrashDisk::Mount> TrashDisk::mountsLike(const TrashVolume& noted,
             ::open(place->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!top.valid()) continue;
         const std::optional<TrashVolume> now = TrashVolume::of(top.get(), places, uuids);
-        if (!now || now->type != noted.type || (noted.uuid && now->uuid && *noted.uuid != *now->uuid))
-            continue;
+        if (!now || !keep(*now)) continue;
         found.push_back({entry.mountPoint, *now, fromBlockDevice, entry.root == "/"});
     }
     return found;
+}
+
+} // namespace
+
+std::vector<TrashDisk::Mount> TrashDisk::mountsLike(const TrashVolume& noted,
+                                                    platform::PlaceResolver& places) {
+    return mountsWhere(places, false, [&](const TrashVolume& now) {
+        return now.type == noted.type && !(noted.uuid && now.uuid && *noted.uuid != *now.uuid);
+    });
+}
+
+std::vector<TrashDisk::Mount> TrashDisk::blockDisks(platform::PlaceResolver& places) {
+    return mountsWhere(places, true, [](const TrashVolume&) { return true; });
 }
 
 std::string TrashDisk::movedTop(const std::string& path, const std::string& top, const std::string& now) {

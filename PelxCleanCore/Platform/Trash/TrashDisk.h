@@ -50,6 +50,12 @@ public:
     /// the device number or id says, as `TrashVolume::isSame`.
     [[nodiscard]] static Verdict recognise(const TrashVolume& noted, const TrashVolume& now,
                                            bool fromBlockDevice, const Slot& slot);
+    /// Whether a disk away from a record's place, whose slot holds `slot`, is the disk of a record
+    /// that names none (made before records kept their disk): only the slot can say. The noted
+    /// file there (its inode and birth time, on a kind that keeps both through a rename) or the
+    /// entry its run wrote (the noted path and deletion date) beside a file not positively another
+    /// proves it; another entry or another file disproves it.
+    [[nodiscard]] static Verdict recogniseBySlot(const Slot& slot);
 
     /// What the entry `contents` (nothing when there is none) says of the noted item at
     /// `originalPath` deleted at `deleted`, read as the Trash `folder` reads its `Path` values.
@@ -71,6 +77,9 @@ public:
     /// mounts known to answer are looked at.
     [[nodiscard]] static std::vector<Mount> mountsLike(const TrashVolume& noted,
                                                        platform::PlaceResolver& places);
+    /// Every mount made from a block device that answers through `places`, each once by its mount
+    /// point: where the disk of a record that names none may be now.
+    [[nodiscard]] static std::vector<Mount> blockDisks(platform::PlaceResolver& places);
 
     /// `path` read against the disk's top `now` instead of the noted `top` (unchanged when it does
     /// not lie under `top`).

@@ -89,20 +89,33 @@ TrashLook::TrashLook(const Trash::NotedMove& move, const TrashFolder& noted, con
     }
     verdict = move.volume
                   ? TrashDisk::recognise(*move.volume, volume, fromBlockDevice(volume.device, places), slot)
-                  : TrashDisk::Verdict::noted;
+              : top == noted.top ? TrashDisk::Verdict::noted
+                                 : TrashDisk::recogniseBySlot(slot);
     state = State::read;
 }
 
-std::vector<TrashLook> TrashLook::elsewhere(const Trash::NotedMove& move, const TrashFolder& noted,
-                                            platform::PlaceResolver& places) {
+std::vector<TrashLook> TrashLook::at(const std::vector<TrashDisk::Mount>& mounts,
+                                     const Trash::NotedMove& move, const TrashFolder& noted,
+                                     platform::PlaceResolver& places) {
     std::vector<TrashLook> looks;
-    if (noted.top.empty() || !move.volume) return looks;
-    for (const TrashDisk::Mount& mount : TrashDisk::mountsLike(*move.volume, places)) {
+    for (const TrashDisk::Mount& mount : mounts) {
         if (mount.top == noted.top || !mount.wholeDisk) continue;
         TrashLook look(move, noted, mount.top, places);
         if (look.state == State::read) looks.push_back(std::move(look));
     }
     return looks;
+}
+
+std::vector<TrashLook> TrashLook::elsewhere(const Trash::NotedMove& move, const TrashFolder& noted,
+                                            platform::PlaceResolver& places) {
+    if (noted.top.empty() || !move.volume) return {};
+    return at(TrashDisk::mountsLike(*move.volume, places), move, noted, places);
+}
+
+std::vector<TrashLook> TrashLook::onEveryDisk(const Trash::NotedMove& move, const TrashFolder& noted,
+                                              platform::PlaceResolver& places) {
+    if (noted.top.empty()) return {};
+    return at(TrashDisk::blockDisks(places), move, noted, places);
 }
 
 bool TrashLook::rewriteEntry(const std::string& deleted) const {

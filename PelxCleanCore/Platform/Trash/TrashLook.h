@@ -14,7 +14,8 @@ namespace pelx {
 /// What the Trash at one place shows of a noted slot: the Trash of a noted move read against the
 /// disk's top at that place (the noted one, or where the disk may be mounted now), the slot's
 /// entry and file, and whether the disk there is the noted one (`TrashDisk::recognise`; a note
-/// with no volume, from an older version, is taken at its place). Every look goes through the
+/// with no volume, from an older version, is taken at its place, and known elsewhere by its slot
+/// alone). Every look goes through the
 /// place resolver: a mount that does not answer is not opened. One thread at a time.
 class TrashLook {
 public:
@@ -33,6 +34,12 @@ public:
     /// home's Trash or a note with no volume.
     [[nodiscard]] static std::vector<TrashLook>
     elsewhere(const Trash::NotedMove& move, const TrashFolder& noted, platform::PlaceResolver& places);
+    /// For a record that names no disk (made before records kept it) of a volume's Trash: the
+    /// looks at every other whole disk made from a block device (`TrashDisk::blockDisks`), each
+    /// read, the disk there known by its slot alone (`TrashDisk::recogniseBySlot`); none for the
+    /// home's Trash.
+    [[nodiscard]] static std::vector<TrashLook>
+    onEveryDisk(const Trash::NotedMove& move, const TrashFolder& noted, platform::PlaceResolver& places);
 
     /// Removes the slot's entry (read, so it is the one `slot` describes). False when it stays.
     [[nodiscard]] bool removeEntry() const;
@@ -53,6 +60,11 @@ public:
     TrashDisk::Verdict verdict = TrashDisk::Verdict::unproven;
 
 private:
+    /// The looks at each of `mounts` that is a whole disk away from the noted place, each read.
+    [[nodiscard]] static std::vector<TrashLook> at(const std::vector<TrashDisk::Mount>& mounts,
+                                                   const Trash::NotedMove& move, const TrashFolder& noted,
+                                                   platform::PlaceResolver& places);
+
     OwnedDescriptor info_;
     std::string infoName_;
 };

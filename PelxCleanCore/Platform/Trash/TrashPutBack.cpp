@@ -81,27 +81,50 @@ Trash::PutBack Trash::putBack(const std::string& trashPath, const std::string& o
 }
 
 Trash::PutBack Trash::putBack(const NotedMove& recorded, platform::PlaceResolver& places) {
-    if (!recorded.volume) return putBack(recorded.trashPath, recorded.originalPath, recorded.file);
     const std::string filesPath = parentPath(recorded.trashPath);
     if (lastPathComponent(filesPath) != "files" || recorded.trashPath.find('\0') != std::string::npos)
         return {PutBackStatus::notInTrash, {}};
     const TrashFolder noted = TrashFolder::fromPath(parentPath(filesPath));
-    // The slot holds the item's entry and no other file, on a disk not known to be another: the
-    // put-back's own checks then prove the file.
-    const auto holds = [](const TrashLook& look) {
-        return look.state == TrashLook::State::read && look.verdict != TrashDisk::Verdict::another &&
-               look.slot.filed && look.namesPath && !look.slot.anotherFile;
+    // The slot holds the item's entry and no other file, on a disk not known to be another (for
+    // a record that names no disk, away from its place, on one its slot proves): the put-back's
+    // own checks then prove the file.
+    const auto holds = [&](const TrashLook& look) {
+        const bool disk = recorded.volume ? look.verdict != TrashDisk::Verdict::another
+                                          : look.verdict == TrashDisk::Verdict::noted;
+        return look.state == TrashLook::State::read && disk && look.slot.filed && look.namesPath &&
+               !look.slot.anotherFile;
     };
-    const TrashLook here(recorded, noted, noted.top, places);
-    if (holds(here)) return putBack(here.slotPath, here.original, recorded.file);
-    // Never into the folder left at the old mount point: where the disk is mounted now.
-    const std::vector<TrashLook> elsewhere = TrashLook::elsewhere(recorded, noted, places);
-    const auto found = std::ranges::find_if(elsewhere, holds);
-    if (found == elsewhere.end() || std::ranges::any_of(elsewhere, [&](const TrashLook& look) {
+    // A disk that may be the noted one, or not: for a record naming its disk, any such; for one
+    // naming none, one holding an entry that names the item.
+    const auto unproven = [&](const TrashLook& look) {
+        return look.state == TrashLook::State::read && look.verdict == TrashDisk::Verdict::unproven &&
+               (recorded.volume || look.namesPath);
+    };
+    std::vector<TrashLook> looks;
+    if (recorded.volume) {
+        TrashLook here(recorded, noted, noted.top, places);
+        if (holds(here)) return putBack(here.slotPath, here.original, recorded.file);
+        // Never into the folder left at the old mount point: where the disk is mounted now.
+        looks = TrashLook::elsewhere(recorded, noted, places);
+        looks.push_back(std::move(here));
+    } else {
+        const PutBack atItsPlace = putBack(recorded.trashPath, recorded.originalPath, recorded.file);
+        if (atItsPlace.status != PutBackStatus::notInTrash) return atItsPlace;
+        looks = TrashLook::onEveryDisk(recorded, noted, places);
+    }
+    const auto found = std::ranges::find_if(looks, holds);
+    // One disk, perhaps mounted twice; two disks that both pass for it are clones.
+    if (found != looks.end() && std::ranges::any_of(looks, [&](const TrashLook& look) {
             return holds(look) && look.volume.device != found->volume.device;
         }))
-        return {PutBackStatus::notInTrash, {}};
-    return putBack(found->slotPath, found->original, recorded.file);
+        return {PutBackStatus::unrecognised, {}};
+    if (found != looks.end()) return putBack(found->slotPath, found->original, recorded.file);
+    // The noted disk found without the item says it is gone, whatever other disks may be.
+    const bool diskFound = std::ranges::any_of(looks, [](const TrashLook& look) {
+        return look.state == TrashLook::State::read && look.verdict == TrashDisk::Verdict::noted;
+    });
+    if (!diskFound && std::ranges::any_of(looks, unproven)) return {PutBackStatus::unrecognised, {}};
+    return {PutBackStatus::notInTrash, {}};
 }
 
 } // namespace pelx

@@ -368,6 +368,65 @@ TEST_F(TrashDiskTest, ADiskBackAtAnotherMountPointIsFollowed) {
     }
 }
 
+// An older record names no disk: it is put back at its place as before, and with its disk
+// mounted elsewhere now (its old mount point left empty, or taken by another disk whose slot of
+// that name holds another item) the slot there proves the disk by the noted file (inode and birth
+// time): put back there, never into the old place. Where nothing there proves the file, the disk
+// cannot be recognised for certain, and nothing is touched. One ext4 disk moved from STICK to
+// STICK1; its twin at STICK.
+TEST_F(TrashDiskTest, AnOlderRecordIsPutBackWhereItsDiskIsMountedNow) {
+    using Status = Trash::PutBackStatus;
+    struct Case {
+        const char* name;
+        bool twinAtOldPlace;
+        bool fileKnown; ///< the record carries the file's birth time
+        Status status;
+    };
+    const std::vector<Case> cases{
+        {"its old place left empty", false, true, Status::restored},
+        {"another disk at its old place", true, true, Status::restored},
+        {"its file unproven", false, false, Status::unrecognised},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (const auto why = mount(*ext4, "ext4", stick)) GTEST_SKIP() << *why;
+        const std::string name = std::string("older ") + c.name;
+        Trash::NotedMove note = noted(stick, name);
+        note.volume.reset();
+        if (!c.fileKnown) note.file = {note.file.inode, std::nullopt, std::nullopt};
+        unmount(stick);
+        ASSERT_EQ(mount(*ext4, "ext4", stick1), std::nullopt);
+        if (c.twinAtOldPlace) {
+            ASSERT_EQ(mount(*twin, "ext4", stick), std::nullopt);
+            (void)noted(stick, name);
+        }
+        EXPECT_EQ(putBack(note), c.status);
+        EXPECT_EQ(exists(stick1 + "/dir/" + name), c.status == Status::restored);
+        EXPECT_EQ(exists(slotOf(stick1, name)), c.status != Status::restored);
+        if (c.twinAtOldPlace) {
+            EXPECT_TRUE(exists(slotOf(stick, name))) << "the other disk's item stays in its Trash";
+            EXPECT_FALSE(exists(stick + "/dir/" + name));
+            unmount(stick);
+        }
+        EXPECT_TRUE(fs::is_empty(stick)) << "nothing made at the old place";
+        unmount(stick1);
+    }
+}
+
+// A disk without UUID at the noted place whose slot holds nothing of the item cannot be told from
+// another disk of its kind: Put Back says so rather than that the item is no longer in the Trash.
+// The same disk found there again, holding the item, is put back from. A real xfs disk without
+// udev's links.
+TEST_F(TrashDiskTest, PutBackFromADiskThatCannotBeProvenSaysSo) {
+    if (const auto why = mount(*xfs, "xfs", stick)) GTEST_SKIP() << *why;
+    const Trash::NotedMove kept = noted(stick, "kept");
+    EXPECT_EQ(putBack(kept), Trash::PutBackStatus::restored);
+    const Trash::NotedMove emptied = noted(stick, "emptied");
+    fs::remove(slotOf(stick, "emptied"));
+    fs::remove(entryOf(stick, "emptied"));
+    EXPECT_EQ(putBack(emptied), Trash::PutBackStatus::unrecognised);
+}
+
 // The item's own place is read on the noted disk only: with its Trash gone, a file at the item's
 // place on another file system (mounted over the item's folder) bearing the noted inode number and
 // birth time is not the item. A tmpfs over the folder on the ext4 disk.
