@@ -141,6 +141,14 @@ void CommandReading::start(const WordPlaces::Match& match, bool entrys) {
 
 void CommandReading::choose(const WordPlaces::Match& match, bool entrys) {
     start(match, entrys);
+    // The entry's program, a launcher, gives its place to the first program of the entry's words
+    // it starts: the one the entry is for.
+    if (launcher_ && (entrys || !scripts_.reading())) {
+        launcher_ = false;
+        launch_.program = match.path;
+        launch_.named = match.named;
+        return;
+    }
     if (!choosing_ || launch_.program) return;
     launch_.program = match.path;
     launch_.named = match.named;
@@ -171,10 +179,13 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
     // A word the entry gave a script it runs, started there, is started by the entry: the script
     // is a launcher.
     const bool entrys = scripts_.reading() && given_.contains(match->path);
+    const std::optional<std::string> before = launch_.program;
     if (given || (where == Where::shellScript && !match->executable))
         start(*match, entrys);
     else
         choose(*match, entrys);
+    // Chosen as the entry's program just now: it may be a launcher.
+    const bool chosen = launch_.program == match->path && before != launch_.program;
     // What a file read starts counts for the entry; the entry's program is the file.
     const bool wasChoosing = std::exchange(choosing_, false);
     if (where == Where::runtimeFile && interpreted) {
@@ -201,16 +212,28 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
                     return givenWords_.contains(reading);
                 });
         }
+        if (chosen) launcher_ = true;
         scripts_.runs(*match, current, context, *this,
                       where == Where::shellScript ? std::optional(ScriptLanguage::shell) : std::nullopt,
                       std::move(readings), entrysWords);
     }
+    // A script read is a launcher when it started a word of the entry's; a program that starts
+    // its arguments waits for the next program word of its command.
+    if (chosen) launcher_ = launch_.program == match->path && CommandWords::startsArguments(match->named);
     choosing_ = wasChoosing;
     return !given;
 }
 
 void CommandReading::command(const std::vector<std::string>& written, size_t at, std::string current,
                              const Context& context, const ShellText::Command* simple) {
+    // A launcher chosen in this command and never given a program is the program.
+    struct Launcher {
+        bool& waiting;
+        const bool before = waiting;
+        ~Launcher() {
+            if (!before) waiting = false;
+        }
+    } launcher{launcher_};
     // A script's arguments are the words it runs ("exec "$@"").
     std::vector<std::string> spliced;
     const bool takesArguments =

@@ -51,7 +51,10 @@ public:
     void interpreterLine(std::string_view text, const std::string& current, const Context& context);
 
     /// While false (`TryExec`, the actions, what scripts start), no program is chosen.
-    void setChoosing(bool choosing) { choosing_ = choosing; }
+    void setChoosing(bool choosing) {
+        choosing_ = choosing;
+        launcher_ = launcher_ && choosing;
+    }
 
     /// The variables every string read set, each its possible values.
     [[nodiscard]] Variables& variables() { return variables_; }
@@ -125,6 +128,9 @@ private:
     ScriptReading& scripts_;
     EntryLaunches::Launch& launch_;
     bool choosing_ = true;
+    /// The entry's program is a launcher (a program that starts its arguments, or a script read
+    /// that may start the entry's words): the first program it starts of them takes its place.
+    bool launcher_ = false;
     Variables variables_;
     /// The files the entry's own commands name as a script's arguments: their real paths, and the
     /// readings of the words naming them.

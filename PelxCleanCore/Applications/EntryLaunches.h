@@ -38,8 +38,10 @@ public:
     struct Launch {
         /// The real path (links followed) of the regular file the entry runs: past `env`, a
         /// shell's `-c` (its first command with a program) and launchers of other programs
-        /// (`nice`, `prime-run`...: the first later word naming an executable file); for a bare
-        /// name its first match in the search path. Nothing when it cannot be told: missing, on a
+        /// (`nice`, `prime-run`...: the first later word naming an executable file; a program that
+        /// starts its arguments, `timeout`, a terminal's `-e`, when it is given one; a script that
+        /// starts a word the entry gives it, "$@": that word's file); for a bare name its first
+        /// match in the search path. Nothing when it cannot be told: missing, on a
         /// mount that does not answer, no regular file, or no program past a launcher.
         std::optional<std::string> program;
         /// `program` as the entry names it, before its links are followed: tidied, "~" read, and

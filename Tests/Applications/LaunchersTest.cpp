@@ -14,25 +14,6 @@
 namespace pelx {
 namespace {
 
-/// A game overlay's launcher as distributions install it: a shell script that sets the overlay up
-/// and then runs the words it is given.
-const std::string overlayLauncher = R"(#!/bin/sh
-if [ "$#" -eq 0 ]; then
-    echo "usage: $(basename "$0") PROGRAM [ARGUMENTS...]" >&2
-    exit 1
-fi
-if [ "$1" = "--dlsym" ]; then
-    OVERLAY_DLSYM=1
-    shift
-fi
-OVERLAY_LIB="liboverlay_shim.so"
-case ":${LD_PRELOAD-}:" in
-    *:"$OVERLAY_LIB":*) ;;
-    *) LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}$OVERLAY_LIB" ;;
-esac
-exec env OVERLAY=1 LD_PRELOAD="$LD_PRELOAD" "$@"
-)";
-
 /// Alpha unpacked in ~/opt/alpha-2.1 with Beta's program and data beside it, the machine's search
 /// path holding launchers: ELF programs (`timeout`, a terminal, a compositor) and the overlay's
 /// script.
@@ -50,7 +31,7 @@ struct Machine {
         sources.searchPath = {machine.root() + "/usr/bin"};
         for (const char* program : {"timeout", "x-terminal-emulator", "gamescope"})
             executable(machine.root() + "/usr/bin/" + program, test::elfProgram());
-        executable(machine.root() + "/usr/bin/mangohud", overlayLauncher);
+        executable(machine.root() + "/usr/bin/mangohud", test::overlayLauncher());
     }
     void executable(const std::string& path, const std::string& text) const {
         ::chmod(machine.write(path, text).c_str(), 0755);

@@ -25,9 +25,11 @@ namespace pelx::test {
 /// named.
 struct SingleProgramLayout {
     const char* what;
-    const char* folder;                                     ///< under the home
-    std::vector<std::pair<std::string, std::string>> files; ///< under the home: contents
-    std::vector<std::string> entries;                       ///< each entry's keys after its name
+    const char* folder; ///< under the home
+    /// Under the home, or from the machine's root when it starts with "/" (its "/usr/bin" is then
+    /// on the search path): contents.
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> entries; ///< each entry's keys after its name
     bool own = true;
     std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
     bool oneRow = true; ///< when `own`, every entry is the program's own: one row
@@ -38,6 +40,27 @@ inline std::string elfProgram() {
     return std::string("\x7f"
                        "ELF\x02\x01\x01\x00",
                        8);
+}
+
+/// A game overlay's launcher as distributions install it: a shell script that sets the overlay up
+/// and then runs the words it is given.
+inline std::string overlayLauncher() {
+    return R"(#!/bin/sh
+if [ "$#" -eq 0 ]; then
+    echo "usage: $(basename "$0") PROGRAM [ARGUMENTS...]" >&2
+    exit 1
+fi
+if [ "$1" = "--dlsym" ]; then
+    OVERLAY_DLSYM=1
+    shift
+fi
+OVERLAY_LIB="liboverlay_shim.so"
+case ":${LD_PRELOAD-}:" in
+    *:"$OVERLAY_LIB":*) ;;
+    *) LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}$OVERLAY_LIB" ;;
+esac
+exec env OVERLAY=1 LD_PRELOAD="$LD_PRELOAD" "$@"
+)";
 }
 
 inline std::vector<SingleProgramLayout> singleProgramLayouts() {
@@ -126,11 +149,25 @@ inline std::vector<SingleProgramLayout> singleProgramLayouts() {
          "Applications/Viewer",
          {{"Applications/Viewer/viewer", binary}, {"Applications/Viewer/viewer.conf", "conf"}},
          {"Exec=~/Applications/Viewer/viewer -c viewer.conf\nPath=~/Applications/Viewer\n"}},
+        {"started through a game overlay's launcher script, its action too",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"/usr/bin/mangohud", overlayLauncher()}},
+         {"Exec=mangohud ~/opt/alpha/alpha %U\n[Desktop Action safe]\nExec=mangohud ~/opt/alpha/alpha "
+          "--safe\n"}},
+        {"started through timeout",
+         "opt/tool",
+         {{"opt/tool/tool", binary}, {"/usr/bin/timeout", binary}},
+         {"Exec=timeout 8h ~/opt/tool/tool\n"}},
         // A second program in the folder, or another program's entry naming it, still counts.
         {"its action starting a second program",
          "opt/alpha",
          {{"opt/alpha/alpha", binary}, {"opt/alpha/beta", binary}},
          {"Exec=~/opt/alpha/alpha\n[Desktop Action beta]\nExec=~/opt/alpha/beta\n"},
+         false},
+        {"its action starting a second program through the overlay its entry uses",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"opt/alpha/beta", binary}, {"/usr/bin/mangohud", overlayLauncher()}},
+         {"Exec=mangohud ~/opt/alpha/alpha\n[Desktop Action beta]\nExec=mangohud ~/opt/alpha/beta\n"},
          false},
         {"its helper script that another program's entry starts",
          "opt/notes",
@@ -224,9 +261,15 @@ inline void expectJudged(const SingleProgramLayout& layout,
             text.replace(at, 6, home);
         return text;
     };
-    for (const auto& [file, contents] : layout.files)
-        ::chmod(machine.write(home + "/" + file, withHome(contents)).c_str(),
-                contents == binary || contents.starts_with("#!") ? 0755 : 0644);
+    ApplicationSources sources = machine.sources();
+    for (const auto& [file, contents] : layout.files) {
+        ::chmod(
+            machine
+                .write(file.starts_with('/') ? machine.root() + file : home + "/" + file, withHome(contents))
+                .c_str(),
+            contents == binary || contents.starts_with("#!") ? 0755 : 0644);
+        if (file.starts_with("/usr/bin/")) sources.searchPath = {machine.root() + "/usr/bin"};
+    }
     for (const auto& [target, name] : layout.links) {
         std::filesystem::create_directories(std::filesystem::path(home + "/" + name).parent_path());
         std::filesystem::create_symlink(home + "/" + target, home + "/" + name);
@@ -239,7 +282,6 @@ inline void expectJudged(const SingleProgramLayout& layout,
                                           withHome(keys));
     }
 
-    ApplicationSources sources = machine.sources();
     if (beside) beside(machine, sources);
     const InstalledInventory inventory = InstalledInventory::discover(sources, "");
     const InstalledApp* app = find(inventory, ids.front());
