@@ -259,6 +259,18 @@ bool startsOnly(const EntryLaunches::Launch& launch, const std::string& program,
                                 [&](const std::string& start) { return mayLeadOutOf(start, folder, homes); });
 }
 
+/// True when `launch` starts `program` and no other program: each file a command of it starts is
+/// the program, a launcher of others or a file of the program's own `folder`. What it is given
+/// (a document of the home) is no program; a reading that is unknown may start more.
+bool startsNoOther(const EntryLaunches::Launch& launch, const std::string& program,
+                   const std::string& folder) {
+    if (launch.unknown || launch.program != program) return false;
+    return std::ranges::all_of(launch.started, [&](const std::string& file) {
+        return file == program || isAtOrUnder(file, folder) ||
+               CommandWords::isLauncher(lastPathComponent(file));
+    });
+}
+
 /// The entries read, by the program each starts (`Launch::program`), in the order of their paths.
 using LaunchesByProgram = std::unordered_map<std::string, std::vector<const Launches::value_type*>>;
 
@@ -377,10 +389,15 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
             const bool flatpaks = !flatpakPlace.empty() && isAtOrUnder(*started, flatpakPlace);
             if (const auto program =
                     programs && !flatpaks ? programs->of({*started}, app.name) : std::nullopt) {
-                // Two entries of one program are one row: the later joins the first.
+                // Two entries of one program are one row: the later joins the first when it starts
+                // the program alone. One starting something else too (a sync after it, a second
+                // program) is no entry of the program's: a row of its own, naming the folder.
                 const std::string key = program->own ? program->path : *started;
                 if (const auto first = programRows.find(key); first != programRows.end()) {
-                    join(*first->second);
+                    if (!app.runtime.empty() || startsNoOther(found->second, *started, program->path))
+                        join(*first->second);
+                    else
+                        app.programFolder = program->path;
                     continue;
                 }
                 programRows.emplace(key, &app);

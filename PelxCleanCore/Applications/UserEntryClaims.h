@@ -31,8 +31,10 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 ///   user's Flatpak installation (a command it exports):
 ///   the row stays, with the program as its companion, or with its manager and the program as
 ///   what it is measured on; a folder not provably the program's own is only named
-///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`). A folder is
-///   judged against every entry, every link in the user's program folders ("~/bin",
+///   (`programFolder`), the program measured as `HomePrograms` sizes it (`sizePath`). A later
+///   entry of the same program joins that row's `entries` when it starts no other program (one
+///   running a sync after it stays a row of its own, naming the folder, never taking it). A
+///   folder is judged against every entry, every link in the user's program folders ("~/bin",
 ///   "~/.local/bin", the search path's folders in the home) and what every other place that starts
 ///   programs may start (`StartingPlaces`: those folders' scripts, units, bus services, file
 ///   managers' actions), which only ever refuses a folder. A companion's row gets as `starters`

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@ namespace pelx::test {
 /// (its TryExec, configuration, libraries, runtime, the folders it starts in, a helper script of its
 /// own) leaves the folder its own, one row taking it whole; a second program that a command of any
 /// entry starts there, or another program's entry naming the folder in any spelling, leaves it only
-/// named.
+/// named. An entry or a wrapper starting the program and something else is never taken with it.
 struct SingleProgramLayout {
     const char* what;
     const char* folder; ///< under the home
@@ -33,6 +34,9 @@ struct SingleProgramLayout {
     bool own = true;
     std::vector<std::pair<std::string, std::string>> links = {}; ///< target, link; under the home
     bool oneRow = true; ///< when `own`, every entry is the program's own: one row
+    /// Under the home: what goes with the program besides its folder and entries (a link that
+    /// starts it). Nothing else outside the folder is ever taken or offered with it.
+    std::vector<std::string> goes = {};
 };
 
 /// The first bytes of an ELF program: what the layouts' programs are.
@@ -132,7 +136,37 @@ inline std::vector<SingleProgramLayout> singleProgramLayouts() {
          {{"opt/sync/sync", binary}},
          {"Exec=sync-client\n"},
          true,
-         {{"opt/sync/sync", ".local/bin/sync-client"}}},
+         {{"opt/sync/sync", ".local/bin/sync-client"}},
+         true,
+         {".local/bin/sync-client"}},
+        // A wrapper outside the folder starting the program and something else is no entry of
+        // the program's: never taken with it. It starts nothing else in the folder, which stays
+        // the program's own.
+        {"a wrapper in ~/bin starting it, then rsync",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"bin/alpha-sync", "#!/bin/sh\n~/opt/alpha/alpha \"$@\"\nexec rsync -a ~/work/ ~/backup/\n"},
+          {"/usr/bin/rsync", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/bin/alpha-sync\n"},
+         true,
+         {{"bin/alpha-sync", ".local/bin/alpha-sync"}},
+         false},
+        {"a wrapper in ~/bin starting it and Beta",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"opt/beta/beta", binary},
+          {"bin/alpha-beta", "#!/bin/sh\n~/opt/beta/beta &\nexec ~/opt/alpha/alpha \"$@\"\n"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/bin/alpha-beta\n"},
+         true,
+         {{"bin/alpha-beta", ".local/bin/alpha-beta"}},
+         false},
+        {"an entry starting it, then rsync",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary}, {"/usr/bin/rsync", binary}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=sh -c '~/opt/alpha/alpha; exec rsync -a ~/work/ ~/backup/'\n"},
+         true,
+         {},
+         false},
         {"its data folder as an option's value",
          "opt/wiki",
          {{"opt/wiki/wiki", binary}, {"opt/wiki/data/index", "data"}},
@@ -180,6 +214,13 @@ inline std::vector<SingleProgramLayout> singleProgramLayouts() {
          {{"opt/render/render-launcher", binary}, {"opt/render/render", binary}},
          {"Exec=~/opt/render/render-launcher\nTryExec=~/opt/render/render\n",
           "Exec=~/opt/render/render --batch\n"},
+         false},
+        {"a wrapper in ~/bin starting it and a second program in its folder",
+         "opt/alpha",
+         {{"opt/alpha/alpha", binary},
+          {"opt/alpha/beta", binary},
+          {"bin/alpha-beta", "#!/bin/sh\n~/opt/alpha/beta &\nexec ~/opt/alpha/alpha \"$@\"\n"}},
+         {"Exec=~/opt/alpha/alpha\n", "Exec=~/bin/alpha-beta\n"},
          false},
         {"another program's entry naming its folder as a URL",
          "opt/alpha",
@@ -275,11 +316,12 @@ inline void expectJudged(const SingleProgramLayout& layout,
         std::filesystem::create_symlink(home + "/" + target, home + "/" + name);
     }
     std::vector<std::string> ids;
+    std::vector<std::string> entries;
     for (const std::string& keys : layout.entries) {
         ids.push_back("entry" + std::to_string(ids.size()));
-        machine.userEntry(ids.back(), "[Desktop Entry]\nType=Application\nName=" +
-                                          std::string(lastPathComponent(layout.folder)) + "\n" +
-                                          withHome(keys));
+        entries.push_back(machine.userEntry(ids.back(), "[Desktop Entry]\nType=Application\nName=" +
+                                                            std::string(lastPathComponent(layout.folder)) +
+                                                            "\n" + withHome(keys)));
     }
 
     if (beside) beside(machine, sources);
@@ -291,13 +333,20 @@ inline void expectJudged(const SingleProgramLayout& layout,
     if (layout.own && layout.oneRow) {
         for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(find(inventory, ids[i]), nullptr) << layout.what;
     }
-    std::vector<std::string> taken;
+    // What "Select Application Only" takes, with the entries offered beside it: the folder whole
+    // or nothing of it, and with it only the program's own entries and what `goes`.
+    std::vector<std::string> taken = app->entries;
     for (const CleanupItem& item : AppInventory::uninstallItems(*app, {})) taken.push_back(item.path);
     EXPECT_EQ(std::ranges::count(taken, folder), layout.own ? 1 : 0) << layout.what;
     EXPECT_EQ(
         std::ranges::count_if(taken, [&](const std::string& path) { return path.starts_with(folder + "/"); }),
         0)
         << layout.what;
+    std::set<std::string> expected;
+    if (layout.own) expected.insert({entries.front(), folder});
+    if (layout.own && layout.oneRow) expected.insert(entries.begin(), entries.end());
+    for (const std::string& path : layout.goes) expected.insert(home + "/" + path);
+    EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()), expected) << layout.what;
 }
 
 } // namespace pelx::test
