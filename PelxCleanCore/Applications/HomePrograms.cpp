@@ -296,8 +296,10 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
     const bool refused = std::ranges::any_of(judged, [&](const size_t i) {
         const EntryLaunches::Launch& launch = started_[i];
         ++launchesJudged_;
-        const bool programs = launch.program ? *launch.program == program || wraps(launch, folder, program)
-                                             : !launch.started.empty() && launch.started.front() == program;
+        const bool ownScript = launch.program && runsOwnScript(launch, folder, program);
+        const bool programs = launch.program
+                                  ? *launch.program == program || wraps(launch, folder, program) || ownScript
+                                  : !launch.started.empty() && launch.started.front() == program;
         if (!programs && naming.contains(&launch)) return true;
         // What is this program (its file, each link on the way to it) counts for nothing; so
         // does, in an entry that may start it, the folder it starts in when that is the program's
@@ -305,7 +307,7 @@ std::optional<std::set<std::string>> HomePrograms::otherPrograms(const std::stri
         std::set<std::string> own;
         if (programs) own.insert({program, launch.named.value_or(program)});
         for (const EntryLaunches::File& file : launch.files)
-            if (file.path == program) {
+            if (file.path == program || (ownScript && file.path == *launch.program)) {
                 own.insert(file.path);
                 own.insert(file.named);
                 own.insert(file.links.begin(), file.links.end());
@@ -353,6 +355,44 @@ bool HomePrograms::wraps(const EntryLaunches::Launch& launch, const std::string&
         }
     }
     return found;
+}
+
+bool HomePrograms::runsOwnScript(const EntryLaunches::Launch& launch, const std::string& folder,
+                                 const std::string& program) const {
+    if (launch.unknown || !launch.program || !launch.named || *launch.program == program ||
+        !isStrictlyUnder(*launch.program, folder) || isAtOrUnder(*launch.named, folder) ||
+        !isScript(*launch.program))
+        return false;
+    const auto inHome = [&](const std::string& path) {
+        return std::ranges::any_of(homes_, [&](const std::string& home) { return isAtOrUnder(path, home); });
+    };
+    bool found = false;
+    std::set<std::string> toFolder; // the link, and every link met on the way to a file of the folder
+    for (const EntryLaunches::File& file : launch.files) {
+        if (isAtOrUnder(file.path, folder)) {
+            found = found || file.path == program;
+            toFolder.insert(file.named);
+            toFolder.insert(file.links.begin(), file.links.end());
+        } else if (inHome(file.path) || !CommandWords::isLauncher(lastPathComponent(file.path))) {
+            return false;
+        }
+    }
+    const auto outOfFolder = [&](const std::string& start) {
+        return !start.starts_with(folder + "/") && std::ranges::any_of(homes_, [&](const std::string& home) {
+            return isAtOrUnder(start, home) || home.starts_with(start);
+        });
+    };
+    // A place where nothing is starts nothing: the script's "$0" read as the link names it
+    // ("~/.local/bin/../editor") as well as where it leads.
+    const auto nothingThere = [&](const std::string& path) {
+        const auto place = resolver_.resolve(path);
+        return place && !place->exists;
+    };
+    return found && std::ranges::none_of(launch.openStarts, outOfFolder) &&
+           std::ranges::all_of(launch.paths, [&](const std::string& path) {
+               return !inHome(path) || isAtOrUnder(path, folder) || toFolder.contains(path) ||
+                      nothingThere(path);
+           });
 }
 
 bool HomePrograms::isScript(const std::string& path) const {

@@ -64,7 +64,8 @@ public:
     /// (`Launch::homeCode`), is not one program's. What this program is (its real file, each link on
     /// the way to it) never counts, nor, in an entry that may start it, the folder it starts in
     /// when that is the program's folder or its "bin". In the program's own entries (those whose
-    /// program is its file, or with no program, whose first file started is) only a second
+    /// program is its file, or runs its own command-line script through a link, `runsOwnScript`;
+    /// with no program, those whose first file started is) only a second
     /// program counts: a file any command of any entry starts (`Launch::started`) other than the
     /// program and a script of its own lying wholly in the folder; its `TryExec`,
     /// configuration, libraries, runtime and folders do not. Another program's entry with a word
@@ -97,6 +98,17 @@ public:
     /// outside the home or missing, and a path with "." or ".." parts.
     [[nodiscard]] std::optional<Program> of(const std::vector<std::string>& command,
                                             std::string_view entryName) const;
+
+    /// True when `launch` runs, through a link outside `folder` (`Launch::named`), a script of
+    /// the folder's own that the reading read (`EntryLaunches::scriptRead`), whose reading is
+    /// known, finds `program`, finds no file outside the folder but launchers of others outside
+    /// the home, names no place of the home outside it but the links on the way into it and
+    /// places where nothing is, and holds no word that may lead into the home outside it: the
+    /// program's own command-line script ("~/.local/bin/editor" to "~/opt/editor/bin/editor"),
+    /// which starts it alone. Follows the places named without waiting on a mount that does not
+    /// answer.
+    [[nodiscard]] bool runsOwnScript(const EntryLaunches::Launch& launch, const std::string& folder,
+                                     const std::string& program) const;
 
     /// How many times judging folders has looked at an entry's launch: the work that is to stay
     /// linear in the entries, each folder looking only at the entries that concern it.

@@ -87,7 +87,9 @@ bool isOutside(const std::string& program, const std::vector<std::string>& homes
 }
 
 /// The links directly in the user's program folders ("~/bin", "~/.local/bin", the search path's
-/// folders in the home), each as what it may start with no entry: the link and where it leads.
+/// folders in the home), each as what it may start with no entry: the link and where it leads;
+/// one leading to a file in a program folder of the home read as a shell runs it
+/// (`EntryLaunches::of`), what its script starts included.
 /// A folder that cannot be listed or is on a mount that does not answer, or a link whose place
 /// cannot be told, is never waited on: it stands as a launch that is `unknown`, since what it
 /// starts may lie in any folder.
@@ -116,6 +118,19 @@ std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& source
             const auto target = places.place(link);
             if (!target) {
                 untold(link);
+                continue;
+            }
+            // One leading into a program folder of the home may be that program's command-line
+            // script: read as a shell runs it, so that what it starts is known.
+            const bool intoProgramFolder = std::ranges::any_of(homes, [&](const std::string& home) {
+                return !home.empty() && HomePrograms::programFolderOf(home, target->path);
+            });
+            if (target->exists && !target->isFolder && intoProgramFolder) {
+                DesktopEntry entry;
+                entry.type = "Application";
+                entry.exec = DesktopEntry::execOf({link});
+                links.push_back(places.of(entry));
+                links.back().from = link;
                 continue;
             }
             EntryLaunches::Launch launch;
@@ -275,11 +290,12 @@ bool startsNoOther(const EntryLaunches::Launch& launch, const std::string& progr
 using LaunchesByProgram = std::unordered_map<std::string, std::vector<const Launches::value_type*>>;
 
 /// What starts the program `program` of `row` (its own `folder`) and nothing without it: the
-/// user's other entries that start it alone and the user's links to its file (`starters`). Only
-/// the entries starting the program are looked at, so that every row's costs no more than its own.
+/// user's other entries that start it alone and the user's links to its file or to its own
+/// command-line script (`HomePrograms::runsOwnScript`) (`starters`). Only the entries starting
+/// the program are looked at, so that every row's costs no more than its own.
 void addStarters(InstalledApp& row, const std::string& program, const LaunchesByProgram& launches,
-                 const std::vector<EntryLaunches::Launch>& links, const ApplicationSources& sources,
-                 const std::vector<std::string>& homes, size_t* looked) {
+                 const std::vector<EntryLaunches::Launch>& links, const HomePrograms& programs,
+                 const ApplicationSources& sources, const std::vector<std::string>& homes, size_t* looked) {
     const auto starting = launches.find(program);
     if (starting != launches.end())
         for (const auto* entry : starting->second) {
@@ -292,7 +308,8 @@ void addStarters(InstalledApp& row, const std::string& program, const LaunchesBy
             }
         }
     for (const EntryLaunches::Launch& link : links)
-        if (link.program == program && isOwnedBy(*link.named, sources.owner)) {
+        if (link.named && (link.program == program || programs.runsOwnScript(link, row.companion, program)) &&
+            isOwnedBy(*link.named, sources.owner)) {
             row.starters.push_back(*link.named);
             row.starterKinds.push_back(InstalledApp::Starter::link);
         }
@@ -447,7 +464,7 @@ void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunc
         for (const auto& entry : launches)
             if (entry.second.program) byProgram[*entry.second.program].push_back(&entry);
     for (const auto& [row, program] : ownPrograms)
-        addStarters(*row, program, byProgram, links, sources, homes, startersLooked);
+        addStarters(*row, program, byProgram, links, *programs, sources, homes, startersLooked);
     std::erase_if(apps, [&](const InstalledApp& app) {
         return (app.source == AppSource::desktopEntry || app.source == AppSource::package) &&
                claimed.contains(app.path);

@@ -39,7 +39,8 @@ using Launches = std::map<std::string, EntryLaunches::Launch>;
 ///   programs may start (`StartingPlaces`: those folders' scripts, units, bus services, file
 ///   managers' actions), which only ever refuses a folder. A companion's row gets as `starters`
 ///   the entries the user owns in their applications folder, autostart folder and Desktop that
-///   start the program alone, and the links they own there to its file (another user's, in a
+///   start the program alone, and the links they own there to its file or to its own
+///   command-line script in its folder (`HomePrograms::runsOwnScript`; another user's, in a
 ///   shared folder, still counts against a folder, but is never taken);
 /// - named after a Flatpak row's id, or a Snap row's desktop id ("<snap>_<file>", "<snap>+<key>_
 ///   <file>" for a parallel instance) that the Snap provides (meta/gui/<file>.desktop of its
