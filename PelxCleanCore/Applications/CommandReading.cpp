@@ -166,6 +166,12 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
     if (where == Where::runtimeFile && runtimeFile_ == RuntimeFile::awaited) {
         runtimeFile_ = RuntimeFile::given;
         if (match) launch_.runtimeFile = match->path;
+        // A runtime lying in the folder of the file it runs came with it: the file is the program.
+        if (match && !launch_.program && !runtimePath_.empty() &&
+            isStrictlyUnder(runtimePath_, parentPath(match->path))) {
+            launch_.program = match->path;
+            launch_.named = match->named;
+        }
     } else if (where == Where::runtimeFile && runtimeFile_ == RuntimeFile::afterValueOption) {
         runtimeFile_ = RuntimeFile::awaited; // the option's value, not the file
     }
@@ -327,7 +333,7 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
                     (void)consider(words[++at], current, context);
             }
         } else if (CommandWords::isLauncher(name)) {
-            (void)consider(word, current, context);
+            const std::optional<WordPlaces::Match> found = consider(word, current, context);
             code = CommandWords::inlineCode(name);
             runtime = CommandWords::isRuntime(name);
             readsInput = !code.options.empty();
@@ -337,6 +343,7 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
             if (runtime && position == Position::command && choosing_ && context.nesting == 0 &&
                 !scripts_.reading() && !launch_.runtime) {
                 launch_.runtime = word;
+                runtimePath_ = found ? found->path : std::string();
                 runtimeName_ = name;
                 runtimeFile_ = RuntimeFile::awaited;
             }

@@ -140,6 +140,7 @@ private:
     /// next word that is no option, unless it is an option's value, is that file.
     enum class RuntimeFile { given, awaited, afterValueOption } runtimeFile_ = RuntimeFile::given;
     std::string runtimeName_; ///< the last part of `Launch::runtime`
+    std::string runtimePath_; ///< where `Launch::runtime` leads; empty when it is not found
 };
 
 } // namespace pelx

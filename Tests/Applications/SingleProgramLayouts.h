@@ -46,6 +46,21 @@ inline std::string elfProgram() {
                        8);
 }
 
+/// A Java archive as a program ships it: a zip file holding its manifest.
+inline std::string javaArchive() {
+    return std::string("PK\x03\x04\x14\x00\x00\x00\x00\x00\x00\x00!X\x1c\xa2I\xf2"
+                       "1\x00\x00\x00"
+                       "1\x00\x00\x00\x14\x00\x00\x00META-INF/MANIFEST.MFManifest-Version: "
+                       "1.0\x0d\x0aMain-Class: alpha.Main\x0d\x0a\x0d\x0aPK\x01\x02\x14\x03\x14\x00\x00\x00"
+                       "\x00\x00\x00\x00!X\x1c\xa2I\xf2"
+                       "1\x00\x00\x00"
+                       "1\x00\x00\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00"
+                       "META-INF/MANIFEST.MFPK\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00"
+                       "B\x00\x00\x00"
+                       "c\x00\x00\x00\x00\x00",
+                       187);
+}
+
 /// A game overlay's launcher as distributions install it: a shell script that sets the overlay up
 /// and then runs the words it is given.
 inline std::string overlayLauncher() {
@@ -213,6 +228,19 @@ inline std::vector<SingleProgramLayout> singleProgramLayouts() {
          "opt/tool",
          {{"opt/tool/tool", binary}, {"/usr/bin/timeout", binary}},
          {"Exec=timeout 8h ~/opt/tool/tool\n"}},
+        {"its own Java runtime running its archive",
+         "opt/alpha",
+         {{"opt/alpha/alpha.jar", javaArchive()}, {"opt/alpha/jre/bin/java", binary}},
+         {"Exec=~/opt/alpha/jre/bin/java -Xmx2g -jar ~/opt/alpha/alpha.jar %F\n"}},
+        {"its own Python running its main script",
+         "opt/alpha",
+         {{"opt/alpha/main.py", "import sys\nprint('alpha', sys.argv)\n"},
+          {"opt/alpha/python/bin/python3", binary}},
+         {"Exec=~/opt/alpha/python/bin/python3 ~/opt/alpha/main.py\n"}},
+        {"the system's Java running its archive",
+         "opt/alpha",
+         {{"opt/alpha/alpha.jar", javaArchive()}, {"/usr/bin/java", binary}},
+         {"Exec=java -jar ~/opt/alpha/alpha.jar\n"}},
         // A second program in the folder, or another program's entry naming it, still counts.
         {"its action starting a second program",
          "opt/alpha",
@@ -223,6 +251,22 @@ inline std::vector<SingleProgramLayout> singleProgramLayouts() {
          "opt/alpha",
          {{"opt/alpha/alpha", binary}, {"opt/alpha/beta", binary}, {"/usr/bin/mangohud", overlayLauncher()}},
          {"Exec=mangohud ~/opt/alpha/alpha\n[Desktop Action beta]\nExec=mangohud ~/opt/alpha/beta\n"},
+         false},
+        {"its own Java runtime running a second program's archive in an action",
+         "opt/alpha",
+         {{"opt/alpha/alpha.jar", javaArchive()},
+          {"opt/alpha/beta.jar", javaArchive()},
+          {"opt/alpha/jre/bin/java", binary}},
+         {"Exec=~/opt/alpha/jre/bin/java -jar ~/opt/alpha/alpha.jar\n[Desktop Action beta]\n"
+          "Exec=~/opt/alpha/jre/bin/java -jar ~/opt/alpha/beta.jar\n"},
+         false},
+        {"its own Java runtime running another program's archive",
+         "opt/alpha",
+         {{"opt/alpha/alpha.jar", javaArchive()},
+          {"opt/alpha/jre/bin/java", binary},
+          {"opt/beta/beta.jar", javaArchive()}},
+         {"Exec=~/opt/alpha/jre/bin/java -jar ~/opt/alpha/alpha.jar\n",
+          "Exec=~/opt/alpha/jre/bin/java -jar ~/opt/beta/beta.jar\n"},
          false},
         {"its helper script that another program's entry starts",
          "opt/notes",
