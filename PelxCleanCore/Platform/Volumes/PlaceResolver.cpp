@@ -84,12 +84,21 @@ std::pair<std::string, size_t> PlaceResolver::walkedBefore(const std::vector<std
     return {};
 }
 
+std::optional<uid_t> PlaceResolver::ownerOf(const std::string& walked) {
+    if (const auto known = folders_.find(walked); known != folders_.end()) return known->second;
+    struct stat status {};
+    if (::lstat(shown(walked).c_str(), &status) != 0) return std::nullopt;
+    return status.st_uid;
+}
+
 std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path) {
     if (!path.starts_with('/')) return std::nullopt;
     const std::vector<std::string> components = pathComponents(path);
     auto [walked, known] = walkedBefore(components);
     std::deque<std::string> pending(components.begin() + ptrdiff_t(known), components.end());
     int links = 0;
+    // What `walked` is, when this walk looked at it last.
+    std::optional<struct stat> looked;
     while (!pending.empty()) {
         const std::string name = std::move(pending.front());
         pending.pop_front();
@@ -98,35 +107,51 @@ std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path)
             // What has been walked holds no link, so its parent as text is its real parent.
             const size_t slash = walked.rfind('/');
             walked.resize(slash == std::string::npos ? 0 : slash);
+            looked.reset();
             continue;
         }
         const std::string next = walked + "/" + name;
-        if (!answers(next)) return std::nullopt;
-        ++steps_;
-        struct stat status {};
-        if (::lstat(next.c_str(), &status) != 0) {
+        std::optional<uid_t> holder;
+        if (const auto missing = missing_.find(next); missing != missing_.end()) {
+            holder = missing->second;
+        } else {
+            if (!answers(next)) return std::nullopt;
+            ++steps_;
+            struct stat status {};
+            if (::lstat(next.c_str(), &status) == 0) {
+                if (S_ISLNK(status.st_mode)) {
+                    if (++links > linkLimit) return std::nullopt;
+                    const std::optional<std::string> target = linkTarget(next);
+                    if (!target) return std::nullopt;
+                    const std::vector<std::string> parts = pathComponents(*target);
+                    pending.insert(pending.begin(), parts.begin(), parts.end());
+                    if (target->starts_with('/')) {
+                        walked.clear();
+                        looked.reset();
+                    }
+                    continue;
+                }
+                walked = next;
+                looked = status;
+                if (S_ISDIR(status.st_mode)) folders_.emplace(walked, status.st_uid);
+                continue;
+            }
             if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
-            std::string missing = next;
-            for (const std::string& rest : pending) missing += "/" + rest;
-            struct stat holder {};
-            if (::lstat(shown(walked).c_str(), &holder) != 0) return std::nullopt;
-            return Place{standardizedPath(missing), false, false, holder.st_uid};
+            holder = ownerOf(walked);
+            if (!holder) return std::nullopt;
+            missing_.emplace(next, *holder);
         }
-        if (S_ISLNK(status.st_mode)) {
-            if (++links > linkLimit) return std::nullopt;
-            const std::optional<std::string> target = linkTarget(next);
-            if (!target) return std::nullopt;
-            const std::vector<std::string> parts = pathComponents(*target);
-            pending.insert(pending.begin(), parts.begin(), parts.end());
-            if (target->starts_with('/')) walked.clear();
-            continue;
-        }
-        walked = next;
-        if (S_ISDIR(status.st_mode)) folders_.insert(walked);
+        std::string missing = next;
+        for (const std::string& rest : pending) missing += "/" + rest;
+        return Place{standardizedPath(missing), false, false, *holder};
     }
     const std::string place = shown(walked);
+    if (!answers(place)) return std::nullopt;
+    if (looked) return Place{place, true, S_ISDIR(looked->st_mode), looked->st_uid};
+    if (const auto folder = folders_.find(walked); folder != folders_.end())
+        return Place{place, true, true, folder->second};
     struct stat status {};
-    if (!answers(place) || ::lstat(place.c_str(), &status) != 0) return std::nullopt;
+    if (::lstat(place.c_str(), &status) != 0) return std::nullopt;
     return Place{place, true, S_ISDIR(status.st_mode), status.st_uid};
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Volumes/FileSystemSpace.h"
@@ -21,9 +21,11 @@ namespace pelx::platform {
 /// File systems known to answer are looked at directly.
 ///
 /// One object serves one batch of paths: it reads the mount table once and remembers each
-/// mount's answer, each path's place and each real folder it walked through, so a path under a
-/// folder walked before is looked at from there: a batch's work grows with the folders it meets,
-/// not with how deep its paths lie (`steps`). Not for use by two threads at once; make one per batch.
+/// mount's answer, each path's place, each real folder it walked through with its owner and each
+/// name it found missing in one, so a path under a folder walked before is looked at from there,
+/// and one under a name found missing is not looked at on the disk again: a batch's work grows
+/// with the folders it meets, not with how deep its paths lie nor with how many lie under a
+/// missing folder (`steps`). Not for use by two threads at once; make one per batch.
 class PlaceResolver {
 public:
     /// Where a path leads.
@@ -75,8 +77,8 @@ public:
     /// with as text, and how many of them it spells: no link lies on the way to it. "" and 0 when
     /// none.
     [[nodiscard]] std::pair<std::string, size_t> walkedBefore(const std::vector<std::string>& components);
-    /// The path components looked at on the disk so far, and the folders tried as the start of a
-    /// walk: the work of the batch.
+    /// The path components looked at on the disk so far, and the folders and missing names tried
+    /// as the start of a walk: the work of the batch.
     [[nodiscard]] size_t steps() const { return steps_; }
 
 private:
@@ -84,6 +86,8 @@ private:
     /// The deepest mount at or above `path` as text; null when none.
     [[nodiscard]] const MountTable::Entry* holding(const std::string& path);
     [[nodiscard]] std::optional<Place> walk(const std::string& path);
+    /// The owner of the real folder `walked` ("" is the root), remembered when it was walked.
+    [[nodiscard]] std::optional<uid_t> ownerOf(const std::string& walked);
 
     /// Hashes a folder's path and a view of one alike, so a prefix is looked up without a copy.
     struct TextHash {
@@ -94,9 +98,12 @@ private:
     Sources sources_;
     std::optional<MountTable> mounts_; ///< read at the first look
     std::map<std::string, bool> answered_;
-    std::map<std::string, std::optional<Place>> places_;
-    /// Real folders walked, as text: no link, "." or ".." in them, their mount asked.
-    std::unordered_set<std::string, TextHash, std::equal_to<>> folders_;
+    std::unordered_map<std::string, std::optional<Place>, TextHash, std::equal_to<>> places_;
+    /// Real folders walked, as text, by their owner: no link, "." or ".." in them, their mount asked.
+    std::unordered_map<std::string, uid_t, TextHash, std::equal_to<>> folders_;
+    /// Names found missing (or under no folder) in a real place walked, as text, by the owner of
+    /// that place: a path through one is missing from there.
+    std::unordered_map<std::string, uid_t, TextHash, std::equal_to<>> missing_;
     size_t steps_ = 0;
 };
 

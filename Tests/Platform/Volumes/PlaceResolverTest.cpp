@@ -79,6 +79,35 @@ TEST(PlaceResolverTest, APathUnderAFolderWalkedBeforeIsLookedAtFromThere) {
     EXPECT_LE(resolver.steps() - walked, 100u * 3);
 }
 
+// A script names many files in folders this machine lacks: once a name is found missing in a real
+// folder, a path through it is missing from there, its owner that folder's, with no look at the
+// disk (each once cost a look at the missing name and one at its folder).
+TEST(PlaceResolverTest, APathThroughANameFoundMissingIsNotLookedAtAgain) {
+    test::TempDir root;
+    const std::string other = root.makeDir("other");
+    test::giveToUnprivileged(other);
+    const struct {
+        std::string folder;
+        uid_t owner;
+    } cases[] = {{root.path(), ::geteuid()}, {other, test::unprivilegedUid()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        PlaceResolver resolver;
+        const std::string gone = c.folder + "/gone";
+        ASSERT_EQ(resolver.resolve(gone), (Place{gone, false, false, c.owner}));
+        const size_t walked = resolver.steps();
+        for (int i = 0; i < 100; ++i) {
+            const std::string path = gone + "/file" + std::to_string(i);
+            EXPECT_EQ(resolver.resolve(path), (Place{path, false, false, c.owner}));
+            EXPECT_EQ(resolver.resolve(gone + "/sub/../more" + std::to_string(i)),
+                      (Place{gone + "/more" + std::to_string(i), false, false, c.owner}));
+        }
+        // Each: the path's folders tried by their text, down to the real one holding the missing
+        // name, and nothing on the disk.
+        EXPECT_LE(resolver.steps() - walked, 100u * (3 + 4));
+    }
+}
+
 TEST(PlaceResolverTest, OwnerIsThePlacesOrThatOfTheFolderItWouldBeMadeIn) {
     test::TempDir root;
     const std::string other = root.makeDir("other");
