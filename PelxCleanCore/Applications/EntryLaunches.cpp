@@ -49,6 +49,20 @@ std::optional<std::vector<std::string>> EntryLaunches::entryFiles(const std::str
 }
 
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
+    std::optional<std::vector<std::string>> words = entry.command();
+    std::optional<std::string> unsplit = words ? std::nullopt : entry.exec;
+    Reading reading{std::move(words), std::move(unsplit), entry.tryExec, entry.workingFolder,
+                    entry.actionExecs};
+    auto [known, added] = readings_.try_emplace(std::move(reading));
+    if (added) known->second = read(entry);
+    Launch launch = known->second;
+    std::vector<std::string> texts = LaunchTexts::own(entry);
+    texts.insert(texts.end(), launch.texts.begin(), launch.texts.end());
+    launch.texts = std::move(texts);
+    return launch;
+}
+
+EntryLaunches::Launch EntryLaunches::read(const DesktopEntry& entry) {
     Launch launch;
     NamedPlaces places(lookups_, launch);
     OpenWords open(lookups_, launch);
@@ -81,7 +95,7 @@ EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
             for (const std::string& word : *split) (void)words.consider(word, start, scope);
     }
     for (const std::string& exec : entry.actionExecs) read(exec);
-    launch.texts = texts.take(entry);
+    launch.texts = texts.take();
     return launch;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,7 +173,10 @@ public:
     /// (`openStarts`); a program, or a path, with nothing fixed before it leaves the entry
     /// `unknown` (`Unread::anywhere`). Nothing is run. Reads in time
     /// linear in the entry's and its scripts' length (`looks`); the search folders are listed and
-    /// each file read once per object.
+    /// each file read once per object. An entry read alike before by this object (the same words
+    /// of `Exec`, and the same `TryExec`, `Path` and actions: an autostart copy of a menu entry,
+    /// the program folders' reading of a script an entry runs) is not read again: its launch is
+    /// the one read then, its texts starting with its own.
     [[nodiscard]] Launch of(const DesktopEntry& entry);
 
     /// Where `path` leads, through the resolver's time-out (`PlaceResolver::resolve`).
@@ -189,8 +193,24 @@ public:
     [[nodiscard]] size_t looks() const { return lookups_.looks(); }
 
 private:
+    /// What a reading of an entry depends on: its `Exec` split into words (as written when it does
+    /// not split), `TryExec`, `Path` and each action's `Exec`.
+    struct Reading {
+        std::optional<std::vector<std::string>> words;
+        std::optional<std::string> unsplit;
+        std::optional<std::string> tryExec;
+        std::optional<std::string> workingFolder;
+        std::vector<std::string> actionExecs;
+
+        auto operator<=>(const Reading&) const = default;
+    };
+
+    /// What `entry` may start, its texts those of the scripts read only.
+    [[nodiscard]] Launch read(const DesktopEntry& entry);
+
     Environment environment_;
     LaunchLookups lookups_;
+    std::map<Reading, Launch> readings_; // each reading made, by what it depends on
 };
 
 } // namespace pelx

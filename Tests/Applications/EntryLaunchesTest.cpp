@@ -557,6 +557,39 @@ TEST_F(EntryLaunchesTest, DeepNestingEndsWithTheProgram) {
         EXPECT_EQ(again.of(entry(exec)).program, std::nullopt);
 }
 
+/// An entry read alike before in one batch (an autostart copy of a menu entry, the program
+/// folders' reading of the script an entry runs) is not read again: it costs no look and gives
+/// what a reading of its own gives, its own texts first. One differing in anything read is read.
+TEST_F(EntryLaunchesTest, AnEntryReadAlikeBeforeIsNotReadAgain) {
+    file("home/opt/alpha/beta");
+    const std::string wrapper =
+        dir.writeFile("home/.local/bin/alpha", "#!/bin/sh\ncd ~/opt/alpha && exec ./beta \"$@\"\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    DesktopEntry withAction = entry(wrapper + " %U");
+    withAction.actionExecs = {wrapper + " --new"};
+    struct Case {
+        const char* what;
+        DesktopEntry second;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"the same words, written otherwise", entry("\"" + wrapper + "\""), false},
+        {"another word", entry(wrapper + " ~/opt/gamma"), true},
+        {"a TryExec", entry(wrapper + " %U", {}, "~/opt/delta"), true},
+        {"a Path", entry(wrapper + " %U", "~/opt"), true},
+        {"an action", withAction, true},
+    };
+    for (const Case& c : cases) {
+        EntryLaunches launches({home, {bin}});
+        ASSERT_TRUE(names(launches.of(entry(wrapper + " %U")), home + "/opt/alpha/beta"));
+        const size_t looks = launches.looks();
+        const EntryLaunches::Launch second = launches.of(c.second);
+        EXPECT_EQ(launches.looks() > looks, c.readAgain) << c.what;
+        EntryLaunches alone({home, {bin}});
+        EXPECT_EQ(second, alone.of(c.second)) << c.what;
+    }
+}
+
 TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
     const std::string real = dir.makeDir("data/u");
     file("data/u/opt/gamma/delta");
