@@ -509,6 +509,7 @@ void CommandReading::shellText(std::string_view text, std::string current, const
     scope.folder = &current;
     const Context inner{&scope, context.nesting + 1, context.scripts};
     for (const ShellText::Command& simple : parsed.commands) {
+        if (simple.pattern) continue;
         for (const std::string& target : simple.targets) (void)consider(target, current, inner);
         if (context.nesting >= maximumNesting) {
             for (const std::string& word : simple.words) (void)consider(word, current, inner);
@@ -519,6 +520,11 @@ void CommandReading::shellText(std::string_view text, std::string current, const
         if (at > 0 && at < simple.words.size() &&
             (simple.words[at - 1] == "for" || simple.words[at - 1] == "select")) {
             loop(simple.words, at, current, inner);
+            continue;
+        }
+        if (at > 0 && simple.words[at - 1] == "case") {
+            // `case WORD in`: the word is matched, never run.
+            for (size_t i = at; i < simple.words.size(); ++i) (void)consider(simple.words[i], current, inner);
             continue;
         }
         if (at < simple.words.size() && simple.words[at] == "read") {

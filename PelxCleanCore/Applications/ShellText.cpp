@@ -33,6 +33,10 @@ public:
         std::vector<HereDocument> hereDocuments;
         bool hereDocument = false;
         bool hereString = false;
+        // Where in `own` the commands a single "|" joins so far start: the alternatives of a case's
+        // pattern when a ")" that no "(" opened follows.
+        constexpr size_t none = SIZE_MAX;
+        size_t alternatives = none;
         const auto finish = [&] {
             if (inWord && target && hereDocument) hereDocuments.push_back({word, pending});
             if (inWord && target && hereString) current.input = word;
@@ -103,28 +107,35 @@ public:
                 break;
             case '\n':
                 end();
+                alternatives = none;
                 for (const HereDocument& document : hereDocuments)
                     out_.commands[document.command].input = hereDocumentLines(document.last);
                 hereDocuments.clear();
                 break;
-            case '|':
+            case '|': {
+                const size_t before = own.size();
                 end();
                 if (next && text_[at_ + 1] == '|') {
                     ++at_;
+                    alternatives = none;
                 } else {
+                    if (alternatives == none && own.size() > before) alternatives = before;
                     // A pipe: the next command reads what this one writes.
                     if (next && text_[at_ + 1] == '&') ++at_;
                     current.inputElsewhere = true;
                 }
                 break;
+            }
             case '\r':
             case ';':
             case '&':
                 end();
+                alternatives = none;
                 break;
             case '(':
                 ++parentheses;
                 end();
+                alternatives = none;
                 break;
             case ')':
                 if (closing == ')' && parentheses == 0) {
@@ -132,6 +143,14 @@ public:
                     ++at_;
                     return own;
                 }
+                if (parentheses == 0) {
+                    // A case's pattern, with the alternatives before it: no command.
+                    finish();
+                    current.pattern = !current.words.empty();
+                    for (size_t at = alternatives; at != none && at < own.size(); ++at)
+                        out_.commands[own[at]].pattern = true;
+                }
+                alternatives = none;
                 parentheses = std::max(0, parentheses - 1);
                 end();
                 break;

@@ -9,13 +9,13 @@ namespace pelx {
 
 /// A shell's text split into its simple commands the lenient way: blanks separate words, quotes
 /// group, a backslash keeps the next character; `;`, `&`, `|`, newlines and parentheses end a
-/// command; the word after `<` or `>` is a redirection's target; a `#` starting a word starts a
-/// comment; the lines of a here-document are no commands, only the input of the command that holds it. A
-/// quote left open runs to the end. Whatever the syntax, every word is kept. Each substitution (`$(…)` or
-/// backquotes, inside double quotes as outside) is read as commands of its own, listed before the command
-/// holding it, and stands in its word as a mark that `WordExpansion` reads. An input byte that is `mark` or
-/// `markEnd` stands as `unknown`, so that no text can make a mark of its own. Nothing is expanded or run. A
-/// plain value; `parse` is pure, any thread.
+/// command, a `)` that no `(` opened ending a case clause's pattern; the word after `<` or `>` is a
+/// redirection's target; a `#` starting a word starts a comment; the lines of a here-document are no
+/// commands, only the input of the command that holds it. A quote left open runs to the end. Whatever the
+/// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is
+/// read as commands of its own, listed before the command holding it, and stands in its word as a mark that
+/// `WordExpansion` reads. An input byte that is `mark` or `markEnd` stands as `unknown`, so that no text can
+/// make a mark of its own. Nothing is expanded or run. A plain value; `parse` is pure, any thread.
 struct ShellText {
     /// One simple command: its words, and the targets of its redirections.
     struct Command {
@@ -27,6 +27,9 @@ struct ShellText {
         /// Its standard input is read from elsewhere: the output of the command before it in a pipe,
         /// or a file (`<`).
         bool inputElsewhere = false;
+        /// Ended by a ")" that no "(" opened, or joined by "|" to one so ended: a case clause's
+        /// pattern, matched against a word and never run.
+        bool pattern = false;
 
         friend bool operator==(const Command&, const Command&) = default;
     };

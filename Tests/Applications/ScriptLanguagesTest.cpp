@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ done
 )";
 
 /// A machine whose search path holds `print` and `which` as above, with Alpha unpacked in
-/// ~/opt/alpha-2.1 beside Beta's program and data.
+/// ~/opt/alpha-2.1 beside Beta's program and data, in a home holding the user's folders.
 struct Machine {
     test::TempDir dir;
     test::FakeLinuxApps machine{dir};
@@ -92,6 +93,9 @@ struct Machine {
         for (const char* program : {"opt/alpha-2.1/alpha", "opt/alpha-2.1/beta"})
             executable(home + "/" + program, test::elfProgram());
         machine.write(home + "/opt/alpha-2.1/beta-data/work.db", "data");
+        for (const char* folder :
+             {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos"})
+            std::filesystem::create_directories(home + "/" + folder);
         machine.userEntry("alpha",
                           "[Desktop Entry]\nType=Application\nName=Alpha\nExec=~/opt/alpha-2.1/alpha %U\n");
         sources.searchPath = {machine.root() + "/usr/bin"};
@@ -143,6 +147,13 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          {},
          {{"bin/beta-b", "#!/bin/sh\n[ -n \"$1\" ] || exec ~/bin/beta-a --again\n"}}},
         {"which", "/usr/bin/which", whichProgram, shellBeta, "which beta"},
+        // A case's word is matched and its patterns are no words: neither runs nor names a place.
+        {"case on a word told at run time", "bin/beta-mode",
+         "#!/bin/sh\nmode=$(cat ~/.config/beta/mode)\ncase $mode in\n  safe) echo safe ;;\n  full) echo full "
+         ";;\nesac\n",
+         shellBeta},
+        {"case patterns", "bin/beta-opts",
+         "#!/bin/sh\ncase \"$1\" in\n  -h|--help) echo usage ;;\n  *|*.txt) echo open ;;\nesac\n", shellBeta},
         // Other interpreters' code: only its strings may name places; print() is no command.
         {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
         {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",
