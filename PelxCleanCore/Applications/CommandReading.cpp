@@ -123,6 +123,9 @@ std::vector<std::string> CommandReading::withArguments(const std::vector<std::st
     for (; at < words.size(); ++at) {
         if (isEveryArgument(words[at])) {
             for (size_t number = 1; number < arguments.size(); ++number) spliced.push_back(argument(number));
+            // Given none, it stays a word naming nothing: in a function it holds the function's
+            // arguments, and the word after it is no program of the script's.
+            if (arguments.size() < 2) spliced.push_back("${1}");
         } else if (const std::optional<size_t> number = argumentNumber(words[at]);
                    number && *number < arguments.size()) {
             spliced.push_back(argument(*number));

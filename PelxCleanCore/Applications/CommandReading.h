@@ -118,9 +118,9 @@ private:
                  std::span<const std::string> arguments = {},
                  std::optional<ScriptLanguage> interpreted = std::nullopt);
     /// `words` from `at` with a word that is only every argument of the script or shell string
-    /// read in `scope` ("$@", "$*") put as those arguments, none when it is given none, and a word
-    /// that is only one of them ("$1") as that argument: each as its one plain reading, else as a
-    /// word to expand ("${2}"). The shell runs them as words of the command.
+    /// read in `scope` ("$@", "$*") put as those arguments (one word naming nothing when it is
+    /// given none), and a word that is only one of them ("$1") as that argument: each as its one
+    /// plain reading, else as a word to expand ("${2}"). The shell runs them as words of the command.
     [[nodiscard]] static std::vector<std::string> withArguments(const std::vector<std::string>& words,
                                                                 size_t at, const WordExpansion::Scope& scope);
 

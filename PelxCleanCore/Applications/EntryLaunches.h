@@ -155,7 +155,7 @@ public:
     /// (`ScriptLanguage`; shell without one, or when a shell is given it): shell text as a `-c`
     /// string, an interpreter's code for the strings it quotes (`CodeText`), its other words no
     /// commands; `$0` is its path as named and where it leads, `$1`… and "$@" the words it is given
-    /// (none: "$@" is no word), so that a script running them is a launcher: what the entry gives
+    /// (none: "$@" names nothing), so that a script running them is a launcher: what the entry gives
     /// it to start, the entry starts. So is the file an interpreter is
     /// given (`python3 tool.py`, `perl tool.pl`: its code, whatever its mode), and the lines of a
     /// here-document (or a here-string) a shell or an interpreter given no program reads (`sh

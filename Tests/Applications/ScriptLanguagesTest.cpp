@@ -152,6 +152,11 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "#!/bin/sh\nmode=$(cat ~/.config/beta/mode)\ncase $mode in\n  safe) echo safe ;;\n  full) echo full "
          ";;\nesac\n",
          shellBeta},
+        // A function's "$@" is its own arguments: the word after it is no program of the script's.
+        {"\"$@\" in a function", "bin/beta-each",
+         "#!/bin/sh\neach() {\n  for name in $(ls ~/.config/beta); do\n    \"$@\" \"$name\"\n  done\n}\neach "
+         "echo\n",
+         shellBeta},
         {"case patterns", "bin/beta-opts",
          "#!/bin/sh\ncase \"$1\" in\n  -h|--help) echo usage ;;\n  *|*.txt) echo open ;;\nesac\n", shellBeta},
         // Other interpreters' code: only its strings may name places; print() is no command.
