@@ -39,8 +39,16 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
         sources.systemDesktopFolders.push_back(joinedPath(folder, "applications"));
         sources.busServiceFolders.push_back(joinedPath(folder, "dbus-1/services"));
     }
-    for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg"))
+    for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg")) {
         sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
+        sources.systemUnitFolders.push_back(joinedPath(folder, "systemd/user"));
+    }
+    sources.systemUnitFolders.insert(sources.systemUnitFolders.end(),
+                                     {"/etc/systemd/user", "/run/systemd/user"});
+    for (const std::string& folder : list("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/"))
+        sources.systemUnitFolders.push_back(joinedPath(folder, "systemd/user"));
+    sources.systemUnitFolders.insert(sources.systemUnitFolders.end(),
+                                     {"/usr/local/lib/systemd/user", "/usr/lib/systemd/user"});
     // A relative element (an empty one is ".") is searched from the folder a program starts in.
     std::string path = environment("PATH").value_or("");
     if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";

@@ -44,6 +44,11 @@ struct ApplicationSources {
     /// actions ($XDG_DATA_HOME/nemo/actions), and Thunar's custom actions
     /// ($XDG_CONFIG_HOME/Thunar/uca.xml).
     std::vector<std::string> unitFolders;
+    /// The system's folders of user units, in the order systemd reads them ($XDG_CONFIG_DIRS's
+    /// "systemd/user", "/etc/systemd/user", "/run/systemd/user", $XDG_DATA_DIRS's "systemd/user",
+    /// "/usr/local/lib/systemd/user", "/usr/lib/systemd/user"): what the user enables or changes
+    /// there, and what is enabled there for every user, starts programs of the home too.
+    std::vector<std::string> systemUnitFolders;
     std::vector<std::string> busServiceFolders;
     std::vector<std::string> serviceMenuFolders;
     std::vector<std::string> fileManagerScriptFolders;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Applications/CommandWords.h"
 #include "Base/Trimmed.h"
 
 namespace pelx::UnitCommands {
@@ -84,8 +85,23 @@ std::vector<std::string> wordsOf(std::string_view text) {
     return words;
 }
 
-/// `word` with the specifiers of `user` replaced; any other kept as written.
-std::string specified(std::string_view word, const User& user) {
+/// `instance` with its "\xNN" escapes read, as systemd unescapes a unit name's part.
+std::string unescapedInstance(std::string_view instance) {
+    std::string out;
+    for (size_t at = 0; at < instance.size(); ++at) {
+        if (instance[at] == '\\' && at + 3 < instance.size() && instance[at + 1] == 'x' &&
+            hexValue(instance[at + 2]) >= 0 && hexValue(instance[at + 3]) >= 0) {
+            out += static_cast<char>(hexValue(instance[at + 2]) * 16 + hexValue(instance[at + 3]));
+            at += 3;
+        } else {
+            out += instance[at];
+        }
+    }
+    return out;
+}
+
+/// `word` with the specifiers of `user` and of `instance` replaced; any other kept as written.
+std::string specified(std::string_view word, const User& user, std::string_view instance = {}) {
     std::string out;
     for (size_t at = 0; at < word.size(); ++at) {
         if (word[at] != '%' || at + 1 == word.size()) {
@@ -105,6 +121,13 @@ std::string specified(std::string_view word, const User& user) {
         case '%':
             out += '%';
             break;
+        case 'i':
+        case 'I':
+            if (!instance.empty()) {
+                out += word[at] == 'i' ? std::string(instance) : unescapedInstance(instance);
+                break;
+            }
+            [[fallthrough]];
         default:
             out += '%';
             out += word[at];
@@ -138,9 +161,10 @@ std::vector<std::string> linesOf(std::string_view text) {
 
 } // namespace
 
-std::vector<DesktopEntry> of(std::string_view text, const User& user) {
+std::vector<DesktopEntry> of(std::string_view text, const User& user, const Given& given) {
     std::vector<std::string> assignments; // `env`'s, before each command
     std::optional<std::string> folder;
+    std::optional<std::string> path; // `ExecSearchPath=`'s
     std::vector<std::vector<std::string>> commands;
     for (const std::string& line : linesOf(text)) {
         if (line.empty() || line.starts_with('#') || line.starts_with(';') || line.starts_with('[')) continue;
@@ -150,12 +174,13 @@ std::vector<DesktopEntry> of(std::string_view text, const User& user) {
         std::string_view value = trimmed(std::string_view(line).substr(equals + 1));
         if (key == "Environment") {
             for (const std::string& word : wordsOf(value))
-                if (word.find('=') != std::string::npos) assignments.push_back(specified(word, user));
+                if (word.find('=') != std::string::npos)
+                    assignments.push_back(specified(word, user, given.instance));
         } else if (key == "ExecSearchPath") {
-            assignments.push_back("PATH=" + specified(value, user));
+            path = "PATH=" + specified(value, user, given.instance);
         } else if (key == "WorkingDirectory") {
             if (value.starts_with('-')) value.remove_prefix(1);
-            std::string place = specified(value, user);
+            std::string place = specified(value, user, given.instance);
             if (place == "~" || place.starts_with("~/")) place = user.home + place.substr(1);
             if (!place.empty()) folder = std::move(place);
         } else if (key.starts_with("Exec")) {
@@ -168,11 +193,14 @@ std::vector<DesktopEntry> of(std::string_view text, const User& user) {
                     command.clear();
                     continue;
                 }
-                command.push_back(specified(word, user));
+                command.push_back(specified(word, user, given.instance));
             }
             if (!command.empty()) commands.push_back(std::move(command));
         }
     }
+    // The environment files override `Environment=`; the search path comes last.
+    assignments.insert(assignments.end(), given.environment.begin(), given.environment.end());
+    if (path) assignments.push_back(std::move(*path));
     std::vector<DesktopEntry> entries;
     for (const std::vector<std::string>& command : commands) {
         std::vector<std::string> words;
@@ -188,6 +216,85 @@ std::vector<DesktopEntry> of(std::string_view text, const User& user) {
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<EnvironmentFile> environmentFiles(std::string_view text, const User& user) {
+    std::vector<EnvironmentFile> files;
+    for (const std::string& line : linesOf(text)) {
+        if (line.starts_with('#') || line.starts_with(';') || line.starts_with('[')) continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos ||
+            trimmed(std::string_view(line).substr(0, equals)) != "EnvironmentFile")
+            continue;
+        std::string_view value = trimmed(std::string_view(line).substr(equals + 1));
+        if (value.empty()) {
+            files.clear();
+            continue;
+        }
+        const bool optional = value.starts_with('-');
+        if (optional) value.remove_prefix(1);
+        files.push_back({specified(value, user), optional});
+    }
+    return files;
+}
+
+std::vector<std::string> environmentOf(std::string_view text) {
+    std::vector<std::string> assignments;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (isSpace(text[at]) || text[at] == '\n')) ++at;
+        if (at >= text.size()) break;
+        if (text[at] == '#' || text[at] == ';') {
+            // A backslash keeps the comment going past its newline.
+            for (; at < text.size() && text[at] != '\n'; ++at)
+                if (text[at] == '\\') ++at;
+            continue;
+        }
+        const size_t keyStart = at;
+        while (at < text.size() && text[at] != '=' && text[at] != '\n') ++at;
+        if (at >= text.size() || text[at] == '\n') continue; // no "=": no assignment
+        std::string_view name = trimmed(text.substr(keyStart, at - keyStart));
+        ++at;
+        if (name.starts_with("export") && name.size() > 6 && isSpace(name[6])) name = trimmed(name.substr(7));
+        while (at < text.size() && isSpace(text[at])) ++at;
+        std::string value;
+        size_t kept = 0; // the length of `value` that is no trailing blank
+        const auto add = [&](char c, bool blankKept) {
+            value += c;
+            if (blankKept || !isSpace(c)) kept = value.size();
+        };
+        if (at < text.size() && text[at] == '\'') {
+            for (++at; at < text.size() && text[at] != '\''; ++at) add(text[at], true);
+            ++at;
+        } else if (at < text.size() && text[at] == '"') {
+            for (++at; at < text.size() && text[at] != '"'; ++at) {
+                if (text[at] == '\\' && at + 1 < text.size()) {
+                    const char next = text[++at];
+                    if (next == '\n') continue;
+                    if (std::string_view("\"\\`$").find(next) == std::string_view::npos) add('\\', true);
+                    add(next, true);
+                } else {
+                    add(text[at], true);
+                }
+            }
+            ++at;
+        }
+        // A bare value, or what follows a quoted one on its line.
+        for (; at < text.size() && text[at] != '\n'; ++at) {
+            if (text[at] == '\\' && at + 1 < text.size()) {
+                if (text[++at] != '\n') add(text[at], true);
+            } else {
+                add(text[at], false);
+            }
+        }
+        value.resize(kept);
+        const std::string assignment = std::string(name) + "=" + value;
+        if (!name.empty() && !(name.front() >= '0' && name.front() <= '9') &&
+            CommandWords::isAssignment(assignment))
+            assignments.push_back(assignment);
+    }
+    return assignments;
 }
 
 } // namespace pelx::UnitCommands

@@ -282,6 +282,101 @@ TEST(StartingPlacesTest, AShellsStartupFilesArePartOfItsCommand) {
     }
 }
 
+/// The system's user units ("@ROOT@": the machine's root) count where the user enables them (a link in a
+/// dependency folder of theirs, by the unit's name, a template's instance too) or writes a drop-in for them,
+/// and where the system enables them for every user and they start something in the home; their environment
+/// files are read as systemd reads them. A unit nobody enables, or one enabled for every user that
+/// starts only system programs (one that cannot be read among them), leaves Alpha's folder its own.
+TEST(StartingPlacesTest, TheSystemsUserUnitsCountWhereTheUserOrEveryUserEnablesThem) {
+    struct Form {
+        const char* what;
+        bool own;                                               ///< ~/opt/alpha-2.1 stays Alpha's own folder
+        std::vector<std::pair<std::string, std::string>> files; ///< "/…": under the machine's root
+        std::vector<std::pair<std::string, std::string>> links{}; ///< target ("/…": the root's), link
+    };
+    const std::string beta = "[Unit]\nDescription=Beta\n\n[Service]\nExecStart=%h/opt/alpha-2.1/beta\n";
+    const std::string wants = ".config/systemd/user/default.target.wants/";
+    const Form forms[] = {
+        {"a system unit the user enabled",
+         false,
+         {{"/usr/lib/systemd/user/beta.service", beta}},
+         {{"/usr/lib/systemd/user/beta.service", wants + "beta.service"}}},
+        {"the instance of a system template the user enabled",
+         false,
+         {{"/usr/lib/systemd/user/beta@.service", "[Service]\nExecStart=%h/opt/%i/beta\n"}},
+         {{"/usr/lib/systemd/user/beta@.service", wants + "beta@alpha-2.1.service"}}},
+        {"the user's drop-in for a system unit",
+         false,
+         {{"/usr/lib/systemd/user/beta.service", "[Service]\nExecStart=/usr/bin/true\n"},
+          {".config/systemd/user/beta.service.d/override.conf",
+           "[Service]\nExecStart=\nExecStart=%h/opt/alpha-2.1/beta\n"}}},
+        {"a unit enabled for every user starting a program in the home",
+         false,
+         {{"/etc/systemd/user/beta.service", beta}},
+         {{"/etc/systemd/user/beta.service", "/etc/systemd/user/default.target.wants/beta.service"}}},
+        {"a unit enabled for every user, its command in a drop-in",
+         false,
+         {{"/usr/lib/systemd/user/beta.service", "[Service]\nExecStart=/usr/bin/true\n"},
+          {"/etc/systemd/user/beta.service.d/home.conf", "[Service]\nExecStartPost=%h/opt/alpha-2.1/beta\n"}},
+         {{"/usr/lib/systemd/user/beta.service",
+           "/usr/lib/systemd/user/graphical-session.target.wants/beta.service"}}},
+        {"a variable of an environment file",
+         false,
+         {{".config/systemd/user/beta.service",
+           "[Service]\nEnvironmentFile=-%h/.config/beta/missing.env\nEnvironmentFile=-%h/.config/beta/*.env\n"
+           "ExecStart=${BETA_HOME}/beta\n"},
+          {".config/beta/beta.env", "# where Beta lies\nexport BETA_HOME=\"@HOME@/opt/alpha-2.1\"\n"}}},
+        {"a system unit nobody enabled", true, {{"/usr/lib/systemd/user/beta.service", beta}}},
+        {"units enabled for every user starting system programs",
+         true,
+         {{"/usr/lib/systemd/user/gamma.service", "[Service]\nExecStart=@ROOT@/usr/libexec/gamma-session\n"},
+          {"/usr/libexec/gamma-session", "#!/bin/sh\n" + std::string(70 << 10, '#')}},
+         {{"/usr/lib/systemd/user/gamma.service",
+           "/usr/lib/systemd/user/default.target.wants/gamma.service"}}},
+    };
+    for (const Form& form : forms) {
+        const AlphaHome fixture;
+        const std::string root = fixture.machine.root();
+        for (auto [path, text] : form.files)
+            if (path.starts_with('/')) {
+                for (size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at))
+                    text.replace(at, 6, root);
+                ::chmod(fixture.machine.write(root + path, text).c_str(), 0755);
+            } else {
+                fixture.write(path, text);
+            }
+        for (const auto& [target, link] : form.links) {
+            const std::string place = link.starts_with('/') ? root + link : fixture.home + "/" + link;
+            std::filesystem::create_directories(std::filesystem::path(place).parent_path());
+            std::filesystem::create_symlink(target.starts_with('/') ? root + target : target, place);
+        }
+        ApplicationSources sources = fixture.machine.sources();
+        sources.systemUnitFolders = {root + "/etc/systemd/user", root + "/usr/lib/systemd/user"};
+
+        const InstalledInventory inventory = InstalledInventory::discover(sources, "");
+        ASSERT_EQ(inventory.apps.size(), 1u) << form.what;
+        const InstalledApp& alpha = inventory.apps.front();
+        EXPECT_EQ(alpha.companion, form.own ? fixture.folder : "") << form.what;
+        EXPECT_EQ(alpha.programFolder, form.own ? "" : fixture.folder) << form.what;
+        EXPECT_FALSE(alpha.programFolderUnread) << form.what;
+    }
+}
+
+/// An environment file's assignments are read as systemd reads them.
+TEST(UnitCommandsTest, AnEnvironmentFileIsReadAsSystemdReadsIt) {
+    using Assignments = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Assignments assignments;
+    } cases[] = {
+        {"A=1\n  B = two words  \n# C=3\n; D=4\nE\n", {"A=1", "B=two words"}},
+        {"A='$x \\n \"q\"'\nB=\"a\\\"b\\$c\\d\"\nC=x\\\ny\n", {"A=$x \\n \"q\"", "B=a\"b$c\\d", "C=xy"}},
+        {"A='one\ntwo'\nB=\"x\ny\"\n", {"A=one\ntwo", "B=x\ny"}},
+        {"export A=/x\n1B=2\nC-D=3\n=4\n", {"A=/x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnitCommands::environmentOf(c.text), c.assignments) << c.text;
+}
+
 /// A unit's lines are split as systemd splits them, its specifiers read, and each command carries
 /// the unit's environment, search path and working folder, whatever line they stand on.
 TEST(UnitCommandsTest, EachCommandIsReadAsSystemdStartsIt) {
