@@ -470,9 +470,28 @@ void CommandReading::startup(std::string_view shell, ShellStartup::Kind kind, co
                              const Context& context) {
     if (words_.home().empty()) return;
     NamedPlaces& places = words_.places();
-    for (const std::string& file : ShellStartup::files(shell, kind)) {
-        places.clearUnresolved();
-        readsShellFile(places.candidate(joinedPath(words_.home(), file), false), current, context);
+    for (const ShellStartup::File& file : ShellStartup::files(shell, kind)) {
+        // Where the variable names it, as the shell expands it when it starts: what an earlier
+        // file set counts; a value that cannot be told is passed over.
+        std::vector<std::string> paths;
+        if (!file.variable.empty())
+            for (const std::string& value : WordExpansion::of("$" + file.variable, *context.scope)) {
+                const std::string place = words_.tilde(value);
+                if (place.starts_with('/') && place.find(WordExpansion::unknown) == std::string::npos &&
+                    place.find(WordExpansion::anything) == std::string::npos)
+                    paths.push_back(file.name.empty() ? place : joinedPath(place, file.name));
+            }
+        if (paths.empty() && !file.name.empty())
+            paths.push_back(joinedPath(joinedPath(words_.home(), file.fallback), file.name));
+        for (const std::string& path : paths) {
+            const std::vector<std::string> matches = OpenWords::isPattern(file.name)
+                                                         ? words_.patternMatches(path)
+                                                         : std::vector<std::string>{path};
+            for (const std::string& match : matches) {
+                places.clearUnresolved();
+                readsShellFile(places.candidate(match, false), current, context);
+            }
+        }
     }
 }
 

@@ -84,10 +84,11 @@ private:
     /// script, or `-s`).
     std::optional<size_t> shell(const std::vector<std::string>& words, size_t at, const std::string& current,
                                 const Context& context);
-    /// The startup files (`ShellStartup::files`) in the home that the shell named `shell` reads as
-    /// `kind`, each read as a script of the entry's, so that what they set (`PATH`, aliases,
-    /// functions) counts for the command read next. One whose place cannot be told leaves the
-    /// launch `unknown`; a missing one is nothing.
+    /// The startup files (`ShellStartup::files`) that the shell named `shell` reads as `kind`, in
+    /// the home or where a variable names them (`$ZDOTDIR`, `$BASH_ENV`: what the command, the
+    /// session or an earlier file set), each read as a script of the entry's, so that what they
+    /// set (`PATH`, aliases, functions) counts for the command read next. One whose place cannot
+    /// be told leaves the launch `unknown`; a missing one is nothing.
     void startup(std::string_view shell, ShellStartup::Kind kind, const std::string& current,
                  const Context& context);
     /// The file `word` names that `.` or `source` reads (a bare name found in the search path, as
