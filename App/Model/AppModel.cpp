@@ -140,7 +140,8 @@ void AppModel::recoverJournals(const std::string& historyPath) {
     std::string problems;
     for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
     if (!problems.empty()) setErrorMessage(problems);
-    if (!outcome.waiting.empty()) QTimer::singleShot(0, this, [this] { settleWaitingNotes({}); });
+    if (!outcome.waiting.empty() || outcome.quietlyWaiting > 0)
+        QTimer::singleShot(0, this, [this] { settleWaitingNotes({}); });
 }
 
 Date AppModel::stampChange() { return changeClock_->stamp(); }

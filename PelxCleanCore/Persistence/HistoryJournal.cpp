@@ -87,7 +87,7 @@ bool HistoryJournal::recordCleanup(const DeletionReport& sofar) {
 }
 
 bool HistoryJournal::noteMove(const DeletionReport& sofar, const DeletionRecord& pending,
-                              const std::optional<TrashVolume>& volume) {
+                              const std::optional<TrashVolume>& volume, bool givenUp) {
     std::string trash;
     if (volume)
         trash = ",\"" + std::string(trashKey) + "\":{\"device\":" + std::to_string(volume->device) +
@@ -96,6 +96,7 @@ bool HistoryJournal::noteMove(const DeletionReport& sofar, const DeletionRecord&
                 (volume->uuid && DiskUuid::isWellFormed(*volume->uuid) ? ",\"uuid\":\"" + *volume->uuid + "\""
                                                                        : std::string()) +
                 "}";
+    if (givenUp) trash += ",\"" + std::string(givenUpKey) + "\":true";
     return append(runLine(movingKey, sofar, pending, trash));
 }
 

@@ -73,9 +73,11 @@ public:
     /// in a Trash on `volume` (nothing: not known, as in older versions' notes), as the next record
     /// of the run `sofar` (`RunRecord::noteMove`). The volume's UUID is written only where it has
     /// one that is well formed (`DiskUuid::isWellFormed`), so other notes read as older versions
-    /// wrote them. True when written.
+    /// wrote them. `givenUp`: the record of the move has landed, said not to be settled, when the
+    /// user stopped waiting for its disk; the note is kept to correct it once its Trash is read.
+    /// True when written.
     bool noteMove(const DeletionReport& sofar, const DeletionRecord& pending,
-                  const std::optional<TrashVolume>& volume);
+                  const std::optional<TrashVolume>& volume, bool givenUp = false);
     /// The run record of a cleanup that keeps its notes and records in `journal`, which its
     /// functions share.
     [[nodiscard]] static RunRecord forRun(const std::shared_ptr<HistoryJournal>& journal);
@@ -109,6 +111,7 @@ public:
         size_t write = 0;  ///< the run's report in `Contents::writes`
         size_t record = 0; ///< the noted record in that report: moved, with its slot and inode
         std::optional<TrashVolume> volume; ///< of the slot's Trash; nothing in older versions' notes
+        bool givenUp = false;              ///< its record has landed as not settled (`noteMove`)
     };
 
     /// What a journal's text holds, in order, as history writes: the records of each cleanup
@@ -141,13 +144,15 @@ private:
 
     /// The keys of a journal's own lines: a cleanup's record, a move noted before it is made, a
     /// part of a write too long for one line ({"part": i, "parts": n, "write": {...}}), the file
-    /// system of a noted move's Trash, and when a line was made.
+    /// system of a noted move's Trash, a note whose record landed as not settled, and when a line
+    /// was made.
     static constexpr std::string_view cleanupKey = "cleanup";
     static constexpr std::string_view movingKey = "moving";
     static constexpr std::string_view partKey = "part";
     static constexpr std::string_view partsKey = "parts";
     static constexpr std::string_view writeKey = "write";
     static constexpr std::string_view trashKey = "trash";
+    static constexpr std::string_view givenUpKey = "givenUp";
     static constexpr std::string_view madeKey = "made";
 
     /// Appends `line`; a failed append leaves no part of it before the next. Takes lock_. True

@@ -24,6 +24,7 @@ public:
         if (entry.empty()) return;
         std::optional<HistoryWrite> write;
         std::optional<TrashVolume> volume;
+        bool givenUp = false;
         std::string_view key;
         // Deeper than anything written here: parsed, it would be copied and written again
         // level by level, and a deep enough line overflows the stack.
@@ -36,6 +37,11 @@ public:
             // A note's Trash volume, when it has one, must be read whole.
             if (write && key == movingKey && line.contains(trashKey) && !(volume = volumeOf(line)))
                 write.reset();
+            // A note's mark that its record landed as not settled, when it has one, says true.
+            if (const auto mark = line.find(givenUpKey); write && key == movingKey && mark != line.end()) {
+                givenUp = mark->is_boolean() && mark->get<bool>();
+                if (!givenUp) write.reset();
+            }
         }
         if (!write) return unread();
         if (key.empty()) return land(std::move(*write));
@@ -62,9 +68,11 @@ public:
         }
         if (key == movingKey) {
             if (noted && !notedAgain)
-                contents_.unsettled.push_back({run->second.write, *noted, run->second.volume});
+                contents_.unsettled.push_back(
+                    {run->second.write, *noted, run->second.volume, run->second.givenUp});
             if (!notedAgain) noted = report.records.size() - 1;
             run->second.volume = volume;
+            run->second.givenUp = givenUp;
         }
         report.finished = finished;
     }
@@ -116,7 +124,7 @@ public:
     Contents finish() {
         breakGathering();
         for (const auto& [id, run] : runs_)
-            if (run.noted) contents_.unsettled.push_back({run.write, *run.noted, run.volume});
+            if (run.noted) contents_.unsettled.push_back({run.write, *run.noted, run.volume, run.givenUp});
         return std::move(contents_);
     }
 
@@ -142,7 +150,8 @@ private:
     static std::optional<HistoryWrite> cleanupOf(const Json& line, std::string_view key) {
         const auto run = line.find(key);
         const std::optional<Date> made = madeOf(line);
-        const size_t keys = 1 + line.contains(madeKey) + (key == movingKey && line.contains(trashKey));
+        const size_t keys = 1 + line.contains(madeKey) +
+                            (key == movingKey ? line.contains(trashKey) + line.contains(givenUpKey) : 0);
         if (run == line.end() || !made || line.size() != keys) return std::nullopt;
         std::optional<DeletionReport> report = DeletionReport::fromJsonValue(*run);
         if (!report || report->records.size() != 1) return std::nullopt;
@@ -172,6 +181,7 @@ private:
         size_t write;                      ///< its report in `contents_.writes`
         std::optional<size_t> noted;       ///< the record of its last note, while no record followed it
         std::optional<TrashVolume> volume; ///< the Trash volume of that note
+        bool givenUp = false;              ///< that note's record landed as not settled
     };
     /// A report's copy whose parts are being read.
     struct Gathering {

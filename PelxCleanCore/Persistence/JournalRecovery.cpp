@@ -178,19 +178,45 @@ struct WaitingNote {
     DeletionReport run;
     std::optional<TrashVolume> volume;
     bool unrecognised = false; ///< a disk of its kind is there that cannot be proven either way
+    bool givenUp = false;      ///< its record landed as not settled: kept quietly to correct it
 };
 
-/// What settling leaves: the notes that wait, and the records found moved, by run.
+/// What settling leaves: the notes that wait, the records found moved, and the records that
+/// landed as not settled, corrected from their Trash, by run.
 struct Settled {
     std::vector<WaitingNote> waiting;
     std::map<std::string, std::vector<DeletionRecord>> moved;
+    std::map<std::string, std::vector<DeletionRecord>> corrected;
 };
+
+/// The record of a noted move `record` as its Trash settled it (`settlement`, not waiting): moved
+/// (the file as it lies there; one the Trash no longer holds with a detail saying so), or never
+/// moved: left where it was.
+DeletionRecord settledRecord(DeletionRecord record, const Trash::Settlement& settlement,
+                             const std::optional<TrashVolume>& volume) {
+    if (settlement.kind == Trash::Settlement::Kind::neverMoved) {
+        record.status = DeletionStatus::skipped;
+        record.detail = L("Not moved: the cleanup ended before it went to the Trash.");
+        record.trashPath.reset();
+        record.trashIdentity.reset();
+        record.trashVolume.reset();
+        return record;
+    }
+    record.trashIdentity = settlement.trashed;
+    record.trashVolume = volume;
+    if (settlement.kind == Trash::Settlement::Kind::notFound)
+        record.detail =
+            L("Not found in the Trash: the Trash %@ it went to is gone.", abbreviatingHome(trashOf(record)));
+    return record;
+}
 
 /// Gives each noted move what the Trash said of it: a moved item keeps its record (with the file
 /// as it lies in the Trash; one the Trash no longer holds with a detail saying so), one that never
 /// moved loses it, and one whose Trash could not be read (or that was not asked) leaves the
 /// journal's writes for a note of its own, unless its Trash is in `givenUp`: then its record lands
-/// with a detail saying it was not settled. A run left with no record lands nothing.
+/// with a detail saying it was not settled, and its note is kept, marked so. Such a note, read
+/// again, lands nothing: its record is corrected once its Trash says, else it is kept again. A
+/// run left with no record lands nothing.
 Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& settlements,
                          const std::set<std::string>& givenUp) {
     Settled settled;
@@ -203,7 +229,23 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
         const Trash::Settlement::Kind kind = !key ? Trash::Settlement::Kind::neverMoved
                                              : found == settlements.end() ? Trash::Settlement::Kind::waiting
                                                                           : found->second.kind;
+        // Its record is stored, said not to be settled: the Trash now says what it becomes.
+        if (move.givenUp) {
+            if (kind == Trash::Settlement::Kind::waiting) {
+                DeletionReport run = report;
+                run.records = {record};
+                settled.waiting.push_back({std::move(run), move.volume, false, true});
+            } else if (key) {
+                settled.corrected[report.id].push_back(settledRecord(record, found->second, move.volume));
+            }
+            dropped[move.write].push_back(move.record);
+            continue;
+        }
         if (kind == Trash::Settlement::Kind::waiting && givenUp.contains(trashOf(record))) {
+            // Kept, so that its record is corrected once its Trash can be read.
+            DeletionReport run = report;
+            run.records = {record};
+            settled.waiting.push_back({std::move(run), move.volume, false, true});
             record.detail =
                 L("Not settled: whether it went to the Trash %@ could not be read, and waiting for "
                   "its disk was stopped.",
@@ -213,11 +255,7 @@ Settled applySettlements(HistoryJournal::Contents& contents, const Settlements& 
             continue;
         }
         if (kind == Trash::Settlement::Kind::moved || kind == Trash::Settlement::Kind::notFound) {
-            record.trashIdentity = found->second.trashed;
-            record.trashVolume = move.volume;
-            if (kind == Trash::Settlement::Kind::notFound)
-                record.detail = L("Not found in the Trash: the Trash %@ it went to is gone.",
-                                  abbreviatingHome(trashOf(record)));
+            record = settledRecord(std::move(record), found->second, move.volume);
             settled.moved[report.id].push_back(record);
             continue;
         }
@@ -263,6 +301,28 @@ bool keepMoved(HistoryStore& store, const std::map<std::string, std::vector<Dele
     return true;
 }
 
+/// Puts in each run's stored report the records that landed as not settled, as their Trash has
+/// now settled them (`corrected`), in place of the stored one: still recorded as moved and not
+/// put back since. Run in the landing's transaction.
+bool correctGivenUp(HistoryStore& store,
+                    const std::map<std::string, std::vector<DeletionRecord>>& corrected) {
+    for (const auto& [id, records] : corrected) {
+        std::optional<DeletionReport> stored = store.report(id);
+        if (!stored) continue; // erased since
+        bool changed = false;
+        for (const DeletionRecord& record : records) {
+            const auto kept = std::ranges::find_if(stored->records, [&](const DeletionRecord& one) {
+                return one.path == record.path && one.status == DeletionStatus::movedToTrash && !one.restored;
+            });
+            if (kept == stored->records.end()) continue;
+            *kept = record;
+            changed = true;
+        }
+        if (changed && !store.save(*stored)) return false;
+    }
+    return true;
+}
+
 /// Puts `notes` in `kept` after `mark`, in place of whatever followed it; false when that could not
 /// be written (what followed `mark` is then gone, as far as the file can be cut back). Nothing can
 /// follow a mark that could not be taken.
@@ -271,7 +331,7 @@ bool keepWaiting(HistoryJournal& kept, const std::optional<HistoryJournal::Mark>
     if (!mark) return notes.empty();
     if (!kept.cutBack(*mark)) return false;
     for (const WaitingNote& note : notes)
-        if (!kept.noteMove(note.run, note.run.records.front(), note.volume)) {
+        if (!kept.noteMove(note.run, note.run.records.front(), note.volume, note.givenUp)) {
             kept.cutBack(*mark);
             return false;
         }
@@ -283,6 +343,8 @@ std::vector<WaitingTrash> waitingTrashes(const std::vector<WaitingNote>& notes) 
     std::vector<WaitingTrash> trashes;
     std::set<std::tuple<std::string, std::string, std::string>> counted;
     for (const WaitingNote& note : notes) {
+        // Its record has landed; it is settled quietly.
+        if (note.givenUp) continue;
         const DeletionRecord& record = note.run.records.front();
         const std::string trash = trashOf(record);
         if (!counted.emplace(trash, note.run.id, record.path).second) continue;
@@ -362,7 +424,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
             }
             return std::ranges::all_of(contents.writes,
                                        [&](const HistoryWrite& write) { return write.apply(store); }) &&
-                   keepMoved(store, settled.moved) &&
+                   keepMoved(store, settled.moved) && correctGivenUp(store, settled.corrected) &&
                    store.saveDocumentJson(landedMark(name), landedKind, name);
         });
         // This journal's waiting notes stay only beside a landing of it. Should the file not be cut
@@ -382,6 +444,7 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
         ++outcome.journals;
     }
     outcome.waiting = waitingTrashes(waiting);
+    outcome.quietlyWaiting = std::ranges::count_if(waiting, &WaitingNote::givenUp);
     if (!oddities.empty()) outcome.problems.push_back(odditiesMessage(oddities));
     return outcome;
 }

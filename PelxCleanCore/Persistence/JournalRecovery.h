@@ -35,6 +35,9 @@ struct Outcome {
     /// Each Trash whose noted moves could not be settled (kept for a later start), in the order
     /// met; `waitingMessage` says them.
     std::vector<WaitingTrash> waiting;
+    /// Notes kept, not said to wait: their records landed as not settled when the user stopped
+    /// waiting for their disk, and are corrected once their Trash can be read.
+    long long quietlyWaiting = 0;
 };
 
 /// Lands every journal beside `historyPath` that no running instance holds, oldest first by its
@@ -52,7 +55,11 @@ struct Outcome {
 /// note whose Trash could not be read is written, with the record it would land, to one new
 /// journal (one for every journal landed here) before its own journal goes, and taken out of it
 /// again when that journal does not land here; a later start settles it the same way: a record
-/// that then lands joins its run's stored report. Journals a live instance holds are left alone.
+/// that then lands joins its run's stored report. A note whose Trash is in `givenUp` (the user
+/// stopped waiting for it) lands its record, said not to be settled, and is kept too, marked so:
+/// a later start that can read its Trash replaces that stored record (moved, or never moved: not
+/// moved, its empty Trash entry gone), unless it was put back since; until then it is kept
+/// quietly (`Outcome::quietlyWaiting`). Journals a live instance holds are left alone.
 /// A journal is read a line at a time, whatever its size, and only one is held at a time. Waits
 /// for nothing but the store and the time-out of `places`: a FIFO bearing a journal's name is not
 /// read. Blocks on the store; any thread.

@@ -2,6 +2,7 @@
 // is all the next start has. The run is held by a gate at its second item, the journals beside
 // the history are copied as a kill would leave them, and a model started on the copy lists the
 // record of the item that already went to the Trash.
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -268,6 +269,48 @@ private slots:
                  model.errorMessage()->c_str());
         QVERIFY2(model.errorMessage()->find("cannot be read now") == std::string::npos,
                  model.errorMessage()->c_str());
+    }
+
+    // A record landed by stopping the wait for a Trash on a mount that may hang is corrected at a
+    // later start once the mount answers: the start does not ask it, and the settle after the start
+    // reads it, saying nothing.
+    void aRecordLandedByStoppingTheWaitIsCorrectedAtALaterStart() {
+        const TempDir folder;
+        const std::string history = folder / "history.sqlite";
+        const std::string trashFolder = folder / "one/Trash";
+        const std::string run = endMidMove(folder, history, "home/a", trashFolder);
+        folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                "2 1 0:50 / " +
+                                                    folder / "one" + " rw - fuse.sshfs a: rw\n");
+        const auto answers = std::make_shared<std::atomic<bool>>(false);
+        ModelServices services;
+        services.volumeSources.procRoot = folder / "proc";
+        services.volumeSources.networkTimeout = std::chrono::milliseconds(waitMs);
+        services.volumeSources.space = [answers](const std::string&) {
+            return *answers ? std::optional(FileSystemSpace{1000, 500, false}) : std::nullopt;
+        };
+        {
+            AppModel model(storedIn(history), services);
+            QTRY_VERIFY_WITH_TIMEOUT(!model.waitingTrashes().empty(), waitMs);
+            model.stopWaitingFor(trashFolder);
+            QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(model.runs().size(), size_t{1}, waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(model.runs().front().records(), int64_t{2}, waitMs);
+        }
+        *answers = true;
+        AppModel later(storedIn(history), services);
+        const auto corrected = [&] {
+            if (later.operations().empty() || later.operations().front().records.size() != 2) return false;
+            const DeletionRecord& record = later.operations().front().records.back();
+            return record.detail.find("Not settled") == std::string::npos;
+        };
+        QVERIFY(readListedRuns(later, 1, waitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(corrected(), waitMs);
+        QCOMPARE(later.operations().front().id, run);
+        QCOMPARE(later.operations().front().records.back().path, folder / "home/a");
+        QCOMPARE(later.operations().front().records.back().status, DeletionStatus::movedToTrash);
+        QVERIFY(later.waitingTrashes().empty());
+        QCOMPARE(later.errorMessage(), OptionalText());
     }
 
     // Moves noted toward two Trashes on mounts that may hang are not settled before the window

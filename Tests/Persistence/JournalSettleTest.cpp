@@ -19,6 +19,7 @@
 #include "Persistence/JournalRecovery.h"
 #include "Persistence/RawDatabase.h"
 #include "Platform/Files/BirthTime.h"
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Trash/Trash.h"
 #include "Platform/Trash/TrashInfo.h"
 #include "SafeDeletion/DeletionEngine.h"
@@ -197,7 +198,7 @@ TEST_F(JournalSettleTest, ATrashFolderGoneIsSettledByTheItemsOwnPlace) {
 }
 
 // The user stops waiting for a disk: its notes land their records, said not to be settled, and
-// no journal is kept for them; a note of another Trash still waits.
+// are kept only to correct them later, not said to wait; a note of another Trash still waits.
 TEST_F(JournalSettleTest, StoppingTheWaitForADiskLandsItsRecordsAsNotSettled) {
     endMidMove(dir / "disk/Trash");
     std::filesystem::rename(dir / "disk", dir / "gone");
@@ -210,11 +211,60 @@ TEST_F(JournalSettleTest, StoppingTheWaitForADiskLandsItsRecordsAsNotSettled) {
         JournalRecovery::recover(store, history, disksAway(), {dir / "disk/Trash"});
     EXPECT_EQ(outcome.journals, 1);
     EXPECT_TRUE(outcome.waiting.empty());
-    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    EXPECT_EQ(outcome.quietlyWaiting, 1);
+    EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
     const std::optional<DeletionReport> report = store.report(run);
     ASSERT_TRUE(report);
     ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
     EXPECT_NE(report->records[1].detail.find("Not settled"), std::string::npos) << report->records[1].detail;
+}
+
+// A record landed by stopping the wait is corrected once its disk is back, with no second record:
+// moved, it is put back; never moved, it says so, the item is in place and the empty entry the run
+// left at its slot is gone. Until then its note is kept quietly, the record unchanged; once
+// corrected, nothing is kept.
+TEST_F(JournalSettleTest, ARecordLandedByStoppingTheWaitIsCorrectedOnceItsDiskIsBack) {
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "never moved");
+        for (const char* place : {"disk", "gone", "home"}) std::filesystem::remove_all(dir / place);
+        run = DeletionReport::newId();
+        endMidMove(dir / "disk/Trash", moved);
+        std::filesystem::rename(dir / "disk", dir / "gone");
+        HistoryStore store(history);
+        (void)JournalRecovery::recover(store, history, disksAway(), {dir / "disk/Trash"});
+        const JournalRecovery::Outcome away = JournalRecovery::recover(store, history, disksAway());
+        EXPECT_TRUE(away.waiting.empty());
+        EXPECT_EQ(away.quietlyWaiting, 1);
+        std::optional<DeletionReport> report = store.report(run);
+        ASSERT_TRUE(report);
+        ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+        EXPECT_NE(report->records[1].detail.find("Not settled"), std::string::npos);
+        const std::string slot = lastPathComponent(*report->records[1].trashPath);
+        const std::string entry = dir / ("gone/Trash/info/" + slot + ".trashinfo");
+        if (!moved) {
+            std::filesystem::create_directories(dir / "gone/Trash/info");
+            std::ofstream{entry};
+        }
+        std::filesystem::rename(dir / "gone", dir / "disk");
+        const JournalRecovery::Outcome back = JournalRecovery::recover(store, history);
+        EXPECT_TRUE(back.waiting.empty());
+        EXPECT_EQ(back.quietlyWaiting, 0);
+        EXPECT_TRUE(journalsIn(dir.path()).empty());
+        report = store.report(run);
+        ASSERT_TRUE(report);
+        ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
+        const DeletionRecord& record = report->records[1];
+        EXPECT_EQ(record.detail.find("Not settled"), std::string::npos) << record.detail;
+        if (moved) {
+            EXPECT_EQ(record.status, DeletionStatus::movedToTrash);
+            EXPECT_EQ(DeletionEngine::restore(record).kind, DeletionEngine::RestoreOutcome::Kind::restored);
+        } else {
+            EXPECT_EQ(record.status, DeletionStatus::skipped) << record.detail;
+            EXPECT_FALSE(record.trashPath);
+            EXPECT_FALSE(exists(dir / ("disk/Trash/info/" + slot + ".trashinfo")));
+        }
+        EXPECT_EQ(contentsOf(item), "aaaa");
+    }
 }
 
 // Another file system mounted where the disk was, with a Trash of the same name that lacks the
