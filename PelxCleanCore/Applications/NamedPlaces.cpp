@@ -55,7 +55,8 @@ void NamedPlaces::linksOn(const std::string& path, std::vector<std::string>& lin
 
 std::optional<NamedPlaces::Match> NamedPlaces::candidate(const std::string& path, bool always) {
     const std::string tidied = standardizedPath(path);
-    if (const auto known = candidates_.find(tidied); known != candidates_.end()) {
+    if (const auto known = candidates_.find(tidied);
+        known != candidates_.end() && (known->second.noted || !always)) {
         unresolved_ = unresolved_ || known->second.unresolved;
         return known->second.match;
     }
@@ -63,11 +64,13 @@ std::optional<NamedPlaces::Match> NamedPlaces::candidate(const std::string& path
     const std::optional<platform::PlaceResolver::Place> place = lookups_.place(tidied);
     if (!place) unresolved_ = true;
     // A missing place counts when written from the root, or when a link stands there.
-    if (always || (place && (place->exists || place->path != tidied))) {
+    const bool noted = always || (place && (place->exists || place->path != tidied));
+    if (noted) {
         add(tidied);
         std::vector<std::string> links;
         int budget = linkLimit;
-        if (place) linksOn(tidied, links, budget);
+        // A place where its text says has no link on the way.
+        if (place && place->path != tidied) linksOn(tidied, links, budget);
         for (const std::string& link : links) add(link);
         if (place) add(place->path);
         struct stat status {};
@@ -77,8 +80,8 @@ std::optional<NamedPlaces::Match> NamedPlaces::candidate(const std::string& path
             match = Match{tidied, place->path, (status.st_mode & 0111) != 0};
             launch_.files.push_back(EntryLaunches::File{tidied, place->path, std::move(links)});
         }
-        candidates_.emplace(tidied, Candidate{match, !place});
     }
+    candidates_.insert_or_assign(tidied, Candidate{match, !place, noted});
     return match;
 }
 

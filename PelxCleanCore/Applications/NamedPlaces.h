@@ -44,6 +44,7 @@ private:
     struct Candidate {
         std::optional<Match> match;
         bool unresolved = false;
+        bool noted = false; ///< in the launch; a missing place asked for only if there is not
     };
 
     void add(const std::string& path);
@@ -55,7 +56,7 @@ private:
     LaunchLookups& lookups_;
     EntryLaunches::Launch& launch_;
     std::unordered_set<std::string> named_;                 // launch.paths
-    std::unordered_map<std::string, Candidate> candidates_; // noted, by absolute path
+    std::unordered_map<std::string, Candidate> candidates_; // looked up, by absolute path
     std::unordered_set<std::string> foldersNamed_;          // launch.folders
     bool unresolved_ = false;
 };

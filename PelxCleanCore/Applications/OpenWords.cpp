@@ -12,9 +12,18 @@ namespace pelx {
 OpenWords::OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch)
     : lookups_(lookups), launch_(launch) {}
 
-bool OpenWords::isPattern(std::string_view text) {
-    return text.find_first_of("*?[") != std::string_view::npos;
+namespace {
+
+// Where the first character the shell's pattern matching reads stands in `text`; its size when
+// none. One pass (a search for any of a set looks the set up for each character).
+size_t patternStart(std::string_view text) {
+    return size_t(std::ranges::find_if(text, [](char c) { return c == '*' || c == '?' || c == '['; }) -
+                  text.begin());
 }
+
+} // namespace
+
+bool OpenWords::isPattern(std::string_view text) { return patternStart(text) != text.size(); }
 
 std::vector<std::string> OpenWords::matches(const std::string& pattern) {
     std::vector<std::string> matched{std::string()}; // "" is the root
@@ -51,7 +60,7 @@ std::vector<std::string> OpenWords::matches(const std::string& pattern) {
 
 void OpenWords::open(std::string_view text, const std::vector<std::string>& from, bool program) {
     std::string_view start = WordExpansion::fixedStart(text);
-    start = start.substr(0, std::min(start.size(), start.find_first_of("*?[")));
+    start = start.substr(0, patternStart(start));
     if (start.empty()) {
         if (program || text.find('/') != std::string_view::npos)
             launch_.markUnknown(EntryLaunches::Launch::Unread::anywhere);

@@ -67,6 +67,15 @@ std::string joinedPath(std::string_view folder, std::string_view name) {
 }
 
 std::string standardizedPath(std::string_view path) {
+    // Most paths are tidy already: kept as they are, without taking them apart.
+    bool tidy = path.size() > 1 && path.starts_with('/');
+    for (size_t start = 1; tidy && start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        tidy = !part.empty() && part != "." && part != "..";
+        start = end + 1;
+    }
+    if (tidy) return std::string(path);
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (start <= path.size()) {

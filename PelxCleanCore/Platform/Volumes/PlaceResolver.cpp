@@ -5,6 +5,7 @@
 #include <climits>
 #include <deque>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "Platform/Files/LinkTarget.h"
@@ -19,6 +20,17 @@ constexpr int linkLimit = 40;
 
 // The walk keeps the root as "" so that a name is always appended after a "/".
 std::string shown(const std::string& walked) { return walked.empty() ? std::string("/") : walked; }
+
+// True when the absolute `path` spells its folders as text: no empty, "." or ".." component.
+bool isPlain(std::string_view path) {
+    for (size_t start = 1; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -93,9 +105,24 @@ std::optional<uid_t> PlaceResolver::ownerOf(const std::string& walked) {
 
 std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path) {
     if (!path.starts_with('/')) return std::nullopt;
-    const std::vector<std::string> components = pathComponents(path);
-    auto [walked, known] = walkedBefore(components);
-    std::deque<std::string> pending(components.begin() + ptrdiff_t(known), components.end());
+    std::string walked;
+    std::deque<std::string> pending;
+    if (isPlain(path)) {
+        // Its folders are spelled in its text: the deepest walked before is found without a copy.
+        size_t end = path.size();
+        for (; end > 0; end = path.rfind('/', end - 1)) {
+            ++steps_;
+            if (folders_.contains(std::string_view(path).substr(0, end))) break;
+        }
+        walked = path.substr(0, end);
+        for (const std::string& name : pathComponents(std::string_view(path).substr(end)))
+            pending.push_back(name);
+    } else {
+        const std::vector<std::string> components = pathComponents(path);
+        size_t known = 0;
+        std::tie(walked, known) = walkedBefore(components);
+        pending.assign(components.begin() + ptrdiff_t(known), components.end());
+    }
     int links = 0;
     // What `walked` is, when this walk looked at it last.
     std::optional<struct stat> looked;
