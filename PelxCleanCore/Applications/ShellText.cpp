@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace pelx {
 namespace {
@@ -37,9 +38,14 @@ public:
         // pattern when a ")" that no "(" opened follows.
         constexpr size_t none = SIZE_MAX;
         size_t alternatives = none;
+        // Just past `case WORD in` or a clause's ";;": a "(" there opens a pattern, not a subshell.
+        bool patternOpens = false;
         const auto finish = [&] {
             if (inWord && target && hereDocument) hereDocuments.push_back({word, pending});
             if (inWord && target && hereString) current.input = word;
+            if (inWord)
+                patternOpens = !target && word == "in" && current.words.size() >= 2 &&
+                               current.words[current.words.size() - 2] == "case";
             if (inWord) (target ? current.targets : current.words).push_back(std::move(word));
             if (inWord) target = hereDocument = hereString = false;
             word.clear();
@@ -131,9 +137,11 @@ public:
             case '&':
                 end();
                 alternatives = none;
+                patternOpens = c == ';' && next && text_[at_ + 1] == ';';
+                if (patternOpens) ++at_;
                 break;
             case '(':
-                ++parentheses;
+                if (!std::exchange(patternOpens, false)) ++parentheses;
                 end();
                 alternatives = none;
                 break;

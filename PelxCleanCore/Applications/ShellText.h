@@ -9,7 +9,8 @@ namespace pelx {
 
 /// A shell's text split into its simple commands the lenient way: blanks separate words, quotes
 /// group, a backslash keeps the next character; `;`, `&`, `|`, newlines and parentheses end a
-/// command, a `)` that no `(` opened ending a case clause's pattern; the word after `<` or `>` is a
+/// command, a `)` that no `(` opened ending a case clause's pattern (a `(` just past `case WORD in`
+/// or `;;` opening one); the word after `<` or `>` is a
 /// redirection's target; a `#` starting a word starts a comment; the lines of a here-document are no
 /// commands, only the input of the command that holds it. A quote left open runs to the end. Whatever the
 /// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is

@@ -159,6 +159,8 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          shellBeta},
         {"case patterns", "bin/beta-opts",
          "#!/bin/sh\ncase \"$1\" in\n  -h|--help) echo usage ;;\n  *|*.txt) echo open ;;\nesac\n", shellBeta},
+        {"case patterns in parentheses", "bin/beta-zopts",
+         "#!/usr/bin/zsh\ncase $1 in (-h|--help) echo usage ;;\n  (*) echo open ;;\nesac\n", shellBeta},
         // Other interpreters' code: only its strings may name places; print() is no command.
         {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
         {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",
