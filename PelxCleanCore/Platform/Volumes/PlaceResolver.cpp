@@ -108,12 +108,31 @@ std::optional<PlaceResolver::Place> PlaceResolver::walk(const std::string& path)
     std::string walked;
     std::deque<std::string> pending;
     if (isPlain(path)) {
-        // Its folders are spelled in its text: the deepest walked before is found without a copy.
-        size_t end = path.size();
-        for (; end > 0; end = path.rfind('/', end - 1)) {
+        // Its folders are spelled in its text, and every folder above one walked was walked: the
+        // deepest walked before is found without a copy, most often among the path's last few,
+        // else by halves.
+        std::vector<size_t> ends; // of each of its folders as text, the path's own included
+        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+            ends.push_back(slash);
+        ends.push_back(path.size());
+        const auto wasWalked = [&](size_t folders) {
             ++steps_;
-            if (folders_.contains(std::string_view(path).substr(0, end))) break;
+            return folders_.contains(std::string_view(path).substr(0, ends[folders - 1]));
+        };
+        size_t walkedFolders = ends.size(); // how many of them were walked
+        const size_t lastFew = ends.size() > 3 ? ends.size() - 3 : 0;
+        while (walkedFolders > lastFew && !wasWalked(walkedFolders)) --walkedFolders;
+        if (walkedFolders == lastFew && lastFew > 0) {
+            walkedFolders = 0;
+            for (size_t low = 0, high = lastFew; low < high;) {
+                const size_t middle = (low + high + 1) / 2;
+                if (wasWalked(middle))
+                    walkedFolders = low = middle;
+                else
+                    high = middle - 1;
+            }
         }
+        const size_t end = walkedFolders == 0 ? 0 : ends[walkedFolders - 1];
         walked = path.substr(0, end);
         for (const std::string& name : pathComponents(std::string_view(path).substr(end)))
             pending.push_back(name);

@@ -108,6 +108,26 @@ TEST(PlaceResolverTest, APathThroughANameFoundMissingIsNotLookedAtAgain) {
     }
 }
 
+// A word naming a path many folders past the last real one (a list of paths joined by ":", read
+// whole) finds the deepest folder walked before by halves, not by trying each folder of its text.
+TEST(PlaceResolverTest, TheFolderWalkedBeforeIsFoundInAFewLooksHoweverFarPastItAPathGoes) {
+    test::TempDir root;
+    std::string deep = root.path();
+    for (int i = 0; i < 100; ++i) deep += "/d";
+    std::filesystem::create_directories(deep);
+    PlaceResolver resolver;
+    ASSERT_TRUE(resolver.resolve(deep)->isFolder);
+    std::string far = deep + "/gone";
+    for (int i = 0; i < 100; ++i) far += "/f";
+    const size_t walked = resolver.steps();
+    for (int i = 0; i < 100; ++i) {
+        const std::string path = far + std::to_string(i);
+        EXPECT_EQ(resolver.resolve(path), (Place{path, false, false, ::geteuid()}));
+    }
+    // Each: its last few folders, then by halves down to the deep one; "gone" was found missing.
+    EXPECT_LE(resolver.steps() - walked, 100u * 16);
+}
+
 TEST(PlaceResolverTest, OwnerIsThePlacesOrThatOfTheFolderItWouldBeMadeIn) {
     test::TempDir root;
     const std::string other = root.makeDir("other");
