@@ -38,6 +38,7 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     for (const std::string& folder : list("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/")) {
         sources.systemDesktopFolders.push_back(joinedPath(folder, "applications"));
         sources.busServiceFolders.push_back(joinedPath(folder, "dbus-1/services"));
+        sources.desktopActionFolders.push_back(joinedPath(folder, "file-manager/actions"));
     }
     for (const std::string& folder : list("XDG_CONFIG_DIRS", "/etc/xdg")) {
         sources.systemAutostartFolders.push_back(joinedPath(folder, "autostart"));
@@ -82,6 +83,7 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
                                         joinedPath(dataHome, "nemo/scripts"),
                                         joinedPath(xdg.config, "caja/scripts")};
     sources.fileManagerActionFolders = {joinedPath(dataHome, "nemo/actions")};
+    sources.desktopActionFolders = {joinedPath(dataHome, "file-manager/actions")};
     for (const char* name : {".xprofile", ".xsessionrc", ".xsession", ".xinitrc"})
         sources.sessionScripts.push_back(joinedPath(home, name));
     for (const char* name : {"autostart-scripts", "plasma-workspace/env", "plasma-workspace/shutdown"})

@@ -53,6 +53,9 @@ struct ApplicationSources {
     std::vector<std::string> serviceMenuFolders;
     std::vector<std::string> fileManagerScriptFolders;
     std::vector<std::string> fileManagerActionFolders;
+    /// The folders of file manager actions in the shared desktop format (Caja-Actions' and
+    /// others'): $XDG_DATA_HOME/file-manager/actions, then each system data folder's.
+    std::vector<std::string> desktopActionFolders;
     /// What the desktop session runs or sources at its start and end: "~/.xprofile",
     /// "~/.xsessionrc", "~/.xsession", "~/.xinitrc", and every file in $XDG_CONFIG_HOME's
     /// "autostart-scripts", "plasma-workspace/env" and "plasma-workspace/shutdown".

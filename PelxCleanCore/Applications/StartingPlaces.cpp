@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Applications/CustomActions.h"
+#include "Applications/FileManagerActions.h"
 #include "Applications/HomePrograms.h"
 #include "Applications/OpenWords.h"
 #include "Applications/UnitCommands.h"
@@ -356,6 +357,17 @@ struct Places {
         }
     }
 
+    /// File manager actions in the shared desktop format: each profile's command.
+    void desktopActions(const std::string& folder) {
+        for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
+            if (!name.ends_with(".desktop")) continue;
+            const std::string file = joinedPath(folder, name);
+            if (const auto action = text(file))
+                for (const DesktopEntry& entry : FileManagerActions::of(*action))
+                    launches.push_back(readEntry(entry, file));
+        }
+    }
+
     void customActions(const std::string& file) {
         const auto xml = text(file);
         if (!xml) return;
@@ -392,6 +404,7 @@ std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, Entry
     for (const std::string& folder : sources.busServiceFolders) places.busServices(folder);
     for (const std::string& folder : sources.serviceMenuFolders) places.serviceMenus(folder);
     for (const std::string& folder : sources.fileManagerActionFolders) places.nemoActions(folder);
+    for (const std::string& folder : sources.desktopActionFolders) places.desktopActions(folder);
     for (const std::string& folder : sources.fileManagerScriptFolders) places.scriptFolder(folder, 0);
     if (!sources.customActions.empty()) places.customActions(sources.customActions);
     for (const std::string& file : sources.sessionScripts) places.sessionScript(file);

@@ -33,6 +33,8 @@ namespace pelx::StartingPlaces {
 /// - each action of the service menus ("*.desktop") in `serviceMenuFolders`;
 /// - the `Exec=` of each "*.nemo_action" file of `fileManagerActionFolders` ("[Nemo Action]"),
 ///   a command written "<script …>" running the script in that folder;
+/// - each profile's command of the "*.desktop" actions of `desktopActionFolders`
+///   (`FileManagerActions`);
 /// - each executable file, or link to one, in `fileManagerScriptFolders` and their subfolders;
 /// - each command of `customActions` (`CustomActions`);
 /// - each of `sessionScripts` and each file directly in `sessionScriptFolders`, read as shell

@@ -158,6 +158,22 @@ TEST(StartingPlacesTest, APlaceStartingAnotherProgramFromAlphasFolderKeepsItFrom
          {{".local/share/nemo/actions/beta.nemo_action",
            "[Nemo Action]\nName=Beta\nExec=<beta.sh %F>\nSelection=any\nExtensions=any;\n"},
           {".local/share/nemo/actions/beta.sh", runsBeta, 0755}}},
+        {"a profile of a file manager action in the shared format",
+         false,
+         {{".local/share/file-manager/actions/beta.desktop",
+           "[Desktop Entry]\nType=Action\nName=Open with Beta\nProfiles=profile-zero;\nEnabled = false\n\n"
+           "[X-Action-Profile profile-zero]\nExec=@HOME@/opt/alpha-2.1/beta %f\nMimeTypes=all/allfiles;\n"}}},
+        {"a profile started in its Path",
+         false,
+         {{".local/share/file-manager/actions/beta.desktop",
+           "[Desktop Entry]\nType=Action\nProfiles=main;\n\n[X-Action-Profile main]\nExec = ./beta %F\n"
+           "Path = @HOME@/opt/alpha-2.1\n"}}},
+        {"the command an action runs to tell whether it shows",
+         false,
+         {{".local/share/file-manager/actions/beta.desktop",
+           "[Desktop Entry]\nType=Action\nProfiles=main;\nShowIfTrue=@HOME@/opt/alpha-2.1/beta --can-open "
+           "%f\n\n"
+           "[X-Action-Profile main]\nExec=xdg-open %f\n"}}},
         {"a custom action of Thunar's",
          false,
          {{".config/Thunar/uca.xml", uca + "env BETA_MODE=1 &quot;$HOME/opt/alpha-2.1/beta&quot; "
@@ -177,7 +193,11 @@ TEST(StartingPlacesTest, APlaceStartingAnotherProgramFromAlphasFolderKeepsItFrom
          {{".config/Thunar/uca.xml", uca + "xdg-open %f</command>\n</action>\n</actions>\n"},
           {".local/share/kio/servicemenus/open.desktop",
            "[Desktop Entry]\nType=Service\nActions=open\n\n[Desktop Action open]\nExec=xdg-open %u\n"},
-          {".local/share/nautilus/scripts/Count", "#!/bin/sh\nwc -l \"$@\"\n", 0755}}},
+          {".local/share/nautilus/scripts/Count", "#!/bin/sh\nwc -l \"$@\"\n", 0755},
+          {".local/share/file-manager/actions/open.desktop",
+           "[Desktop Entry]\nType=Action\nProfiles=p;\n\n[X-Action-Profile p]\nExec=xdg-open %f\n"},
+          {".local/share/file-manager/actions/menu.desktop",
+           "[Desktop Entry]\nType=Menu\nItemsList=open;\n"}}},
     };
     for (const Form& form : forms) {
         const AlphaHome fixture;
