@@ -248,6 +248,27 @@ std::vector<std::string> strings(std::string_view code, ScriptLanguage language)
     return Scanner(code, style).run();
 }
 
+bool expandsTilde(std::string_view code, ScriptLanguage language) {
+    if (language == ScriptLanguage::tcl) return true;
+    // A backquoted command, but JavaScript's backquotes are its strings.
+    if (language != ScriptLanguage::javascript && code.find('`') != std::string_view::npos) return true;
+    static constexpr std::string_view words[] = {
+        "expanduser", "expand_path", "glob",    "bsd_glob", "system",    "popen",           "exec",
+        "execSync",   "execute",     "shell",   "qx",       "getoutput", "getstatusoutput", "shell_exec",
+        "passthru",   "proc_open",   "getline", "spawn"};
+    for (size_t at = 0; at < code.size();) {
+        if (!isIdentifier(code[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < code.size() && isIdentifier(code[end])) ++end;
+        if (std::ranges::find(words, code.substr(at, end - at)) != std::end(words)) return true;
+        at = end;
+    }
+    return false;
+}
+
 bool reachesHome(std::string_view code, const std::vector<std::string>& strings) {
     if (code.find("~/") != std::string_view::npos) return true;
     if (std::ranges::any_of(strings,

@@ -24,4 +24,9 @@ namespace pelx::CodeText {
 /// `getpwuid`, `Path.home()`...).
 [[nodiscard]] bool reachesHome(std::string_view code, const std::vector<std::string>& strings);
 
+/// True when `code` in `language` may read a "~" at the start of a string as the home: it asks for
+/// that (`expanduser`, `expand_path`, Perl's `glob`), hands strings to a shell (`system`, `popen`,
+/// `exec`, `shell=True`, a backquoted command...), or is Tcl's, whose file commands read "~".
+[[nodiscard]] bool expandsTilde(std::string_view code, ScriptLanguage language);
+
 } // namespace pelx::CodeText

@@ -69,6 +69,59 @@ void CommandReading::assign(std::string_view word, const Context& context) {
     remember(name, std::move(values));
 }
 
+void CommandReading::inlineCode(std::string_view word, ScriptLanguage language, const std::string& current,
+                                const Context& context, bool inShell) {
+    if (!inShell) return scripts_.code(word, language, current, words_);
+    for (const std::string& reading : WordExpansion::of(word, *context.scope))
+        scripts_.code(reading, language, current, words_);
+}
+
+void CommandReading::awk(const std::vector<std::string>& words, size_t at, const std::string& current,
+                         const Context& context, bool inShell) {
+    const auto file = [&](std::string_view word) {
+        words_.places().clearUnresolved();
+        if (const std::optional<WordPlaces::Match> match = consider(word, current, context))
+            scripts_.interprets(*match, ScriptLanguage::awk, current, context, *this);
+        else if (words_.places().unresolved())
+            launch_.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
+    };
+    bool given = false; // its program is given by an option
+    for (; at < words.size() && words[at].size() > 1 && words[at].starts_with('-'); ++at) {
+        const std::string_view word = words[at];
+        const bool last = at + 1 == words.size();
+        if (word == "--") {
+            ++at;
+            break;
+        }
+        if ((word == "-f" || word == "--file" || word == "-E" || word == "--exec") && !last) {
+            file(words[++at]);
+            given = true;
+        } else if (word.starts_with("--file=") || word.starts_with("--exec=")) {
+            file(word.substr(word.find('=') + 1));
+            given = true;
+        } else if ((word == "-i" || word == "--include") && !last) {
+            file(words[++at]);
+        } else if (word.starts_with("-f") || word.starts_with("-E")) {
+            file(word.substr(2));
+            given = true;
+        } else if ((word == "-e" || word == "--source") && !last) {
+            inlineCode(words[++at], ScriptLanguage::awk, current, context, inShell);
+            given = true;
+        } else if (word.starts_with("--source=")) {
+            inlineCode(word.substr(9), ScriptLanguage::awk, current, context, inShell);
+            given = true;
+        } else if ((word == "-v" || word == "-F" || word == "-W" || word == "--assign" ||
+                    word == "--field-separator") &&
+                   !last) {
+            (void)consider(words[++at], current, context);
+        } else {
+            (void)consider(word, current, context);
+        }
+    }
+    if (!given && at < words.size()) inlineCode(words[at++], ScriptLanguage::awk, current, context, inShell);
+    for (; at < words.size(); ++at) (void)consider(words[at], current, context);
+}
+
 void CommandReading::remember(std::string_view name, std::vector<std::string> values) {
     auto [known, fresh] = variables_.try_emplace(std::string(name));
     if (fresh && variables_.size() > maximumVariables) {
@@ -273,8 +326,8 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
         if (position == Position::afterLauncher && !code.options.empty() &&
             CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
             // Inline code is read as a file of its language is (`inlineCode` knows only languages).
-            scripts_.code(words[++at], interpreterLanguage(interpreterName).value_or(ScriptLanguage::other),
-                          current, *context.scope, words_);
+            inlineCode(words[++at], interpreterLanguage(interpreterName).value_or(ScriptLanguage::other),
+                       current, context, simple != nullptr);
             position = Position::arguments;
             readsInput = false;
             continue;
@@ -359,6 +412,9 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
         } else if (position == Position::command) {
             const bool found =
                 program(word, current, context, Where::first, std::span(words).subspan(at + 1));
+            // awk reads its program as its code, from its words or the files they name.
+            if (interpreterLanguage(name) == ScriptLanguage::awk)
+                return awk(words, at + 1, current, context, simple != nullptr);
             position =
                 found && CommandWords::startsArguments(name) ? Position::afterLauncher : Position::arguments;
             if (position == Position::afterLauncher) {
@@ -389,7 +445,7 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
     // An interpreter reading its program from a here-document reads it as its code; from a pipe
     // or a file, what it starts cannot be told.
     if (readsInput && input && interpreter)
-        scripts_.code(*input, *interpreter, current, *context.scope, words_);
+        scripts_.code(*input, *interpreter, current, words_);
     else if (readsInput && (input || inputElsewhere))
         launch_.markUnknown(EntryLaunches::Launch::Unread::programFromInput);
 }

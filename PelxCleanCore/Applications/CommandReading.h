@@ -102,6 +102,16 @@ private:
     /// pattern matched against the folders; without "in", the script's arguments.
     void loop(const std::vector<std::string>& words, size_t at, const std::string& current,
               const Context& context);
+    /// Inline code `word` in `language`, read as its code (`ScriptReading::code`); when a shell's
+    /// text gives it (`inShell`), each reading of the word, as the shell expands it before the
+    /// interpreter sees it.
+    void inlineCode(std::string_view word, ScriptLanguage language, const std::string& current,
+                    const Context& context, bool inShell);
+    /// awk's words from `at`: each file its `-f` (`--file`, `-E`, gawk's `-i`) names read as awk
+    /// code, its `-e` text too, else its first operand as its program; the words after, its files
+    /// and assignments, only considered.
+    void awk(const std::vector<std::string>& words, size_t at, const std::string& current,
+             const Context& context, bool inShell);
     /// Adds `values` to what the variable `name` may hold.
     void remember(std::string_view name, std::vector<std::string> values);
     /// An assignment `word` read in `context`: its variable remembered, and a `PATH=`'s folders

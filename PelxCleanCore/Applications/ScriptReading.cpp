@@ -85,15 +85,16 @@ void ScriptReading::read(const NamedPlaces::Match& match, const ScriptFile& file
     } else {
         // The kernel starts the interpreter its `#!` line names; one given the file ignores it.
         if (!interpreted) commands.interpreterLine(file.text, current, inner);
-        code(file.text, written, current, scope, commands.words());
+        code(file.text, written, current, commands.words());
     }
     chain_.pop_back();
 }
 
 void ScriptReading::code(std::string_view text, ScriptLanguage language, const std::string& current,
-                         const WordExpansion::Scope& scope, WordPlaces& words) {
+                         WordPlaces& words) {
     const std::vector<std::string> strings = CodeText::strings(text, language);
-    for (const std::string& string : strings) (void)words.consider(string, current, scope);
+    const bool tilde = CodeText::expandsTilde(text, language);
+    for (const std::string& string : strings) words.considerWritten(string, current, tilde);
     if (!CodeText::reachesHome(text, strings)) return;
     std::string held;
     for (const std::string& string : strings) held.append(string).push_back('\n');

@@ -42,10 +42,10 @@ public:
                     const CommandReading::Context& context, CommandReading& commands);
 
     /// Code in `language` (no shell) read from `text`: each string it quotes tried as a place from
-    /// `current` (`WordPlaces::consider`), and when it may reach the home, its strings noted
-    /// (`Launch::homeCode`).
-    void code(std::string_view text, ScriptLanguage language, const std::string& current,
-              const WordExpansion::Scope& scope, WordPlaces& words);
+    /// `current` as written (`WordPlaces::considerWritten`: the language expands no shell variable,
+    /// and "~" only where the code does, `CodeText::expandsTilde`), and when it may reach the home,
+    /// its strings noted (`Launch::homeCode`).
+    void code(std::string_view text, ScriptLanguage language, const std::string& current, WordPlaces& words);
 
     /// True while a file is being read: what it starts is its own doing, not the entry's.
     [[nodiscard]] bool reading() const { return !chain_.empty(); }

@@ -58,6 +58,15 @@ std::optional<WordPlaces::Match> WordPlaces::consider(std::string_view word, con
     return first;
 }
 
+void WordPlaces::considerWritten(std::string_view text, const std::string& current, bool tilde) {
+    if (text.find_first_of(std::string{ShellText::mark, ShellText::markEnd, WordExpansion::unknown,
+                                       WordExpansion::anything}) != std::string_view::npos)
+        return;
+    written_ = true;
+    (void)considerText(tilde ? this->tilde(text) : std::string(text), current, false);
+    written_ = false;
+}
+
 std::optional<WordPlaces::Match> WordPlaces::considerText(std::string_view text, const std::string& current,
                                                           bool runtimeFile) {
     // An option's or an assignment's value may be a path, or a list of them.
@@ -95,7 +104,7 @@ std::optional<WordPlaces::Match> WordPlaces::considerWhole(const std::string& te
     // A pattern names what it matches, as the shell expands it; one matching nothing stays as
     // written.
     const auto matched = [&](const std::string& pattern) {
-        if (!OpenWords::isPattern(pattern)) return false;
+        if (written_ || !OpenWords::isPattern(pattern)) return false;
         const std::vector<std::string> paths = open_.matches(pattern);
         for (const std::string& path : paths)
             if (auto match = places_.candidate(path, true); match && !first) first = match;

@@ -40,6 +40,11 @@ public:
     std::optional<Match> consider(std::string_view word, const std::string& current,
                                   const WordExpansion::Scope& scope, bool runtimeFile = false);
 
+    /// Every place the string `text` of an interpreter's code may name, tried as written, as the
+    /// language opens it: no variable, brace or pattern is read; "~" at its start is the home only
+    /// when `tilde` (the code expands it). A string holding the reading's own marks names nothing.
+    void considerWritten(std::string_view text, const std::string& current, bool tilde);
+
     /// While set, the words considered are where a program is: one that may lead anywhere leaves
     /// the launch unknown, and a bare one that may be anything past its start is looked for by
     /// name too.
@@ -79,6 +84,7 @@ private:
     OpenWords& open_;
     const EntryLaunches::Environment& environment_;
     bool program_ = false;
+    bool written_ = false; // while set, a pattern is a name as written
     std::string base_;
     std::vector<std::string> added_; // folders PATH= added
 };

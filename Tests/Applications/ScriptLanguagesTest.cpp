@@ -186,6 +186,21 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "exec \"$env(HOME)/opt/alpha-2.1/beta\"\n"},
         {"awk", "bin/beta.awk", "#!/usr/bin/awk -f\n# it's awk\nBEGIN {\n    print \"hello\"\n}\n",
          "BEGIN { system(ENVIRON[\"HOME\"] \"/opt/alpha-2.1/beta\") }\n"},
+        // Strings are read as the language writes them: its own interpolations are no shell's.
+        {"perl's interpolation", "bin/beta-pg.pl",
+         "#!/usr/bin/perl\nmy $v = shift;\nmy $postgres = \"${PgCommon::binroot}$v/bin/postgres\";\n"
+         "print \"$postgres\\n\";\n",
+         "exec glob('~/opt/alpha-2.1/beta');\n"},
+        {"a template of node's", "bin/beta-tpl.js",
+         "#!/usr/bin/env node\nconst dir = process.argv[2];\nconsole.log(`${dir.trim()}/config.json`);\n",
+         "require('child_process').spawn(require('path').join(require('os').homedir(), "
+         "'opt/alpha-2.1/beta'));\n"},
+        // awk reads its program as awk: the file -f names, or its first word.
+        {"awk -f given a file", "tools/beta-count.awk", "# it's awk\n{ n++ }\nEND { print n }\n",
+         "END { system(ENVIRON[\"HOME\"] \"/opt/alpha-2.1/beta\") }\n", "awk -f ~/tools/beta-count.awk"},
+        {"awk's program in a script", "bin/beta-count",
+         "#!/bin/sh\nexec gawk -v OFS=, '{ n++ } END { print n @BETA@}' \"$@\"\n",
+         "; system(ENVIRON[\"HOME\"] \"/opt/alpha-2.1/beta\") "},
         // The file an interpreter is given, and code it reads from a here-document.
         {"python3 given a file", "tools/beta-launcher.py", "import sys\nprint('hello', sys.argv)\n",
          pythonBeta, "python3 ~/tools/beta-launcher.py"},
