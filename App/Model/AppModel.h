@@ -702,9 +702,16 @@ private:
     void setApps(AppList value);
     void setAssociated(AssociatedMap value);
     void setLeftovers(LeftoverList value);
-    /// Where applications are looked for: the machine's sources, or only the home chosen at launch;
-    /// links followed as `placeSources` says.
-    [[nodiscard]] ApplicationSources applicationSources() const;
+    /// Makes, where it is called, the places applications are looked for: the machine's sources,
+    /// or only the home chosen at launch, the home's folders read and links followed through
+    /// `places`. Reading them may wait on a disk: call it in the background work that needs them,
+    /// or give `places` no `space`.
+    [[nodiscard]] std::function<ApplicationSources()>
+    applicationSources(platform::PlaceResolver::Sources places) const;
+    /// `applicationSources` through `placeSources`: for background work only.
+    [[nodiscard]] std::function<ApplicationSources()> applicationSources() const {
+        return applicationSources(placeSources());
+    }
     /// How links of user-written paths are followed: mounts and their time-out from `volumeSources`.
     [[nodiscard]] platform::PlaceResolver::Sources placeSources() const;
     /// Takes the insides of applications as written now, and those read from the installations

@@ -62,7 +62,7 @@ void AppModel::loadCaches(bool force) {
             // reads (a sandbox's cache is named by its Flatpak id or Snap name there), those the
             // desktop does not show included.
             if (names.empty())
-                names = applicationNames(InstalledInventory::discover(sources, Localizer::locale()).apps);
+                names = applicationNames(InstalledInventory::discover(sources(), Localizer::locale()).apps);
             // The places, for the report that says what the list covers, are read with it.
             return std::pair(
                 CleanupCatalog::discover(CleanupCatalog::Section::caches, home, catalogMinimum, names),
@@ -133,13 +133,12 @@ void AppModel::listTrash() {
                });
 }
 
-ApplicationSources AppModel::applicationSources() const {
-    ApplicationSources sources = homeOverridden_
-                                     ? ApplicationSources::homeOnly(home_)
-                                     : ApplicationSources::machine(home_, AppInventory::defaultDirectories());
-    // Entries' programs and folders are followed past the mounts the model's volumes say may hang.
-    sources.places = placeSources();
-    return sources;
+std::function<ApplicationSources()>
+AppModel::applicationSources(platform::PlaceResolver::Sources places) const {
+    return [home = home_, homeOnly = homeOverridden_, places = std::move(places)] {
+        return homeOnly ? ApplicationSources::homeOnly(home, places)
+                        : ApplicationSources::machine(home, AppInventory::defaultDirectories(), places);
+    };
 }
 
 platform::PlaceResolver::Sources AppModel::placeSources() const {
@@ -148,10 +147,15 @@ platform::PlaceResolver::Sources AppModel::placeSources() const {
 }
 
 void AppModel::loadApplicationInsides() {
-    const ApplicationSources sources = applicationSources();
-    applicationInsides_ = ApplicationInsides::written(sources);
-    // Declared installations and links are read off this thread: one may lie on a network mount.
-    background([sources] { return ApplicationInsides::folders(sources); },
+    // The installations the home's folders name, read here without asking any mount that may
+    // hang (a Desktop or a data folder behind one is taken as written) until the reading below
+    // replaces them.
+    platform::PlaceResolver::Sources unasked = placeSources();
+    unasked.space = nullptr;
+    applicationInsides_ = ApplicationInsides::written(applicationSources(unasked)());
+    // The home's folders, declared installations and links are read off this thread: one may lie
+    // on a disk that does not answer.
+    background([sources = applicationSources()] { return ApplicationInsides::folders(sources()); },
                [this](std::vector<std::string> folders) {
                    if (folders == applicationInsides_) return;
                    applicationInsides_ = std::move(folders);
@@ -185,7 +189,7 @@ void AppModel::loadApps(bool force) {
     load(
         appsPhase_, &AppModel::setAppsPhase, force,
         [sources = applicationSources()] {
-            return InstalledInventory::discover(sources, Localizer::locale()).listed();
+            return InstalledInventory::discover(sources(), Localizer::locale()).listed();
         },
         [this](AppList apps) {
             setApps(std::move(apps));
@@ -238,7 +242,7 @@ void AppModel::loadLeftovers() {
             const LeftoverFinder::Resolver resolver =
                 askRegistry ? ApplicationRegistry(ApplicationRegistry::defaultSources()).resolver()
                             : LeftoverFinder::Resolver([](const std::string&) { return false; });
-            return LeftoverFinder::findInHome(InstalledInventory::discover(sources, Localizer::locale()),
+            return LeftoverFinder::findInHome(InstalledInventory::discover(sources(), Localizer::locale()),
                                               home, leftoverMinimum, resolver);
         },
         [this](LeftoverFinder::HomeSearch search) {

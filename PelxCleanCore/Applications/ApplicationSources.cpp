@@ -13,8 +13,9 @@
 namespace pelx {
 
 ApplicationSources ApplicationSources::machine(const std::string& home,
-                                               std::vector<std::string> bundleFolders) {
-    ApplicationSources sources = homeOnly(home);
+                                               std::vector<std::string> bundleFolders,
+                                               const platform::PlaceResolver::Sources& places) {
+    ApplicationSources sources = homeOnly(home, places);
     sources.bundleFolders = std::move(bundleFolders);
     sources.systemFlatpak = "/var/lib/flatpak";
     sources.flatpakInstallationsConfig = "/etc/flatpak/installations.d";
@@ -63,16 +64,17 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
     return sources;
 }
 
-ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
+ApplicationSources ApplicationSources::homeOnly(const std::string& home,
+                                                const platform::PlaceResolver::Sources& places) {
     ApplicationSources sources;
-    const platform::XdgFolders xdg = platform::XdgFolders::of(home);
+    const platform::XdgFolders xdg = platform::XdgFolders::of(home, places);
     const std::string& dataHome = xdg.data;
     sources.userDesktopFolder = joinedPath(dataHome, "applications");
     sources.userFlatpak = joinedPath(dataHome, "flatpak");
     sources.bundleFolders = {joinedPath(home, "Applications")};
     sources.appImageFolders = {joinedPath(home, "Applications"), joinedPath(home, ".local/bin")};
     sources.otherAppImageFolders = {joinedPath(home, "bin")};
-    const platform::UserFolders userFolders = platform::UserFolders::of(home);
+    const platform::UserFolders userFolders = platform::UserFolders::of(home, places);
     if (userFolders.downloads) sources.otherAppImageFolders.push_back(*userFolders.downloads);
     sources.userAutostartFolder = joinedPath(xdg.config, "autostart");
     sources.unitFolders = {joinedPath(xdg.config, "systemd/user"), joinedPath(dataHome, "systemd/user")};
@@ -92,6 +94,7 @@ ApplicationSources ApplicationSources::homeOnly(const std::string& home) {
     sources.desktopFolder = userFolders.desktopLaunchers;
     sources.configHome = xdg.config;
     sources.home = home;
+    sources.places = places;
     sources.owner = ::geteuid();
     return sources;
 }

@@ -82,14 +82,19 @@ struct ApplicationSources {
     /// is unset or empty) and their session bus service folders, the system autostart folders and the search
     /// path of this process's environment, this process's environment as `variables`, and the Flatpak
     /// installations moved by this process's environment
-    /// (`moveFlatpakInstallations`).
+    /// (`moveFlatpakInstallations`). The home's base and user folders are read through a
+    /// `PlaceResolver` of `places`, which it keeps as `places`: a folder behind a mount that does
+    /// not answer waits up to its time-out, so keep it off the main thread, or give `places` no
+    /// `space` (such a folder then reads as silent at once).
     [[nodiscard]] static ApplicationSources machine(const std::string& home,
-                                                    std::vector<std::string> bundleFolders);
+                                                    std::vector<std::string> bundleFolders,
+                                                    const platform::PlaceResolver::Sources& places = {});
 
     /// Only what lies in `home` itself (a home chosen at launch): its bundles, AppImages, desktop
     /// entries, programs and user Flatpak installation, owned by this process's user. No system
-    /// root is read.
-    [[nodiscard]] static ApplicationSources homeOnly(const std::string& home);
+    /// root is read. Its folders are read through `places`, as `machine` reads them.
+    [[nodiscard]] static ApplicationSources homeOnly(const std::string& home,
+                                                     const platform::PlaceResolver::Sources& places = {});
 
     /// Moves the user and the system Flatpak installations where FLATPAK_USER_DIR and
     /// FLATPAK_SYSTEM_DIR, as `environment` gives them, say flatpak keeps them. An empty value

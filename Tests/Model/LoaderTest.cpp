@@ -80,6 +80,76 @@ private slots:
         QCOMPARE(model.downloads()[0].path, home.path() + "/Downloads/setup.bin");
     }
 
+    /// The home's Desktop and Downloads on disks that do not answer: the model is made and its
+    /// loaders asked while every question of those disks waits, the home's folders being read in
+    /// the background work that needs them; once the disks answer (here: gone, leaving the
+    /// folders they covered) what is shown is read from there: an AppImage kept in the downloads
+    /// folder leaves its data no leftover. Real FUSE mounts whose servers never answer, asked
+    /// through the model's volume sources and held at a gate until the test lets them through;
+    /// in a private mount namespace, skipped where the machine allows none.
+    void userFoldersOnDisksThatDoNotAnswerNeverHoldTheMainThread() {
+        const TempDir root;
+        const FakeLinuxApps machine(root);
+        const std::string home = machine.home();
+        const std::string desk = home + "/Desk";
+        const std::string down = home + "/Down";
+        machine.write(home + "/.config/user-dirs.dirs",
+                      "XDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\n");
+        machine.appImage("Other.AppImage");
+        machine.appImage("Zephyr-2.AppImage", down);
+        machine.write(desk + "/notes.txt", "x");
+        machine.write(home + "/.config/org.example.Zephyr/state.db", std::string(40'000, 'z'));
+        const std::string removed =
+            std::filesystem::path(
+                machine.write(home + "/.config/org.removed.Player/media.db", std::string(40'000, 'm')))
+                .parent_path();
+        PrivateMounts mounts;
+        for (const std::string& target : {desk, down})
+            if (const std::optional<std::string> why = mounts.mountSilent(target)) QSKIP(why->c_str());
+        const auto gate = std::make_shared<TestGate>();
+        const auto opened = qScopeGuard([&] {
+            mounts.hangUp();
+            gate->open();
+        });
+        ModelServices services;
+        // Long: the questions wait for the gate, never for a time-out.
+        services.volumeSources.networkTimeout = std::chrono::minutes(10);
+        services.volumeSources.space = [gate, desk, down](const std::string& path) {
+            if (path == desk || path == down) gate->pass();
+            return FileSystemSpace::of(path);
+        };
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        launch.home = home;
+        AppModel model(launch, services);
+        model.loadApps(false);
+        model.loadCaches(false);
+        model.loadLeftovers();
+        // Every call returned while the disks' questions wait unanswered: the user folders, read
+        // in the background through them, are not known yet. Known, they were given up on before.
+        QTRY_VERIFY_WITH_TIMEOUT(gate->arrivals() > 0 || model.userFolders(), waitMs);
+        QVERIFY2(!model.userFolders(), "the disks were given up on before the model was made");
+        QVERIFY(model.appsPhase().isRunning());
+        QVERIFY(model.cachesPhase().isRunning());
+        QVERIFY(model.leftoversPhase().isRunning());
+        QVERIFY(!model.userFolders());
+        mounts.hangUp();
+        for (const std::string& target : {desk, down}) {
+            const std::optional<std::string> why = mounts.unmount(target);
+            QVERIFY2(!why, why.value_or("").c_str());
+        }
+        gate->open();
+        QTRY_COMPARE_WITH_TIMEOUT(model.leftoversPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.appsPhase(), TaskPhase::done(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.cachesPhase(), TaskPhase::done(), waitMs);
+        std::vector<std::string> leftovers;
+        for (const Leftover& leftover : model.leftovers()) leftovers.push_back(leftover.path);
+        QCOMPARE(leftovers, std::vector<std::string>{removed});
+        QTRY_VERIFY_WITH_TIMEOUT(model.userFolders().has_value(), waitMs);
+        QCOMPARE(model.userFolders()->downloads, down);
+        QCOMPARE(model.userFolders()->desktop, desk);
+    }
+
     void downloadsComeFromTheHomesUserFolder() {
         const TempDir home;
         home.writeFile("Downloads/not-these.bin", std::string(1000, 'x'));
