@@ -43,6 +43,28 @@ bool isEveryArgument(std::string_view word) {
     return word == "$@" || word == "${@}" || word == "$*" || word == "${*}";
 }
 
+/// True when `text` may make `echo` or `printf` something else than the shell's own: a
+/// function or an alias of that name ("echo()", "function printf", "alias echo=").
+bool redefinesPrinter(std::string_view text) {
+    const auto isNamePart = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_-./").find(c) != std::string_view::npos;
+    };
+    for (const std::string_view name : {std::string_view("echo"), std::string_view("printf")})
+        for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at > 0 && isNamePart(text[at - 1])) || (end < text.size() && isNamePart(text[end])))
+                continue;
+            const size_t after = text.find_first_not_of(" \t", end);
+            if (after != std::string_view::npos && (text[after] == '(' || text[after] == '=')) return true;
+            const size_t before = text.find_last_not_of(" \t", at == 0 ? 0 : at - 1);
+            if (at > 0 && before != std::string_view::npos &&
+                text.substr(0, before + 1).ends_with("function"))
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 CommandReading::CommandReading(WordPlaces& words, ScriptReading& scripts, EntryLaunches::Launch& launch)
@@ -321,6 +343,10 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
     std::optional<ScriptLanguage> interpreter;
     std::string interpreterName;
     bool interpreterValue = false;
+    // The arguments of the shell's own `echo` or `printf` are only written out; not where their
+    // output is read by another command, which may run it.
+    const size_t first = at;
+    bool printed = false;
     for (; at < words.size(); ++at) {
         const std::string& word = words[at];
         if (position == Position::afterLauncher && !code.options.empty() &&
@@ -341,7 +367,9 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
             if (position == Position::afterLauncher && interpreter &&
                 CommandWords::isValueOption(interpreterName, word))
                 interpreterValue = true;
+            words_.readingPrinted(printed);
             (void)consider(word, current, context);
+            words_.readingPrinted(false);
             continue;
         }
         const std::string name = lastPathComponent(word);
@@ -415,6 +443,17 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
             // awk reads its program as its code, from its words or the files they name.
             if (interpreterLanguage(name) == ScriptLanguage::awk)
                 return awk(words, at + 1, current, context, simple != nullptr);
+            const bool builtin =
+                simple && (word == "echo" || word == "printf") &&
+                std::all_of(words.begin() + static_cast<std::ptrdiff_t>(first),
+                            words.begin() + static_cast<std::ptrdiff_t>(at),
+                            [](const std::string& before) { return CommandWords::isAssignment(before); });
+            printed = builtin && !simple->outputRead && !printersRedefined_;
+            // `printf -v NAME` writes into the variable: what it holds cannot be told.
+            if (builtin && word == "printf" && at + 2 < words.size() && words[at + 1] == "-v") {
+                remember(words[at + 2], {std::string(1, WordExpansion::anything)});
+                at += 2;
+            }
             position =
                 found && CommandWords::startsArguments(name) ? Position::afterLauncher : Position::arguments;
             if (position == Position::afterLauncher) {
@@ -581,6 +620,7 @@ void CommandReading::interpreterLine(std::string_view text, const std::string& c
 
 void CommandReading::shellText(std::string_view text, std::string current, const Context& context) {
     interpreterLine(text, current, context);
+    printersRedefined_ = printersRedefined_ || redefinesPrinter(text);
     const ShellText parsed = ShellText::parse(text);
     Scope scope = *context.scope;
     scope.text = &parsed;

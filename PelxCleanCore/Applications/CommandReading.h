@@ -152,6 +152,9 @@ private:
     enum class RuntimeFile { given, awaited, afterValueOption } runtimeFile_ = RuntimeFile::given;
     std::string runtimeName_; ///< the last part of `Launch::runtime`
     std::string runtimePath_; ///< where `Launch::runtime` leads; empty when it is not found
+    /// A text read so far may have made `echo` or `printf` a function or an alias: what they are
+    /// given may be started.
+    bool printersRedefined_ = false;
 };
 
 } // namespace pelx

@@ -58,11 +58,12 @@ std::vector<std::string> OpenWords::matches(const std::string& pattern) {
     return matched;
 }
 
-void OpenWords::open(std::string_view text, const std::vector<std::string>& from, bool program) {
+void OpenWords::open(std::string_view text, const std::vector<std::string>& from, bool program,
+                     bool printed) {
     std::string_view start = WordExpansion::fixedStart(text);
     start = start.substr(0, patternStart(start));
     if (start.empty()) {
-        if (program || text.find('/') != std::string_view::npos)
+        if (program || (!printed && text.find('/') != std::string_view::npos))
             launch_.markUnknown(EntryLaunches::Launch::Unread::anywhere);
         return;
     }

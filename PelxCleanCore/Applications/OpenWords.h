@@ -33,8 +33,10 @@ public:
     /// read against each of `from`; each with its folder tidied, as written and where it leads.
     /// With nothing before that part, a `program` (or a path whose folder may be anything) may be
     /// anything: the launch is left unknown (`Unread::anywhere`); any other word is a value (a
-    /// number, a flag, a name) and no path.
-    void open(std::string_view text, const std::vector<std::string>& from, bool program);
+    /// number, a flag, a name) and no path, and so is a `printed` one whatever follows (a message
+    /// `echo` writes is never started nor opened).
+    void open(std::string_view text, const std::vector<std::string>& from, bool program,
+              bool printed = false);
 
 private:
     LaunchLookups& lookups_;

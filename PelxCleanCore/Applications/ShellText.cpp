@@ -127,6 +127,7 @@ public:
                 } else {
                     if (alternatives == none && own.size() > before) alternatives = before;
                     // A pipe: the next command reads what this one writes.
+                    if (own.size() > before) out_.commands[own.back()].outputRead = true;
                     if (next && text_[at_ + 1] == '&') ++at_;
                     current.inputElsewhere = true;
                 }
@@ -141,6 +142,8 @@ public:
                 if (patternOpens) ++at_;
                 break;
             case '(':
+                // "> >(…)": what the command writes is read by the commands inside.
+                if (target && !inWord && at_ > 0 && text_[at_ - 1] == '>') current.outputRead = true;
                 if (!std::exchange(patternOpens, false)) ++parentheses;
                 end();
                 alternatives = none;

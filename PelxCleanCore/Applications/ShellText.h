@@ -28,6 +28,9 @@ struct ShellText {
         /// Its standard input is read from elsewhere: the output of the command before it in a pipe,
         /// or a file (`<`).
         bool inputElsewhere = false;
+        /// Its standard output is read by another command: the next one in a pipe, or one in a
+        /// process substitution (`> >(…)`).
+        bool outputRead = false;
         /// Ended by a ")" that no "(" opened, or joined by "|" to one so ended: a case clause's
         /// pattern, matched against a word and never run.
         bool pattern = false;

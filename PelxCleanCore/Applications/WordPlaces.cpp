@@ -26,7 +26,7 @@ void WordPlaces::open(std::string_view text, const std::string& current) {
         if (!home().empty()) from.push_back(joinedPath(home(), ".local/bin"));
     }
     for (const std::string& folder : folders(current)) from.push_back(folder);
-    open_.open(text, from, program_);
+    open_.open(text, from, program_, printed_);
 }
 
 std::string WordPlaces::tilde(std::string_view text) const {

@@ -50,6 +50,10 @@ public:
     /// name too.
     void readingProgram(bool program) { program_ = program; }
 
+    /// While set, the words considered are only printed (`echo`'s): one with nothing fixed before
+    /// a part that may be anything is a message, never a path.
+    void readingPrinted(bool printed) { printed_ = printed; }
+
     /// Notes the folder `path` (relative to `current`) as one a program starts in; where it is
     /// (the first folder a pattern matches; one that may be anything past its start, with
     /// `WordExpansion::anything`), empty when it cannot be told.
@@ -85,6 +89,7 @@ private:
     const EntryLaunches::Environment& environment_;
     bool program_ = false;
     bool written_ = false; // while set, a pattern is a name as written
+    bool printed_ = false;
     std::string base_;
     std::vector<std::string> added_; // folders PATH= added
 };

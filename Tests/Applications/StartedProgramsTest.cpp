@@ -529,6 +529,8 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
     for (int i = 1; i <= 8; ++i) nine += "DIR=~/tools/beta-" + std::to_string(i) + "\n";
     const std::string nineElsewhere = nine + "DIR=~/tools/beta-9\nexec \"$DIR\"/alpha-2.1/beta\n";
     nine += "DIR=~/opt\nexec \"$DIR\"/alpha-2.1/beta\n";
+    // Words that cannot be told, as a script's messages hold them.
+    const std::string messages = "#!/bin/sh\nprog=$(basename \"$0\")\ndir=$(cat ~/.config/beta/dir)\n";
     const Form forms[] = {
         {"Alpha alone", Kept::own, ""},
         {"a pattern", Kept::refused, "Exec=beta\n", wrapper("#!/bin/sh\nexec ~/opt/alpha-*/beta \"$@\"\n")},
@@ -578,6 +580,39 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
          EntryUnread::foreignProgram},
         {"read with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nread -r dir < ~/.config/beta/dir\nexec \"$dir/beta\"\n")},
+        // A message the shell's echo or printf writes is never started nor opened, whatever "/" it
+        // holds; the same word started, changed into, read, written to, or written to another
+        // command that may run it, still may lead anywhere.
+        {"a message echo writes to the errors", Kept::own, "Exec=beta\n",
+         wrapper(messages +
+                 "echo >&2 \"`basename $0` called with non ANSI/ISO C option $dir\"\nexec ~/tools/beta\n")},
+        {"a message echo writes", Kept::own, "Exec=beta\n",
+         wrapper(messages + "echo >&1 \"$(basename $0): --libdir option is disabled in Debian/Ubuntu\"\n"
+                            "LC_ALL=C echo \"$prog: could not mkdir $dir\" 1>&2\nexec ~/tools/beta\n")},
+        {"a message printf writes", Kept::own, "Exec=beta\n",
+         wrapper(messages + "printf '%s\\n' \"$prog: Internal error: $dir/registry does not exist\" >&2\n"
+                            "exec ~/tools/beta\n")},
+        {"echo given a word with a fixed start", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\necho ~/opt/alpha-\"$(cat ~/.config/beta/version)\"/beta\nexec ~/tools/beta\n")},
+        {"the message's word started", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "mkdir -p \"$prog: Internal error: $dir/registry does not exist\"\n")},
+        {"the message's word changed into", Kept::refused, "Exec=beta\n",
+         wrapper(messages + "cd \"$dir\" && echo ready\nexec ~/tools/beta\n")},
+        {"the message's word read by the shell", Kept::unread, "Exec=beta\n",
+         wrapper(messages + ". \"$dir/beta.conf\"\nexec ~/tools/beta\n")},
+        {"the message's word written to", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "echo \"$prog: ready\" > \"$dir/beta.log\"\nexec ~/tools/beta\n")},
+        {"echo's word piped to a shell", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "echo \"$dir/beta\" | sh\n")},
+        {"echo's word piped to a program that starts it", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "echo \"$dir/beta\" | xargs env\n")},
+        {"echo's word written to a command that starts it", Kept::unread, "Exec=beta\n",
+         wrapper("#!/bin/bash\n" + messages.substr(10) + "echo \"$dir/beta\" > >(xargs env)\nwait\n")},
+        {"echo run by exec", Kept::unread, "Exec=beta\n", wrapper(messages + "exec echo \"$dir/beta\"\n")},
+        {"a function named echo", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "echo() { \"$@\"; }\necho \"$dir/beta\"\n")},
+        {"printf into a variable", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "printf -v beta '%s/beta' \"$dir\"\nexec \"$beta\"\n")},
     };
     const std::string binary("\x7f"
                              "ELF\x02\x01\x01\x00",
