@@ -150,26 +150,29 @@ public:
     /// "~/.local/bin". A bare or relative word counts only where something is found; a word
     /// starting with "-" only by its value after "="; the value after "=" and each element of a
     /// ":" list are tried too, an element only where something is found. Each quoted string of an
-    /// interpreter's inline code (`python3 -c`, `perl -e`, `node -e`...) is such a word. A program
+    /// interpreter's code, inline (`python3 -c`, `perl -e`, `node -e`, awk's program...) or in a
+    /// file, is tried as such a word as written: the language's own interpolations are no shell's,
+    /// and "~" is the home only where the code expands it (`CodeText::expandsTilde`). A program
     /// found that is a text file (`ScriptFile`) is read in the language its `#!` line names
     /// (`ScriptLanguage`; shell without one, or when a shell is given it): shell text as a `-c`
     /// string, an interpreter's code for the strings it quotes (`CodeText`), its other words no
     /// commands; `$0` is its path as named and where it leads, `$1`… and "$@" the words it is given
     /// (none: "$@" names nothing), so that a script running them is a launcher: what the entry gives
     /// it to start, the entry starts. So is the file an interpreter is
-    /// given (`python3 tool.py`, `perl tool.pl`: its code, whatever its mode), and the lines of a
+    /// given (`python3 tool.py`, `perl tool.pl`, `awk -f tool.awk`: its code, whatever its mode),
+    /// and the lines of a
     /// here-document (or a here-string) a shell or an interpreter given no program reads (`sh
-    /// <<EOF`, `python3 - <<EOF`), and, before its command, the startup files in the home an
-    /// interactive or login shell reads (`bash -ic`, `bash -lc`, any `zsh`: `ShellStartup`), what
-    /// they set counting for it. Each file is read once, and again only for other words of the
-    /// entry's: met again (itself through `$0`, a re-exec, a cycle of scripts) it adds nothing. The entry is
-    /// `unknown` when a file is more than three deep, too large, holds a NUL or is unreadable, when more than
-    /// a few dozen would be read, when a shell or an interpreter reads its program from a pipe or a file (`…
-    /// | sh`, `sh < file`), or when a program's place cannot be told (a mount that does not answer, a loop of
-    /// links, a search folder that cannot be listed before its match). An `Exec` whose quotes do not close
-    /// names no program, but its words count. A word that still cannot be told past a fixed start (a
-    /// substitution not expanded, a variable set by `read`, a value past the readings cap, a pattern in a
-    /// folder that cannot be listed) is noted by that start
+    /// <<EOF`, `python3 - <<EOF`), and, before its command, the startup files the shell reads as
+    /// it starts (`ShellStartup`: an interactive or login bash's, any zsh's in `$ZDOTDIR`, a
+    /// non-interactive bash's `$BASH_ENV`, fish's, csh's), what they set counting for it. Each file is read
+    /// once, and again only for other words of the entry's: met again (itself through `$0`, a re-exec, a
+    /// cycle of scripts) it adds nothing. The entry is `unknown` when a file is more than three deep, too
+    /// large, holds a NUL or is unreadable, when more than a few dozen would be read, when a shell or an
+    /// interpreter reads its program from a pipe or a file (`… | sh`, `sh < file`), or when a program's place
+    /// cannot be told (a mount that does not answer, a loop of links, a search folder that cannot be listed
+    /// before its match). An `Exec` whose quotes do not close names no program, but its words count. A word
+    /// that still cannot be told past a fixed start (a substitution not expanded, a variable set by `read`, a
+    /// value past the readings cap, a pattern in a folder that cannot be listed) is noted by that start
     /// (`openStarts`); a program, or a path, with nothing fixed before it leaves the entry
     /// `unknown` (`Unread::anywhere`). Nothing is run. Reads in time
     /// linear in the entry's and its scripts' length (`looks`); the search folders are listed and
