@@ -261,8 +261,11 @@ struct Places {
             if (!reachingHome || namesTheHome(entry)) launches.push_back(readEntry(entry, path));
     }
 
-    /// The files `path` (absolute) names: itself, or what a pattern in its last part matches.
+    /// The files `path` names: itself, or what a pattern in its last part matches; none when it is
+    /// not absolute.
     std::vector<std::string> environmentFiles(const std::string& path) {
+        // systemd reads an absolute path only.
+        if (!path.starts_with('/')) return {};
         const std::string name = lastPathComponent(path);
         if (!OpenWords::isPattern(path)) return {path};
         std::vector<std::string> found;
