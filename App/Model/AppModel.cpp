@@ -81,6 +81,8 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     ownPlaces_.folders = {std::filesystem::path(HistoryStore::defaultPath()).parent_path(),
                           platform::configHomeOf(realHome_) + "/" + StoredSettings::application};
     if (storePath_) ownPlaces_.files.push_back(*storePath_);
+    // A linked home or folder leads to them by other names: known by what they are.
+    ownFolders_ = LeftOutPlaces::identify(ownPlaces_.folders, ownPlaces_.files);
     toldRefusal_ = historyWriteRefusal();
     if (storePath_) {
         journal_ =

@@ -859,6 +859,8 @@ private:
     std::vector<std::string> applicationInsides_; ///< refused by the safety policy, left out of searches
     /// The history file and the program's data and settings folders, refused by the safety policy.
     SafetyPolicy::OwnPlaces ownPlaces_;
+    /// `ownPlaces_`'s folders and those of its files by identity, read once at the start.
+    std::vector<LeftOutPlaces::OwnFolder> ownFolders_;
     std::optional<platform::UserFolders> userFolders_;
     std::optional<platform::UserFolders> ownUserFolders_;
     /// The history file; nothing for the in-memory history.

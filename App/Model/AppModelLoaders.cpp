@@ -182,6 +182,7 @@ LeftOutPlaces AppModel::leftOutPlaces() const {
     places.excludedFolders.insert(places.excludedFolders.end(), ownPlaces_.folders.begin(),
                                   ownPlaces_.folders.end());
     places.ownFiles = ownPlaces_.files;
+    places.ownFolders = ownFolders_;
     return places;
 }
 

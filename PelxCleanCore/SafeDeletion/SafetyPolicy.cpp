@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
 #include <string_view>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include "Base/Utf8.h"
+#include "Platform/Files/LinkedFolder.h"
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "Platform/Process/UserFolders.h"
@@ -46,6 +49,15 @@ std::string standardized(const std::string& path) {
     return out;
 }
 
+/// `path` with every link resolved: the whole of it when `whole`, else the folder it lies in (the
+/// last component kept as it is); nothing when that cannot be resolved (a missing folder).
+std::optional<std::string> resolvedAt(const std::string& path, bool whole) {
+    const std::string written = standardized(path);
+    if (whole || written == "/") return platform::resolvedPath(written);
+    const std::optional<std::string> folder = platform::resolvedPath(parentPath(written));
+    return folder ? std::optional(joinedPath(*folder, lastPathComponent(written))) : std::nullopt;
+}
+
 std::string extensionOf(const std::string& component) {
     const size_t dot = component.rfind('.');
     return dot == std::string::npos ? std::string() : component.substr(dot + 1);
@@ -79,10 +91,16 @@ SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> app
         for (const std::string& folder : paths) userFolders_.insert(normalize(folder));
     for (const std::string& folder : applicationInsides_)
         if (folder.starts_with("/")) protectedInsides_.push_back(normalize(folder));
-    for (const auto& [given, kept] :
-         {std::pair(&own.files, &own_.files), std::pair(&own.folders, &own_.folders)})
-        for (const std::string& place : *given)
-            if (place.starts_with("/")) kept->push_back(normalize(place));
+    // As written and as resolved: a linked home or folder leads to them by other names.
+    for (const auto& [given, kept, whole] :
+         {std::tuple(&own.files, &own_.files, false), std::tuple(&own.folders, &own_.folders, true)})
+        for (const std::string& place : *given) {
+            if (!place.starts_with("/")) continue;
+            kept->push_back(normalize(place));
+            if (const std::optional<std::string> real = resolvedAt(place, whole);
+                real && normalize(*real) != kept->back())
+                kept->push_back(normalize(*real));
+        }
 }
 
 bool SafetyPolicy::isOwnPlace(const std::string& n) const {
@@ -218,7 +236,13 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
     if (std::any_of(systemManaged_.begin(), systemManaged_.end(),
                     [&](const std::string& area) { return isAtOrUnder(area, n); }))
         return Verdict::denied(L("Part of macOS or of a system-managed area."));
-    if (isOwnPlace(n))
+    // Reached through a linked folder, it is one of them all the same.
+    const auto resolvedIsOwn = [&] {
+        if (own_.files.empty() && own_.folders.empty()) return false;
+        const std::optional<std::string> real = resolvedAt(path, false);
+        return real && isOwnPlace(normalize(*real));
+    };
+    if (isOwnPlace(n) || resolvedIsOwn())
         return Verdict::denied(L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it."));
     // Only the package tool removes what it installed; a folder holding it would take it along.
     if (std::any_of(protectedInsides_.begin(), protectedInsides_.end(), [&](const std::string& inside) {

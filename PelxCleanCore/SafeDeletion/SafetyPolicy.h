@@ -7,8 +7,9 @@
 namespace pelx {
 
 /// The fixed list of places the system never removes, whatever the user selected. `evaluate`
-/// answers, for one path, whether it may ever be deleted and if not why. It never touches the
-/// file system and never fails: a refusal is a value with a localised reason. Besides the rules
+/// answers, for one path, whether it may ever be deleted and if not why. It reads the file system
+/// only to resolve the folder a path lies in against the program's own places, and never fails: a
+/// refusal is a value with a localised reason. Besides the rules
 /// written for the other platform's layout it protects the Linux system areas, the homes under
 /// /home and /var/home, volume mount points under /media, /run/media and /mnt, the XDG user
 /// folders themselves, the login keyrings (in the data folder the home's Trash follows too) and
@@ -18,8 +19,9 @@ namespace pelx {
 /// folders, Snap images) are refused too, with everything in them and every folder holding one:
 /// their package tool removes them. So are the program's own places it is given (`OwnPlaces`:
 /// its history file with the files beside it that carry its name, its data and configuration
-/// folders), with every folder holding one. A plain value: copy it freely; `evaluate` may run on
-/// any thread.
+/// folders), with every folder holding one, however a path reaches them: through a linked home
+/// (`/home` -> `/var/home`) or a link to one of their folders, both sides compared by their
+/// resolved real paths too. A plain value: copy it freely; `evaluate` may run on any thread.
 class SafetyPolicy {
 public:
     struct Verdict {
@@ -43,8 +45,8 @@ public:
     };
 
     /// Protects `home` (stored normalised), `applicationInsides` (absolute folders, as
-    /// `ApplicationInsides::folders` gives them) and `own`. Reads the home's user-dirs.dirs,
-    /// once, here.
+    /// `ApplicationInsides::folders` gives them) and `own`. Reads the home's user-dirs.dirs, and
+    /// resolves the real paths of `own`'s folders and of the folders its files lie in, once, here.
     explicit SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides = {},
                           const OwnPlaces& own = {});
 
@@ -52,7 +54,10 @@ public:
     /// The insides of applications as given.
     [[nodiscard]] const std::vector<std::string>& applicationInsides() const { return applicationInsides_; }
 
-    /// The first rule that refuses `path`, or allowed. Paths compare byte for byte.
+    /// The first rule that refuses `path`, or allowed. Paths compare byte for byte; against the
+    /// program's own places, `path` is also compared with the real path of the folder it lies in
+    /// (`realpath`: its last component itself is not followed, as a move takes a link, not what
+    /// it leads to).
     [[nodiscard]] Verdict evaluate(const std::string& path) const;
 
     /// True when `path` lies inside the files/ or info/ folder of a trash directory (of the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,23 @@ struct LeftOutPlaces {
     /// Never offered, with every file beside them whose name is theirs followed by "-" or "." and
     /// more: the program's own history file, its journal, write-ahead log and session journals.
     std::vector<std::string> ownFiles;
+    /// A folder of the program's own, known by its identity: the tree may reach it by another
+    /// name (a linked home, `/home` -> `/var/home`; a folder given through a link).
+    struct OwnFolder {
+        int32_t device = 0; ///< as a scan records it: (major << 20) | minor
+        uint64_t inode = 0;
+        /// Empty: the folder is the program's, with everything in it; else the name of the
+        /// program's file in it, left out with every file beside it carrying its name.
+        std::string file;
+        friend bool operator==(const OwnFolder&, const OwnFolder&) = default;
+    };
+    std::vector<OwnFolder> ownFolders;
+
+    /// The identities of `folders` and of the folders `files` lie in, each with the file's name;
+    /// those that cannot be read are left out (their written paths still count). Reads the disk;
+    /// any thread.
+    [[nodiscard]] static std::vector<OwnFolder> identify(const std::vector<std::string>& folders,
+                                                         const std::vector<std::string>& files);
 
     /// The places of `home`: its Trash and thumbnail caches excluded, `applicationInsides` as
     /// package folders. Reads only the home's user-dirs.dirs; any thread.

@@ -66,6 +66,19 @@ std::vector<bool> leftOut(const ScanTree& tree, bool includePackageContents, con
     for (const std::string& file : places.ownFiles)
         if (const std::optional<int32_t> folder = tree.index(parentPath(file)))
             ownFiles.emplace_back(*folder, lastPathComponent(file));
+    // Its folders, and those of its files, by identity, whatever name the tree reached them by.
+    if (!places.ownFolders.empty())
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (!nodes[i].flags.contains(NodeFlags::directory)) continue;
+            for (const LeftOutPlaces::OwnFolder& own : places.ownFolders) {
+                if (nodes[i].fileID != own.inode || tree.device(static_cast<int32_t>(i)) != own.device)
+                    continue;
+                if (own.file.empty())
+                    out[i] = true;
+                else
+                    ownFiles.emplace_back(static_cast<int32_t>(i), own.file);
+            }
+        }
     const auto isOwnFile = [&](size_t i) {
         return std::ranges::any_of(ownFiles, [&](const std::pair<int32_t, std::string>& own) {
             if (nodes[i].parent != own.first) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
@@ -320,6 +321,35 @@ TEST(SafetyPolicyTest, TheProgramsOwnPlacesAreRefused) {
                            });
     // Nothing given, nothing of the kind refused.
     EXPECT_TRUE(SafetyPolicy("/home/me").evaluate(history).isAllowed());
+}
+
+// The program's own places are known however a path reaches them, and however they were given:
+// through a linked home (as /home -> /var/home) or a link to the data folder. A link itself may
+// go: moving it leaves what it leads to in place. Real folders and links.
+TEST(SafetyPolicyTest, TheProgramsOwnPlacesAreKnownThroughLinks) {
+    const test::TempDir dir;
+    const std::string reason = L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it.");
+    const std::string real = dir.makeDir("var/home/me"), linked = dir / "home/me";
+    std::filesystem::create_directory_symlink(dir / "var/home", dir / "home");
+    dir.makeDir("var/home/me/.local/share/Pelx Clean/notes");
+    dir.makeDir("var/home/me/Documents");
+    std::filesystem::create_directory_symlink(real + "/.local/share/Pelx Clean", real + "/shortcut");
+    for (const std::string& given : {linked, real}) {
+        SCOPED_TRACE("given as " + given);
+        const std::string data = given + "/.local/share/Pelx Clean";
+        const SafetyPolicy policy(linked, {}, {.files = {data + "/history.sqlite"}, .folders = {data}});
+        expectVerdicts(policy, {
+                                   {linked + "/.local/share/Pelx Clean/history.sqlite", reason},
+                                   {real + "/.local/share/Pelx Clean/history.sqlite", reason},
+                                   {real + "/.local/share/Pelx Clean/history.sqlite-wal", reason},
+                                   {real + "/.local/share", reason},
+                                   {linked + "/.local/share/Pelx Clean", reason},
+                                   {linked + "/shortcut/history.sqlite", reason},
+                                   {linked + "/shortcut/notes/a.txt", reason},
+                                   {linked + "/shortcut", allowed},
+                                   {real + "/Documents/history.sqlite", allowed},
+                               });
+    }
 }
 
 TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {

@@ -1,6 +1,8 @@
 // The large-files screen against a real model that scanned a generated home: the filters, the
 // folders mode, ticking a file into the cleanup selection, showing it in the map, the
 // last-opened dates of the desktop's recently-used list, and rows leaving after a cleanup.
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -181,13 +183,22 @@ private slots:
     // The program's own history, wherever the launch options put it, is never offered: neither
     // the file in use nor the files beside it that carry its name (refused as they are by the
     // safety policy); a file whose name only starts alike is the user's.
+    void theProgramsOwnHistoryIsNeverOffered_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("as written") << "Documents";
+        // The tree reaches it by its real name: known by what the folder is.
+        QTest::newRow("through a linked folder") << "Linked";
+    }
+
     void theProgramsOwnHistoryIsNeverOffered() {
+        QFETCH(QString, folder);
         const ScannedHome home;
         home.write("Documents/history.sqlite-journal", 300'000);
         home.write("Documents/history.sqlite.journal-1234", 300'000);
         home.write("Documents/history.sqlite2", 300'000);
+        std::filesystem::create_directory_symlink(home.path("Documents"), home.path("Linked"));
         LaunchOptions launch = home.launchOptions();
-        launch.storePath = home.path("Documents/history.sqlite");
+        launch.storePath = home.path(folder.toStdString() + "/history.sqlite");
         LargeFilesFixture files(home.scannedModel(launch));
         QVERIFY(files.listed().contains("history.sqlite2"));
         for (const char* name : {"history.sqlite", "history.sqlite-journal", "history.sqlite.journal-1234"})
