@@ -1,6 +1,5 @@
 #include "Applications/StartingPlaces.h"
 
-#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,73 +9,22 @@
 #include "Applications/CustomActions.h"
 #include "Applications/FileManagerActions.h"
 #include "Applications/HomePrograms.h"
-#include "Applications/OpenWords.h"
-#include "Applications/UnitCommands.h"
+#include "Applications/StartingPlaceFiles.h"
+#include "Applications/UnitPlaces.h"
 #include "Base/Trimmed.h"
-#include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
-#include "Platform/Files/RegularFile.h"
 
 namespace pelx::StartingPlaces {
 namespace {
 
-// Unit files, service files and action files are a few KiB; a larger one is no such file.
-constexpr uint64_t maximumFileBytes = 512u << 10;
 // File managers' script menus nest a level or two; the bound only stops a hostile tree.
 constexpr int maximumScriptDepth = 4;
 
 using Launch = EntryLaunches::Launch;
 
 /// The places being read into `launches`.
-struct Places {
-    const ApplicationSources& sources;
-    EntryLaunches& reading;
-    const std::vector<std::string>& homes;
-    std::vector<Launch> launches{};
-
-    /// Stands for what `path` may start when it cannot be read (`why`): anything anywhere. The
-    /// place is its launch's only path.
-    void untold(const std::string& path, Launch::Unread why = Launch::Unread::silentPlace) {
-        Launch launch;
-        launch.paths = {path};
-        launch.texts = {path};
-        launch.from = path;
-        launch.markUnknown(why);
-        launches.push_back(std::move(launch));
-    }
-
-    /// The names in `folder`; none when it is missing, nothing (and `untold`) when it cannot be
-    /// listed or is on a mount that does not answer.
-    std::optional<std::vector<std::string>> names(const std::string& folder) {
-        const auto place = reading.place(folder);
-        if (!place) {
-            untold(folder);
-            return std::nullopt;
-        }
-        if (!place->exists) return std::vector<std::string>{};
-        if (!place->isFolder) return std::vector<std::string>{};
-        auto listed = FolderListing::names(place->path);
-        if (!listed) untold(folder);
-        return listed;
-    }
-
-    /// The text of the file at `path` (its links followed); nothing when it is missing or no
-    /// regular file, `untold` when it cannot be read.
-    std::optional<std::string> text(const std::string& path) {
-        const auto place = reading.place(path);
-        if (!place) {
-            untold(path);
-            return std::nullopt;
-        }
-        struct stat status {};
-        // The place answered: a look at what it is cannot wait.
-        if (!place->exists || place->isFolder || ::stat(place->path.c_str(), &status) != 0 ||
-            !S_ISREG(status.st_mode))
-            return std::nullopt;
-        auto read = RegularFile::read(place->path, maximumFileBytes, RegularFile::FinalLink::follow);
-        if (!read) untold(path, Launch::Unread::unreadableScript);
-        return read;
-    }
+struct Places : StartingPlaceFiles {
+    using StartingPlaceFiles::StartingPlaceFiles;
 
     /// True when `path` leads to an executable regular file, as a shell or a file manager runs
     /// one; a link whose place cannot be told is `untold`.
@@ -89,14 +37,6 @@ struct Places {
         struct stat status {};
         return place->exists && !place->isFolder && ::stat(place->path.c_str(), &status) == 0 &&
                S_ISREG(status.st_mode) && (status.st_mode & 0111) != 0;
-    }
-
-    /// What `entry`, read from the file `from`, may start; `from` is named to the user when it
-    /// cannot all be read.
-    Launch readEntry(const DesktopEntry& entry, const std::string& from) {
-        Launch launch = reading.of(entry);
-        launch.from = from;
-        return launch;
     }
 
     /// What the program at `path` starts, as an entry running it would.
@@ -169,122 +109,6 @@ struct Places {
             }
             if (isProgram(path)) launches.push_back(runs(path));
         }
-    }
-
-    /// True for a folder of a unit's dependencies ("default.target.wants"): links to the units it
-    /// starts with it, by their names.
-    static bool isDependencyFolder(std::string_view name) {
-        return name.ends_with(".wants") || name.ends_with(".requires") || name.ends_with(".upholds");
-    }
-
-    /// The user's units, each read (`unit`); then the system's units the user enables (a link in a
-    /// dependency folder of theirs) or writes a drop-in for, read whole; then those the system
-    /// enables for every user (a link in a dependency folder of a system unit folder), read only
-    /// where their commands reach the home.
-    void units() {
-        std::set<std::string> read;     // the units' names
-        std::vector<std::string> named; // the system's units the user enables or changes
-        for (const std::string& folder : sources.unitFolders)
-            for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
-                const std::string path = joinedPath(folder, name);
-                if (isDependencyFolder(name)) {
-                    for (const std::string& link : names(path).value_or(std::vector<std::string>{}))
-                        named.push_back(link);
-                } else if (name.ends_with(".d")) {
-                    named.push_back(name.substr(0, name.size() - 2));
-                } else {
-                    read.insert(name);
-                    unit(path, name, {}, false);
-                }
-            }
-        for (const std::string& name : named)
-            if (read.insert(name).second) systemUnit(name, false);
-        for (const std::string& folder : sources.systemUnitFolders)
-            for (const std::string& name : names(folder).value_or(std::vector<std::string>{}))
-                if (isDependencyFolder(name))
-                    for (const std::string& link :
-                         names(joinedPath(folder, name)).value_or(std::vector<std::string>{}))
-                        if (read.insert(link).second) systemUnit(link, true);
-    }
-
-    /// The system's unit named `name` as systemd finds it: the first system unit folder holding it,
-    /// or for a template's instance ("a@b.service") its template ("a@.service").
-    void systemUnit(const std::string& name, bool reachingHome) {
-        const size_t at = name.find('@');
-        const size_t dot = name.rfind('.');
-        const bool instance = at != std::string::npos && dot != std::string::npos && at + 1 < dot;
-        const std::string templateName = instance ? name.substr(0, at + 1) + name.substr(dot) : "";
-        for (const std::string& candidate : {name, templateName}) {
-            if (candidate.empty()) continue;
-            for (const std::string& folder : sources.systemUnitFolders) {
-                const std::string path = joinedPath(folder, candidate);
-                const auto place = reading.place(path);
-                if (!place) return untold(path);
-                if (!place->exists || place->isFolder) continue;
-                return unit(path, name, candidate == name ? "" : name.substr(at + 1, dot - at - 1),
-                            reachingHome);
-            }
-        }
-    }
-
-    /// The commands of the unit file at `path`, named `name` (an instance's, `instance`), with its
-    /// drop-ins in every unit folder and what its environment files assign. When `reachingHome`,
-    /// only the commands that name the home (or start in it) count.
-    void unit(const std::string& path, const std::string& name, const std::string& instance,
-              bool reachingHome) {
-        std::optional<std::string> text = this->text(path);
-        if (!text) return;
-        std::vector<std::string> dropInNames = {name};
-        if (!instance.empty())
-            dropInNames.push_back(name.substr(0, name.find('@') + 1) + name.substr(name.rfind('.')));
-        for (const auto* folders : {&sources.unitFolders, &sources.systemUnitFolders})
-            for (const std::string& folder : *folders)
-                for (const std::string& dropInName : dropInNames) {
-                    const std::string dropIns = joinedPath(folder, dropInName + ".d");
-                    const auto place = reading.place(dropIns);
-                    if (place && (!place->exists || !place->isFolder)) continue;
-                    for (const std::string& dropIn : names(dropIns).value_or(std::vector<std::string>{}))
-                        if (dropIn.ends_with(".conf"))
-                            if (const auto more = this->text(joinedPath(dropIns, dropIn)))
-                                *text += "\n" + *more;
-                }
-        const UnitCommands::User user{sources.home, lastPathComponent(sources.home),
-                                      std::to_string(sources.owner)};
-        UnitCommands::Given given{instance, {}};
-        for (const UnitCommands::EnvironmentFile& file : UnitCommands::environmentFiles(*text, user))
-            for (const std::string& found : environmentFiles(file.path))
-                if (const auto assignments = this->text(found)) {
-                    std::vector<std::string> more = UnitCommands::environmentOf(*assignments);
-                    given.environment.insert(given.environment.end(), more.begin(), more.end());
-                }
-        for (const DesktopEntry& entry : UnitCommands::of(*text, user, given))
-            if (!reachingHome || namesTheHome(entry)) launches.push_back(readEntry(entry, path));
-    }
-
-    /// The files `path` names: itself, or what a pattern in its last part matches; none when it is
-    /// not absolute.
-    std::vector<std::string> environmentFiles(const std::string& path) {
-        // systemd reads an absolute path only.
-        if (!path.starts_with('/')) return {};
-        const std::string name = lastPathComponent(path);
-        if (!OpenWords::isPattern(path)) return {path};
-        std::vector<std::string> found;
-        if (OpenWords::isPattern(parentPath(path))) {
-            untold(path, Launch::Unread::anywhere);
-            return found;
-        }
-        for (const std::string& listed : names(parentPath(path)).value_or(std::vector<std::string>{}))
-            if (::fnmatch(name.c_str(), listed.c_str(), FNM_PERIOD) == 0)
-                found.push_back(joinedPath(parentPath(path), listed));
-        return found;
-    }
-
-    /// True when `entry`'s command or the folder it starts in names a place in the home.
-    bool namesTheHome(const DesktopEntry& entry) const {
-        return std::ranges::any_of(homes, [&](const std::string& home) {
-            return !home.empty() && ((entry.exec && entry.exec->find(home) != std::string::npos) ||
-                                     (entry.workingFolder && isAtOrUnder(*entry.workingFolder, home)));
-        });
     }
 
     void busServices(const std::string& folder) {
@@ -399,11 +223,11 @@ std::vector<std::string> programFolders(const ApplicationSources& sources,
 
 std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, EntryLaunches& reading,
                                         const std::vector<std::string>& homes) {
-    Places places{sources, reading, homes};
+    Places places(sources, reading, homes);
     if (sources.home.empty()) return {};
     std::set<std::string> listed; // each program folder once, however it is reached
     for (const std::string& folder : programFolders(sources, homes)) places.programFolder(folder, listed);
-    places.units();
+    UnitPlaces::read(places);
     for (const std::string& folder : sources.busServiceFolders) places.busServices(folder);
     for (const std::string& folder : sources.serviceMenuFolders) places.serviceMenus(folder);
     for (const std::string& folder : sources.fileManagerActionFolders) places.nemoActions(folder);

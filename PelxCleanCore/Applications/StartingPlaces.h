@@ -22,13 +22,8 @@ namespace pelx::StartingPlaces {
 /// - each executable file, or link to one, directly in the program folders; one lying in a
 ///   program folder of the home (a program's own "bin" on the search path) only when it names
 ///   another program folder of the home or cannot be read: the rest are that program's own;
-/// - each command of the unit files in `unitFolders` (`UnitCommands`); of the units of
-///   `systemUnitFolders` (found by name as systemd finds them, a template for its instance) those
-///   the user enables (a link in a "*.wants", "*.requires" or "*.upholds" folder of theirs) or
-///   writes a drop-in for, and, of those enabled for every user (such a link in a system unit
-///   folder), the commands that name the home or start in it; each unit with its drop-ins
-///   ("<unit>.d/*.conf", "<template>.d/*.conf") in every unit folder and the assignments of its
-///   environment files (`EnvironmentFile=`, a pattern in its last part matched);
+/// - each command of the user's systemd units, and of the system's units the user enables or
+///   changes, or that are enabled for every user and reach the home (`UnitPlaces`);
 /// - the `Exec=` of each "*.service" file of `busServiceFolders` ("[D-BUS Service]");
 /// - each action of the service menus ("*.desktop") in `serviceMenuFolders`;
 /// - the `Exec=` of each "*.nemo_action" file of `fileManagerActionFolders` ("[Nemo Action]"),
