@@ -627,7 +627,7 @@ void CommandReading::shellText(std::string_view text, std::string current, const
     scope.folder = &current;
     const Context inner{&scope, context.nesting + 1, context.scripts};
     for (const ShellText::Command& simple : parsed.commands) {
-        if (simple.pattern) continue;
+        if (simple.pattern || simple.arithmetic) continue;
         for (const std::string& target : simple.targets) (void)consider(target, current, inner);
         if (context.nesting >= maximumNesting) {
             for (const std::string& word : simple.words) (void)consider(word, current, inner);

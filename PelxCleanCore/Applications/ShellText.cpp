@@ -11,6 +11,21 @@ namespace {
 constexpr int maximumDepth = 32;
 
 class Lexer {
+    /// True when what starts at `at`, just past "$(", is "(" and the ")" closing it is followed by
+    /// ")": an arithmetic expansion, as the shell tells it from a command substitution starting
+    /// with a subshell. A quote or a backquote before its end: not told, read as commands.
+    [[nodiscard]] bool isArithmetic(size_t at) const {
+        if (at >= text_.size() || text_[at] != '(') return false;
+        int depth = 0;
+        for (; at < text_.size(); ++at) {
+            const char c = text_[at];
+            if (c == '\'' || c == '"' || c == '`') return false;
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) return at + 1 < text_.size() && text_[at + 1] == ')';
+        }
+        return false;
+    }
+
 public:
     Lexer(std::string_view text, ShellText& out) : text_(text), out_(out) {}
 
@@ -64,7 +79,10 @@ public:
         const auto substitute = [&](char closer) {
             const size_t number = out_.substitutions.size();
             out_.substitutions.emplace_back();
+            const bool arithmetic = closer == ')' && isArithmetic(at_);
             std::vector<size_t> inner = read(closer, depth + 1);
+            if (arithmetic)
+                for (const size_t position : inner) out_.commands[position].arithmetic = true;
             out_.substitutions[number] = std::move(inner);
             word += ShellText::mark;
             word += std::to_string(number);

@@ -34,6 +34,8 @@ struct ShellText {
         /// Ended by a ")" that no "(" opened, or joined by "|" to one so ended: a case clause's
         /// pattern, matched against a word and never run.
         bool pattern = false;
+        /// The terms of an arithmetic expansion (`$((…))`): numbers and variables, never run.
+        bool arithmetic = false;
 
         friend bool operator==(const Command&, const Command&) = default;
     };

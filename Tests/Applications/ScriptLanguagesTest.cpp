@@ -161,6 +161,11 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "#!/bin/sh\ncase \"$1\" in\n  -h|--help) echo usage ;;\n  *|*.txt) echo open ;;\nesac\n", shellBeta},
         {"case patterns in parentheses", "bin/beta-zopts",
          "#!/usr/bin/zsh\ncase $1 in (-h|--help) echo usage ;;\n  (*) echo open ;;\nesac\n", shellBeta},
+        // Arithmetic's terms are never run; a command substituted in it is.
+        {"arithmetic", "bin/beta-count",
+         "#!/bin/sh\ncount=$(ls ~/.config/beta | wc -l)\ncycle=$(( $count - 1 ))\n"
+         "echo \"$((cycle + $(wc -l < ~/.config/beta/log @BETA@) ))\" >&2\n",
+         "; ~/opt/alpha-2.1/beta --count"},
         // Other interpreters' code: only its strings may name places; print() is no command.
         {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
         {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",
