@@ -183,6 +183,23 @@ void CommandReading::loop(const std::vector<std::string>& words, size_t at, cons
     remember(words[at], std::move(values));
 }
 
+void CommandReading::shift(const std::vector<std::string>& words, size_t at, Scope& scope) {
+    size_t count = 1;
+    if (at + 1 < words.size()) {
+        const std::string& number = words[at + 1];
+        // A count that cannot be told: the words stay as they are.
+        if (number.empty() || number.size() > 2 ||
+            !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
+            return;
+        count = std::stoul(number);
+    }
+    // In a function they are its own words, not the script's, and functions are not told apart:
+    // each word may still be the one it was, or the one moved into its place.
+    for (size_t i = 1; i + count < scope.positional.size(); ++i)
+        for (const std::string& value : scope.positional[i + count])
+            WordExpansion::keep(scope.positional[i], value);
+}
+
 std::vector<std::string> CommandReading::withArguments(const std::vector<std::string>& words, size_t at,
                                                        const Scope& scope) {
     const auto& arguments = scope.positional;
@@ -643,6 +660,10 @@ void CommandReading::shellText(std::string_view text, std::string current, const
         if (at > 0 && simple.words[at - 1] == "case") {
             // `case WORD in`: the word is matched, never run.
             for (size_t i = at; i < simple.words.size(); ++i) (void)consider(simple.words[i], current, inner);
+            continue;
+        }
+        if (at < simple.words.size() && simple.words[at] == "shift") {
+            shift(simple.words, at, scope);
             continue;
         }
         if (at < simple.words.size() && simple.words[at] == "read") {

@@ -128,6 +128,9 @@ private:
     bool program(std::string_view word, const std::string& current, const Context& context, Where where,
                  std::span<const std::string> arguments = {},
                  std::optional<ScriptLanguage> interpreted = std::nullopt);
+    /// `shift [N]` at `at`: each of `scope`'s positional words may now also be the one moved into
+    /// its place (a function's own words are not told from the script's).
+    static void shift(const std::vector<std::string>& words, size_t at, WordExpansion::Scope& scope);
     /// `words` from `at` with a word that is only every argument of the script or shell string
     /// read in `scope` ("$@", "$*") put as those arguments (one word naming nothing when it is
     /// given none), and a word that is only one of them ("$1") as that argument: each as its one

@@ -70,6 +70,10 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
          false,
          "~/bin/run-first ~/opt/alpha-2.1/beta",
          {{"bin/run-first", "#!/bin/bash\nprogram=\"$1\"\nshift\nexec nice -n 5 \"$program\" \"$@\"\n"}}},
+        {"a user's script shifting its first word away",
+         false,
+         "~/bin/run-mode fast ~/opt/alpha-2.1/beta",
+         {{"bin/run-mode", "#!/bin/sh\nmode=$1\nshift\nexec \"$@\"\n"}}},
         // Alpha itself, and what it is given, are its own.
         {"timeout starting Alpha", true, "timeout 3600 ~/opt/alpha-2.1/alpha"},
         {"a terminal starting Alpha", true, "x-terminal-emulator -e ~/opt/alpha-2.1/alpha"},
@@ -80,6 +84,10 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
          true,
          "~/bin/run-first ~/opt/alpha-2.1/alpha ~/opt/alpha-2.1/beta-data/work.db",
          {{"bin/run-first", "#!/bin/sh\nexec \"$1\" --db \"$2\"\n"}}},
+        {"a user's script shifting its first word away, given Alpha",
+         true,
+         "~/bin/run-mode fast ~/opt/alpha-2.1/alpha",
+         {{"bin/run-mode", "#!/bin/sh\nmode=$1\nshift\nexec \"$@\"\n"}}},
     };
     for (const Form& form : forms) {
         const Machine at;
