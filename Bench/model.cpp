@@ -7,11 +7,13 @@
 // With --stalls, times the main thread's longest stall (the same 5 ms timer) while the store is
 // busy elsewhere: an older history (no summaries) of one cleanup of 1,000,000 records getting its
 // summaries after the start, that run's records read right after the start, and a report of
-// 1,000,000 records landing in an empty history.
+// 1,000,000 records landing in an empty history. With --journal, times the model's construction
+// beside the journal of a killed cleanup of 1,000,000 items (about 1 GB) against an empty history.
 //
 //   model [--runs N] FOLDER
 //   model --start [--runs N]
 //   model --stalls [--runs N]
+//   model --journal [--runs N]
 //
 // Each run scans bare (FileScanner::run on this thread), then through the model. The model's
 // time runs from startScan to the scan phase leaving "running"; its stall is the longest gap
@@ -39,6 +41,7 @@
 
 #include "FileScanner/FileScanner.h"
 #include "Model/AppModel.h"
+#include "Persistence/HistoryJournal.h"
 #include "Persistence/HistoryStore.h"
 
 namespace {
@@ -282,6 +285,60 @@ int stallBench(int runs) {
     return 0;
 }
 
+/// Leaves beside `history` the journal of a cleanup of `items` items killed before its end, each
+/// item noted before its move and recorded after it, as the engine writes them.
+void writeKilledJournal(const std::string& history, long items) {
+    const auto journal = std::make_shared<pelx::HistoryJournal>(history);
+    pelx::DeletionReport sofar;
+    sofar.id = pelx::DeletionReport::newId();
+    sofar.started = std::chrono::system_clock::now();
+    for (long i = 0; i < items; ++i) {
+        pelx::DeletionRecord record;
+        record.path = "/home/user/.cache/application/cache-folder-" + std::to_string(i);
+        record.status = pelx::DeletionStatus::movedToTrash;
+        record.detail = "In the Trash until it is emptied.";
+        record.trashPath = "/home/user/.local/share/Trash/files/cache-folder-" + std::to_string(i);
+        record.trashIdentity = pelx::TrashedFile{uint64_t(1000 + i), int64_t(1'700'000'000'000'000'000), {}};
+        record.logicalSize = 123'456;
+        record.allocatedSize = 126'976;
+        record.category = pelx::CleanupCategory::appCache;
+        journal->noteMove(sofar, record, pelx::TrashVolume{});
+        sofar.records.assign(1, record);
+        journal->recordCleanup(sofar);
+    }
+    std::printf("killed cleanup of %ld items: journal of %.0f MB\n", items,
+                double(std::filesystem::file_size(journal->path())) / 1e6);
+}
+
+/// Times the model's construction beside an empty history and beside the journal of a killed
+/// cleanup of `items` items, and how long after it its run is listed (the journal landed).
+int journalBench(long items, int runs) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(tmp ? tmp : "/tmp") / ("pelx-model-journal-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    double empty = 1e9, beside = 1e9, listed = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        const std::string history = folder / ("history-" + std::to_string(run) + ".sqlite");
+        {
+            const Clock::time_point start = Clock::now();
+            const pelx::AppModel model(storedAt(history));
+            empty = std::min(empty, seconds(Clock::now() - start));
+        }
+        writeKilledJournal(history, items);
+        const Clock::time_point start = Clock::now();
+        pelx::AppModel model(storedAt(history));
+        beside = std::min(beside, seconds(Clock::now() - start));
+        double stall = longestStall([&] { return !model.runs().empty(); }, 0);
+        listed = std::min(listed, seconds(Clock::now() - start));
+        std::printf("run %d: built in %.1f ms beside the journal, %.1f ms beside an empty history; its run "
+                    "listed after %.1f s; longest stall meanwhile %.1f ms\n",
+                    run + 1, beside * 1000, empty * 1000, listed, stall * 1000);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -297,10 +354,10 @@ int main(int argc, char** argv) {
     }
     if (root == "--start") return startBench(runs);
     if (root == "--stalls") return stallBench(runs);
+    if (root == "--journal") return journalBench(1'000'000, runs);
     if (root.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: model [--runs N] FOLDER | model --start [--runs N] | model --stalls [--runs N]\n");
+        std::fprintf(stderr, "usage: model [--runs N] FOLDER | model --start [--runs N] | model --stalls "
+                             "[--runs N] | model --journal [--runs N]\n");
         return 2;
     }
     pelx::LaunchOptions launch;

@@ -84,15 +84,15 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     // A linked home or folder leads to them by other names: known by what they are.
     ownFolders_ = LeftOutPlaces::identify(ownPlaces_.folders, ownPlaces_.files);
     toldRefusal_ = historyWriteRefusal();
+    // The one read of the history on the main thread, made before any work that takes the
+    // store's lock has started: a change stamped before the history's newest stamp is known could
+    // be taken for older than an erase made with a clock ahead, and dropped.
+    if (store_) changeClock_->observe(store_->newestStamp());
     if (storePath_) {
         journal_ =
             std::make_shared<HistoryJournal>(*storePath_, HistoryJournal::Options{.clock = changeClock_});
         recoverJournals(*storePath_);
     }
-    // The one read of the history on the main thread, made before any work that takes the
-    // store's lock has started: a change stamped before the history's newest stamp is known could
-    // be taken for older than an erase made with a clock ahead, and dropped.
-    if (store_) changeClock_->observe(store_->newestStamp());
     if (launch_.section)
         if (const std::optional<AppSection> section = AppSections::fromRawValue(*launch_.section))
             setSection(*section);
@@ -132,18 +132,34 @@ AppModel::~AppModel() {
 
 void AppModel::recoverJournals(const std::string& historyPath) {
     if (!store_) return;
-    // No mount that may hang is asked before the window shows: a note whose Trash lies on one
-    // waits here, and every waiting note is settled again in the background once it shows.
+    // No mount that may hang is asked by this first landing: a note whose Trash lies on one
+    // waits, and every waiting note is settled again after it, its mounts asked within a time-out.
     platform::PlaceResolver::Sources places = placeSources();
     places.space = nullptr;
-    // Nothing here waits for a disk: the journals are not read ahead for their Trashes.
-    const JournalRecovery::Outcome outcome =
-        JournalRecovery::recover(*store_, historyPath, places, {}, false);
-    std::string problems;
-    for (const std::string& problem : outcome.problems) problems += (problems.empty() ? "" : " ") + problem;
-    if (!problems.empty()) setErrorMessage(problems);
-    if (!outcome.waiting.empty() || outcome.quietlyWaiting > 0)
-        QTimer::singleShot(0, this, [this] { settleWaitingNotes({}); });
+    // A killed long cleanup's journal takes seconds. History says it reads meanwhile, and the
+    // saver runs it before anything this session gives it: a write, an erase or a read of the
+    // history lands or reads after the journals, as when they landed before the window showed.
+    landingJournals_ = true;
+    countRunReading(1);
+    afterWrites(
+        [historyPath, places](HistoryStore& store, bool) {
+            // Nothing here waits for a disk: the journals are not read ahead for their Trashes.
+            return JournalRecovery::recover(store, historyPath, places, {}, false);
+        },
+        [this](const JournalRecovery::Outcome& outcome) {
+            landingJournals_ = false;
+            std::string problems;
+            for (const std::string& problem : outcome.problems)
+                problems += (problems.empty() ? "" : " ") + problem;
+            if (!problems.empty()) setErrorMessage(problems);
+            // The runs were listed beside the landing; the stored lists are read behind it.
+            if (outcome.journals > 0) loadOperations(true);
+            countRunReading(-1);
+            // With what was given up while it ran (`stopWaitingFor`).
+            std::optional<std::set<std::string>> asked = std::exchange(settleAgain_, std::nullopt);
+            if (!outcome.waiting.empty() || outcome.quietlyWaiting > 0 || asked)
+                settleWaitingNotes(asked.value_or(std::set<std::string>()));
+        });
 }
 
 Date AppModel::stampChange() { return changeClock_->stamp(); }

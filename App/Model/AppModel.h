@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -502,7 +503,8 @@ public:
     /// it runs); nothing is tried when the volume of the item or of its Trash slot does not
     /// answer. Once back, the report changed is the then current copy of that report (in
     /// `operations`, else `lastReport`, else `report`), so other put-backs stay recorded.
-    /// Failures go to `errorMessage` and change nothing else.
+    /// While the journals of ended sessions land, it starts once they landed. Failures go to
+    /// `errorMessage` and change nothing else.
     void restore(const DeletionRecord& record, const DeletionReport& report);
     /// Reads the records of run `id` from the history in the background (`readingReport` while it
     /// runs) and holds the report in `operations`, for its details, a put-back or a report of it.
@@ -803,9 +805,13 @@ private:
     /// Measures `path` in the background, unless it is being measured, and records the sample
     /// that comes back. Nothing is measured on a volume that does not answer.
     void measureFolder(const std::string& path);
-    /// Lands the journals of ended sessions, saying what could not land. Notes whose Trash could
-    /// not be read without asking a mount that may hang are settled after, in the background.
+    /// Lands the journals of ended sessions on the saver's thread, first of its queue, so that
+    /// whatever this session writes, erases or reads of the history comes after it (`readingRuns`
+    /// meanwhile), and says what could not land. Notes whose Trash could not be read without
+    /// asking a mount that may hang are settled after it (`settleWaitingNotes`).
     void recoverJournals(const std::string& historyPath);
+    /// The journals of ended sessions are landing: a Put Back waits for them (`restore`).
+    bool landingJournals_ = false;
     /// A stamp for a history change made now, later than every stamp this session knows of: its
     /// own and the history's as the saver last found them. Reads nothing of the store; the saver
     /// stamps the write again as it lands, after the newest stamp there.
@@ -832,6 +838,9 @@ private:
     /// and shows its report.
     void execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode mode);
     struct RestoreEnd;
+    /// `restore`'s work once nothing it depends on is still landing: the item put back in the
+    /// background, then `finishRestore`.
+    void putBack(const DeletionRecord& record, const DeletionReport& report);
     void finishRestore(const DeletionRecord& record, const DeletionReport& report, const RestoreEnd& end);
     /// `absorb` with the removed paths worked out; `stored` when the caller saves the report.
     void absorb(DeletionReport report, const RemovedPaths& removed, bool stored);
@@ -887,14 +896,16 @@ private:
     OptionalText waitingMessage_; ///< the `errorMessage` the settling of waiting notes set
     /// Settles the waiting notes of ended sessions in the background, every Trash asked at most
     /// its time-out, those of `givenUp` landing as not settled; what lands joins the lists. One
-    /// settling at a time: a call while one runs (a second "Stop waiting") is made once it ends,
+    /// settling at a time, and none while the start's landing runs: a call while one of them runs
+    /// (a second "Stop waiting") is made once it ends,
     /// with every Trash given up meanwhile, so that its "nothing waits" (the journals being held by
     /// the running one) never clears what still waits.
     void settleWaitingNotes(std::set<std::string> givenUp);
     bool settling_ = false;
     /// The warnings of a settling followed by another one before they were said: said with its.
     std::vector<std::string> unsaidProblems_;
-    /// The Trashes given up while a settling ran; set when another settling is due after it.
+    /// The Trashes given up while a settling or the landing ran; set when a settling is due after
+    /// it.
     std::optional<std::set<std::string>> settleAgain_;
     /// Reads again in the background, once notes landed, every stored list they may change.
     void reloadLanded();

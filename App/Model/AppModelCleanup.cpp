@@ -154,6 +154,15 @@ struct AppModel::RestoreEnd {
 void AppModel::restore(const DeletionRecord& record, const DeletionReport& report) {
     ++restoresRunning_;
     if (restoresRunning_ == 1) emit restoringChanged();
+    // The journals of ended sessions may hold this run's later records (a put-back, a move
+    // settled from its Trash as they land): the item is not touched before they landed.
+    if (landingJournals_)
+        return afterWrites([](HistoryStore&, bool) { return true; },
+                           [this, record, report](bool) { putBack(record, report); });
+    putBack(record, report);
+}
+
+void AppModel::putBack(const DeletionRecord& record, const DeletionReport& report) {
     background(
         [record, sources = services_.volumeSources] {
             // A Trash slot or an original folder on a dead mount would hold the thread for ever.

@@ -9,7 +9,8 @@ namespace pelx {
 
 void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
     if (!store_ || !storePath_) return;
-    if (settling_) {
+    // The journals a landing holds are passed over: a settle asked meanwhile runs after it.
+    if (settling_ || landingJournals_) {
         if (!settleAgain_) settleAgain_.emplace();
         settleAgain_->merge(givenUp);
         return;

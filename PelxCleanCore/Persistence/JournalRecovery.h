@@ -11,7 +11,7 @@ namespace pelx {
 class HistoryStore;
 
 /// Lands in the history what the journals of ended sessions hold (`HistoryJournal`): at start,
-/// before the history is read.
+/// before any write of the session (the model queues it first among them).
 namespace JournalRecovery {
 
 /// A Trash whose noted moves wait, and how many items they are.

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <thread>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -262,8 +263,8 @@ private slots:
 
         for (int start = 0; start < 2; ++start) {
             AppModel next(launch);
-            QCOMPARE(next.errorMessage(), OptionalText());
             QVERIFY(readListedRuns(next, 3, waitMs));
+            QCOMPARE(next.errorMessage(), OptionalText());
             waitForHistory(next);
             QCOMPARE(idsOf(next.operations()),
                      (std::vector<std::string>{cleaned[2].id, cleaned[1].id, cleaned[0].id}));
@@ -630,11 +631,14 @@ private slots:
         {
             other.exec("BEGIN IMMEDIATE");
             AppModel model(launch);
-            QVERIFY(model.errorMessage());
+            QTRY_VERIFY_WITH_TIMEOUT(model.errorMessage() && !model.readingRuns(), waitMs);
             other.exec("COMMIT");
             QCOMPARE(journalsIn(folder.path()), 1);
             model.setErrorMessage(std::nullopt);
             model.eraseHistory();
+            // A sample written under the lock waits for its next try, so the erase is told at
+            // once and runs beside it: waited for in the history, before the lock is taken again.
+            QTRY_VERIFY_WITH_TIMEOUT(model.store()->erasedAt(), waitMs);
             waitForHistory(model);
             QCOMPARE(model.errorMessage(), OptionalText());
             other.exec("BEGIN IMMEDIATE");
@@ -642,9 +646,9 @@ private slots:
         }
         other.exec("COMMIT");
         AppModel next(launch);
-        QCOMPARE(next.errorMessage(), OptionalText());
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(next.runs()), std::vector<std::string>{later.id}, waitMs);
         waitForHistory(next);
+        QCOMPARE(next.errorMessage(), OptionalText());
         QVERIFY(next.watched().empty());
         QCOMPARE(journalsIn(folder.path()), 0);
     }
@@ -701,6 +705,46 @@ private slots:
         QCOMPARE(contents(items[0]), std::string("aaa"));
         QCOMPARE(contents(items[1]), std::string("bb"));
         QVERIFY(model.operations().front().restorable().empty());
+    }
+
+    // A killed session's journal lands after the model is built, off the main thread, with
+    // History saying it reads meanwhile; a Put Back of its run given then waits until it landed.
+    // The landing is held at its report's row (a statement off the main thread, under the
+    // store's lock), so the model is built while it waits.
+    void aKilledSessionsJournalLandsAfterTheStartAndAPutBackWaitsForIt() {
+        const TwoItems two;
+        const std::string& path = two.path;
+        DeletionReport killed;
+        {
+            const auto journal = std::make_shared<HistoryJournal>(path);
+            killed = two.clean(HistoryJournal::forRun(journal));
+        }
+        const auto gate = std::make_shared<TestGate>();
+        ModelServices services;
+        services.storeOpened = [gate, mainThread = std::this_thread::get_id()](HistoryStore& store) {
+            store.observeStatements([gate, mainThread](std::string_view sql) {
+                if (std::this_thread::get_id() != mainThread &&
+                    sql.find("INTO operations") != std::string_view::npos)
+                    gate->pass();
+            });
+        };
+        AppModel model(LaunchOptions{.storePath = path}, services);
+        const auto opened = qScopeGuard([&] { gate->open(); });
+        QVERIFY(model.readingRuns());
+        QTRY_COMPARE_WITH_TIMEOUT(gate->arrivals(), 1, waitMs);
+        QVERIFY(model.runs().empty());
+        const DeletionRecord first = killed.restorable().front();
+        model.restore(first, killed);
+        QVERIFY(model.restoring());
+        QVERIFY(!std::filesystem::exists(first.path));
+
+        gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.restoring() && !model.readingRuns(), waitMs);
+        QCOMPARE(model.errorMessage(), OptionalText());
+        QVERIFY(std::filesystem::exists(first.path));
+        QVERIFY(readListedRuns(model, 1, waitMs));
+        QCOMPARE(model.operations().front().id, killed.id);
+        QCOMPARE(model.operations().front().restorable().size(), killed.restorable().size() - 1);
     }
 };
 

@@ -156,8 +156,8 @@ private slots:
         copyJournals(history, killed);
         {
             AppModel next(storedIn(killed));
-            QCOMPARE(next.errorMessage(), OptionalText());
             QVERIFY(readListedRuns(next, 1, waitMs));
+            QCOMPARE(next.errorMessage(), OptionalText());
             const DeletionReport& listed = next.operations().front();
             QVERIFY(listed.cancelled);
             QCOMPARE(listed.records.size(), size_t{1});
@@ -193,8 +193,8 @@ private slots:
         }
         std::filesystem::rename(folder / "away", folder / "disk");
         AppModel back(storedIn(history));
-        QCOMPARE(back.errorMessage(), OptionalText());
         QVERIFY(readListedRuns(back, 1, waitMs));
+        QCOMPARE(back.errorMessage(), OptionalText());
         QCOMPARE(back.operations().front().id, run);
         QCOMPARE(back.operations().front().records.size(), size_t{2});
         QCOMPARE(back.operations().front().records.back().path, item);
