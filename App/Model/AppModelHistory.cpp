@@ -62,12 +62,16 @@ void AppModel::loadOperations(bool storedWins) {
             // are listed, so that no moment shows an empty list as read.
             if (generation == historyGeneration_) {
                 storedRuns_ = std::move(stored.summaries);
-                ReportList held = operations_;
+                // Replaced in place: a copy of the held reports would copy a long run's every
+                // record on the main thread.
+                bool reread = false;
                 for (DeletionReport& report : stored.reread)
-                    if (const auto known = std::ranges::find(held, report.id, &DeletionReport::id);
-                        known != held.end())
+                    if (const auto known = std::ranges::find(operations_, report.id, &DeletionReport::id);
+                        known != operations_.end()) {
                         *known = std::move(report);
-                setOperations(std::move(held));
+                        reread = true;
+                    }
+                if (reread) emit operationsChanged();
                 listRuns();
             }
             noticeWriteRefusal();
