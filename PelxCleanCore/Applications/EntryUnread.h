@@ -13,6 +13,9 @@ enum class EntryUnread {
     programFromInput, ///< a shell or an interpreter it starts reads its program from elsewhere
     anywhere,         ///< a word that may lead anywhere: nothing fixed before what cannot be told
     silentPlace,      ///< a place on a disk that does not answer, or a folder that cannot be listed
+    /// a folder whose entries or scripts start programs (a Desktop, an autostart or a script
+    /// folder) that cannot be listed: on a disk that does not answer, or refused
+    unlistedFolder,
 };
 
 } // namespace pelx

@@ -193,7 +193,7 @@ struct Discovery {
         if (!files) {
             EntryLaunches::Launch unread;
             unread.paths = {folder};
-            unread.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
+            unread.markUnknown(EntryLaunches::Launch::Unread::unlistedFolder);
             started[folder] = std::move(unread);
             return;
         }

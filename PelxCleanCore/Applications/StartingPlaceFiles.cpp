@@ -25,13 +25,13 @@ void StartingPlaceFiles::untold(const std::string& path, Launch::Unread why) {
 std::optional<std::vector<std::string>> StartingPlaceFiles::names(const std::string& folder) {
     const auto place = reading.place(folder);
     if (!place) {
-        untold(folder);
+        untold(folder, Launch::Unread::unlistedFolder);
         return std::nullopt;
     }
     if (!place->exists) return std::vector<std::string>{};
     if (!place->isFolder) return std::vector<std::string>{};
     auto listed = FolderListing::names(place->path);
-    if (!listed) untold(folder);
+    if (!listed) untold(folder, Launch::Unread::unlistedFolder);
     return listed;
 }
 

@@ -1455,7 +1455,7 @@ TEST_F(StartedProgramsTest, ADesktopThatDoesNotAnswerLeavesEveryProgramFolderNam
     EXPECT_EQ(alpha->programFolder, home + "/opt/alpha");
     EXPECT_TRUE(alpha->programFolderUnread);
     EXPECT_EQ(alpha->programFolderUnreadFrom, desk);
-    EXPECT_EQ(alpha->programFolderUnreadWhy, EntryUnread::silentPlace);
+    EXPECT_EQ(alpha->programFolderUnreadWhy, EntryUnread::unlistedFolder);
 }
 
 } // namespace

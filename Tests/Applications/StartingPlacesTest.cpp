@@ -492,12 +492,13 @@ TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
         mode_t mode;
         std::string from;         ///< under the home: what the note names
         bool silentUnits = false; ///< the user's unit folder is on a disk that does not answer
+        EntryUnread why = EntryUnread::largeScript; ///< what the note says of it
     };
     // "~/tools/big" is a script past the reading's size, in every case.
     const Case cases[] = {
         {"a unit file past the size of any unit", ".config/systemd/user/big.service",
          "[Service]\nExecStart=/usr/bin/true\n" + std::string(600 << 10, '#'), 0644,
-         ".config/systemd/user/big.service"},
+         ".config/systemd/user/big.service", false, EntryUnread::unreadableScript},
         {"a script in ~/bin past the reading's size", "bin/big", "#!/bin/sh\n" + std::string(70 << 10, '#'),
          0755, "bin/big"},
         {"a unit running a script past the reading's size", ".config/systemd/user/big.service",
@@ -513,7 +514,8 @@ TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
          ".config/Thunar/uca.xml"},
         {"a session script running it", ".xsessionrc", "~/tools/big &\n", 0644, ".xsessionrc"},
         {"a unit folder on a disk that does not answer", ".config/systemd/user/beta.service",
-         "[Service]\nExecStart=/usr/bin/true\n", 0644, ".config/systemd/user", true},
+         "[Service]\nExecStart=/usr/bin/true\n", 0644, ".config/systemd/user", true,
+         EntryUnread::unlistedFolder},
     };
     for (const Case& c : cases) {
         const AlphaHome fixture;
@@ -537,6 +539,7 @@ TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
         EXPECT_EQ(alpha.programFolder, fixture.folder) << c.what;
         EXPECT_TRUE(alpha.programFolderUnread) << c.what;
         EXPECT_EQ(alpha.programFolderUnreadFrom, fixture.home + "/" + c.from) << c.what;
+        EXPECT_EQ(alpha.programFolderUnreadWhy, c.why) << c.what;
     }
 }
 

@@ -46,6 +46,8 @@ std::string unreadReason(EntryUnread why) {
         return L("a word of its command may lead anywhere");
     case EntryUnread::silentPlace:
         return L("a place it names is on a disk that does not answer or cannot be listed");
+    case EntryUnread::unlistedFolder:
+        return L("the folder is on a disk that does not answer or cannot be listed");
     case EntryUnread::none:
         break;
     }
@@ -70,6 +72,11 @@ std::string programFolderNote(const InstalledApp& app, const std::string& folder
             "The program is in %@. Pelx Clean could not read everything that a menu or startup entry starts "
             "(%@), so nothing of this folder is selected.",
             folder, reason);
+    // A folder starts nothing itself: what could not be read is what its entries start.
+    if (app.programFolderUnreadWhy == EntryUnread::unlistedFolder)
+        return L("The program is in %@. Pelx Clean could not read what the entries in %@ start (%@), so "
+                 "nothing of this folder is selected.",
+                 folder, abbreviatingHome(app.programFolderUnreadFrom), reason);
     return L("The program is in %@. Pelx Clean could not read everything that %@ starts (%@), so nothing of "
              "this folder is selected.",
              folder, abbreviatingHome(app.programFolderUnreadFrom), reason);

@@ -663,6 +663,15 @@ private slots:
                       "nothing of this folder is selected.",
                       "~/Applications/Games/foo", "~/.local/share/applications/beta.desktop",
                       L("a script it runs is over 64 KiB"))));
+        // A folder of launchers that could not be listed: what its entries start is unknown.
+        unread.programFolderUnreadFrom = home.path() + "/Desk";
+        unread.programFolderUnreadWhy = EntryUnread::unlistedFolder;
+        const AppDetail unlisted({*model, {}}, unread, std::nullopt);
+        QCOMPARE(labelText(unlisted, "apps.programFolderNote"),
+                 qt(L("The program is in %@. Pelx Clean could not read what the entries in %@ start (%@), so "
+                      "nothing of this folder is selected.",
+                      "~/Applications/Games/foo", "~/Desk",
+                      L("the folder is on a disk that does not answer or cannot be listed"))));
 
         model->setSelectedApp(foo);
         QCOMPARE(labelText(screen, "apps.programFolderNote"), QStringLiteral("<none>"));
