@@ -54,6 +54,22 @@ bool isIdentifier(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+/// Whether `test` holds for one of the identifiers of `code`, given with where it starts.
+template <typename Test>
+bool anyIdentifier(std::string_view code, Test test) {
+    for (size_t at = 0; at < code.size();) {
+        if (!isIdentifier(code[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < code.size() && isIdentifier(code[end])) ++end;
+        if (test(code.substr(at, end - at), at)) return true;
+        at = end;
+    }
+    return false;
+}
+
 /// Reads code and collects its strings.
 class Scanner {
 public:
@@ -256,17 +272,9 @@ bool expandsTilde(std::string_view code, ScriptLanguage language) {
         "expanduser", "expand_path", "glob",    "bsd_glob", "system",    "popen",           "exec",
         "execSync",   "execute",     "shell",   "qx",       "getoutput", "getstatusoutput", "shell_exec",
         "passthru",   "proc_open",   "getline", "spawn"};
-    for (size_t at = 0; at < code.size();) {
-        if (!isIdentifier(code[at])) {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < code.size() && isIdentifier(code[end])) ++end;
-        if (std::ranges::find(words, code.substr(at, end - at)) != std::end(words)) return true;
-        at = end;
-    }
-    return false;
+    return anyIdentifier(code, [](std::string_view word, size_t) {
+        return std::ranges::find(words, word) != std::end(words);
+    });
 }
 
 bool reachesHome(std::string_view code, const std::vector<std::string>& strings) {
@@ -277,20 +285,11 @@ bool reachesHome(std::string_view code, const std::vector<std::string>& strings)
     static constexpr std::string_view words[] = {"HOME",     "expanduser",   "homedir",
                                                  "HomeDir",  "home_dir",     "getpwuid",
                                                  "homePath", "get_home_dir", "USERPROFILE"};
-    for (size_t at = 0; at < code.size();) {
-        if (!isIdentifier(code[at])) {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < code.size() && isIdentifier(code[end])) ++end;
-        const std::string_view word = code.substr(at, end - at);
-        if (std::ranges::find(words, word) != std::end(words)) return true;
+    return anyIdentifier(code, [code](std::string_view word, size_t at) {
         // `Path.home()`, `Dir.home`, `os.homedir()`.
-        if (word == "home" && at > 0 && code[at - 1] == '.') return true;
-        at = end;
-    }
-    return false;
+        return std::ranges::find(words, word) != std::end(words) ||
+               (word == "home" && at > 0 && code[at - 1] == '.');
+    });
 }
 
 } // namespace pelx::CodeText
