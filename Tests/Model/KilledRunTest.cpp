@@ -110,6 +110,18 @@ ModelServices disksAway(const TempDir& folder) {
     return services;
 }
 
+/// Services whose mount table holds the root disk and, at `folder/one`, a network disk that may
+/// hang, asked with the tests' long time-out.
+ModelServices withANetworkDiskAtOne(const TempDir& folder) {
+    folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                            "2 1 0:50 / " +
+                                                folder / "one" + " rw - fuse.sshfs a: rw\n");
+    ModelServices services;
+    services.volumeSources.procRoot = folder / "proc";
+    services.volumeSources.networkTimeout = std::chrono::milliseconds(waitMs);
+    return services;
+}
+
 } // namespace
 
 class KilledRunTest : public QObject {
@@ -241,13 +253,8 @@ private slots:
         const std::string history = folder / "history.sqlite";
         const std::string trashFolder = folder / "one/Trash";
         const std::string run = endMidMove(folder, history, "home/a", trashFolder);
-        folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                                "2 1 0:50 / " +
-                                                    folder / "one" + " rw - fuse.sshfs a: rw\n");
         const auto gate = std::make_shared<TestGate>();
-        ModelServices services;
-        services.volumeSources.procRoot = folder / "proc";
-        services.volumeSources.networkTimeout = std::chrono::milliseconds(waitMs);
+        ModelServices services = withANetworkDiskAtOne(folder);
         // The disk is silent, and says so only when the test lets it.
         services.volumeSources.space = [gate, disk = folder / "one"](const std::string& path) {
             if (path != disk) return std::optional(FileSystemSpace{1000, 500, false});
@@ -279,13 +286,8 @@ private slots:
         const std::string history = folder / "history.sqlite";
         const std::string trashFolder = folder / "one/Trash";
         const std::string run = endMidMove(folder, history, "home/a", trashFolder);
-        folder.writeFile("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                                "2 1 0:50 / " +
-                                                    folder / "one" + " rw - fuse.sshfs a: rw\n");
         const auto answers = std::make_shared<std::atomic<bool>>(false);
-        ModelServices services;
-        services.volumeSources.procRoot = folder / "proc";
-        services.volumeSources.networkTimeout = std::chrono::milliseconds(waitMs);
+        ModelServices services = withANetworkDiskAtOne(folder);
         services.volumeSources.space = [answers](const std::string&) {
             return *answers ? std::optional(FileSystemSpace{1000, 500, false}) : std::nullopt;
         };
