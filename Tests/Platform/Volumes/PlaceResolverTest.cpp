@@ -268,6 +268,7 @@ TEST(PlaceResolverTest, APlaceIsAskedAfreshOnceAnotherMountIsThere) {
     const FileSystemSpace::Query space = [server](const std::string&) -> std::optional<FileSystemSpace> {
         std::unique_lock hold(server->lock);
         if (++server->calls > 1) return FileSystemSpace{1, 1, false};
+        server->changed.notify_all();
         server->changed.wait(hold, [&] { return server->released; });
         return std::nullopt;
     };
@@ -277,6 +278,12 @@ TEST(PlaceResolverTest, APlaceIsAskedAfreshOnceAnotherMountIsThere) {
         return resolver.resolve(disk + "/inside");
     };
     EXPECT_EQ(resolve(root / "silent", std::chrono::milliseconds(10)), std::nullopt);
+    {
+        // The silent mount's query may start after its time-out on a loaded machine: the new
+        // mount is asked only once that query hangs, so the second call is always the disk's.
+        std::unique_lock hold(server->lock);
+        server->changed.wait(hold, [&] { return server->calls > 0; });
+    }
     // The disk answers at once: a loaded machine is given all the time it needs to say so.
     const std::optional<Place> inside = resolve(root / "replaced", std::chrono::seconds(30));
     {
