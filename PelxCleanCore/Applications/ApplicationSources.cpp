@@ -51,6 +51,9 @@ ApplicationSources ApplicationSources::machine(const std::string& home,
         sources.systemUnitFolders.push_back(joinedPath(folder, "systemd/user"));
     sources.systemUnitFolders.insert(sources.systemUnitFolders.end(),
                                      {"/usr/local/lib/systemd/user", "/usr/lib/systemd/user"});
+    for (const char* folder : {"/run", "/etc", "/usr/local/lib", "/usr/lib"})
+        sources.environmentGeneratorFolders.push_back(std::string(folder) +
+                                                      "/systemd/user-environment-generators");
     // A relative element (an empty one is ".") is searched from the folder a program starts in.
     std::string path = environment("PATH").value_or("");
     if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";

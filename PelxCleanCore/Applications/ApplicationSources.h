@@ -49,6 +49,10 @@ struct ApplicationSources {
     /// "/usr/local/lib/systemd/user", "/usr/lib/systemd/user"): what the user enables or changes
     /// there, and what is enabled there for every user, starts programs of the home too.
     std::vector<std::string> systemUnitFolders;
+    /// The folders of the programs the user's service manager runs at its start to make the
+    /// session's environment ("/run", "/etc", "/usr/local/lib", "/usr/lib"'s
+    /// "systemd/user-environment-generators").
+    std::vector<std::string> environmentGeneratorFolders;
     std::vector<std::string> busServiceFolders;
     std::vector<std::string> serviceMenuFolders;
     std::vector<std::string> fileManagerScriptFolders;

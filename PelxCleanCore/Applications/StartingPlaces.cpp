@@ -228,6 +228,10 @@ std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, Entry
     std::set<std::string> listed; // each program folder once, however it is reached
     for (const std::string& folder : programFolders(sources, homes)) places.programFolder(folder, listed);
     UnitPlaces::read(places);
+    for (const std::string& folder : sources.environmentGeneratorFolders)
+        for (const std::string& name : places.names(folder).value_or(std::vector<std::string>{}))
+            if (const std::string path = joinedPath(folder, name); places.isProgram(path))
+                places.launches.push_back(places.runs(path));
     for (const std::string& folder : sources.busServiceFolders) places.busServices(folder);
     for (const std::string& folder : sources.serviceMenuFolders) places.serviceMenus(folder);
     for (const std::string& folder : sources.fileManagerActionFolders) places.nemoActions(folder);

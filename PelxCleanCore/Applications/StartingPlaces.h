@@ -24,6 +24,8 @@ namespace pelx::StartingPlaces {
 ///   another program folder of the home or cannot be read: the rest are that program's own;
 /// - each command of the user's systemd units, and of the system's units the user enables or
 ///   changes, or that are enabled for every user and reach the home (`UnitPlaces`);
+/// - each executable file, or link to one, in `environmentGeneratorFolders`: a script is read, a
+///   binary starts nothing of the home;
 /// - the `Exec=` of each "*.service" file of `busServiceFolders` ("[D-BUS Service]");
 /// - each action of the service menus ("*.desktop") in `serviceMenuFolders`;
 /// - the `Exec=` of each "*.nemo_action" file of `fileManagerActionFolders` ("[Nemo Action]"),

@@ -46,38 +46,80 @@ bool namesTheHome(const StartingPlaceFiles& files, const DesktopEntry& entry) {
     });
 }
 
+/// The drop-in folders' names for the unit `name` (`templateName`: its template's, or empty), least
+/// specific first, as systemd looks for them: its type's ("service.d"), those of each prefix of its
+/// name up to a dash ("a-.service.d", then "a-b-.service.d" for "a-b-c.service"), its template's,
+/// its own.
+std::vector<std::string> dropInFolderNames(const std::string& name, const std::string& templateName) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return {name + ".d"};
+    const std::string suffix = name.substr(dot);
+    std::vector<std::string> names = {suffix.substr(1) + ".d"};
+    const std::string prefix = name.substr(0, std::min(name.find('@'), dot));
+    for (size_t dash = prefix.find('-', 1); dash != std::string::npos; dash = prefix.find('-', dash + 1))
+        names.push_back(prefix.substr(0, dash + 1) + suffix + ".d");
+    if (!templateName.empty()) names.push_back(templateName + ".d");
+    names.push_back(name + ".d");
+    return names;
+}
+
+/// True when the drop-in folder for `unit` ("service", "a-.service") applies to units of other
+/// names: every unit of a type, or every unit named with a prefix.
+bool isSharedDropIn(std::string_view unit) {
+    const size_t dot = unit.rfind('.');
+    return dot == std::string_view::npos || (dot > 0 && unit[dot - 1] == '-');
+}
+
+/// The commands of the unit text `text` read from `path` (an instance's, `instance`), with what its
+/// environment files assign. When `reachingHome`, only the commands that name the home (or start
+/// in it) count.
+void commands(StartingPlaceFiles& files, const std::string& text, const std::string& path,
+              const std::string& instance, bool reachingHome) {
+    const UnitCommands::User user{files.sources.home, lastPathComponent(files.sources.home),
+                                  std::to_string(files.sources.owner)};
+    UnitCommands::Given given{instance, {}};
+    for (const UnitCommands::EnvironmentFile& file : UnitCommands::environmentFiles(text, user))
+        for (const std::string& found : environmentFiles(files, file.path))
+            if (const auto assignments = files.text(found)) {
+                std::vector<std::string> more = UnitCommands::environmentOf(*assignments);
+                given.environment.insert(given.environment.end(), more.begin(), more.end());
+            }
+    for (const DesktopEntry& entry : UnitCommands::of(text, user, given))
+        if (!reachingHome || namesTheHome(files, entry))
+            files.launches.push_back(files.readEntry(entry, path));
+}
+
 /// The commands of the unit file at `path`, named `name` (an instance's, `instance`), with its
-/// drop-ins in every unit folder and what its environment files assign. When `reachingHome`,
-/// only the commands that name the home (or start in it) count.
+/// drop-ins in every unit folder. When `reachingHome`, only the commands that name the home (or
+/// start in it) count.
 void unit(StartingPlaceFiles& files, const std::string& path, const std::string& name,
           const std::string& instance, bool reachingHome) {
     std::optional<std::string> text = files.text(path);
     if (!text) return;
-    std::vector<std::string> dropInNames = {name};
-    if (!instance.empty())
-        dropInNames.push_back(name.substr(0, name.find('@') + 1) + name.substr(name.rfind('.')));
-    for (const auto* folders : {&files.sources.unitFolders, &files.sources.systemUnitFolders})
-        for (const std::string& folder : *folders)
-            for (const std::string& dropInName : dropInNames) {
-                const std::string dropIns = joinedPath(folder, dropInName + ".d");
+    const std::string templateName =
+        instance.empty() ? "" : name.substr(0, name.find('@') + 1) + name.substr(name.rfind('.'));
+    for (const std::string& dropInName : dropInFolderNames(name, templateName))
+        for (const auto* folders : {&files.sources.unitFolders, &files.sources.systemUnitFolders})
+            for (const std::string& folder : *folders) {
+                const std::string dropIns = joinedPath(folder, dropInName);
                 const auto place = files.reading.place(dropIns);
                 if (place && (!place->exists || !place->isFolder)) continue;
                 for (const std::string& dropIn : files.names(dropIns).value_or(std::vector<std::string>{}))
                     if (dropIn.ends_with(".conf"))
                         if (const auto more = files.text(joinedPath(dropIns, dropIn))) *text += "\n" + *more;
             }
-    const UnitCommands::User user{files.sources.home, lastPathComponent(files.sources.home),
-                                  std::to_string(files.sources.owner)};
-    UnitCommands::Given given{instance, {}};
-    for (const UnitCommands::EnvironmentFile& file : UnitCommands::environmentFiles(*text, user))
-        for (const std::string& found : environmentFiles(files, file.path))
-            if (const auto assignments = files.text(found)) {
-                std::vector<std::string> more = UnitCommands::environmentOf(*assignments);
-                given.environment.insert(given.environment.end(), more.begin(), more.end());
-            }
-    for (const DesktopEntry& entry : UnitCommands::of(*text, user, given))
-        if (!reachingHome || namesTheHome(files, entry))
-            files.launches.push_back(files.readEntry(entry, path));
+    commands(files, *text, path, instance, reachingHome);
+}
+
+/// The drop-ins of the shared drop-in folder `folder`, each read on its own: they apply to units
+/// this reading may not read (every service the manager runs), so what they start counts whatever
+/// unit they join.
+void sharedDropIns(StartingPlaceFiles& files, const std::string& folder, bool reachingHome) {
+    for (const std::string& name : files.names(folder).value_or(std::vector<std::string>{}))
+        if (name.ends_with(".conf")) {
+            const std::string path = joinedPath(folder, name);
+            if (const auto text = files.text(path)) commands(files, *text, path, {}, reachingHome);
+        }
 }
 
 /// The system's unit named `name` as systemd finds it: the first system unit folder holding it,
@@ -112,7 +154,11 @@ void read(StartingPlaceFiles& files) {
                 for (const std::string& link : files.names(path).value_or(std::vector<std::string>{}))
                     named.push_back(link);
             } else if (name.ends_with(".d")) {
-                named.push_back(name.substr(0, name.size() - 2));
+                const std::string unitName = name.substr(0, name.size() - 2);
+                if (isSharedDropIn(unitName))
+                    sharedDropIns(files, path, false);
+                else
+                    named.push_back(unitName);
             } else {
                 seen.insert(name);
                 unit(files, path, name, {}, false);
@@ -121,11 +167,16 @@ void read(StartingPlaceFiles& files) {
     for (const std::string& name : named)
         if (seen.insert(name).second) systemUnit(files, name, false);
     for (const std::string& folder : files.sources.systemUnitFolders)
-        for (const std::string& name : files.names(folder).value_or(std::vector<std::string>{}))
-            if (isDependencyFolder(name))
-                for (const std::string& link :
-                     files.names(joinedPath(folder, name)).value_or(std::vector<std::string>{}))
+        for (const std::string& name : files.names(folder).value_or(std::vector<std::string>{})) {
+            const std::string path = joinedPath(folder, name);
+            if (isDependencyFolder(name)) {
+                for (const std::string& link : files.names(path).value_or(std::vector<std::string>{}))
                     if (seen.insert(link).second) systemUnit(files, link, true);
+            } else if (name.ends_with(".d") &&
+                       isSharedDropIn(std::string_view(name).substr(0, name.size() - 2))) {
+                sharedDropIns(files, path, true);
+            }
+        }
 }
 
 } // namespace pelx::UnitPlaces

@@ -333,7 +333,9 @@ TEST(StartingPlacesTest, AShellsStartupFilesArePartOfItsCommand) {
 /// The system's user units ("@ROOT@": the machine's root) count where the user enables them (a link in a
 /// dependency folder of theirs, by the unit's name, a template's instance too) or writes a drop-in for them,
 /// and where the system enables them for every user and they start something in the home; their environment
-/// files are read as systemd reads them. A unit nobody enables, or one enabled for every user that
+/// files are read as systemd reads them, and the drop-ins for every unit of a type or of a name's prefix
+/// join each unit and count on their own. A script the service manager runs to make the session's
+/// environment is read. A unit nobody enables, or one enabled for every user that
 /// starts only system programs (one that cannot be read among them), leaves Alpha's folder its own.
 TEST(StartingPlacesTest, TheSystemsUserUnitsCountWhereTheUserOrEveryUserEnablesThem) {
     struct Form {
@@ -374,7 +376,39 @@ TEST(StartingPlacesTest, TheSystemsUserUnitsCountWhereTheUserOrEveryUserEnablesT
            "[Service]\nEnvironmentFile=-%h/.config/beta/missing.env\nEnvironmentFile=-%h/.config/beta/*.env\n"
            "ExecStart=${BETA_HOME}/beta\n"},
           {".config/beta/beta.env", "# where Beta lies\nexport BETA_HOME=\"@HOME@/opt/alpha-2.1\"\n"}}},
+        {"the user's drop-in for every service",
+         false,
+         {{".config/systemd/user/service.d/10-all.conf",
+           "[Service]\nExecStartPre=%h/opt/alpha-2.1/beta --check\n"}}},
+        {"the system's drop-in for every service, starting a program in the home",
+         false,
+         {{"/etc/systemd/user/service.d/home.conf", "[Service]\nExecStartPost=%h/opt/alpha-2.1/beta\n"}}},
+        {"a drop-in for the units named with a prefix, giving a unit its variable",
+         false,
+         {{".config/systemd/user/beta-sync.service", "[Service]\nExecStart=${BETA_HOME}/beta --sync\n"},
+          {".config/systemd/user/beta-.service.d/home.conf",
+           "[Service]\nEnvironment=BETA_HOME=%h/opt/alpha-2.1\n"}}},
+        {"the system's drop-in for every service, giving a user's unit its variable",
+         false,
+         {{".config/systemd/user/beta-sync.service", "[Service]\nExecStart=${BETA_HOME}/beta --sync\n"},
+          {"/usr/lib/systemd/user/service.d/env.conf",
+           "[Service]\nEnvironment=BETA_HOME=%h/opt/alpha-2.1\n"}}},
+        {"a script the service manager runs to make the session's environment",
+         false,
+         {{"/usr/lib/systemd/user-environment-generators/60-beta",
+           "#!/bin/sh\nexec \"$HOME/opt/alpha-2.1/beta\" --print-environment\n"}}},
         {"a system unit nobody enabled", true, {{"/usr/lib/systemd/user/beta.service", beta}}},
+        {"drop-ins for every service and for a prefix naming nothing of Alpha's folder",
+         true,
+         {{".config/systemd/user/service.d/limits.conf",
+           "[Service]\nMemoryHigh=2G\nExecStartPre=/usr/bin/true\n"},
+          {".config/systemd/user/gamma-.service.d/env.conf", "[Service]\nEnvironment=GAMMA=%h/opt/gamma\n"},
+          {"/usr/lib/systemd/user/service.d/home.conf", "[Service]\nExecStartPre=/usr/bin/true\n"}}},
+        {"environment generators: a program, and a script naming nothing of the home",
+         true,
+         {{"/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator", binary},
+          {"/usr/lib/systemd/user-environment-generators/60-data",
+           "#!/bin/sh\necho \"XDG_DATA_DIRS=/opt/gamma/share:${XDG_DATA_DIRS:-/usr/share}\"\n"}}},
         {"units enabled for every user starting system programs",
          true,
          {{"/usr/lib/systemd/user/gamma.service", "[Service]\nExecStart=@ROOT@/usr/libexec/gamma-session\n"},
@@ -400,6 +434,7 @@ TEST(StartingPlacesTest, TheSystemsUserUnitsCountWhereTheUserOrEveryUserEnablesT
         }
         ApplicationSources sources = fixture.machine.sources();
         sources.systemUnitFolders = {root + "/etc/systemd/user", root + "/usr/lib/systemd/user"};
+        sources.environmentGeneratorFolders = {root + "/usr/lib/systemd/user-environment-generators"};
 
         const InstalledInventory inventory = InstalledInventory::discover(sources, "");
         ASSERT_EQ(inventory.apps.size(), 1u) << form.what;
@@ -432,7 +467,7 @@ TEST(UnitCommandsTest, EachCommandIsReadAsSystemdStartsIt) {
     const struct {
         const char* unit;
         std::vector<Words> commands;
-        std::optional<std::string> folder;
+        std::optional<std::string> folder{};
     } cases[] = {
         {"[Service]\nExecStart=-@:+!/opt/a/run %h/b \"/run/user/%U/c d\" 'e %% f' a%ib\n",
          {{"/opt/a/run", "/home/ann/b", "/run/user/1000/c d", "e % f", "a%ib"}}},
