@@ -364,8 +364,42 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
     // output is read by another command, which may run it.
     const size_t first = at;
     bool printed = false;
+    // The program met first, and the launcher met last that starts a later word: its options'
+    // values still to come, and whether its subcommand is.
+    std::string programName;
+    std::string starter;
+    size_t values = 0;
+    bool subcommand = false;
+    const auto startsLater = [&](const std::string& launcher) {
+        starter = launcher;
+        values = 0;
+        subcommand = CommandWords::takesSubcommand(launcher);
+    };
     for (; at < words.size(); ++at) {
         const std::string& word = words[at];
+        if (position == Position::afterLauncher && values > 0) {
+            --values;
+            (void)consider(word, current, context);
+            continue;
+        }
+        if (position == Position::afterLauncher && subcommand && !word.starts_with('-')) {
+            subcommand = false;
+            (void)consider(word, current, context);
+            if (!CommandWords::subcommandStarts(starter, word)) position = Position::arguments;
+            continue;
+        }
+        if (position == Position::arguments && word.starts_with('-')) {
+            // `su -c`: a command line the user's shell runs.
+            const size_t equals = word.find('=');
+            if (CommandWords::runsShellCommand(programName, std::string_view(word).substr(0, equals)) &&
+                (equals != std::string::npos || at + 1 < words.size())) {
+                const Scope scope = scopeFor(context, programName);
+                shellText(equals != std::string::npos ? std::string_view(word).substr(equals + 1)
+                                                      : std::string_view(words[++at]),
+                          current, Context{&scope, context.nesting, context.scripts});
+                continue;
+            }
+        }
         if (position == Position::afterLauncher && !code.options.empty() &&
             CommandWords::isCodeOption(word, code) && at + 1 < words.size()) {
             // Inline code is read as a file of its language is (`inlineCode` knows only languages).
@@ -384,6 +418,8 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
             if (position == Position::afterLauncher && interpreter &&
                 CommandWords::isValueOption(interpreterName, word))
                 interpreterValue = true;
+            if (position == Position::afterLauncher && !starter.empty())
+                values = CommandWords::optionValues(starter, word);
             words_.readingPrinted(printed);
             (void)consider(word, current, context);
             words_.readingPrinted(false);
@@ -391,6 +427,8 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
         }
         const std::string name = lastPathComponent(word);
         if (name == "env" || name == "exec" || name == "command" || CommandWords::isLauncher(name)) {
+            starter.clear();
+            subcommand = false;
             shellScript = false;
             runtime = false;
             interpreter.reset();
@@ -440,6 +478,7 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
             readsInput = !code.options.empty();
             if (runtime) interpreter = interpreterLanguage(name);
             interpreterName = name;
+            if (!runtime && code.options.empty()) startsLater(name);
             // The runtime `Exec` starts first runs the file it is given: the row's program.
             if (runtime && position == Position::command && choosing_ && context.nesting == 0 &&
                 !scripts_.reading() && !launch_.runtime) {
@@ -471,9 +510,11 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
                 remember(words[at + 2], {std::string(1, WordExpansion::anything)});
                 at += 2;
             }
+            programName = name;
             position =
                 found && CommandWords::startsArguments(name) ? Position::afterLauncher : Position::arguments;
             if (position == Position::afterLauncher) {
+                startsLater(name);
                 code = {};
                 shellScript = runtime = readsInput = false;
                 interpreter.reset();
@@ -490,6 +531,7 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
                                                    : Where::afterLauncher,
                                        std::span(words).subspan(at + 1), interpreted);
             if (found && !shellScript && !runtime && CommandWords::startsArguments(name)) {
+                startsLater(name);
                 code = {};
                 readsInput = false;
                 interpreter.reset();

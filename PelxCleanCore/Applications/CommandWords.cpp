@@ -84,8 +84,91 @@ bool startsArguments(std::string_view program) {
                                                   "ptyxis",
                                                   "terminology",
                                                   "sakura",
-                                                  "uxterm"};
+                                                  "uxterm",
+                                                  "strace",
+                                                  "ltrace",
+                                                  "valgrind",
+                                                  "valgrind.bin",
+                                                  "gdb",
+                                                  "perf",
+                                                  "flatpak-spawn",
+                                                  "systemd-inhibit",
+                                                  "unshare",
+                                                  "setpriv"};
     return names.contains(lastPathComponent(program));
+}
+
+size_t optionValues(std::string_view program, std::string_view option) {
+    // Each launcher's options whose value may be the next word (their manuals'), by how many words
+    // they take; an option left out only lets its value be tried as the program, which starts it
+    // where it names one.
+    struct Options {
+        std::string_view launcher;
+        size_t values;
+        std::string_view options; // separated by blanks
+    };
+    static constexpr Options table[] = {
+        {"strace", 1, "-a -b -e -E -I -o -O -p -P -s -S -u -X --output --attach --user --env --string-limit"},
+        {"ltrace", 1, "-a -A -D -e -F -l -n -o -p -s -u -w -x --output --library --indent --config"},
+        {"gdb", 1,
+         "-x -ex -ix -iex -p -c -d -s -e -se -b -l -cd -D -tty --command --eval-command --init-command "
+         "--init-eval-command --pid --core --directory --symbols --exec --se --data-directory --tty"},
+        {"perf", 1,
+         "-o -e -p -t -c -F -C -G -m -u -I -r -x -i --output --event --pid --tid --count --freq --cpu "
+         "--cgroup --mmap-pages --uid --interval-print --repeat --field-separator --input"},
+        {"flatpak-spawn", 1, "--directory --env --unset-env --forward-fd --app-path --usr-path"},
+        {"systemd-inhibit", 1, "--what --who --why --mode"},
+        {"systemd-run", 1,
+         "-u --unit -p --property --description --slice -H --host -M --machine --uid --gid --nice -E "
+         "--setenv --working-directory --on-active --on-boot --on-startup --on-unit-active "
+         "--on-unit-inactive --on-calendar --timer-property --path-property --socket-property "
+         "--service-type"},
+        {"unshare", 1,
+         "-S --setuid -G --setgid -R --root -w --wd --propagation --map-user --map-group --map-users "
+         "--map-groups"},
+        {"setpriv", 1,
+         "--reuid --regid --groups --inh-caps --ambient-caps --bounding-set --securebits --pdeathsig "
+         "--selinux-label --apparmor-profile --landlock-access --landlock-rule"},
+        {"timeout", 1, "-k --kill-after -s --signal"},
+        {"nice", 1, "-n --adjustment"},
+        {"ionice", 1, "-c --class -n --classdata -p --pid -P --pgid -u --uid"},
+        {"sudo", 1,
+         "-u --user -g --group -C --close-from -D --chdir -h --host -p --prompt -r --role -t --type -U "
+         "--other-user -T --command-timeout"},
+        {"doas", 1, "-u -C"},
+        {"pkexec", 1, "--user"},
+        {"bwrap", 1,
+         "--chdir --dev --proc --tmpfs --mqueue --dir --remount-ro --unsetenv --lock-file --sync-fd --uid "
+         "--gid --hostname --seccomp --add-seccomp-fd --info-fd --json-status-fd --block-fd "
+         "--userns-block-fd --userns --userns2 --pidns --cap-add --cap-drop --perms --size --args "
+         "--exec-label --file-label --argv0"},
+        {"bwrap", 2,
+         "--bind --bind-try --dev-bind --dev-bind-try --ro-bind --ro-bind-try --symlink --setenv --file "
+         "--bind-data --ro-bind-data --chmod"},
+    };
+    const std::string name = lastPathComponent(program);
+    for (const Options& entry : table) {
+        if (entry.launcher != name) continue;
+        for (std::string_view rest = entry.options; !rest.empty();) {
+            const size_t blank = rest.find(' ');
+            if (rest.substr(0, blank) == option) return entry.values;
+            rest.remove_prefix(blank == std::string_view::npos ? rest.size() : blank + 1);
+        }
+    }
+    return 0;
+}
+
+bool takesSubcommand(std::string_view program) { return lastPathComponent(program) == "perf"; }
+
+bool subcommandStarts(std::string_view program, std::string_view subcommand) {
+    // Those of one word; `perf sched record` and its kin start nothing here, their words only named.
+    static const std::set<std::string_view> starting{"record", "stat", "trace", "ftrace", "iostat"};
+    return takesSubcommand(program) && starting.contains(subcommand);
+}
+
+bool runsShellCommand(std::string_view program, std::string_view option) {
+    const std::string name = lastPathComponent(program);
+    return (name == "su" || name == "runuser") && (option == "-c" || option == "--command");
 }
 
 bool isShell(std::string_view name) {

@@ -20,6 +20,23 @@ namespace pelx::CommandWords {
 /// terminal unpacked in the home is its row's program).
 [[nodiscard]] bool startsArguments(std::string_view program);
 
+/// The number of words after `option` that the launcher `program` (`startsArguments`, `isLauncher`;
+/// a path or a name) reads as that option's values, never as the program it starts: `strace -o
+/// FILE`, `gdb -ex COMMAND`, `bwrap --bind FROM TO`. 0 for any other option, and for one whose
+/// value is attached ("--output=FILE", "-oFILE").
+[[nodiscard]] size_t optionValues(std::string_view program, std::string_view option);
+
+/// True when the launcher `program`'s first operand is a subcommand (`perf stat`), never a program.
+[[nodiscard]] bool takesSubcommand(std::string_view program);
+
+/// True when the subcommand `subcommand` of `program` (`takesSubcommand`) starts the words after
+/// it (`perf record`, `perf stat`); any other starts nothing of them (`perf report`).
+[[nodiscard]] bool subcommandStarts(std::string_view program, std::string_view subcommand);
+
+/// True when `program` gives the value of `option` (its name, without an attached "=VALUE") to a
+/// shell to run as a command line: `su -c`, `runuser --command`.
+[[nodiscard]] bool runsShellCommand(std::string_view program, std::string_view option);
+
 /// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, mksh, ash, fish, csh,
 /// tcsh.
 [[nodiscard]] bool isShell(std::string_view name);

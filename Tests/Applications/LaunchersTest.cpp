@@ -15,8 +15,9 @@ namespace pelx {
 namespace {
 
 /// Alpha unpacked in ~/opt/alpha-2.1 with Beta's program and data beside it, the machine's search
-/// path holding launchers: ELF programs (`timeout`, a terminal, a compositor) and the overlay's
-/// script.
+/// path holding launchers: ELF programs (`timeout`, a terminal, a compositor, tracers, a debugger,
+/// a profiler, `su`; `stat`, which a profiler's subcommand must not be taken for) and scripts (the
+/// overlay's, the memory checker's wrapper running its ELF program beside it).
 struct Machine {
     test::TempDir dir;
     test::FakeLinuxApps machine{dir};
@@ -29,9 +30,22 @@ struct Machine {
             executable(home + "/" + program, test::elfProgram());
         machine.write(folder + "/beta-data/work.db", "data");
         sources.searchPath = {machine.root() + "/usr/bin"};
-        for (const char* program : {"timeout", "x-terminal-emulator", "gamescope"})
+        for (const char* program :
+             {"timeout", "x-terminal-emulator", "gamescope", "strace", "ltrace", "gdb", "perf", "stat",
+              "flatpak-spawn", "systemd-inhibit", "unshare", "su", "valgrind.bin"})
             executable(machine.root() + "/usr/bin/" + program, test::elfProgram());
         executable(machine.root() + "/usr/bin/mangohud", test::overlayLauncher());
+        executable(machine.root() + "/usr/bin/valgrind", R"(#!/bin/sh -e
+# Valgrind wrapper
+DBGPATH=/usr/lib/debug
+if [ -z "$LD_LIBRARY_PATH" ]; then
+	export LD_LIBRARY_PATH="$DBGPATH"
+else
+	export LD_LIBRARY_PATH="$LD_LIBRARY_PATH:$DBGPATH"
+fi
+export GLIBCXX_FORCE_NEW=1
+exec $0.bin "$@"
+)");
     }
     void executable(const std::string& path, const std::string& text) const {
         ::chmod(machine.write(path, text).c_str(), 0755);
@@ -70,6 +84,17 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
          false,
          "~/bin/run-first ~/opt/alpha-2.1/beta",
          {{"bin/run-first", "#!/bin/bash\nprogram=\"$1\"\nshift\nexec nice -n 5 \"$program\" \"$@\"\n"}}},
+        {"a tracer", false, "strace -f -e trace=execve -o /tmp/beta.trace ~/opt/alpha-2.1/beta"},
+        {"a library call tracer", false, "ltrace -n 2 -o /tmp/beta.trace ~/opt/alpha-2.1/beta"},
+        {"the memory checker's wrapper", false, "valgrind --tool=memcheck -q ~/opt/alpha-2.1/beta"},
+        {"a debugger given the words to run", false, "gdb -q -ex run --args ~/opt/alpha-2.1/beta --full"},
+        {"a profiler's stat", false, "perf stat -e cycles -- ~/opt/alpha-2.1/beta"},
+        {"a profiler's record", false, "perf record -g -o /tmp/beta.data ~/opt/alpha-2.1/beta"},
+        {"the sandbox's host", false, "flatpak-spawn --host --watch-bus ~/opt/alpha-2.1/beta"},
+        {"an inhibitor", false, "systemd-inhibit --what idle --why 'Playing' ~/opt/alpha-2.1/beta"},
+        {"a new namespace", false, "unshare -r -n ~/opt/alpha-2.1/beta"},
+        {"su's command", false, "su -s /bin/sh -c '~/opt/alpha-2.1/beta --full' alpha"},
+        {"su's command before its user", false, "su --command='exec ~/opt/alpha-2.1/beta' alpha"},
         {"a user's script shifting its first word away",
          false,
          "~/bin/run-mode fast ~/opt/alpha-2.1/beta",
@@ -80,6 +105,10 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
         {"a launcher script starting Alpha with its data", true,
          "mangohud ~/opt/alpha-2.1/alpha --db ~/opt/alpha-2.1/beta-data/work.db"},
         {"a launcher script given only a file to open", true, "mangohud %f"},
+        {"a tracer writing into Alpha's folder", true,
+         "strace -o ~/opt/alpha-2.1/beta-data/work.db ~/opt/alpha-2.1/alpha"},
+        {"a profiler's report of Alpha's data", true, "perf report -i ~/opt/alpha-2.1/beta-data/work.db"},
+        {"su starting Alpha", true, "su -c '~/opt/alpha-2.1/alpha --full' alpha"},
         {"a user's script given Alpha's data",
          true,
          "~/bin/run-first ~/opt/alpha-2.1/alpha ~/opt/alpha-2.1/beta-data/work.db",
