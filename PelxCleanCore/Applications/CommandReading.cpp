@@ -6,6 +6,7 @@
 
 #include "Applications/CommandWords.h"
 #include "Applications/OpenWords.h"
+#include "Applications/ProgramFolderName.h"
 #include "Applications/ScriptFile.h"
 #include "Applications/ScriptReading.h"
 #include "Applications/ShellStartup.h"
@@ -63,6 +64,16 @@ bool redefinesPrinter(std::string_view text) {
                 return true;
         }
     return false;
+}
+
+/// The folder the file `file` a runtime runs was unpacked with: the nearest folder above it named
+/// after it ("~/opt/alpha" for "~/opt/alpha/lib/alpha.jar"), else the folder it lies in.
+std::string unpackedWith(const std::string& file) {
+    for (std::string folder = parentPath(file); folder.size() > 1; folder = parentPath(folder))
+        if (ProgramFolderName::match(lastPathComponent(folder), file, "") ==
+            ProgramFolderName::Match::program)
+            return folder;
+    return parentPath(file);
 }
 
 } // namespace
@@ -263,7 +274,7 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
         if (match) launch_.runtimeFile = match->path;
         // A runtime lying in the folder of the file it runs came with it: the file is the program.
         if (match && !launch_.program && !runtimePath_.empty() &&
-            isStrictlyUnder(runtimePath_, parentPath(match->path))) {
+            isStrictlyUnder(runtimePath_, unpackedWith(match->path))) {
             launch_.program = match->path;
             launch_.named = match->named;
         }

@@ -42,9 +42,10 @@ public:
         /// (`nice`, `prime-run`...: the first later word naming an executable file; a program that
         /// starts its arguments, `timeout`, a terminal's `-e`, when it is given one; a script that
         /// starts a word the entry gives it, "$@": that word's file; for a runtime lying in the
-        /// folder of the file it runs, `runtimeFile`); for a bare name its first match in the
-        /// search path. Nothing when it cannot be told: missing, on a
-        /// mount that does not answer, no regular file, or no program past a launcher.
+        /// folder of the file it runs, `runtimeFile`: the nearest folder above the file named after
+        /// it, else the folder it lies in); for a bare name its first match in the search path. Nothing when
+        /// it cannot be told: missing, on a mount that does not answer, no regular file, or no program past a
+        /// launcher.
         std::optional<std::string> program;
         /// `program` as the entry names it, before its links are followed: tidied, "~" read, and
         /// for a bare name the match in the search path.

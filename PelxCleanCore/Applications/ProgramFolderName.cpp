@@ -79,7 +79,7 @@ std::string initials(std::string_view name) {
 }
 
 std::string_view withoutProgramExtension(std::string_view file) {
-    for (const std::string_view extension : {".sh", ".bin", ".AppImage", ".appimage"})
+    for (const std::string_view extension : {".sh", ".bin", ".jar", ".AppImage", ".appimage"})
         if (file.size() > extension.size() && file.ends_with(extension))
             return file.substr(0, file.size() - extension.size());
     return file;

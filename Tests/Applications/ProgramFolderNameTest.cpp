@@ -40,6 +40,7 @@ TEST(ProgramFolderName, TheStemIsTheProgramOrItsName) {
         {"Discord", "/h/opt/Discord/Discord", "Discord", program},
         {"idea-IC-233.1", "/h/opt/idea-IC-233.1/bin/idea.sh", "", program},
         {"Notes", "/h/opt/Notes/notes.AppImage", "", program},
+        {"alpha-2.1", "/h/opt/alpha-2.1/lib/alpha.jar", "", program},
         {"VSCode-linux-x64", "/h/opt/VSCode-linux-x64/code", "Visual Studio Code", entryName},
         {"Telegram", "/h/opt/Telegram/Updater", "Telegram", entryName},
         {"tor-browser", "/h/opt/tor-browser/start", "Tor Browser", entryName},
