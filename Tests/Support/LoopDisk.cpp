@@ -8,12 +8,22 @@
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pelx::test {
 
-LoopDisk::LoopDisk(const std::vector<std::string>& mkfs, off_t size) {
+namespace {
+
+/// The template of a new image file's name, in the test's temporary folder.
+std::string imageName() {
     const char* folder = std::getenv("TMPDIR");
-    std::string image = std::string(folder && *folder ? folder : "/tmp") + "/pelx-image-XXXXXX";
+    return std::string(folder && *folder ? folder : "/tmp") + "/pelx-image-XXXXXX";
+}
+
+} // namespace
+
+LoopDisk::LoopDisk(const std::vector<std::string>& mkfs, off_t size) {
+    std::string image = imageName();
     const int backing = ::mkostemp(image.data(), O_CLOEXEC);
     if (backing < 0) {
         unavailable_ = std::string("no file for a disk: ") + std::strerror(errno);
@@ -25,11 +35,49 @@ LoopDisk::LoopDisk(const std::vector<std::string>& mkfs, off_t size) {
     const bool made = ::ftruncate(backing, size) == 0 && std::system(command.c_str()) == 0;
     // The blocks go with their last user.
     ::unlink(image.c_str());
-    const int control = made ? ::open("/dev/loop-control", O_RDWR | O_CLOEXEC) : -1;
+    if (!made) {
+        ::close(backing);
+        unavailable_ = "cannot run " + mkfs.front();
+        return;
+    }
+    attach(backing);
+}
+
+LoopDisk::LoopDisk(CopyOf copy) {
+    if (!copy.original.unavailable_.empty()) {
+        unavailable_ = copy.original.unavailable_;
+        return;
+    }
+    std::string image = imageName();
+    const int backing = ::mkostemp(image.data(), O_CLOEXEC);
+    if (backing < 0) {
+        unavailable_ = std::string("no file for a disk: ") + std::strerror(errno);
+        return;
+    }
+    ::unlink(image.c_str());
+    const int from = ::open(copy.original.device_.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> block(1 << 20);
+    ssize_t got = from < 0 ? -1 : 0;
+    while (from >= 0 && (got = ::read(from, block.data(), block.size())) > 0)
+        if (::write(backing, block.data(), static_cast<size_t>(got)) != got) {
+            got = -1;
+            break;
+        }
+    const int error = errno;
+    if (from >= 0) ::close(from);
+    if (got != 0) {
+        ::close(backing);
+        unavailable_ = std::string("cannot copy the disk: ") + std::strerror(error);
+        return;
+    }
+    attach(backing);
+}
+
+void LoopDisk::attach(int backing) {
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) {
         ::close(backing);
-        unavailable_ =
-            made ? std::string("no loop device: ") + std::strerror(errno) : "cannot run " + mkfs.front();
+        unavailable_ = std::string("no loop device: ") + std::strerror(errno);
         return;
     }
     // Another process may take the free device first: try the next one it names.

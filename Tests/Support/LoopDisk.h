@@ -12,6 +12,13 @@ namespace pelx::test {
 class LoopDisk {
 public:
     LoopDisk(const std::vector<std::string>& mkfs, off_t size);
+    /// A byte-for-byte copy of `original` (a cloned stick: the same UUID, ids, inodes and birth
+    /// times) on a loop device of its own. Copy it while `original` is not mounted, so its blocks
+    /// are all on the device.
+    struct CopyOf {
+        const LoopDisk& original;
+    };
+    explicit LoopDisk(CopyOf copy);
     ~LoopDisk();
     LoopDisk(const LoopDisk&) = delete;
     LoopDisk& operator=(const LoopDisk&) = delete;
@@ -23,6 +30,9 @@ public:
     [[nodiscard]] const std::string& device() const { return device_; }
 
 private:
+    /// Attaches the image open at `backing` (closed here) to a free loop device.
+    void attach(int backing);
+
     std::string unavailable_;
     std::string device_;
     int disk_ = -1;

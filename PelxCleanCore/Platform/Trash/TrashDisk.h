@@ -39,7 +39,8 @@ public:
         bool filed = false;       ///< `files/` holds the slot
         bool anotherFile = false; ///< the slot's file is positively not the noted one
         /// The slot's file is positively the noted one: its inode and birth time, on a kind that
-        /// keeps both through a rename.
+        /// keeps both through a rename; for a noted file with neither birth time nor deletion
+        /// date, its inode beside an entry naming the item, on such a disk named by its UUID.
         bool notedFile = false;
     };
     enum class Verdict { noted, another, unproven };
@@ -52,9 +53,9 @@ public:
                                            bool fromBlockDevice, const Slot& slot);
     /// Whether a disk away from a record's place, whose slot holds `slot`, is the disk of a record
     /// that names none (made before records kept their disk): only the slot can say. The noted
-    /// file there (its inode and birth time, on a kind that keeps both through a rename) or the
-    /// entry its run wrote (the noted path and deletion date) beside a file not positively another
-    /// proves it; another entry or another file disproves it.
+    /// file there (`Slot::notedFile`) or the entry its run wrote (the noted path and deletion
+    /// date) beside a file not positively another proves it; another entry or another file
+    /// disproves it. Two disks proven so are clones: the caller tells that.
     [[nodiscard]] static Verdict recogniseBySlot(const Slot& slot);
 
     /// What the entry `contents` (nothing when there is none) says of the noted item at

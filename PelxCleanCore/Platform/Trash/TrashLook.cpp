@@ -83,7 +83,10 @@ TrashLook::TrashLook(const Trash::NotedMove& move, const TrashFolder& noted, con
             filed.inode != move.file.inode || (move.file.born && filed.born != move.file.born);
         // Where a rename may change the number, only an entry naming another says.
         slot.anotherFile = anotherInode && (volume.keepsFilesOnRename() || !namesPath);
-        slot.notedFile = !anotherInode && move.file.born && volume.keepsFilesOnRename();
+        // An identity with neither pairing (from an older report) has its inode alone: taken
+        // only beside the entry naming the item, on a disk named by its UUID.
+        slot.notedFile = !anotherInode && volume.keepsFilesOnRename() &&
+                         (move.file.born || (!move.file.deleted && namesPath && volume.uuid));
     } else if (errno != ENOENT) {
         return;
     }

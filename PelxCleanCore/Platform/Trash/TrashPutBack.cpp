@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <ranges>
 #include <sys/stat.h>
 #include <vector>
 
@@ -86,8 +87,8 @@ Trash::PutBack Trash::putBack(const NotedMove& recorded, platform::PlaceResolver
         return {PutBackStatus::notInTrash, {}};
     const TrashFolder noted = TrashFolder::fromPath(parentPath(filesPath));
     // The slot holds the item's entry and no other file, on a disk not known to be another (for
-    // a record that names no disk, away from its place, on one its slot proves): the put-back's
-    // own checks then prove the file.
+    // a record that names no disk: at its place, as it always was; away from it, on one its slot
+    // proves): the put-back's own checks then prove the file.
     const auto holds = [&](const TrashLook& look) {
         const bool disk = recorded.volume ? look.verdict != TrashDisk::Verdict::another
                                           : look.verdict == TrashDisk::Verdict::noted;
@@ -100,18 +101,12 @@ Trash::PutBack Trash::putBack(const NotedMove& recorded, platform::PlaceResolver
         return look.state == TrashLook::State::read && look.verdict == TrashDisk::Verdict::unproven &&
                (recorded.volume || look.namesPath);
     };
-    std::vector<TrashLook> looks;
-    if (recorded.volume) {
-        TrashLook here(recorded, noted, noted.top, places);
-        if (holds(here)) return putBack(here.slotPath, here.original, recorded.file);
-        // Never into the folder left at the old mount point: where the disk is mounted now.
-        looks = TrashLook::elsewhere(recorded, noted, places);
-        looks.push_back(std::move(here));
-    } else {
-        const PutBack atItsPlace = putBack(recorded.trashPath, recorded.originalPath, recorded.file);
-        if (atItsPlace.status != PutBackStatus::notInTrash) return atItsPlace;
-        looks = TrashLook::onEveryDisk(recorded, noted, places);
-    }
+    // Every disk that may hold the item is looked at, also where the noted place holds it: a
+    // clone (a byte-for-byte copy of a stick) there passes every check the noted disk would.
+    TrashLook here(recorded, noted, noted.top, places);
+    std::vector<TrashLook> looks = recorded.volume ? TrashLook::elsewhere(recorded, noted, places)
+                                                   : TrashLook::onEveryDisk(recorded, noted, places);
+    looks.insert(looks.begin(), std::move(here));
     const auto found = std::ranges::find_if(looks, holds);
     // One disk, perhaps mounted twice; two disks that both pass for it are clones.
     if (found != looks.end() && std::ranges::any_of(looks, [&](const TrashLook& look) {
@@ -119,10 +114,12 @@ Trash::PutBack Trash::putBack(const NotedMove& recorded, platform::PlaceResolver
         }))
         return {PutBackStatus::unrecognised, {}};
     if (found != looks.end()) return putBack(found->slotPath, found->original, recorded.file);
-    // The noted disk found without the item says it is gone, whatever other disks may be.
-    const bool diskFound = std::ranges::any_of(looks, [](const TrashLook& look) {
-        return look.state == TrashLook::State::read && look.verdict == TrashDisk::Verdict::noted;
-    });
+    // The noted disk found without the item says it is gone, whatever other disks may be. The
+    // disk at an older record's place is taken there by its place alone: that proves no disk.
+    const bool diskFound =
+        std::ranges::any_of(looks | std::views::drop(recorded.volume ? 0 : 1), [](const TrashLook& look) {
+            return look.state == TrashLook::State::read && look.verdict == TrashDisk::Verdict::noted;
+        });
     if (!diskFound && std::ranges::any_of(looks, unproven)) return {PutBackStatus::unrecognised, {}};
     return {PutBackStatus::notInTrash, {}};
 }

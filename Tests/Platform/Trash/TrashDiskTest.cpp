@@ -371,21 +371,24 @@ TEST_F(TrashDiskTest, ADiskBackAtAnotherMountPointIsFollowed) {
 // An older record names no disk: it is put back at its place as before, and with its disk
 // mounted elsewhere now (its old mount point left empty, or taken by another disk whose slot of
 // that name holds another item) the slot there proves the disk by the noted file (inode and birth
-// time): put back there, never into the old place. Where nothing there proves the file, the disk
-// cannot be recognised for certain, and nothing is touched. One ext4 disk moved from STICK to
-// STICK1; its twin at STICK.
+// time; a record with neither birth time nor deletion date, by its inode beside the entry naming
+// it on a disk named by its UUID): put back there, never into the old place. Where nothing there
+// proves the file, the disk cannot be recognised for certain, and nothing is touched. One ext4
+// disk moved from STICK to STICK1; its twin at STICK.
 TEST_F(TrashDiskTest, AnOlderRecordIsPutBackWhereItsDiskIsMountedNow) {
     using Status = Trash::PutBackStatus;
     struct Case {
         const char* name;
         bool twinAtOldPlace;
-        bool fileKnown; ///< the record carries the file's birth time
+        bool fileKnown; ///< the record carries the file's birth time and deletion date
+        bool linked;    ///< udev names the disk where it is now
         Status status;
     };
     const std::vector<Case> cases{
-        {"its old place left empty", false, true, Status::restored},
-        {"another disk at its old place", true, true, Status::restored},
-        {"its file unproven", false, false, Status::unrecognised},
+        {"its old place left empty", false, true, false, Status::restored},
+        {"another disk at its old place", true, true, false, Status::restored},
+        {"its file unproven", false, false, false, Status::unrecognised},
+        {"its file known by its inode on a disk named by its UUID", false, false, true, Status::restored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,6 +399,7 @@ TEST_F(TrashDiskTest, AnOlderRecordIsPutBackWhereItsDiskIsMountedNow) {
         if (!c.fileKnown) note.file = {note.file.inode, std::nullopt, std::nullopt};
         unmount(stick);
         ASSERT_EQ(mount(*ext4, "ext4", stick1), std::nullopt);
+        if (c.linked) nameBy(*ext4, sharedUuid);
         if (c.twinAtOldPlace) {
             ASSERT_EQ(mount(*twin, "ext4", stick), std::nullopt);
             (void)noted(stick, name);
@@ -410,6 +414,49 @@ TEST_F(TrashDiskTest, AnOlderRecordIsPutBackWhereItsDiskIsMountedNow) {
         }
         EXPECT_TRUE(fs::is_empty(stick)) << "nothing made at the old place";
         unmount(stick1);
+        fs::remove_all(*root / "dev/disk");
+    }
+}
+
+// A cloned stick (a byte-for-byte copy: the same UUID, ids, inodes, birth times and entries)
+// holds the item as the noted disk does: nothing tells which of the two it went from, wherever
+// either is mounted, for a record naming its disk or an older one naming none. Put Back says the
+// disk cannot be recognised for certain and leaves both alone. The ext4 disk and its copy.
+TEST_F(TrashDiskTest, AnItemHeldByTwoClonedDisksIsNotPutBack) {
+    if (const auto why = mount(*ext4, "ext4", stick)) GTEST_SKIP() << *why;
+    nameBy(*ext4, sharedUuid);
+    Trash::NotedMove older = noted(stick, "older");
+    older.volume.reset();
+    const Trash::NotedMove recent = noted(stick, "recent");
+    ASSERT_EQ(recent.volume->uuid, sharedUuid);
+    unmount(stick);
+    const test::LoopDisk clone(test::LoopDisk::CopyOf{*ext4});
+    if (!clone.unavailable().empty()) GTEST_SKIP() << clone.unavailable();
+    const std::string stick2 = root->makeDir("media/u/STICK2");
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string copy;
+    };
+    const std::vector<Case> cases{
+        {"the clone at the noted place", stick1, stick},
+        {"the noted disk at its place", stick, stick1},
+        {"both elsewhere", stick1, stick2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mount(*ext4, "ext4", c.original), std::nullopt);
+        ASSERT_EQ(mount(clone, "ext4", c.copy), std::nullopt);
+        for (const Trash::NotedMove* note : std::initializer_list<const Trash::NotedMove*>{&older, &recent}) {
+            const std::string name = fs::path(note->trashPath).filename();
+            EXPECT_EQ(putBack(*note), Trash::PutBackStatus::unrecognised) << name;
+            for (const std::string& top : {c.original, c.copy}) {
+                EXPECT_TRUE(exists(slotOf(top, name))) << top;
+                EXPECT_FALSE(exists(top + "/dir/" + name)) << top;
+            }
+        }
+        unmount(c.copy);
+        unmount(c.original);
     }
 }
 
