@@ -29,9 +29,10 @@ class Lexer {
 public:
     Lexer(std::string_view text, ShellText& out) : text_(text), out_(out) {}
 
-    /// Commands from the current position to the end, or past `closing` (`)` or `` ` ``) when it
-    /// closes a substitution; the positions of the commands read at this level.
-    std::vector<size_t> read(char closing, int depth) {
+    /// Commands from the current position to the end, or past `closing` (`)`, `` ` `` or `]`) when it
+    /// closes a substitution; the positions of the commands read at this level. In `arithmetic`,
+    /// `<` and `>` are operators, never redirections nor here-documents.
+    std::vector<size_t> read(char closing, int depth, bool arithmetic = false) {
         std::vector<size_t> own;
         ShellText::Command current;
         std::string word;
@@ -39,6 +40,7 @@ public:
         bool target = false;
         char quote = 0;
         int parentheses = 0;
+        int brackets = 0; // "[" opened in `$[…]`, an array's index
         // The here-documents met on the line, by the word ending each and the position of the
         // command given it (`pending` until that command ends): their lines are its input.
         struct HereDocument {
@@ -76,13 +78,18 @@ public:
             out_.commands.push_back(std::move(current));
             current = {};
         };
+        // The terms of an arithmetic expression up to `closer`, as commands marked never run.
+        const auto terms = [&](char closer) {
+            std::vector<size_t> inner = read(closer, depth + 1, true);
+            for (const size_t position : inner) out_.commands[position].arithmetic = true;
+            return inner;
+        };
         const auto substitute = [&](char closer) {
             const size_t number = out_.substitutions.size();
             out_.substitutions.emplace_back();
-            const bool arithmetic = closer == ')' && isArithmetic(at_);
-            std::vector<size_t> inner = read(closer, depth + 1);
-            if (arithmetic)
-                for (const size_t position : inner) out_.commands[position].arithmetic = true;
+            std::vector<size_t> inner = closer == ']' || (closer == ')' && isArithmetic(at_))
+                                            ? terms(closer)
+                                            : read(closer, depth + 1);
             out_.substitutions[number] = std::move(inner);
             word += ShellText::mark;
             word += std::to_string(number);
@@ -105,10 +112,11 @@ public:
                 } else if (c == '\\' && next &&
                            std::string_view("\"\\$`").find(text_[at_ + 1]) != std::string_view::npos) {
                     word += text_[++at_];
-                } else if (c == '$' && next && text_[at_ + 1] == '(' && depth < maximumDepth) {
+                } else if (c == '$' && next && (text_[at_ + 1] == '(' || text_[at_ + 1] == '[') &&
+                           depth < maximumDepth) {
                     ++at_;
                     ++at_;
-                    substitute(')');
+                    substitute(text_[at_ - 1] == '(' ? ')' : ']');
                     --at_;
                 } else if (c == '`' && closing != '`' && depth < maximumDepth) {
                     ++at_;
@@ -122,6 +130,23 @@ public:
                 } else {
                     word += c;
                 }
+                continue;
+            }
+            if (arithmetic && (c == '<' || c == '>')) {
+                word += c;
+                inWord = true;
+                continue;
+            }
+            if (closing == ']' && (c == '[' || c == ']')) {
+                if (c == '[') {
+                    ++brackets;
+                } else if (brackets-- == 0) {
+                    end();
+                    ++at_;
+                    return own;
+                }
+                word += c;
+                inWord = true;
                 continue;
             }
             switch (c) {
@@ -160,6 +185,16 @@ public:
                 if (patternOpens) ++at_;
                 break;
             case '(':
+                // "((…))", a `for ((…))` too: arithmetic, its terms never run.
+                if (!patternOpens && !inWord && next && text_[at_ + 1] == '(' && isArithmetic(at_ + 1) &&
+                    depth < maximumDepth) {
+                    end();
+                    alternatives = none;
+                    ++at_;
+                    (void)terms(')');
+                    --at_;
+                    break;
+                }
                 // "> >(…)": what the command writes is read by the commands inside.
                 if (target && !inWord && at_ > 0 && text_[at_ - 1] == '>') current.outputRead = true;
                 if (!std::exchange(patternOpens, false)) ++parentheses;
@@ -237,6 +272,12 @@ public:
                 word += c;
                 break;
             case '$':
+                if (next && text_[at_ + 1] == '[' && depth < maximumDepth) {
+                    at_ += 2;
+                    substitute(']');
+                    --at_;
+                    break;
+                }
                 if (next && text_[at_ + 1] == '(') {
                     if (depth >= maximumDepth) {
                         ++parentheses;

@@ -34,7 +34,8 @@ struct ShellText {
         /// Ended by a ")" that no "(" opened, or joined by "|" to one so ended: a case clause's
         /// pattern, matched against a word and never run.
         bool pattern = false;
-        /// The terms of an arithmetic expansion (`$((…))`): numbers and variables, never run.
+        /// The terms of arithmetic (`$((…))`, `$[…]`, `((…))`, `for ((…))`): numbers and variables,
+        /// never run; its `<` and `>` are operators. A command substituted in it is read as any other.
         bool arithmetic = false;
 
         friend bool operator==(const Command&, const Command&) = default;

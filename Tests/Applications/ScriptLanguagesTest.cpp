@@ -166,6 +166,19 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "#!/bin/sh\ncount=$(ls ~/.config/beta | wc -l)\ncycle=$(( $count - 1 ))\n"
          "echo \"$((cycle + $(wc -l < ~/.config/beta/log @BETA@) ))\" >&2\n",
          "; ~/opt/alpha-2.1/beta --count"},
+        {"arithmetic commands", "bin/beta-loop",
+         "#!/bin/bash\ncount=$(ls ~/.config/beta | wc -l)\n(( $count > 1 )) && echo many\n(( bits = 1 << 4 "
+         "))\n"
+         "for (( i = 0; $i < $count; i++ )); do echo \"$i\"; done\n(( total = $(wc -l < ~/.config/beta/log "
+         "@BETA@) ))\necho \"$total\"\n",
+         "; ~/opt/alpha-2.1/beta --count"},
+        {"old arithmetic", "bin/beta-next",
+         "#!/bin/bash\nn=$(cat ~/.config/beta/n)\nnext=$[ $n + 1 ]\n"
+         "echo \"$[ next * ${sizes[$n]} * $(wc -l < ~/.config/beta/log @BETA@) ]\"\n",
+         "; ~/opt/alpha-2.1/beta --count"},
+        // Two subshells, one inside the other, are no arithmetic: their commands run.
+        {"a subshell in a subshell", "bin/beta-sub", "#!/bin/sh\n((cd ~/.config/beta && ls) @BETA@)\n",
+         "&& (~/opt/alpha-2.1/beta)"},
         // Other interpreters' code: only its strings may name places; print() is no command.
         {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
         {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",

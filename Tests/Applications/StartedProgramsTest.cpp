@@ -559,6 +559,8 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
          {{".config/environment.d/60-beta.conf", "BETA_HOME=${HOME}/opt/alpha-2.1\n"}}},
         {"read past a fixed start", Kept::refused, "Exec=beta\n",
          wrapper("#!/bin/sh\nread -r version < ~/.config/beta/version\nexec ~/opt/alpha-$version/beta\n")},
+        {"old arithmetic in the path", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/bash\nn=1\nexec ~/opt/alpha-$[n + 1].1/beta\n")},
         {"a ninth value", Kept::refused, "Exec=beta\n", wrapper(nine)},
         {"a ninth value elsewhere", Kept::own, "Exec=beta\n", wrapper(nineElsewhere)},
         {"a variable set nowhere is empty", Kept::own, "Exec=beta\n",
