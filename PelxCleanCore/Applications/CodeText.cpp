@@ -75,7 +75,7 @@ class Scanner {
 public:
     Scanner(std::string_view code, const Style& style) : code_(code), style_(style) {}
 
-    std::vector<std::string> run() {
+    Literals run() {
         bool lineStart = true;
         while (at_ < code_.size()) {
             if (lineStart && skipBlockOrEnd()) continue;
@@ -91,16 +91,46 @@ public:
             if (style_.longBrackets && c == '[' && longString()) continue;
             if (style_.hereDocuments && c == '<' && hereDocument()) continue;
             if (style_.quotes.find(c) != std::string_view::npos) {
+                bare_ = isGlobCall(nameBefore(at_));
                 quoted(c);
+                bare_ = false;
                 continue;
+            }
+            if (c == '(' || c == '[') {
+                const std::string_view name = nameBefore(at_);
+                calls_.push_back(c == '(' ? isGlobCall(name) : name == "Dir");
+                globCalls_ += calls_.back();
+            } else if ((c == ')' || c == ']') && !calls_.empty()) {
+                globCalls_ -= calls_.back();
+                calls_.pop_back();
             }
             ++at_;
         }
-        return std::move(strings_);
+        return std::move(literals_);
     }
 
 private:
     bool startsWith(std::string_view text) const { return code_.substr(at_).starts_with(text); }
+
+    /// The identifier that ends before `at`, blanks between.
+    std::string_view nameBefore(size_t at) const {
+        while (at > 0 && (code_[at - 1] == ' ' || code_[at - 1] == '\t')) --at;
+        size_t start = at;
+        while (start > 0 && isIdentifier(code_[start - 1])) --start;
+        return code_.substr(start, at - start);
+    }
+
+    /// A call matching a pattern against the folders' listings: Python's `glob.glob` and
+    /// `glob.iglob`, Perl's `glob` and `bsd_glob`, Ruby's `Dir.glob`, PHP's `glob`, Node's
+    /// `globSync`.
+    static bool isGlobCall(std::string_view name) {
+        return name == "glob" || name == "iglob" || name == "bsd_glob" || name == "globSync";
+    }
+
+    void add(std::string text) {
+        literals_.strings.push_back(std::move(text));
+        literals_.globbed.push_back(bare_ || globCalls_ > 0);
+    }
 
     void toLineEnd() {
         const size_t end = code_.find('\n', at_);
@@ -178,7 +208,7 @@ private:
     bool longString() {
         std::optional<std::string> text = longBracketText();
         if (!text) return false;
-        strings_.push_back(std::move(*text));
+        add(std::move(*text));
         return true;
     }
 
@@ -221,7 +251,7 @@ private:
                 if (trimmed == end) break;
                 body.append(line).push_back('\n');
             }
-            strings_.push_back(std::move(body));
+            add(std::move(body));
         }
         pending_.clear();
     }
@@ -235,7 +265,7 @@ private:
                 text += code_[at_];
             }
             at_ = std::min(at_ + 3, code_.size());
-            strings_.push_back(std::move(text));
+            add(std::move(text));
             return;
         }
         const bool endsWithLine = style_.lineStrings && quote != '`';
@@ -246,7 +276,7 @@ private:
             text += code_[at_];
         }
         if (at_ < code_.size() && code_[at_] == quote) ++at_;
-        strings_.push_back(std::move(text));
+        add(std::move(text));
     }
 
     std::string_view code_;
@@ -254,14 +284,21 @@ private:
     size_t at_ = 0;
     bool done_ = false;
     std::vector<std::string_view> pending_;
-    std::vector<std::string> strings_;
+    Literals literals_;
+    std::vector<bool> calls_; // the brackets open, each true for a glob call's
+    size_t globCalls_ = 0;    // how many of them are
+    bool bare_ = false;       // the string read is given to a glob call without brackets
 };
 
 } // namespace
 
-std::vector<std::string> strings(std::string_view code, ScriptLanguage language) {
+Literals literals(std::string_view code, ScriptLanguage language) {
     const Style style = styleOf(language);
     return Scanner(code, style).run();
+}
+
+std::vector<std::string> strings(std::string_view code, ScriptLanguage language) {
+    return literals(code, language).strings;
 }
 
 bool expandsTilde(std::string_view code, ScriptLanguage language) {

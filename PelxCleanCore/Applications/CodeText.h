@@ -19,6 +19,19 @@ namespace pelx::CodeText {
 /// where the language ends it there, else to the end. In time linear in the code's length.
 [[nodiscard]] std::vector<std::string> strings(std::string_view code, ScriptLanguage language);
 
+/// The string literals of code, with which of them it matches as patterns against the disk.
+struct Literals {
+    std::vector<std::string> strings; ///< as `strings` gives them
+    /// For each of `strings`: whether it is given to a call that matches it as the shell matches a
+    /// pattern (Python's `glob.glob`, `glob.iglob`; Perl's `glob`, `bsd_glob`; Ruby's `Dir.glob`,
+    /// `Dir[…]`; PHP's `glob`; Node's `globSync`), with or without brackets (`glob "…"`), however
+    /// deep in its arguments (`glob.glob(os.path.expanduser("…"))`).
+    std::vector<bool> globbed;
+};
+
+/// The string literals of `code` as `strings` reads them, each told globbed or not.
+[[nodiscard]] Literals literals(std::string_view code, ScriptLanguage language);
+
 /// True when `code` (whose string literals are `strings`) may reach the home: a string starting
 /// with "~", "~/" anywhere, or a word asking for it (`HOME`, `expanduser`, `homedir`,
 /// `getpwuid`, `Path.home()`...).

@@ -92,9 +92,11 @@ void ScriptReading::read(const NamedPlaces::Match& match, const ScriptFile& file
 
 void ScriptReading::code(std::string_view text, ScriptLanguage language, const std::string& current,
                          WordPlaces& words) {
-    const std::vector<std::string> strings = CodeText::strings(text, language);
+    const CodeText::Literals literals = CodeText::literals(text, language);
+    const std::vector<std::string>& strings = literals.strings;
     const bool tilde = CodeText::expandsTilde(text, language);
-    for (const std::string& string : strings) words.considerWritten(string, current, tilde);
+    for (size_t at = 0; at < strings.size(); ++at)
+        words.considerWritten(strings[at], current, tilde, literals.globbed[at]);
     if (!CodeText::reachesHome(text, strings)) return;
     std::string held;
     for (const std::string& string : strings) held.append(string).push_back('\n');

@@ -43,7 +43,8 @@ public:
 
     /// Code in `language` (no shell) read from `text`: each string it quotes tried as a place from
     /// `current` as written (`WordPlaces::considerWritten`: the language expands no shell variable,
-    /// and "~" only where the code does, `CodeText::expandsTilde`), and when it may reach the home,
+    /// a pattern only where a glob call is given it, `CodeText::Literals::globbed`, and "~" only
+    /// where the code does, `CodeText::expandsTilde`), and when it may reach the home,
     /// its strings noted (`Launch::homeCode`).
     void code(std::string_view text, ScriptLanguage language, const std::string& current, WordPlaces& words);
 

@@ -58,11 +58,12 @@ std::optional<WordPlaces::Match> WordPlaces::consider(std::string_view word, con
     return first;
 }
 
-void WordPlaces::considerWritten(std::string_view text, const std::string& current, bool tilde) {
+void WordPlaces::considerWritten(std::string_view text, const std::string& current, bool tilde,
+                                 bool globbed) {
     if (text.find_first_of(std::string{ShellText::mark, ShellText::markEnd, WordExpansion::unknown,
                                        WordExpansion::anything}) != std::string_view::npos)
         return;
-    written_ = true;
+    written_ = !globbed;
     (void)considerText(tilde ? this->tilde(text) : std::string(text), current, false);
     written_ = false;
 }

@@ -41,9 +41,10 @@ public:
                                   const WordExpansion::Scope& scope, bool runtimeFile = false);
 
     /// Every place the string `text` of an interpreter's code may name, tried as written, as the
-    /// language opens it: no variable, brace or pattern is read; "~" at its start is the home only
-    /// when `tilde` (the code expands it). A string holding the reading's own marks names nothing.
-    void considerWritten(std::string_view text, const std::string& current, bool tilde);
+    /// language opens it: no variable or brace is read, nor a pattern unless the code matches it
+    /// (`globbed`: then as the shell matches it); "~" at its start is the home only when `tilde`
+    /// (the code expands it). A string holding the reading's own marks names nothing.
+    void considerWritten(std::string_view text, const std::string& current, bool tilde, bool globbed = false);
 
     /// While set, the words considered are where a program is: one that may lead anywhere leaves
     /// the launch unknown, and a bare one that may be anything past its start is looked for by

@@ -209,6 +209,18 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "#!/usr/bin/perl\nmy $v = shift;\nmy $postgres = \"${PgCommon::binroot}$v/bin/postgres\";\n"
          "print \"$postgres\\n\";\n",
          "exec glob('~/opt/alpha-2.1/beta');\n"},
+        // A pattern is matched only where the code globs it, however deep in the call.
+        {"python globbing", "bin/beta-glob.py",
+         "#!/usr/bin/python3\nimport fnmatch, glob, os, sys\nhome = os.path.expanduser('~')\n"
+         "print(fnmatch.fnmatch(sys.argv[1], '~/opt/*/beta'))\n"
+         "print(glob.glob(os.path.join(home, '*.txt')))\n",
+         "for path in glob.glob(os.path.expanduser(\"~/opt/alpha-*/beta\")):\n    os.execv(path, [path])\n"},
+        {"perl globbing without brackets", "bin/beta-glob.pl",
+         "#!/usr/bin/perl\nmy @notes = glob \"~/Documents/*.txt\";\nprint \"~/opt/*/beta\\n\";\n",
+         "my ($beta) = glob(\"~/opt/*/beta\");\nexec $beta;\n"},
+        {"ruby globbing", "bin/beta-glob.rb",
+         "#!/usr/bin/ruby\nputs Dir[File.expand_path('~/Documents/*.txt')].size\nputs '~/opt/*/beta'\n",
+         "exec Dir.glob(File.expand_path('~/opt/alpha-?.?/beta')).first\n"},
         {"a template of node's", "bin/beta-tpl.js",
          "#!/usr/bin/env node\nconst dir = process.argv[2];\nconsole.log(`${dir.trim()}/config.json`);\n",
          "require('child_process').spawn(require('path').join(require('os').homedir(), "
@@ -339,6 +351,31 @@ TEST(ScriptLanguagesTest, TheFileAnInterpreterIsGivenIsReadInItsLanguage) {
     EXPECT_TRUE(names(shell, gamma)) << "print is a program";
     EXPECT_FALSE(shell.unknown);
     EXPECT_NE(shells.scriptRead(launcher), nullptr);
+}
+
+/// A string is globbed where a glob call is given it, in brackets or not, however deep in its
+/// arguments; a string outside the call, or given to another call, is not.
+TEST(ScriptLanguagesTest, AStringIsGlobbedWhereAGlobCallIsGivenIt) {
+    struct Case {
+        ScriptLanguage language;
+        std::string code;
+        std::vector<bool> globbed; ///< for each string, in order
+    };
+    const Case cases[] = {
+        {ScriptLanguage::python,
+         "glob.glob(os.path.join(os.path.expanduser('~'), 'a-*', f(x['k']))) + ['b*']\nfnmatch('c*', 'd')\n",
+         {true, true, true, false, false, false}},
+        {ScriptLanguage::perl,
+         "my @a = glob \"~/a*\"; my @b = bsd_glob('b*'); print 'c*';\n",
+         {true, true, false}},
+        {ScriptLanguage::ruby, "Dir.glob \"a*\"\nDir[\"b*\"] + h[\"c\"]\n", {true, true, false}},
+        {ScriptLanguage::javascript,
+         "globSync(`a*`); glob('b*').then(() => run('c'));\n",
+         {true, true, false}},
+        {ScriptLanguage::python, "# glob('a*')\nprint(\"glob(\", 'b*')\n", {false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CodeText::literals(c.code, c.language).globbed, c.globbed) << c.code;
 }
 
 /// The strings of each language's code, past its comments, POD and data, as its interpreter
