@@ -29,6 +29,18 @@ const std::vector<std::string>& unknownValue() {
     return value;
 }
 
+/// True when `value` is not empty whatever its unknown parts hold: it has a character of its own.
+bool neverEmpty(const std::string& value) {
+    return std::ranges::any_of(
+        value, [](char c) { return c != WordExpansion::anything && c != WordExpansion::unknown; });
+}
+
+/// True when `value` holds no part that cannot be told.
+bool told(std::string_view value) {
+    return std::ranges::none_of(
+        value, [](char c) { return c == WordExpansion::anything || c == WordExpansion::unknown; });
+}
+
 const std::vector<std::string>& anyValue() {
     static const std::vector<std::string> value{std::string(1, WordExpansion::anything)};
     return value;
@@ -164,6 +176,11 @@ private:
         if (scope_.variables)
             if (const auto known = scope_.variables->find(name); known != scope_.variables->end())
                 return known->second;
+        return outside(name);
+    }
+
+    /// `name`'s value where no script set it: the home, the user, the folder, the session's.
+    std::vector<std::string> outside(std::string_view name) const {
         if (name == "HOME" && !scope_.home.empty()) return {scope_.home};
         if (name == "USER" && !scope_.user.empty()) return {scope_.user};
         if (name == "PWD")
@@ -175,7 +192,7 @@ private:
         return {std::string()};
     }
 
-    /// `${…}`: a name or a number, maybe followed by a default, tried both.
+    /// `${…}`: a name or a number, maybe followed by a default, tried where the value may be empty.
     std::vector<std::string> braced(std::string_view inner, int depth) {
         // "${#NAME}": a length, no path.
         if (inner.starts_with('#')) return {};
@@ -187,9 +204,20 @@ private:
         if (!name.empty()) values = numbered ? positional(number(name)) : variable(name);
         std::string_view rest = inner.substr(end);
         if (rest.empty()) return values;
-        if (rest.starts_with(':')) rest.remove_prefix(1);
+        const bool colon = rest.starts_with(':');
+        if (colon) rest.remove_prefix(1);
         if (rest.starts_with('-') || rest.starts_with('=') || rest.starts_with('+')) {
             if (depth >= maximumDepth) return anyValue();
+            // ":-" and ":=" stand in only for an empty value: a named variable's known values keep
+            // theirs, its value from before the script set it kept too (a branch may skip the
+            // assignment). Arguments and "+" keep every reading.
+            if (colon && !numbered && !name.empty() && !rest.starts_with('+')) {
+                if (scope_.variables && scope_.variables->contains(name))
+                    for (std::string& before : outside(name)) WordExpansion::keep(values, std::move(before));
+                const bool mayBeEmpty = values.empty() || !std::ranges::all_of(values, neverEmpty);
+                std::erase_if(values, [](const std::string& value) { return value.empty(); });
+                if (!mayBeEmpty) return values;
+            }
             for (std::string& value : word(rest.substr(1), depth + 1))
                 WordExpansion::keep(values, std::move(value));
             return values;
@@ -207,7 +235,13 @@ private:
         const std::optional<size_t> index = number(digits);
         if (!scope_.text || !index || *index >= scope_.text->substitutions.size()) return {};
         if (depth >= maximumDepth) return anyValue();
-        const std::vector<size_t>& own = scope_.text->substitutions[*index];
+        // A command of no words that reads nothing (the end of a subshell's parentheses and its
+        // redirections) prints nothing.
+        std::vector<size_t> own;
+        for (const size_t position : scope_.text->substitutions[*index]) {
+            const ShellText::Command& command = scope_.text->commands[position];
+            if (!command.words.empty() || command.input || command.inputElsewhere) own.push_back(position);
+        }
         const auto words = [&](size_t position) -> const std::vector<std::string>& {
             return scope_.text->commands[position].words;
         };
@@ -224,6 +258,8 @@ private:
             if ((name == "whoami" || (name == "id" && command.size() == 2 && command[1] == "-un")) &&
                 !scope_.user.empty())
                 return {scope_.user};
+            if (name == "basename") return basename(command, depth);
+            if (name == "mktemp") return mktemp(command, depth);
             const std::string* argument = lastArgument(command);
             std::vector<std::string> values;
             if (argument && name == "dirname") {
@@ -241,6 +277,108 @@ private:
             !words(own[1]).empty() && words(own[1]).front() == "pwd")
             return word(words(own[0])[1], depth + 1);
         return anyValue();
+    }
+
+    /// `basename NAME [SUFFIX]`: each reading of NAME's last part, without SUFFIX; anything when
+    /// the command is another form or its suffix cannot be told.
+    std::vector<std::string> basename(const std::vector<std::string>& command, int depth) {
+        const size_t first = command.size() > 1 && command[1] == "--" ? 2 : 1;
+        const std::vector<std::string_view> operands(command.begin() + static_cast<std::ptrdiff_t>(first),
+                                                     command.end());
+        if (operands.empty() || operands.size() > 2 || operands.front().starts_with('-')) return anyValue();
+        std::string suffix;
+        if (operands.size() == 2) {
+            const std::vector<std::string> suffixes = word(operands[1], depth + 1);
+            if (suffixes.size() != 1 || !told(suffixes.front())) return anyValue();
+            suffix = suffixes.front();
+        }
+        std::vector<std::string> values;
+        for (const std::string& reading : word(operands.front(), depth + 1)) {
+            std::string last = lastPathComponent(reading);
+            // A part that may be anything may hold a "/": only what follows it is sure.
+            if (const size_t open = last.rfind(WordExpansion::anything); open != std::string::npos)
+                last.erase(0, open);
+            if (!suffix.empty() && last.size() > suffix.size() && last.ends_with(suffix))
+                last.resize(last.size() - suffix.size());
+            WordExpansion::keep(values, std::move(last));
+        }
+        return values;
+    }
+
+    /// The readings of the first of `candidates` (each a word, or nothing) that may not be empty,
+    /// with those of the next where one of its readings may be; `last` when all may be.
+    std::vector<std::string> firstSet(std::initializer_list<std::optional<std::string_view>> candidates,
+                                      std::string_view last, int depth) {
+        std::vector<std::string> values;
+        for (const std::optional<std::string_view>& candidate : candidates) {
+            if (!candidate) continue;
+            const std::vector<std::string> readings = word(*candidate, depth + 1);
+            for (const std::string& reading : readings)
+                if (!reading.empty()) WordExpansion::keep(values, reading);
+            if (!readings.empty() && std::ranges::all_of(readings, neverEmpty)) return values;
+        }
+        WordExpansion::keep(values, std::string(last));
+        return values;
+    }
+
+    /// What `mktemp` prints: its template with the run of "X" it ends with made anything, in the
+    /// folder it is made in (`-p`, `--tmpdir`, `-t`: that folder, `$TMPDIR` or "/tmp", in the
+    /// order GNU mktemp takes them; else where the command runs). Anything for a form not read.
+    std::vector<std::string> mktemp(const std::vector<std::string>& command, int depth) {
+        bool inFolder = false;
+        bool fromEnvironment = false; // `-t`: $TMPDIR before the folder given
+        std::optional<std::string_view> folder;
+        std::optional<std::string_view> pattern;
+        for (size_t i = 1; i < command.size(); ++i) {
+            const std::string_view option = command[i];
+            if (option == "--directory" || option == "--dry-run" || option == "--quiet") continue;
+            if (option == "--tmpdir" || option.starts_with("--tmpdir=")) {
+                inFolder = true;
+                if (option.size() > 9) folder = option.substr(9);
+            } else if (option.starts_with("--suffix")) {
+                if (option == "--suffix") ++i;
+            } else if (option.size() > 1 && option.starts_with('-') && !option.starts_with("--")) {
+                for (size_t letter = 1; letter < option.size(); ++letter) {
+                    const char c = option[letter];
+                    if (c == 't') {
+                        inFolder = fromEnvironment = true;
+                    } else if (c == 'p') {
+                        inFolder = true;
+                        if (letter + 1 < option.size())
+                            folder = option.substr(letter + 1);
+                        else if (i + 1 < command.size())
+                            folder = command[++i];
+                        break;
+                    } else if (c != 'd' && c != 'q' && c != 'u') {
+                        return anyValue();
+                    }
+                }
+            } else if (!pattern && !option.starts_with('-')) {
+                pattern = option;
+            } else {
+                return anyValue();
+            }
+        }
+        if (!pattern) inFolder = true;
+        std::vector<std::string> folders{std::string()};
+        if (inFolder)
+            folders = fromEnvironment ? firstSet({"${TMPDIR}", folder}, "/tmp", depth)
+                                      : firstSet({folder, "${TMPDIR}"}, "/tmp", depth);
+        std::vector<std::string> values;
+        for (const std::string& name : word(pattern.value_or("tmp.XXXXXXXXXX"), depth + 1))
+            for (const std::string& in : folders) {
+                std::string path = in.empty() ? name : joinedPath(in, name);
+                if (!path.starts_with('/'))
+                    path = scope_.folder && !scope_.folder->empty() ? joinedPath(*scope_.folder, path)
+                                                                    : WordExpansion::anything + ("/" + path);
+                size_t run = path.rfind("XXX");
+                if (run == std::string::npos) run = path.size();
+                while (run > 0 && path[run - 1] == 'X') --run;
+                path.resize(run);
+                path += WordExpansion::anything;
+                WordExpansion::keep(values, std::move(path));
+            }
+        return values;
     }
 
     const WordExpansion::Scope& scope_;

@@ -11,9 +11,10 @@ namespace pelx {
 
 /// What a shell may make of one word of a `ShellText`, leaning towards finding more: "~" at its
 /// start, `$HOME`, `$USER`, `$PWD`, variables the script set, else the session's, else empty as
-/// the shell makes an unset one; `${NAME:-default}` (the value and the default both), `$0`, `$1`…,
-/// braces where the script's shell expands them (`{a,b}`), and the substitutions whose output can
-/// be told without running anything (`dirname`, `readlink -f`, `realpath`, `cd … && pwd`, `pwd`,
+/// the shell makes an unset one; `${NAME:-default}` (the default where the value may be empty, a
+/// variable the script sets keeping its value from before too), `$0`, `$1`…, braces where the
+/// script's shell expands them (`{a,b}`), and the substitutions whose output can be told without
+/// running anything (`dirname`, `basename`, `readlink -f`, `realpath`, `cd … && pwd`, `pwd`,
 /// `echo`, `whoami`). Globs are left as written, for the caller to match against the folders. A
 /// part that no word of the command names as a path (`$@`, `$?`, an argument the caller did not
 /// give, a mark that is not `ShellText`'s) stands as `unknown`, so that no path with it is ever

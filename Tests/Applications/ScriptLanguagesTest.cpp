@@ -179,6 +179,36 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
         // Two subshells, one inside the other, are no arithmetic: their commands run.
         {"a subshell in a subshell", "bin/beta-sub", "#!/bin/sh\n((cd ~/.config/beta && ls) @BETA@)\n",
          "&& (~/opt/alpha-2.1/beta)"},
+        // The system's scripts, as they set their words: a default stands in only for an empty
+        // value, `basename` and `mktemp` print what their words make.
+        {"a default where the variable is known", "/usr/bin/migrate-pubring",
+         "#!/bin/bash\nset -e\nGPG=\"${GPG:-gpg}\"\n"
+         "GHD=${GNUPGHOME:-${HOME:-$(getent passwd \"$(id -u)\" | cut -f6 -d:)}/.gnupg}\n"
+         "if ! [ -f \"$GHD/pubring.gpg\" ]; then\n"
+         "    printf 'There is no %s/pubring.gpg, no need to migrate\\n' \"$GHD\" >&2\n    exit\nfi\n"
+         "\"$GPG\" --homedir \"$GHD\" --batch --check-trustdb\n",
+         shellBeta, "migrate-pubring"},
+        {"basename", "/usr/bin/gdbtui",
+         "#!/bin/sh\n\nprog=$(basename $0 tui)\n\ndir=$(dirname $0)\nif [ \"$dir\" != \".\" ]; then\n"
+         "   prog=$dir/$prog\nfi\n\nexec $prog --tui \"$@\"\n",
+         shellBeta, "gdbtui"},
+        {"mktemp -t", "/usr/bin/xvfb-run",
+         "#!/bin/sh\nPROGNAME=xvfb-run\nXVFB_RUN_TMPDIR=\"$(mktemp -d -t $PROGNAME.XXXXXX)\"\n"
+         "AUTHFILE=\"$XVFB_RUN_TMPDIR/Xauthority\"\nxauth -f \"$AUTHFILE\" add :99 . 0123\n"
+         "rm -r \"$XVFB_RUN_TMPDIR\"\n",
+         shellBeta, "xvfb-run"},
+        {"mktemp --tmpdir", "/usr/bin/apt-key",
+         "#!/bin/sh\nGPGHOMEDIR=\"$(mktemp --directory --tmpdir 'apt-key-gpghome.XXXXXXXXXX')\"\n"
+         "echo \"keyring $GPGHOMEDIR/pubring.gpg\" > \"${GPGHOMEDIR}/gpg.1.sh\"\n"
+         "cat >&2 \"$GPGHOMEDIR/aptwarnings.log\"\n",
+         shellBeta, "apt-key"},
+        {"mktemp in a subshell", "/usr/bin/tzselect",
+         "#!/bin/bash\n: ${TZDIR=/usr/share/zoneinfo}\nTZ_COUNTRY_TABLE=$TZDIR/iso3166.tab\n"
+         "{ tmp=`(mktemp -d) 2>/dev/null` || {\n\ttmp=${TMPDIR-/tmp}/tzselect.$$ &&\n"
+         "\t(umask 77 && mkdir -- \"$tmp\")\n    };} &&\n"
+         "    (iconv -f UTF-8 -t //TRANSLIT <\"$TZ_COUNTRY_TABLE\" >$tmp/iso3166.tab) \\\n"
+         "        2>/dev/null &&\n    TZ_COUNTRY_TABLE=$tmp/iso3166.tab\n",
+         shellBeta, "tzselect"},
         // Other interpreters' code: only its strings may name places; print() is no command.
         {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
         {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",

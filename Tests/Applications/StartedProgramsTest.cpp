@@ -530,7 +530,8 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
     const std::string nineElsewhere = nine + "DIR=~/tools/beta-9\nexec \"$DIR\"/alpha-2.1/beta\n";
     nine += "DIR=~/opt\nexec \"$DIR\"/alpha-2.1/beta\n";
     // Words that cannot be told, as a script's messages hold them.
-    const std::string messages = "#!/bin/sh\nprog=$(basename \"$0\")\ndir=$(cat ~/.config/beta/dir)\n";
+    const std::string messages =
+        "#!/bin/sh\nprog=$(cat ~/.config/beta/name)\ndir=$(cat ~/.config/beta/dir)\n";
     const Form forms[] = {
         {"Alpha alone", Kept::own, ""},
         {"a pattern", Kept::refused, "Exec=beta\n", wrapper("#!/bin/sh\nexec ~/opt/alpha-*/beta \"$@\"\n")},
@@ -565,6 +566,29 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         {"a ninth value elsewhere", Kept::own, "Exec=beta\n", wrapper(nineElsewhere)},
         {"a variable set nowhere is empty", Kept::own, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec \"$JAVA_HOME/bin/java\" -jar ~/tools/beta.jar\n")},
+        // A default stands in for an empty value: a value that may be empty keeps it, as does a
+        // variable the script sets on one branch only.
+        {"a default where a branch may skip the assignment", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\n[ -n \"$BETA_HOME\" ] || BETA_HOME=/usr/lib/beta\n"
+                 "exec \"${BETA_HOME:-$HOME/opt/$(cat ~/.config/beta/dir)}/beta\"\n")},
+        {"a default of a variable ~/.profile exports",
+         Kept::refused,
+         "Exec=beta\n",
+         wrapper("#!/bin/sh\nexec \"${BETA_HOME:-/usr/lib/beta}/beta\"\n"),
+         {{".profile", "export BETA_HOME=\"$HOME/opt/alpha-2.1\"\n"}}},
+        {"a default of a value from the user's settings", Kept::unread, "Exec=beta\n",
+         wrapper("#!/bin/sh\ndir=$(cat ~/.config/beta/dir)\nexec \"${dir:-/usr/lib/beta}/beta\"\n")},
+        // What mktemp prints lies under its template's start, in the folder it makes it in.
+        {"mktemp given a template in the home", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nwork=$(mktemp -d ~/opt/alpha-XXXXXX)\ncp ~/tools/beta \"$work/\"\n"
+                 "exec \"$work/beta\"\n")},
+        {"mktemp in a TMPDIR ~/.profile exports",
+         Kept::refused,
+         "Exec=beta\n",
+         wrapper("#!/bin/sh\nwork=$(mktemp -d -t alpha-XXXXXX)\nexec \"$work/beta\"\n"),
+         {{".profile", "export TMPDIR=\"$HOME/opt\"\n"}}},
+        {"mktemp where the command runs", Kept::refused, "Exec=beta\nPath=~/opt\n",
+         wrapper("#!/bin/sh\nwork=$(mktemp -d alpha-XXXXXX)\nexec \"$work/beta\"\n")},
         {"a substitution with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec \"$(cat ~/.config/beta/dir)/beta\"\n")},
         {"$(find …)", Kept::unread, "Exec=beta\n", wrapper("#!/bin/sh\nexec $(find ~/opt -name beta)\n")},
