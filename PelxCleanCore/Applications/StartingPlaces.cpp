@@ -26,6 +26,8 @@ using Launch = EntryLaunches::Launch;
 struct Places : StartingPlaceFiles {
     using StartingPlaceFiles::StartingPlaceFiles;
 
+    std::vector<Launch> links{}; ///< `Started::links`
+
     /// True when `path` leads to an executable regular file, as a shell or a file manager runs
     /// one; a link whose place cannot be told is `untold`.
     bool isProgram(const std::string& path) {
@@ -68,11 +70,46 @@ struct Places : StartingPlaceFiles {
         });
     }
 
+    /// Notes the link `path` in `links`, as what it may start with no entry. True when that is
+    /// all it may start: it leads into a program folder of the home, read as a shell runs it, or
+    /// its place cannot be told.
+    bool link(const std::string& path) {
+        const auto target = reading.place(path);
+        if (!target) {
+            Launch launch;
+            launch.paths = {path};
+            launch.from = path;
+            launch.markUnknown(Launch::Unread::silentPlace);
+            links.push_back(std::move(launch));
+            return true;
+        }
+        // One leading into a program folder of the home may be that program's command-line
+        // script: read as a shell runs it, so that what it starts is known.
+        const bool intoProgramFolder = std::ranges::any_of(homes, [&](const std::string& home) {
+            return !home.empty() && HomePrograms::programFolderOf(home, target->path);
+        });
+        if (target->exists && !target->isFolder && intoProgramFolder) {
+            links.push_back(runs(path));
+            return true;
+        }
+        Launch launch;
+        launch.named = path;
+        launch.paths = {path, target->path};
+        if (target->exists && !target->isFolder) {
+            launch.program = target->path;
+            launch.files = {EntryLaunches::File{path, target->path, {path}}};
+        }
+        links.push_back(std::move(launch));
+        return false;
+    }
+
     void programFolder(const std::string& folder, std::set<std::string>& listed) {
         const auto place = reading.place(folder);
         if (place && place->isFolder && !listed.insert(place->path).second) return;
         for (const std::string& name : names(folder).value_or(std::vector<std::string>{})) {
             const std::string path = joinedPath(folder, name);
+            struct stat status {};
+            if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && link(path)) continue;
             if (!isProgram(path)) continue;
             Launch launch = runs(path);
             // A program's own file on the search path is that program's, unless it reaches
@@ -221,8 +258,8 @@ std::vector<std::string> programFolders(const ApplicationSources& sources,
     return folders;
 }
 
-std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, EntryLaunches& reading,
-                                        const std::vector<std::string>& homes) {
+Started read(const ApplicationSources& sources, EntryLaunches& reading,
+             const std::vector<std::string>& homes) {
     Places places(sources, reading, homes);
     if (sources.home.empty()) return {};
     std::set<std::string> listed; // each program folder once, however it is reached
@@ -242,7 +279,7 @@ std::vector<EntryLaunches::Launch> read(const ApplicationSources& sources, Entry
     for (const std::string& folder : sources.sessionScriptFolders)
         for (const std::string& name : places.names(folder).value_or(std::vector<std::string>{}))
             places.sessionScript(joinedPath(folder, name));
-    return std::move(places.launches);
+    return {std::move(places.links), std::move(places.launches)};
 }
 
 } // namespace pelx::StartingPlaces

@@ -15,7 +15,6 @@
 #include "Applications/StartingPlaces.h"
 #include "Base/Utf8.h"
 #include "Platform/Applications/AppImageFile.h"
-#include "Platform/Files/FolderListing.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx::UserEntryClaims {
@@ -84,66 +83,6 @@ bool isOutside(const std::string& program, const std::vector<std::string>& homes
     return program.starts_with('/') && std::ranges::none_of(homes, [&](const std::string& home) {
                return !home.empty() && isAtOrUnder(program, home);
            });
-}
-
-/// The links directly in the user's program folders ("~/bin", "~/.local/bin", the search path's
-/// folders in the home), each as what it may start with no entry: the link and where it leads;
-/// one leading to a file in a program folder of the home read as a shell runs it
-/// (`EntryLaunches::of`), what its script starts included.
-/// A folder that cannot be listed or is on a mount that does not answer, or a link whose place
-/// cannot be told, is never waited on: it stands as a launch that is `unknown`, since what it
-/// starts may lie in any folder.
-std::vector<EntryLaunches::Launch> programLinks(const ApplicationSources& sources, EntryLaunches& places,
-                                                const std::vector<std::string>& homes) {
-    const std::vector<std::string> folders = StartingPlaces::programFolders(sources, homes);
-    std::vector<EntryLaunches::Launch> links;
-    const auto untold = [&](const std::string& path) {
-        EntryLaunches::Launch launch;
-        launch.paths = {path};
-        launch.from = path;
-        launch.markUnknown(EntryLaunches::Launch::Unread::silentPlace);
-        links.push_back(std::move(launch));
-    };
-    std::set<std::string> listed; // each folder once, however it is reached
-    for (const std::string& folder : folders) {
-        const auto place = places.place(folder);
-        if (!place) untold(folder);
-        if (!place || !place->isFolder || !listed.insert(place->path).second) continue;
-        const auto names = FolderListing::names(place->path);
-        if (!names) untold(folder);
-        for (const std::string& name : names.value_or(std::vector<std::string>{})) {
-            const std::string link = joinedPath(folder, name);
-            struct stat status {};
-            if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
-            const auto target = places.place(link);
-            if (!target) {
-                untold(link);
-                continue;
-            }
-            // One leading into a program folder of the home may be that program's command-line
-            // script: read as a shell runs it, so that what it starts is known.
-            const bool intoProgramFolder = std::ranges::any_of(homes, [&](const std::string& home) {
-                return !home.empty() && HomePrograms::programFolderOf(home, target->path);
-            });
-            if (target->exists && !target->isFolder && intoProgramFolder) {
-                DesktopEntry entry;
-                entry.type = "Application";
-                entry.exec = DesktopEntry::execOf({link});
-                links.push_back(places.of(entry));
-                links.back().from = link;
-                continue;
-            }
-            EntryLaunches::Launch launch;
-            launch.named = link;
-            launch.paths = {link, target->path};
-            if (target->exists && !target->isFolder) {
-                launch.program = target->path;
-                launch.files = {EntryLaunches::File{link, target->path, {link}}};
-            }
-            links.push_back(std::move(launch));
-        }
-    }
-    return links;
 }
 
 /// What every entry, AppImage, link in the user's program folders and other place that starts
@@ -320,15 +259,14 @@ void addStarters(InstalledApp& row, const std::string& program, const LaunchesBy
 void apply(std::vector<InstalledApp>& apps, const Launches& launches, EntryLaunches& places,
            const ApplicationSources& sources, size_t* startersLooked) {
     const std::vector<std::string> homes = {sources.home, realPath(places, sources.home)};
-    const std::vector<EntryLaunches::Launch> links =
-        sources.home.empty() ? std::vector<EntryLaunches::Launch>{} : programLinks(sources, places, homes);
+    StartingPlaces::Started elsewhere = StartingPlaces::read(sources, places, homes);
+    const std::vector<EntryLaunches::Launch> links = std::move(elsewhere.links);
     const std::optional<HomePrograms> programs =
-        sources.home.empty()
-            ? std::nullopt
-            : std::optional(HomePrograms(sources.home, sources.owner,
-                                         everythingStarted(apps, launches, places, links,
-                                                           StartingPlaces::read(sources, places, homes)),
-                                         {}, sources.places, {}, &places));
+        sources.home.empty() ? std::nullopt
+                             : std::optional(HomePrograms(sources.home, sources.owner,
+                                                          everythingStarted(apps, launches, places, links,
+                                                                            std::move(elsewhere.elsewhere)),
+                                                          {}, sources.places, {}, &places));
     const std::string flatpakPlace = sources.userFlatpak.empty() ? "" : realPath(places, sources.userFlatpak);
     std::vector<std::pair<InstalledApp*, std::string>> ownPrograms; // with their real file
     std::set<std::string> claimed;                                  // rows that belong to another application

@@ -955,6 +955,54 @@ TEST_F(StartedProgramsTest, EachRowsStartersAreFoundAmongTheEntriesStartingItsPr
     EXPECT_LE(looked, 2 * programs);
 }
 
+/// A link in the user's program folders leading into a program folder (a program's own
+/// command-line script there, as install notes suggest) is looked at and read once for all that
+/// judges the folders (the program links and the starting places): the work the links add is that
+/// of reading each alone, and one look each.
+TEST_F(StartedProgramsTest, ALinkIntoAProgramFolderIsReadOnce) {
+    constexpr size_t programs = 8;
+    /// The work of judging a home of `programs` program folders, each with its command-line script,
+    /// and of reading the links to them alone; with no links, none.
+    const auto work = [&](bool links) {
+        test::TempDir other;
+        test::FakeLinuxApps at{other};
+        const std::string home = at.home();
+        at.write(home + "/opt/shared/readme", "shared");
+        std::vector<DesktopEntry> running; // an entry running each link
+        for (size_t i = 0; i < programs; ++i) {
+            const std::string name = "tool" + std::to_string(i);
+            const std::string folder = home + "/opt/" + name;
+            ::chmod(at.write(folder + "/" + name, test::elfProgram()).c_str(), 0755);
+            // Naming another program folder, it is kept by the starting places as well.
+            const std::string script = at.write(
+                folder + "/bin/" + name, "#!/bin/sh\n[ -d ~/opt/shared ] && export SHARED=~/opt/shared\n"
+                                         "exec ~/opt/" +
+                                             name + "/" + name + " \"$@\"\n");
+            ::chmod(script.c_str(), 0755);
+            if (!links) continue;
+            std::filesystem::create_directories(home + "/.local/bin");
+            std::filesystem::create_symlink(script, home + "/.local/bin/" + name);
+            running.emplace_back();
+            running.back().type = "Application";
+            running.back().exec = DesktopEntry::execOf({home + "/.local/bin/" + name});
+        }
+        EntryLaunches places({home, {}});
+        std::vector<InstalledApp> apps;
+        UserEntryClaims::apply(apps, {}, places, at.sources());
+        size_t alone = 0;
+        for (const DesktopEntry& entry : running) {
+            EntryLaunches fresh({home, {}});
+            (void)fresh.of(entry);
+            alone += fresh.looks();
+        }
+        return std::pair(places.looks(), alone);
+    };
+    const size_t without = work(false).first;
+    const auto [with, alone] = work(true);
+    EXPECT_LE(with - without, alone + programs)
+        << "each link read by the program links and the starting places";
+}
+
 /// With HOME reached through a link, an entry that writes the real path names the same program.
 TEST_F(StartedProgramsTest, ALinkedHomeIsJudgedWhereItLeads) {
     file("opt/alpha/alpha");
