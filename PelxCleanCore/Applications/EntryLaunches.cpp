@@ -1,12 +1,16 @@
 #include "Applications/EntryLaunches.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <utility>
 
 #include "Applications/CommandReading.h"
+#include "Applications/CommandWords.h"
 #include "Applications/LaunchTexts.h"
 #include "Applications/NamedPlaces.h"
 #include "Applications/OpenWords.h"
+#include "Applications/ScriptLanguage.h"
 #include "Applications/ScriptReading.h"
 #include "Applications/ShellText.h"
 #include "Applications/WordExpansion.h"
@@ -48,9 +52,46 @@ std::optional<std::vector<std::string>> EntryLaunches::entryFiles(const std::str
     return files;
 }
 
+std::optional<std::string> EntryLaunches::onlyMatch(const std::string& word) {
+    // Words the reading gives a meaning of their own, and words a shell would expand.
+    if (word.empty() || word == "." || word == ".." || word == "exec" || word == "command" ||
+        word.starts_with('-') || CommandWords::isLauncher(word) || interpreterLanguage(word) ||
+        !std::ranges::all_of(word, [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) ||
+                   std::string_view("._+-").find(c) != std::string_view::npos;
+        }))
+        return std::nullopt;
+    std::vector<std::string> folders;
+    for (const std::string& folder : environment_.searchPath) {
+        if (!folder.starts_with('/')) return std::nullopt;
+        folders.push_back(folder);
+    }
+    std::optional<std::string> match;
+    if (!environment_.home.empty()) folders.push_back(joinedPath(environment_.home, ".local/bin"));
+    for (const std::string& folder : folders) {
+        const auto& names = lookups_.listing(folder);
+        if (!names) return std::nullopt;
+        if (!names->contains(word)) continue;
+        if (match) return std::nullopt;
+        match = joinedPath(folder, word);
+    }
+    // Found beside where it starts, a bare word names that file too.
+    if (!environment_.home.empty()) {
+        const auto& names = lookups_.listing(standardizedPath(environment_.home));
+        if (!names || names->contains(word)) return std::nullopt;
+    }
+    // A path a shell would expand is no longer the same word.
+    if (match && match->find_first_of("$*?[{`\\") != std::string::npos) return std::nullopt;
+    return match;
+}
+
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
     std::optional<std::vector<std::string>> words = entry.command();
     std::optional<std::string> unsplit = words ? std::nullopt : entry.exec;
+    // A program named bare that leads to one file only is read as that file's path, as the program
+    // folders' reading of that file reads it: one reading serves both.
+    if (words && words->size() == 1 && !entry.tryExec && !entry.workingFolder && entry.actionExecs.empty())
+        if (std::optional<std::string> path = onlyMatch(words->front())) words->front() = std::move(*path);
     Reading reading{std::move(words), std::move(unsplit), entry.tryExec, entry.workingFolder,
                     entry.actionExecs};
     auto [known, added] = readings_.try_emplace(std::move(reading));

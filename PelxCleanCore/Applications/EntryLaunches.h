@@ -212,6 +212,11 @@ private:
     /// What `entry` may start, its texts those of the scripts read only.
     [[nodiscard]] Launch read(const DesktopEntry& entry);
 
+    /// Where the bare program name `word` leads when reading it as that path names and decides
+    /// the same: a plain name found in one folder of the search path and "~/.local/bin" only,
+    /// every one of them listed, none beside in the home. Nothing otherwise.
+    [[nodiscard]] std::optional<std::string> onlyMatch(const std::string& word);
+
     Environment environment_;
     LaunchLookups lookups_;
     std::map<Reading, Launch> readings_; // each reading made, by what it depends on

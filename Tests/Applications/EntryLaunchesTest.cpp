@@ -590,6 +590,41 @@ TEST_F(EntryLaunchesTest, AnEntryReadAlikeBeforeIsNotReadAgain) {
     }
 }
 
+/// A wrapper an entry names bare (`Exec=alpha`, found in ~/.local/bin) is read once: the program
+/// folders' reading of ~/.local/bin/alpha reads the same. Not where the bare name may name more.
+TEST_F(EntryLaunchesTest, AProgramNamedBareIsReadOnceWithThePathItLeadsTo) {
+    file("home/opt/alpha/beta");
+    const std::string wrapper = dir.writeFile(
+        "home/.local/bin/alpha",
+        "#!/bin/sh\ncd ~/opt/alpha && exec ./beta \"$@\" --data ~/opt/gamma-$(cat ~/.config/alpha/v)\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    const DesktopEntry byPath = entry(DesktopEntry::execOf({wrapper}));
+    struct Case {
+        const char* what;
+        std::string elsewhere; ///< another file named alpha, relative to the machine
+        DesktopEntry bare;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"found in ~/.local/bin only", "", entry("alpha"), false},
+        {"found in a search folder too", "usr/bin/alpha", entry("alpha"), true},
+        {"found beside where it starts too", "home/alpha", entry("alpha"), true},
+        {"started in a folder of its own", "", entry("alpha", "~/opt"), true},
+        {"given a word", "", entry("alpha ~/opt/delta"), true},
+    };
+    for (const Case& c : cases) {
+        if (!c.elsewhere.empty()) file(c.elsewhere);
+        EntryLaunches launches({home, {bin}});
+        ASSERT_TRUE(names(launches.of(c.bare), wrapper)) << c.what;
+        const size_t looks = launches.looks();
+        const EntryLaunches::Launch second = launches.of(byPath);
+        EXPECT_EQ(launches.looks() > looks, c.readAgain) << c.what;
+        EntryLaunches alone({home, {bin}});
+        EXPECT_EQ(second, alone.of(byPath)) << c.what;
+        if (!c.elsewhere.empty()) std::filesystem::remove(dir / c.elsewhere);
+    }
+}
+
 TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
     const std::string real = dir.makeDir("data/u");
     file("data/u/opt/gamma/delta");
