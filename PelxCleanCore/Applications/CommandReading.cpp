@@ -1,6 +1,7 @@
 #include "Applications/CommandReading.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "Applications/ScriptFile.h"
 #include "Applications/ScriptReading.h"
 #include "Applications/ShellStartup.h"
+#include "Platform/Applications/DesktopEntry.h"
 #include "Platform/Files/PathComponents.h"
 
 namespace pelx {
@@ -194,6 +196,52 @@ void CommandReading::loop(const std::vector<std::string>& words, size_t at, cons
     remember(words[at], std::move(values));
 }
 
+std::vector<std::vector<std::string>> CommandReading::argumentReadings(std::span<const std::string> words,
+                                                                       const Scope& scope, size_t count) {
+    static_assert(DesktopEntry::fieldCode == WordExpansion::unknown, "a field code's words name nothing");
+    const std::string nothing(1, WordExpansion::unknown);
+    std::vector<std::vector<std::string>> arguments;
+    // How far the words met so far may have moved from their written places.
+    std::set<long> shifts{0};
+    const auto place = [&](long at, const std::string& reading) {
+        if (at < 0 || static_cast<size_t>(at) >= count) return;
+        if (arguments.size() <= static_cast<size_t>(at)) arguments.resize(static_cast<size_t>(at) + 1);
+        WordExpansion::keep(arguments[static_cast<size_t>(at)], reading);
+    };
+    for (size_t at = 0; at < words.size(); ++at) {
+        const std::string& word = words[at];
+        if (word.size() != 2 || word[0] != DesktopEntry::fieldCode) {
+            const std::vector<std::string> readings = WordExpansion::of(word, scope);
+            for (const long shift : shifts)
+                for (const std::string& reading : readings) place(static_cast<long>(at) + shift, reading);
+            continue;
+        }
+        // The words the launcher may put there: the files opened, the icon's option and name,
+        // the entry's name or file; a code no longer in use, none.
+        std::vector<long> made{0};
+        if (std::string_view("fu").find(word[1]) != std::string_view::npos) made = {0, 1};
+        if (std::string_view("FU").find(word[1]) != std::string_view::npos)
+            for (long many = 1; many <= static_cast<long>(count); ++many) made.push_back(many);
+        if (word[1] == 'i') made = {0, 2};
+        if (word[1] == 'c' || word[1] == 'k') made = {1};
+        std::set<long> moved;
+        for (const long shift : shifts)
+            for (const long words : made) {
+                for (long put = 0; put < words; ++put) place(static_cast<long>(at) + shift + put, nothing);
+                if (static_cast<long>(at) + shift + words - 1 < static_cast<long>(count))
+                    moved.insert(shift + words - 1);
+            }
+        shifts = std::move(moved);
+        if (shifts.empty()) break;
+    }
+    // Where the words may have moved back, the last places may be given nothing.
+    for (const long shift : shifts)
+        for (long at = static_cast<long>(words.size()) + shift; at < static_cast<long>(arguments.size());
+             ++at)
+            place(at, nothing);
+    return arguments;
+}
+
 void CommandReading::shift(const std::vector<std::string>& words, size_t at, Scope& scope) {
     size_t count = 1;
     if (at + 1 < words.size()) {
@@ -311,19 +359,19 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
         if (!arguments.empty() &&
             words_.places().lookups().script(match->path).kind != ScriptFile::Kind::script)
             arguments = {};
-        for (const std::string& argument : arguments.first(std::min(arguments.size(), maximumArguments))) {
-            readings.push_back(WordExpansion::of(argument, *context.scope));
-            if (!scripts_.reading()) {
+        arguments = arguments.first(std::min(arguments.size(), maximumArguments));
+        if (!scripts_.reading())
+            for (const std::string& argument : arguments)
                 if (const auto named = consider(argument, current, context)) {
                     given_.insert(named->path);
-                    givenWords_.insert(readings.back().begin(), readings.back().end());
+                    for (std::string& reading : WordExpansion::of(argument, *context.scope))
+                        givenWords_.insert(std::move(reading));
                 }
-            }
-            entrysWords =
-                entrysWords || std::ranges::any_of(readings.back(), [&](const std::string& reading) {
-                    return givenWords_.contains(reading);
-                });
-        }
+        readings = argumentReadings(arguments, *context.scope, maximumArguments);
+        for (const std::vector<std::string>& argument : readings)
+            entrysWords = entrysWords || std::ranges::any_of(argument, [&](const std::string& reading) {
+                              return givenWords_.contains(reading);
+                          });
         if (chosen) launcher_ = true;
         scripts_.runs(*match, current, context, *this,
                       where == Where::shellScript ? std::optional(ScriptLanguage::shell) : std::nullopt,
@@ -613,11 +661,9 @@ std::optional<size_t> CommandReading::shell(const std::vector<std::string>& word
             ++at;
         } else if (!option.starts_with("--") && option.find('c') != std::string::npos) {
             Scope scope = scopeFor(context, name);
-            for (size_t i = at + 2; i < words.size(); ++i) {
-                (void)consider(words[i], current, context);
-                if (scope.positional.size() < 10)
-                    scope.positional.push_back(WordExpansion::of(words[i], *context.scope));
-            }
+            for (size_t i = at + 2; i < words.size(); ++i) (void)consider(words[i], current, context);
+            if (at + 2 < words.size())
+                scope.positional = argumentReadings(std::span(words).subspan(at + 2), *context.scope, 10);
             startup(name, kind, current, context);
             if (at + 1 < words.size())
                 shellText(words[at + 1], current, Context{&scope, context.nesting, context.scripts});

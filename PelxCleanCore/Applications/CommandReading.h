@@ -128,6 +128,12 @@ private:
     bool program(std::string_view word, const std::string& current, const Context& context, Where where,
                  std::span<const std::string> arguments = {},
                  std::optional<ScriptLanguage> interpreted = std::nullopt);
+    /// The arguments `words` give a program, each its readings in `scope`, at most `count` of
+    /// them: a field code (`DesktopEntry::fieldCode`) is the words the launcher puts in its place
+    /// (for `%f` none or one, for `%F` none or any number, for `%i` none or two), each naming
+    /// nothing, so that the words after it hold each place they may be moved to.
+    [[nodiscard]] static std::vector<std::vector<std::string>>
+    argumentReadings(std::span<const std::string> words, const WordExpansion::Scope& scope, size_t count);
     /// `shift [N]` at `at`: each of `scope`'s positional words may now also be the one moved into
     /// its place (a function's own words are not told from the script's).
     static void shift(const std::vector<std::string>& words, size_t at, WordExpansion::Scope& scope);

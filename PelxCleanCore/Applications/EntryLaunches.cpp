@@ -86,7 +86,8 @@ std::optional<std::string> EntryLaunches::onlyMatch(const std::string& word) {
 }
 
 EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
-    std::optional<std::vector<std::string>> words = entry.command();
+    std::optional<std::vector<std::string>> words =
+        entry.exec ? DesktopEntry::words(*entry.exec, DesktopEntry::FieldCodes::kept) : std::nullopt;
     std::optional<std::string> unsplit = words ? std::nullopt : entry.exec;
     // A program named bare that leads to one file only is read as that file's path, as the program
     // folders' reading of that file reads it: one reading serves both.
@@ -121,9 +122,11 @@ EntryLaunches::Launch EntryLaunches::read(const DesktopEntry& entry) {
         words.startIn(words.folder(*entry.workingFolder, environment_.home, scope));
     // What the desktop runs first: `Exec`; `TryExec` and the actions only count.
     const std::string start = words.base();
-    // A command whose quotes do not close runs nothing, but its words count.
+    // A command whose quotes do not close runs nothing, but its words count. Its field codes stay
+    // in their places: the words after one may stand where the launcher's files would have put them.
     const auto read = [&](const std::string& exec) {
-        if (const auto split = DesktopEntry::words(exec)) return commands.command(*split, 0, start, context);
+        if (const auto split = DesktopEntry::words(exec, DesktopEntry::FieldCodes::kept))
+            return commands.command(*split, 0, start, context);
         for (const ShellText::Command& simple : ShellText::parse(exec).commands)
             for (const auto* list : {&simple.words, &simple.targets})
                 for (const std::string& word : *list) (void)words.consider(word, start, scope);

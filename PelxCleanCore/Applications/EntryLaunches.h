@@ -159,7 +159,9 @@ public:
     /// string, an interpreter's code for the strings it quotes (`CodeText`), its other words no
     /// commands; `$0` is its path as named and where it leads, `$1`… and "$@" the words it is given
     /// (none: "$@" names nothing), so that a script running them is a launcher: what the entry gives
-    /// it to start, the entry starts. So is the file an interpreter is
+    /// it to start, the entry starts. A field code of an `Exec` (`%f`, `%U`, `%i`) is the words the
+    /// launcher puts there, naming nothing, and so many or none: each word after it may be the
+    /// argument of its written place or of any place those words move it to. So is the file an interpreter is
     /// given (`python3 tool.py`, `perl tool.pl`, `awk -f tool.awk`: its code, whatever its mode),
     /// and the lines of a
     /// here-document (or a here-string) a shell or an interpreter given no program reads (`sh

@@ -146,16 +146,19 @@ std::optional<std::vector<std::string>> DesktopEntry::command() const {
     return words(*exec);
 }
 
-std::optional<std::vector<std::string>> DesktopEntry::words(std::string_view text) {
+std::optional<std::vector<std::string>> DesktopEntry::words(std::string_view text, FieldCodes codes) {
     std::vector<std::string> arguments;
     std::string argument;
     bool inArgument = false;
     bool quoted = false;
     bool singleQuoted = false; // not in the format, but every desktop's launcher groups them too
+    bool anyWord = false;
     const auto finish = [&] {
         // An argument that is only a field code stands for files the launcher would pass.
-        const bool fieldCode = argument.size() == 2 && argument[0] == '%' && argument[1] != '%';
-        if (inArgument && !fieldCode) arguments.push_back(argument);
+        const bool code = argument.size() == 2 && argument[0] == '%' && argument[1] != '%';
+        if (inArgument && !code) arguments.push_back(argument);
+        if (inArgument && code && codes == FieldCodes::kept) arguments.push_back({fieldCode, argument[1]});
+        anyWord = anyWord || (inArgument && !code);
         argument.clear();
         inArgument = false;
     };
@@ -198,7 +201,9 @@ std::optional<std::vector<std::string>> DesktopEntry::words(std::string_view tex
     }
     if (quoted || singleQuoted) return std::nullopt;
     finish();
-    if (arguments.empty()) return std::nullopt;
+    while (!arguments.empty() && arguments.back().size() == 2 && arguments.back()[0] == fieldCode)
+        arguments.pop_back();
+    if (!anyWord || arguments.empty()) return std::nullopt;
     return arguments;
 }
 

@@ -43,13 +43,25 @@ struct DesktopEntry {
     /// `exec` split into words (`words`).
     [[nodiscard]] std::optional<std::vector<std::string>> command() const;
 
+    /// What becomes of an argument that is only a field code ("%U", "%f"...).
+    enum class FieldCodes {
+        dropped, ///< left out
+        /// kept in its place as `fieldCode` followed by its letter: the launcher puts zero or more
+        /// words there (the files opened, the icon's option), so the words after it may move; one
+        /// with no word after it moves none and is left out
+        kept,
+    };
+    /// Starts a field code kept in its place: a byte no `Exec` value holds in a word of its own.
+    static constexpr char fieldCode = '\x03';
+
     /// An `Exec` value split into the program and its arguments by the format's quoting rules: blanks
     /// separate, double quotes group, and inside them a backslash keeps the next `"`, `` ` ``, `$`
     /// or `\`; single quotes group their text as it is, and outside quotes a backslash keeps the next
     /// character ("My\ Apps" is one word), as the desktops' launchers read them. Field codes
-    /// ("%U", "%f"...) are left out and "%%" is "%". Nothing when it holds no word or a quote is
-    /// left open. Pure; nothing is run.
-    [[nodiscard]] static std::optional<std::vector<std::string>> words(std::string_view exec);
+    /// ("%U", "%f"...) are left out or kept as `codes` says, and "%%" is "%". Nothing when it holds
+    /// no word but field codes, or a quote is left open. Pure; nothing is run.
+    [[nodiscard]] static std::optional<std::vector<std::string>>
+    words(std::string_view exec, FieldCodes codes = FieldCodes::dropped);
 
     /// `arguments` as an `Exec` value that `words` splits back into them, each in double quotes,
     /// where "%" is kept as it is; an argument that is only a field code ("%i") is left out by
