@@ -259,6 +259,34 @@ void CommandReading::shift(const std::vector<std::string>& words, size_t at, Sco
             WordExpansion::keep(scope.positional[i], value);
 }
 
+void CommandReading::set(const std::vector<std::string>& words, size_t at, Scope& scope) {
+    // Its options ("-e", "+x", "-o pipefail") set nothing; "--", "-" or the first other word
+    // starts the words it gives.
+    std::optional<size_t> from;
+    for (++at; at < words.size() && !from; ++at) {
+        const std::string& word = words[at];
+        if (word == "--" || word == "-")
+            from = at + 1;
+        else if (word == "-o" || word == "+o")
+            ++at;
+        else if (!word.starts_with('-') && !word.starts_with('+'))
+            from = at;
+    }
+    if (!from) return;
+    const std::vector<std::string> spliced = withArguments(words, *from, scope);
+    const std::vector<std::vector<std::string>> given =
+        argumentReadings(std::span(spliced).subspan(*from), scope, maximumArguments);
+    const std::string nothing(1, WordExpansion::unknown);
+    if (scope.positional.empty()) scope.positional.push_back({nothing});
+    for (size_t number = 1; number <= given.size(); ++number) {
+        if (number == scope.positional.size()) scope.positional.push_back({nothing});
+        for (const std::string& reading : given[number - 1])
+            WordExpansion::keep(scope.positional[number], reading);
+    }
+    for (size_t number = given.size() + 1; number < scope.positional.size(); ++number)
+        WordExpansion::keep(scope.positional[number], nothing);
+}
+
 std::vector<std::string> CommandReading::withArguments(const std::vector<std::string>& words, size_t at,
                                                        const Scope& scope) {
     const auto& arguments = scope.positional;
@@ -763,6 +791,12 @@ void CommandReading::shellText(std::string_view text, std::string current, const
         }
         if (at < simple.words.size() && simple.words[at] == "shift") {
             shift(simple.words, at, scope);
+            continue;
+        }
+        if (at < simple.words.size() && simple.words[at] == "set") {
+            set(simple.words, at, scope);
+            for (size_t i = at + 1; i < simple.words.size(); ++i)
+                (void)consider(simple.words[i], current, inner);
             continue;
         }
         if (at < simple.words.size() && simple.words[at] == "read") {

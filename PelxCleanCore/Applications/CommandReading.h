@@ -137,6 +137,10 @@ private:
     /// `shift [N]` at `at`: each of `scope`'s positional words may now also be the one moved into
     /// its place (a function's own words are not told from the script's).
     static void shift(const std::vector<std::string>& words, size_t at, WordExpansion::Scope& scope);
+    /// `set [OPTIONS] [--] WORDS` at `at`: when it gives words ("$@" among them the words it had),
+    /// each of `scope`'s positional words may now also be the one given in its place, and one it
+    /// had none for, also none (it may stand in a branch not taken, as `shift`).
+    static void set(const std::vector<std::string>& words, size_t at, WordExpansion::Scope& scope);
     /// `words` from `at` with a word that is only every argument of the script or shell string
     /// read in `scope` ("$@", "$*") put as those arguments (one word naming nothing when it is
     /// given none), and a word that is only one of them ("$1") as that argument: each as its one

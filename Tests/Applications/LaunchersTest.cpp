@@ -64,6 +64,9 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
         std::string exec; ///< the `Exec` of an action of Alpha's entry; empty: none
         std::vector<std::pair<std::string, std::string>> scripts = {}; ///< under the home, and its text
     };
+    // A script running the program it is given second, after a profile's name.
+    const std::string withProfile =
+        "#!/bin/sh\nprofile=$1\nset -- \"$2\"\nexec env PROFILE=\"$profile\" \"$1\"\n";
     const Form forms[] = {
         {"Alpha alone", true, ""},
         {"the plain action", false, "~/opt/alpha-2.1/beta"},
@@ -108,6 +111,16 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
          false,
          "~/bin/open-with %u ~/opt/alpha-2.1/beta",
          {{"bin/open-with", "#!/bin/sh\nfile=$1\nexec \"$2\" \"$file\"\n"}}},
+        // `set --` gives the script other words, perhaps only in a branch.
+        {"a user's script setting its words",
+         false,
+         "~/tools/with-profile fast ~/opt/alpha-2.1/beta",
+         {{"tools/with-profile", withProfile}}},
+        {"a user's script setting its words in a branch",
+         false,
+         "~/tools/maybe-fast fast ~/opt/alpha-2.1/beta",
+         {{"tools/maybe-fast",
+           "#!/bin/sh\nif [ \"$1\" = fast ]; then\n    set -- \"$2\" --fast\nfi\nexec \"$@\"\n"}}},
         {"a user's script shifting its first word away",
          false,
          "~/bin/run-mode fast ~/opt/alpha-2.1/beta",
@@ -129,6 +142,14 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
          true,
          "~/bin/run-first ~/opt/alpha-2.1/alpha ~/opt/alpha-2.1/beta-data/work.db",
          {{"bin/run-first", "#!/bin/sh\nexec \"$1\" --db \"$2\"\n"}}},
+        {"a user's script setting its words to Alpha's",
+         true,
+         "~/tools/with-profile fast ~/opt/alpha-2.1/alpha",
+         {{"tools/with-profile", withProfile}}},
+        {"a user's script's options given Alpha",
+         true,
+         "~/bin/strict ~/opt/alpha-2.1/alpha",
+         {{"bin/strict", "#!/bin/sh\nset -eu -o pipefail\nexec \"$@\"\n"}}},
         {"a user's script shifting its first word away, given Alpha",
          true,
          "~/bin/run-mode fast ~/opt/alpha-2.1/alpha",
