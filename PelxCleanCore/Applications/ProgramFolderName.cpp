@@ -110,7 +110,9 @@ Match match(std::string_view folder, std::string_view program, std::string_view 
     if (left.empty()) return Match::none;
     const size_t slash = program.rfind('/');
     const std::string_view file = slash == std::string_view::npos ? program : program.substr(slash + 1);
-    if (left == folded(withoutProgramExtension(file))) return Match::program;
+    const std::string_view name = withoutProgramExtension(file);
+    // A Java archive carries its release in its name ("alpha-2.1.jar").
+    if (left == folded(file.ends_with(".jar") ? stem(name) : name)) return Match::program;
     if (!entryName.empty() && (left == folded(entryName) || left == folded(initials(entryName))))
         return Match::entryName;
     return Match::none;

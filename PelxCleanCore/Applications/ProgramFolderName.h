@@ -22,7 +22,8 @@ enum class Match {
 };
 
 /// What `stem` leaves of `folder` equals, ignoring case and separators: `program`'s file name
-/// without ".sh", ".bin", ".jar" or ".AppImage" (`program`, also when the entry's name matches too), else
+/// without ".sh", ".bin", ".jar" (and a Java archive's release: `stem`) or ".AppImage" (`program`,
+/// also when the entry's name matches too), else
 /// the entry's name `entryName`, or that name with every word but the last cut to its initial
 /// ("Visual Studio Code" is "VSCode"). An empty stem matches nothing.
 [[nodiscard]] Match match(std::string_view folder, std::string_view program, std::string_view entryName);

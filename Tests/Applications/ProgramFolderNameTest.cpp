@@ -41,6 +41,8 @@ TEST(ProgramFolderName, TheStemIsTheProgramOrItsName) {
         {"idea-IC-233.1", "/h/opt/idea-IC-233.1/bin/idea.sh", "", program},
         {"Notes", "/h/opt/Notes/notes.AppImage", "", program},
         {"alpha-2.1", "/h/opt/alpha-2.1/lib/alpha.jar", "", program},
+        {"alpha", "/h/opt/alpha/lib/alpha-2.1.jar", "", program},
+        {"alpha", "/h/opt/alpha/bin/alpha-2.1", "", none},
         {"VSCode-linux-x64", "/h/opt/VSCode-linux-x64/code", "Visual Studio Code", entryName},
         {"Telegram", "/h/opt/Telegram/Updater", "Telegram", entryName},
         {"tor-browser", "/h/opt/tor-browser/start", "Tor Browser", entryName},

@@ -245,6 +245,9 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "print(fnmatch.fnmatch(sys.argv[1], '~/opt/*/beta'))\n"
          "print(glob.glob(os.path.join(home, '*.txt')))\n",
          "for path in glob.glob(os.path.expanduser(\"~/opt/alpha-*/beta\")):\n    os.execv(path, [path])\n"},
+        {"python globbing a pattern from the home", "bin/beta-home.py",
+         "#!/usr/bin/python3\nfrom pathlib import Path\nimport os\nprint('hello')\n",
+         "for path in Path.home().glob('opt/alpha-*/beta'):\n    os.execv(path, [path.name])\n"},
         {"perl globbing without brackets", "bin/beta-glob.pl",
          "#!/usr/bin/perl\nmy @notes = glob \"~/Documents/*.txt\";\nprint \"~/opt/*/beta\\n\";\n",
          "my ($beta) = glob(\"~/opt/*/beta\");\nexec $beta;\n"},
