@@ -69,9 +69,10 @@ bool redefinesPrinter(std::string_view text) {
 }
 
 /// The folder the file `file` a runtime runs was unpacked with: the nearest folder above it named
-/// after it ("~/opt/alpha" for "~/opt/alpha/lib/alpha.jar"), else the folder it lies in.
-std::string unpackedWith(const std::string& file) {
-    for (std::string folder = parentPath(file); folder.size() > 1; folder = parentPath(folder))
+/// after it ("~/opt/alpha" for "~/opt/alpha/lib/alpha.jar"), below `home`; else the folder it lies in.
+std::string unpackedWith(const std::string& file, const std::string& home) {
+    for (std::string folder = parentPath(file); folder.size() > 1 && folder != home;
+         folder = parentPath(folder))
         if (ProgramFolderName::match(lastPathComponent(folder), file, "") ==
             ProgramFolderName::Match::program)
             return folder;
@@ -350,7 +351,7 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
         if (match) launch_.runtimeFile = match->path;
         // A runtime lying in the folder of the file it runs came with it: the file is the program.
         if (match && !launch_.program && !runtimePath_.empty() &&
-            isStrictlyUnder(runtimePath_, unpackedWith(match->path))) {
+            isStrictlyUnder(runtimePath_, unpackedWith(match->path, words_.home()))) {
             launch_.program = match->path;
             launch_.named = match->named;
         }

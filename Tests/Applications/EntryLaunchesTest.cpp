@@ -471,6 +471,40 @@ TEST_F(EntryLaunchesTest, AScriptTheEntryRunsIsReadForWhatItStarts) {
                                                       wrapper, "cd ~/opt/alpha && ./beta\n"}));
 }
 
+/// A runtime lying in the folder its file was unpacked with (the nearest above the file named
+/// after it, below the home; else the file's own) makes that file the entry's program; one outside
+/// that folder leaves the entry with no program.
+TEST(EntryLaunchesRuntimeTest, ARuntimeInTheFolderOfTheFileItRunsMakesItTheProgram) {
+    struct Case {
+        const char* what;
+        const char* home;    ///< under the temporary folder
+        const char* runtime; ///< under the home
+        const char* file;    ///< under the home
+        bool program;        ///< the file is the entry's program
+    };
+    const Case cases[] = {
+        {"beside the file's folder", "home", "opt/alpha/jre/bin/java", "opt/alpha/lib/alpha-2.1.jar", true},
+        {"in the file's own folder", "home", "opt/alpha/jre/bin/java", "opt/alpha/alpha.jar", true},
+        {"a folder named after another program", "home", "opt/alpha/jre/bin/java", "opt/alpha/lib/beta.jar",
+         false},
+        {"the home named after the file", "alpha", "tools/jre/bin/java", "games/alpha.jar", false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string home = dir.makeDir(c.home);
+        const std::string runtime = dir.writeFile(std::string(c.home) + "/" + c.runtime, "\x7f"
+                                                                                         "ELF");
+        ::chmod(runtime.c_str(), 0755);
+        const std::string file = dir.writeFile(std::string(c.home) + "/" + c.file, "PK\x03\x04");
+        EntryLaunches launches({home, {}});
+        DesktopEntry entry;
+        entry.type = "Application";
+        entry.exec = DesktopEntry::execOf({runtime, "-jar", file});
+        const EntryLaunches::Launch launch = launches.of(entry);
+        EXPECT_EQ(launch.program, c.program ? std::optional(file) : std::nullopt) << c.what;
+    }
+}
+
 /// A relative folder of the search path is read from where the entry starts.
 TEST_F(EntryLaunchesTest, ARelativeSearchFolderIsReadFromWhereTheEntryStarts) {
     file("home/opt/delta/bin/delta");
