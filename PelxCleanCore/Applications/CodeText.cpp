@@ -19,6 +19,7 @@ struct Style {
     std::string_view blockStart = {}; ///< at a line's start, starts a block that is no code ("=" + letter)
     std::string_view blockEnd = {};   ///< at a line's start, ends it
     bool endMarkers = false;          ///< `__END__`, `__DATA__` end the code
+    bool angleGlobs = false;          ///< Perl's `<~/dir/*>`: a pattern globbed
 };
 
 Style styleOf(ScriptLanguage language) {
@@ -26,7 +27,11 @@ Style styleOf(ScriptLanguage language) {
     case ScriptLanguage::python:
         return {.quotes = "'\"", .tripleQuotes = true, .lineStrings = true};
     case ScriptLanguage::perl:
-        return {.hereDocuments = true, .blockStart = "=", .blockEnd = "=cut", .endMarkers = true};
+        return {.hereDocuments = true,
+                .blockStart = "=",
+                .blockEnd = "=cut",
+                .endMarkers = true,
+                .angleGlobs = true};
     case ScriptLanguage::ruby:
         return {.hereDocuments = true, .blockStart = "=begin", .blockEnd = "=end", .endMarkers = true};
     case ScriptLanguage::javascript:
@@ -90,6 +95,7 @@ public:
             if (comment()) continue;
             if (style_.longBrackets && c == '[' && longString()) continue;
             if (style_.hereDocuments && c == '<' && hereDocument()) continue;
+            if (style_.angleGlobs && c == '<' && angleGlob()) continue;
             if (style_.quotes.find(c) != std::string_view::npos) {
                 bare_ = isGlobCall(nameBefore(at_));
                 quoted(c);
@@ -232,6 +238,23 @@ private:
         }
         pending_.emplace_back(code_.substr(start, i - start - (quote ? 1 : 0)));
         at_ = i;
+        return true;
+    }
+
+    /// At "<": Perl's glob operator, a path pattern up to ">" on its line ("<~/opt/*/beta>"); a
+    /// file handle ("<STDIN>", "<$fh>") or a comparison is none.
+    bool angleGlob() {
+        const size_t start = at_ + 1;
+        if (start >= code_.size() || std::string_view("~/.*").find(code_[start]) == std::string_view::npos)
+            return false;
+        const size_t end = code_.find_first_of("> \t\n", start);
+        if (end == std::string_view::npos || code_[end] != '>') return false;
+        const std::string_view pattern = code_.substr(start, end - start);
+        if (pattern.find_first_of("/*?") == std::string_view::npos) return false;
+        bare_ = true;
+        add(std::string(pattern));
+        bare_ = false;
+        at_ = end + 1;
         return true;
     }
 

@@ -13,7 +13,8 @@ namespace pelx::CodeText {
 
 /// The string literals of `code` written in `language`, in order: quoted with the language's
 /// quotes ('…', "…", `…`; Python's triple quotes, Lua's long brackets), a backslash keeping the
-/// next character, and the bodies of here-documents (Perl, Ruby, PHP: a bare end word in capitals).
+/// next character, the bodies of here-documents (Perl, Ruby, PHP: a bare end word in capitals)
+/// and Perl's glob operator's pattern ("<~/dir/*>").
 /// Comments (`#`, `//`, `/* */`, `--`), Perl's POD and Ruby's `=begin` blocks are skipped, and
 /// nothing past `__END__` or `__DATA__` is code. A quote left open runs to the end of its line
 /// where the language ends it there, else to the end. In time linear in the code's length.
@@ -23,7 +24,7 @@ namespace pelx::CodeText {
 struct Literals {
     std::vector<std::string> strings; ///< as `strings` gives them
     /// For each of `strings`: whether it is given to a call that matches it as the shell matches a
-    /// pattern (Python's `glob.glob`, `glob.iglob`; Perl's `glob`, `bsd_glob`; Ruby's `Dir.glob`,
+    /// pattern (Python's `glob.glob`, `glob.iglob`; Perl's `glob`, `bsd_glob`, `<…>`; Ruby's `Dir.glob`,
     /// `Dir[…]`; PHP's `glob`; Node's `globSync`), with or without brackets (`glob "…"`), however
     /// deep in its arguments (`glob.glob(os.path.expanduser("…"))`).
     std::vector<bool> globbed;
