@@ -107,7 +107,7 @@ EntryLaunches::Launch EntryLaunches::of(const DesktopEntry& entry) {
 EntryLaunches::Launch EntryLaunches::read(const DesktopEntry& entry) {
     Launch launch;
     NamedPlaces places(lookups_, launch);
-    OpenWords open(lookups_, launch);
+    OpenWords open(lookups_, launch, environment_.home);
     WordPlaces words(places, open, environment_);
     LaunchTexts texts;
     ScriptReading scripts(lookups_, launch, texts);

@@ -9,8 +9,17 @@
 
 namespace pelx {
 
-OpenWords::OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch)
-    : lookups_(lookups), launch_(launch) {}
+OpenWords::OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch, const std::string& home)
+    : lookups_(lookups), launch_(launch), home_(home) {}
+
+bool OpenWords::mayLeadAnywhere(std::string_view start) {
+    if (!start.starts_with('/') || start.find_first_not_of('/') == std::string_view::npos) return true;
+    if (homes_.empty() && !home_.empty()) {
+        homes_.push_back(standardizedPath(home_) + "/");
+        if (const auto place = lookups_.place(home_)) homes_.push_back(standardizedPath(place->path) + "/");
+    }
+    return std::ranges::any_of(homes_, [&](const std::string& home) { return home.starts_with(start); });
+}
 
 namespace {
 
@@ -72,21 +81,37 @@ void OpenWords::open(std::string_view text, const std::vector<std::string>& from
         starts.emplace_back(start);
     else
         for (const std::string& folder : from) starts.push_back(folder + "/" + std::string(start));
-    for (const std::string& written : starts) {
+    for (std::string written : starts) {
+        // Read from a folder that may be anything past its start: anything under that start.
+        const size_t open = written.find(WordExpansion::anything);
+        if (open != std::string::npos) {
+            written.resize(open);
+            written.resize(patternStart(written));
+            if (!written.starts_with('/')) {
+                launch_.markUnknown(EntryLaunches::Launch::Unread::anywhere);
+                continue;
+            }
+        }
         // Its folder tidied and followed; what follows its last "/" stays as written.
         const size_t slash = written.rfind('/');
         const std::string folder = standardizedPath(slash == 0 ? "/" : written.substr(0, slash));
-        if (folder.find(WordExpansion::anything) != std::string::npos) {
+        const std::string last = written.substr(slash + 1);
+        const auto joined = [&](const std::string& at) {
+            return (at == "/" ? std::string() : at) + "/" + last;
+        };
+        const auto place = lookups_.place(folder);
+        // Such a start that is the root or a start of the home's path may lead anywhere there.
+        if (open != std::string::npos &&
+            (mayLeadAnywhere(joined(folder)) || (place && mayLeadAnywhere(joined(place->path))))) {
             launch_.markUnknown(EntryLaunches::Launch::Unread::anywhere);
             continue;
         }
-        const std::string last = written.substr(slash + 1);
         const auto note = [&](const std::string& at) {
-            std::string path = (at == "/" ? std::string() : at) + "/" + last;
+            std::string path = joined(at);
             if (noted_.insert(path).second) launch_.openStarts.push_back(std::move(path));
         };
         note(folder);
-        if (const auto place = lookups_.place(folder); place && place->path != folder) note(place->path);
+        if (place && place->path != folder) note(place->path);
     }
 }
 

@@ -17,7 +17,8 @@ namespace pelx {
 /// not for use by two threads at once.
 class OpenWords {
 public:
-    OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch);
+    /// `home`: the home the words are read in (empty: none).
+    OpenWords(LaunchLookups& lookups, EntryLaunches::Launch& launch, const std::string& home);
 
     /// True when `text` holds a character the shell's pattern matching reads ("*", "?", "[").
     [[nodiscard]] static bool isPattern(std::string_view text);
@@ -31,17 +32,24 @@ public:
     /// Notes `text`, a reading that may be anything past what is written before its first
     /// `anything` or pattern character, by that start: an absolute one as it is, a relative one
     /// read against each of `from`; each with its folder tidied, as written and where it leads.
-    /// With nothing before that part, a `program` (or a path whose folder may be anything) may be
-    /// anything: the launch is left unknown (`Unread::anywhere`); any other word is a value (a
-    /// number, a flag, a name) and no path, and so is a `printed` one whatever follows (a message
-    /// `echo` writes is never started nor opened).
+    /// Read from a folder that may be anything past its start, it is noted by that start. With
+    /// nothing before that part, a `program` (or a path whose start is the root, or a start of the
+    /// home's path) may be anything: the launch is left unknown (`Unread::anywhere`); any other word
+    /// is a value (a number, a flag, a name) and no path, and so is a `printed` one whatever
+    /// follows (a message `echo` writes is never started nor opened).
     void open(std::string_view text, const std::vector<std::string>& from, bool program,
               bool printed = false);
 
 private:
+    /// True when a path starting with `start` may lead anywhere a program folder lies: `start` is
+    /// not absolute, is the root, or is a start of the home's path as written or where it leads.
+    [[nodiscard]] bool mayLeadAnywhere(std::string_view start);
+
     LaunchLookups& lookups_;
     EntryLaunches::Launch& launch_;
     std::unordered_set<std::string> noted_; // launch.openStarts
+    std::string home_;
+    std::vector<std::string> homes_; // the home as written and where it leads, with a final "/"
 };
 
 } // namespace pelx

@@ -659,6 +659,35 @@ TEST_F(EntryLaunchesTest, AProgramNamedBareIsReadOnceWithThePathItLeadsTo) {
     }
 }
 
+/// A word read from a folder that may be anything past its start may be anything under that
+/// start, unless the start is the root or a start of the home's path: then it may lead anywhere.
+TEST_F(EntryLaunchesTest, AWordReadFromAFolderThatMayBeAnythingLeadsUnderItsStart) {
+    struct Case {
+        const char* what;
+        std::string folder; ///< where the script changes into, before what cannot be told
+        bool unknown;
+    };
+    const std::string under = home.substr(0, home.rfind('/') + 2); // the home's parent and a letter
+    const Case cases[] = {
+        {"a system folder", "/usr/lib/beta-", false},
+        {"a folder of the home", home + "/.cache/beta-", false},
+        {"the home", home + "/", true},
+        {"a start of the home's path", under, true},
+        {"the root", "/", true},
+    };
+    for (const Case& c : cases) {
+        const std::string wrapper =
+            dir.writeFile("home/.local/bin/beta", "#!/bin/sh\ncd " + c.folder +
+                                                      "\"$(cat ~/.config/beta/dir)\" || exit 1\n" +
+                                                      "exec ./beta-\"$(cat ~/.config/beta/flavour)\"\n");
+        std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+        EntryLaunches launches({home, {bin}});
+        const EntryLaunches::Launch launch = launches.of(entry("beta"));
+        EXPECT_EQ(launch.unknown, c.unknown) << c.what;
+        EXPECT_EQ(std::ranges::count(launch.openStarts, c.folder), 1) << c.what;
+    }
+}
+
 TEST_F(EntryLaunchesTest, ALinkedHomeIsReadWhereItLeads) {
     const std::string real = dir.makeDir("data/u");
     file("data/u/opt/gamma/delta");

@@ -589,6 +589,17 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
          {{".profile", "export TMPDIR=\"$HOME/opt\"\n"}}},
         {"mktemp where the command runs", Kept::refused, "Exec=beta\nPath=~/opt\n",
          wrapper("#!/bin/sh\nwork=$(mktemp -d alpha-XXXXXX)\nexec \"$work/beta\"\n")},
+        // A word read from a folder that may be anything past its start may be anything under
+        // that start.
+        {"a word read from a system folder that may be anything", Kept::own, "Exec=beta\n",
+         wrapper("#!/bin/sh\ncd /usr/lib/beta-\"$(cat ~/.config/beta/version)\" || exit 1\n"
+                 "exec ./beta-\"$(cat ~/.config/beta/flavour)\"\n")},
+        {"a word read from a folder of the home's that may be anything", Kept::own, "Exec=beta\n",
+         wrapper("#!/bin/sh\ncd ~/.cache/beta-\"$(cat ~/.config/beta/version)\" || exit 1\n"
+                 "exec ./beta-\"$(cat ~/.config/beta/flavour)\"\n")},
+        {"a word read from a home folder that may be anything", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\ncd ~/opt/\"$(cat ~/.config/beta/dir)\" || exit 1\n"
+                 "exec ./beta-\"$(cat ~/.config/beta/flavour)\"\n")},
         {"a substitution with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec \"$(cat ~/.config/beta/dir)/beta\"\n")},
         {"$(find …)", Kept::unread, "Exec=beta\n", wrapper("#!/bin/sh\nexec $(find ~/opt -name beta)\n")},
