@@ -525,15 +525,19 @@ TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
         std::string path; ///< under the home
         std::string text;
         mode_t mode;
-        std::string from;         ///< under the home: what the note names
-        bool silentUnits = false; ///< the user's unit folder is on a disk that does not answer
+        std::string from;        ///< under the home: what the note names
+        std::string silent = {}; ///< under the home: a folder on a disk that does not answer
         EntryUnread why = EntryUnread::largeScript; ///< what the note says of it
     };
     // "~/tools/big" is a script past the reading's size, in every case.
     const Case cases[] = {
-        {"a unit file past the size of any unit", ".config/systemd/user/big.service",
-         "[Service]\nExecStart=/usr/bin/true\n" + std::string(600 << 10, '#'), 0644,
-         ".config/systemd/user/big.service", false, EntryUnread::unreadableScript},
+        {"a unit file past the size of any unit",
+         ".config/systemd/user/big.service",
+         "[Service]\nExecStart=/usr/bin/true\n" + std::string(600 << 10, '#'),
+         0644,
+         ".config/systemd/user/big.service",
+         {},
+         EntryUnread::unreadableScript},
         {"a script in ~/bin past the reading's size", "bin/big", "#!/bin/sh\n" + std::string(70 << 10, '#'),
          0755, "bin/big"},
         {"a unit running a script past the reading's size", ".config/systemd/user/big.service",
@@ -549,19 +553,20 @@ TEST(StartingPlacesTest, APlaceThatCannotBeReadLeavesEveryProgramFolderNamed) {
          ".config/Thunar/uca.xml"},
         {"a session script running it", ".xsessionrc", "~/tools/big &\n", 0644, ".xsessionrc"},
         {"a unit folder on a disk that does not answer", ".config/systemd/user/beta.service",
-         "[Service]\nExecStart=/usr/bin/true\n", 0644, ".config/systemd/user", true,
+         "[Service]\nExecStart=/usr/bin/true\n", 0644, ".config/systemd/user", ".config/systemd/user",
          EntryUnread::unlistedFolder},
+        {"a program folder on a disk that does not answer", ".local/bin/beta", "#!/bin/sh\ntrue\n", 0755,
+         ".local/bin", ".local/bin", EntryUnread::unlistedFolder},
     };
     for (const Case& c : cases) {
         const AlphaHome fixture;
         fixture.write("tools/big", "#!/bin/sh\n" + std::string(70 << 10, '#'), 0755);
         fixture.write(c.path, c.text, c.mode);
         ApplicationSources sources = fixture.machine.sources();
-        const std::string units = fixture.home + "/.config/systemd/user";
-        fixture.machine.write("proc/self/mountinfo",
-                              "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " +
-                                  (c.silentUnits ? units : fixture.dir.path() + "/remote") +
-                                  " rw - fuse.sshfs me@host: rw\n");
+        fixture.machine.write("proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:50 / " +
+                                                         (c.silent.empty() ? fixture.dir.path() + "/remote"
+                                                                           : fixture.home + "/" + c.silent) +
+                                                         " rw - fuse.sshfs me@host: rw\n");
         sources.places = {
             .procRoot = fixture.machine.root() + "/proc",
             .space = [](const std::string&) -> std::optional<FileSystemSpace> { return std::nullopt; },
