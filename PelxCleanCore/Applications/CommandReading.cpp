@@ -260,6 +260,37 @@ void CommandReading::shift(const std::vector<std::string>& words, size_t at, Sco
             WordExpansion::keep(scope.positional[i], value);
 }
 
+std::set<std::string, std::less<>> CommandReading::printers(const ShellText& text) {
+    // Programs that only print what their words make, never starting nor opening them.
+    static const std::set<std::string_view> printing{"basename", "dirname",  "date",  "id",
+                                                     "whoami",   "hostname", "uname", "tput"};
+    // A target a variable or a substitution names may be a place the function's words make.
+    const std::string open{'$', '`', ShellText::mark, ShellText::markEnd, ShellText::unknown};
+    const auto prints = [&](const ShellText::Command& command) {
+        if (command.pattern || command.arithmetic || command.outputRead) return false;
+        for (const std::string& target : command.targets)
+            if (target.find_first_of(open) != std::string::npos) return false;
+        auto word = std::ranges::find_if_not(command.words, CommandWords::isShellKeyword);
+        if (word == command.words.end()) return true;
+        const auto after = command.words.end() - word - 1;
+        if (*word == "echo") return true;
+        if (*word == "printf") return after == 0 || word[1] != "-v";
+        if (*word == "exit" || *word == "return" || *word == ":" || *word == "true") return after <= 1;
+        return printing.contains(*word);
+    };
+    std::vector<bool> only(text.functions.size());
+    for (size_t function = 0; function < text.functions.size(); ++function)
+        only[function] = text.functions[function].closed;
+    for (const ShellText::Command& command : text.commands)
+        if (command.function != ShellText::noFunction && !prints(command)) only[command.function] = false;
+    std::set<std::string, std::less<>> names;
+    std::set<std::string, std::less<>> otherwise;
+    for (size_t function = 0; function < text.functions.size(); ++function)
+        (only[function] ? names : otherwise).insert(text.functions[function].name);
+    for (const std::string& name : otherwise) names.erase(name);
+    return names;
+}
+
 void CommandReading::set(const std::vector<std::string>& words, size_t at, Scope& scope) {
     // Its options ("-e", "+x", "-o pipefail") set nothing; "--", "-" or the first other word
     // starts the words it gives.
@@ -581,6 +612,15 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
             // The shell reads the file itself: what it sets counts for what follows.
             source(words[++at], current, context);
             position = Position::arguments;
+        } else if (position == Position::command && simple && !printersRedefined_ &&
+                   printers_.contains(word) &&
+                   std::all_of(
+                       words.begin() + static_cast<std::ptrdiff_t>(first),
+                       words.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](const std::string& before) { return CommandWords::isAssignment(before); })) {
+            // A function of the text's that only prints: its words are a message, as echo's are.
+            printed = !simple->outputRead;
+            position = Position::arguments;
         } else if (position == Position::command) {
             const bool found =
                 program(word, current, context, Where::first, std::span(words).subspan(at + 1));
@@ -767,6 +807,11 @@ void CommandReading::shellText(std::string_view text, std::string current, const
     interpreterLine(text, current, context);
     printersRedefined_ = printersRedefined_ || redefinesPrinter(text);
     const ShellText parsed = ShellText::parse(text);
+    struct Printers {
+        std::set<std::string, std::less<>>& held;
+        std::set<std::string, std::less<>> outer;
+        ~Printers() { held = std::move(outer); }
+    } kept{printers_, std::exchange(printers_, printers(parsed))};
     Scope scope = *context.scope;
     scope.text = &parsed;
     scope.folder = &current;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -137,6 +138,11 @@ private:
     /// `shift [N]` at `at`: each of `scope`'s positional words may now also be the one moved into
     /// its place (a function's own words are not told from the script's).
     static void shift(const std::vector<std::string>& words, size_t at, WordExpansion::Scope& scope);
+    /// The functions `text` defines that only print what they are given: each body seen whole,
+    /// every command of it the shell's `echo` or `printf` (its output read by no other command,
+    /// written to no place a variable names), a program that only prints what its words make
+    /// (`basename`, `date`…), `exit` or `return`. A name also defined otherwise is none.
+    [[nodiscard]] static std::set<std::string, std::less<>> printers(const ShellText& text);
     /// `set [OPTIONS] [--] WORDS` at `at`: when it gives words ("$@" among them the words it had),
     /// each of `scope`'s positional words may now also be the one given in its place, and one it
     /// had none for, also none (it may stand in a branch not taken, as `shift`).
@@ -168,6 +174,9 @@ private:
     /// A text read so far may have made `echo` or `printf` a function or an alias: what they are
     /// given may be started.
     bool printersRedefined_ = false;
+    /// The functions of the shell text being read that only print (`printers`): what they are
+    /// given is a message, as `echo`'s words are.
+    std::set<std::string, std::less<>> printers_;
 };
 
 } // namespace pelx

@@ -58,6 +58,7 @@ public:
         // Just past `case WORD in` or a clause's ";;": a "(" there opens a pattern, not a subshell.
         bool patternOpens = false;
         const auto finish = [&] {
+            if (inWord && !target) group(current.words, word);
             if (inWord && target && hereDocument) hereDocuments.push_back({word, pending});
             if (inWord && target && hereString) current.input = word;
             if (inWord)
@@ -74,6 +75,7 @@ public:
             if (current.words.empty() && current.targets.empty()) return;
             for (HereDocument& document : hereDocuments)
                 if (document.command == pending) document.command = out_.commands.size();
+            if (!bodies_.empty()) current.function = bodies_.back().function;
             own.push_back(out_.commands.size());
             out_.commands.push_back(std::move(current));
             current = {};
@@ -185,6 +187,15 @@ public:
                 if (patternOpens) ++at_;
                 break;
             case '(':
+                // "NAME()": a function's definition, its body the group that follows.
+                if (!patternOpens && !target) {
+                    finish();
+                    if (const std::optional<size_t> close = definition(current.words)) {
+                        current = {};
+                        at_ = *close;
+                        break;
+                    }
+                }
                 // "((…))", a `for ((…))` too: arithmetic, its terms never run.
                 if (!patternOpens && !inWord && next && text_[at_ + 1] == '(' && isArithmetic(at_ + 1) &&
                     depth < maximumDepth) {
@@ -301,6 +312,63 @@ public:
     }
 
 private:
+    /// True when every word of `words` is a keyword a list starts with: a group's brace there
+    /// opens or closes it.
+    static bool atCommandStart(const std::vector<std::string>& words) {
+        return std::ranges::all_of(words, [](const std::string& word) {
+            return word == "{" || word == "}" || word == "!" || word == "if" || word == "then" ||
+                   word == "else" || word == "elif" || word == "do" || word == "while" || word == "until" ||
+                   word == "time";
+        });
+    }
+
+    /// Notes the group `word` (the next word of the command whose words are `words`) opens or
+    /// closes: a function's body after its definition, or any other.
+    void group(std::vector<std::string>& words, const std::string& word) {
+        // "function NAME {": its definition and its body's start at once.
+        if (word == "{" && words.size() == 2 && words[0] == "function" && isName(words[1])) {
+            pending_ = out_.functions.size();
+            out_.functions.push_back({words[1]});
+            words.clear();
+        }
+        if (!atCommandStart(words)) return;
+        if (word == "{") {
+            ++groups_;
+            if (pending_) bodies_.push_back({*std::exchange(pending_, std::nullopt), groups_});
+        } else if (word == "}") {
+            if (!bodies_.empty() && bodies_.back().groups == groups_) {
+                out_.functions[bodies_.back().function].closed = true;
+                bodies_.pop_back();
+            }
+            groups_ = std::max(0, groups_ - 1);
+        } else if (words.empty()) {
+            // A body that is no group ("NAME() ( … )"): nothing of it is told.
+            pending_.reset();
+        }
+    }
+
+    /// When `words`, just before a "(" at the current position, are "NAME" or "function NAME"
+    /// and a ")" follows with only blanks between: the function is noted, its body awaited, and
+    /// the position of that ")" returned.
+    std::optional<size_t> definition(const std::vector<std::string>& words) {
+        const bool named = (words.size() == 1 && isName(words[0])) ||
+                           (words.size() == 2 && words[0] == "function" && isName(words[1]));
+        if (!named) return std::nullopt;
+        const size_t close = text_.find_first_not_of(" \t", at_ + 1);
+        if (close == std::string_view::npos || text_[close] != ')') return std::nullopt;
+        pending_ = out_.functions.size();
+        out_.functions.push_back({words.back()});
+        return close;
+    }
+
+    /// A name a function may have: no quote, expansion or operator in it.
+    static bool isName(std::string_view word) {
+        return !word.empty() && std::ranges::all_of(word, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::string_view("_-.:@+").find(c) != std::string_view::npos;
+        });
+    }
+
     /// The lines of a here-document up to the line `last` (tabs before it allowed), or to the end;
     /// leaves the position on that line's end.
     std::string hereDocumentLines(std::string_view last) {
@@ -328,6 +396,15 @@ private:
     std::string_view text_;
     ShellText& out_;
     size_t at_ = 0;
+    // Groups ("{ … }") open, the function bodies among them (innermost last) by the count of
+    // groups open at their start, and a function defined whose body is awaited.
+    struct Body {
+        size_t function;
+        int groups;
+    };
+    int groups_ = 0;
+    std::vector<Body> bodies_;
+    std::optional<size_t> pending_;
 };
 
 } // namespace

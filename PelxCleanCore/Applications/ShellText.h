@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@ namespace pelx {
 /// command, a `)` that no `(` opened ending a case clause's pattern (a `(` just past `case WORD in`
 /// or `;;` opening one); the word after `<` or `>` is a
 /// redirection's target; a `#` starting a word starts a comment; the lines of a here-document are no
-/// commands, only the input of the command that holds it. A quote left open runs to the end. Whatever the
+/// commands, only the input of the command that holds it. A function's definition (`NAME()`,
+/// `function NAME`) is no command; the commands of its `{ … }` body are marked as its. A quote left
+/// open runs to the end. Whatever the
 /// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is
 /// read as commands of its own, listed before the command holding it, and stands in its word as a mark that
 /// `WordExpansion` reads. An input byte that is `mark` or `markEnd` stands as `unknown`, so that no text can
@@ -34,11 +37,25 @@ struct ShellText {
         /// Ended by a ")" that no "(" opened, or joined by "|" to one so ended: a case clause's
         /// pattern, matched against a word and never run.
         bool pattern = false;
+        /// The function whose body holds it, the innermost, by its place in `functions`;
+        /// `noFunction` outside any.
+        size_t function = noFunction;
         /// The terms of arithmetic (`$((…))`, `$[…]`, `((…))`, `for ((…))`): numbers and variables,
         /// never run; its `<` and `>` are operators. A command substituted in it is read as any other.
         bool arithmetic = false;
 
         friend bool operator==(const Command&, const Command&) = default;
+    };
+
+    static constexpr size_t noFunction = SIZE_MAX;
+
+    /// A function the text defines (`NAME() { … }`, `function NAME { … }`): its name, and whether
+    /// the `}` ending its body was met. A body that is no `{ … }` group holds no command.
+    struct Function {
+        std::string name;
+        bool closed = false;
+
+        friend bool operator==(const Function&, const Function&) = default;
     };
 
     /// In a word, `mark`, the substitution's number in decimal and `markEnd` stand for its output.
@@ -52,6 +69,8 @@ struct ShellText {
     /// For each substitution, by its number: the positions in `commands` of its own commands
     /// (not those of a substitution inside it).
     std::vector<std::vector<size_t>> substitutions;
+    /// Every function defined, in reading order.
+    std::vector<Function> functions;
 
     /// `text` read in time linear in its length; substitutions nest at most a few dozen deep,
     /// deeper ones end the command as a parenthesis does.

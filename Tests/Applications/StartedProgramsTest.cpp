@@ -629,6 +629,26 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         {"a message printf writes", Kept::own, "Exec=beta\n",
          wrapper(messages + "printf '%s\\n' \"$prog: Internal error: $dir/registry does not exist\" >&2\n"
                             "exec ~/tools/beta\n")},
+        // So is one a function of the script's prints, where its whole body only prints.
+        {"a message a function prints", Kept::own, "Exec=beta\n",
+         wrapper(messages + "die() {\n    echo \"$prog: $*\" >&2\n    exit 1\n}\n"
+                            "[ -d \"$dir\" ] || die \"$dir/registry does not exist\"\nexec ~/tools/beta\n")},
+        {"a message a function keyword's body prints", Kept::own, "Exec=beta\n",
+         wrapper("#!/bin/bash\n" + messages.substr(10) +
+                 "function warn {\n    printf '%s: %s\\n' \"$(basename \"$0\")\" \"$*\" >&2\n}\n"
+                 "warn \"$dir/registry does not exist\"\nexec ~/tools/beta\n")},
+        {"a function's words that are also run", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "try() {\n    echo \"running $*\" >&2\n    \"$@\"\n}\ntry \"$dir/beta\"\n")},
+        {"a function's words written to", Kept::unread, "Exec=beta\n",
+         wrapper(messages +
+                 "log() { echo \"$2\" >> \"$1\"; }\nlog \"$dir/beta.log\" started\nexec ~/tools/beta\n")},
+        {"a printing function defined otherwise too", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "die() { echo \"$*\" >&2; exit 1; }\n[ -n \"$DEBUG\" ] && die() { \"$@\"; }\n"
+                            "die \"$dir/beta\"\n")},
+        {"a function printed to a shell", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "say() { echo \"$*\"; }\nsay \"$dir/beta\" | sh\n")},
+        {"a function called before a body that never closes", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "say \"$dir/beta\"\nsay() {\n    echo \"$*\"\n")},
         {"echo given a word with a fixed start", Kept::refused, "Exec=beta\n",
          wrapper("#!/bin/sh\necho ~/opt/alpha-\"$(cat ~/.config/beta/version)\"/beta\nexec ~/tools/beta\n")},
         {"the message's word started", Kept::unread, "Exec=beta\n",
