@@ -1,5 +1,7 @@
 #include "Applications/FolderMention.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -218,6 +220,16 @@ bool named(std::string_view text, std::string_view name) {
         if (at > 0 && (isNameLetter(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '.'))
             continue;
         return true;
+    }
+    // A pattern globbed from the home ("alpha-*") names each folder it matches.
+    const std::string whole(name);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find_first_of("/\n", start), text.size());
+        const std::string part(text.substr(start, end - start));
+        const size_t wild = part.find_first_of("*?[");
+        if (wild != std::string::npos && wild > 0 && ::fnmatch(part.c_str(), whole.c_str(), FNM_PERIOD) == 0)
+            return true;
+        start = end + 1;
     }
     return false;
 }

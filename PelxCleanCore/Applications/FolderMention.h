@@ -30,7 +30,9 @@ namespace pelx::FolderMention {
 [[nodiscard]] std::vector<std::string> homeSpellings(std::string_view written, std::string_view real);
 
 /// True when `text` holds `name` (a folder's last part, "alpha-2.1") whole: neither before nor
-/// after a letter of a name ("alpha-2.1.bak", "old-alpha-2.1" are other names), wherever it stands.
+/// after a letter of a name ("alpha-2.1.bak", "old-alpha-2.1" are other names), wherever it stands;
+/// or a part of a path (between "/" and line ends) that is a pattern with a fixed start matching it
+/// as the shell matches a name ("alpha-*", "alpha-?.?"; "*" alone names nothing).
 [[nodiscard]] bool named(std::string_view text, std::string_view name);
 
 /// A word that every text `found` holds `fromHome` in holds whole among its `words`, so that only

@@ -248,6 +248,10 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
         {"python globbing a pattern from the home", "bin/beta-home.py",
          "#!/usr/bin/python3\nfrom pathlib import Path\nimport os\nprint('hello')\n",
          "for path in Path.home().glob('opt/alpha-*/beta'):\n    os.execv(path, [path.name])\n"},
+        {"python globbing a pattern joined to the home", "bin/beta-join.py",
+         "#!/usr/bin/python3\nimport glob, os\nhome = os.path.expanduser('~')\n"
+         "print(glob.glob(os.path.join(home, 'Documents', '*')))\n",
+         "for path in glob.glob(home + \"/opt/alpha-*/beta\"):\n    os.execv(path, [path])\n"},
         {"perl globbing without brackets", "bin/beta-glob.pl",
          "#!/usr/bin/perl\nmy @notes = glob \"~/Documents/*.txt\";\nprint \"~/opt/*/beta\\n\";\n",
          "my ($beta) = glob(\"~/opt/*/beta\");\nexec $beta;\n"},
