@@ -9,15 +9,20 @@ namespace {
 
 // Real scripts nest substitutions two or three deep; the bound keeps the stack small on bad input.
 constexpr int maximumDepth = 32;
+// An arithmetic command ("((…))") is a short expression; a longer text opening with "((" is read as
+// subshells, which bounds the look ahead at each "((" of bad input.
+constexpr size_t maximumArithmetic = 512;
 
 class Lexer {
     /// True when what starts at `at`, just past "$(", is "(" and the ")" closing it is followed by
     /// ")": an arithmetic expansion, as the shell tells it from a command substitution starting
     /// with a subshell. A quote or a backquote before its end: not told, read as commands.
-    [[nodiscard]] bool isArithmetic(size_t at) const {
+    /// Only the next `most` bytes are looked at; past them, not told.
+    [[nodiscard]] bool isArithmetic(size_t at, size_t most = SIZE_MAX) const {
         if (at >= text_.size() || text_[at] != '(') return false;
         int depth = 0;
-        for (; at < text_.size(); ++at) {
+        const size_t end = most < text_.size() - at ? at + most : text_.size();
+        for (; at < end; ++at) {
             const char c = text_[at];
             if (c == '\'' || c == '"' || c == '`') return false;
             if (c == '(') ++depth;
@@ -57,8 +62,10 @@ public:
         size_t alternatives = none;
         // Just past `case WORD in` or a clause's ";;": a "(" there opens a pattern, not a subshell.
         bool patternOpens = false;
+        // Every word of the command so far is a keyword a list starts with (`startsList`).
+        bool leading = true;
         const auto finish = [&] {
-            if (inWord && !target) group(current.words, word);
+            if (inWord && !target) group(current.words, word, leading);
             if (inWord && target && hereDocument) hereDocuments.push_back({word, pending});
             if (inWord && target && hereString) current.input = word;
             if (inWord)
@@ -79,6 +86,7 @@ public:
             own.push_back(out_.commands.size());
             out_.commands.push_back(std::move(current));
             current = {};
+            leading = true;
         };
         // The terms of an arithmetic expression up to `closer`, as commands marked never run.
         const auto terms = [&](char closer) {
@@ -192,13 +200,14 @@ public:
                     finish();
                     if (const std::optional<size_t> close = definition(current.words)) {
                         current = {};
+                        leading = true;
                         at_ = *close;
                         break;
                     }
                 }
                 // "((…))", a `for ((…))` too: arithmetic, its terms never run.
-                if (!patternOpens && !inWord && next && text_[at_ + 1] == '(' && isArithmetic(at_ + 1) &&
-                    depth < maximumDepth) {
+                if (!patternOpens && !inWord && next && text_[at_ + 1] == '(' &&
+                    isArithmetic(at_ + 1, maximumArithmetic) && depth < maximumDepth) {
                     end();
                     alternatives = none;
                     ++at_;
@@ -312,26 +321,27 @@ public:
     }
 
 private:
-    /// True when every word of `words` is a keyword a list starts with: a group's brace there
-    /// opens or closes it.
-    static bool atCommandStart(const std::vector<std::string>& words) {
-        return std::ranges::all_of(words, [](const std::string& word) {
-            return word == "{" || word == "}" || word == "!" || word == "if" || word == "then" ||
-                   word == "else" || word == "elif" || word == "do" || word == "while" || word == "until" ||
-                   word == "time";
-        });
+    /// A keyword a list's command may follow: a group's brace after it opens or closes it.
+    static bool startsList(std::string_view word) {
+        return word == "{" || word == "}" || word == "!" || word == "if" || word == "then" ||
+               word == "else" || word == "elif" || word == "do" || word == "while" || word == "until" ||
+               word == "time";
     }
 
-    /// Notes the group `word` (the next word of the command whose words are `words`) opens or
-    /// closes: a function's body after its definition, or any other.
-    void group(std::vector<std::string>& words, const std::string& word) {
+    /// Notes the group `word` (the next word of the command whose words are `words`, `leading`
+    /// while each is a keyword a list starts with) opens or closes: a function's body after its
+    /// definition, or any other. Keeps `leading` for the words with `word`.
+    void group(std::vector<std::string>& words, const std::string& word, bool& leading) {
         // "function NAME {": its definition and its body's start at once.
         if (word == "{" && words.size() == 2 && words[0] == "function" && isName(words[1])) {
             pending_ = out_.functions.size();
             out_.functions.push_back({words[1]});
             words.clear();
+            leading = true;
         }
-        if (!atCommandStart(words)) return;
+        const bool atStart = leading;
+        leading = leading && startsList(word);
+        if (!atStart) return;
         if (word == "{") {
             ++groups_;
             if (pending_) bodies_.push_back({*std::exchange(pending_, std::nullopt), groups_});
