@@ -63,8 +63,11 @@ void WordPlaces::considerWritten(std::string_view text, const std::string& curre
     if (text.find_first_of(std::string{ShellText::mark, ShellText::markEnd, WordExpansion::unknown,
                                        WordExpansion::anything}) != std::string_view::npos)
         return;
-    written_ = !globbed;
-    (void)considerText(tilde ? this->tilde(text) : std::string(text), current, false);
+    const std::string place = tilde ? this->tilde(text) : std::string(text);
+    // A string with no "/" may be a part the code joins to a folder (`os.path.join(d, "*")`),
+    // not a pattern of where it starts: only a path is matched.
+    written_ = !globbed || place.find('/') == std::string::npos;
+    (void)considerText(place, current, false);
     written_ = false;
 }
 

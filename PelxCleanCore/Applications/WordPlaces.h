@@ -42,7 +42,8 @@ public:
 
     /// Every place the string `text` of an interpreter's code may name, tried as written, as the
     /// language opens it: no variable or brace is read, nor a pattern unless the code matches it
-    /// (`globbed`: then as the shell matches it); "~" at its start is the home only when `tilde`
+    /// (`globbed`: then a path, one holding a "/", as the shell matches it; a part with none may be
+    /// joined to any folder); "~" at its start is the home only when `tilde`
     /// (the code expands it). A string holding the reading's own marks names nothing.
     void considerWritten(std::string_view text, const std::string& current, bool tilde, bool globbed = false);
 
