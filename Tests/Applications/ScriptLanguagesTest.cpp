@@ -250,7 +250,7 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "for path in Path.home().glob('opt/alpha-*/beta'):\n    os.execv(path, [path.name])\n"},
         {"python globbing a pattern joined to the home", "bin/beta-join.py",
          "#!/usr/bin/python3\nimport glob, os\nhome = os.path.expanduser('~')\n"
-         "print(glob.glob(os.path.join(home, 'Documents', '*')))\n",
+         "print('alpha notes:', glob.glob(os.path.join(home, 'Documents', '*')))\n",
          "for path in glob.glob(home + \"/opt/alpha-*/beta\"):\n    os.execv(path, [path])\n"},
         {"perl globbing without brackets", "bin/beta-glob.pl",
          "#!/usr/bin/perl\nmy @notes = glob \"~/Documents/*.txt\";\nprint \"~/opt/*/beta\\n\";\n",
