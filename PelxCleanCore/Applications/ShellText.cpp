@@ -12,6 +12,8 @@ constexpr int maximumDepth = 32;
 // An arithmetic command ("((…))") is a short expression; a longer text opening with "((" is read as
 // subshells, which bounds the look ahead at each "((" of bad input.
 constexpr size_t maximumArithmetic = 512;
+// Closes a substitution an escaped backquote opened inside backquotes: the next escaped one.
+constexpr char nestedBackquote = '\\';
 
 class Lexer {
     /// True when what starts at `at`, just past "$(", is "(" and the ")" closing it is followed by
@@ -34,9 +36,9 @@ class Lexer {
 public:
     Lexer(std::string_view text, ShellText& out) : text_(text), out_(out) {}
 
-    /// Commands from the current position to the end, or past `closing` (`)`, `` ` `` or `]`) when it
-    /// closes a substitution; the positions of the commands read at this level. In `arithmetic`,
-    /// `<` and `>` are operators, never redirections nor here-documents.
+    /// Commands from the current position to the end, or past `closing` (`)`, `` ` ``, `]` or
+    /// `nestedBackquote`) when it closes a substitution; the positions of the commands read at this
+    /// level. In `arithmetic`, `<` and `>` are operators, never redirections nor here-documents.
     std::vector<size_t> read(char closing, int depth, bool arithmetic = false) {
         std::vector<size_t> own;
         ShellText::Command current;
@@ -278,6 +280,19 @@ public:
                 if (next) {
                     if (text_[at_ + 1] == '\n') {
                         ++at_;
+                        break;
+                    }
+                    // Inside backquotes an escaped one opens a substitution of its own, which the
+                    // next escaped one closes, as old shells nest them.
+                    if (text_[at_ + 1] == '`' && closing == nestedBackquote) {
+                        end();
+                        at_ += 2;
+                        return own;
+                    }
+                    if (text_[at_ + 1] == '`' && closing == '`' && depth < maximumDepth) {
+                        at_ += 2;
+                        substitute(nestedBackquote);
+                        --at_;
                         break;
                     }
                     word += byte(text_[++at_]);

@@ -15,11 +15,12 @@ namespace pelx {
 /// redirection's target; a `#` starting a word starts a comment; the lines of a here-document are no
 /// commands, only the input of the command that holds it. A function's definition (`NAME()`,
 /// `function NAME`) is no command; the commands of its `{ … }` body are marked as its. A quote left
-/// open runs to the end. Whatever the
-/// syntax, every word is kept. Each substitution (`$(…)` or backquotes, inside double quotes as outside) is
-/// read as commands of its own, listed before the command holding it, and stands in its word as a mark that
-/// `WordExpansion` reads. An input byte that is `mark` or `markEnd` stands as `unknown`, so that no text can
-/// make a mark of its own. Nothing is expanded or run. A plain value; `parse` is pure, any thread.
+/// open runs to the end. Whatever the syntax, every word is kept. Each substitution (`$(…)` or
+/// backquotes, an escaped pair inside backquotes nesting, inside double quotes as outside) is read as
+/// commands of its own, listed before the command holding it, and stands in its word as a mark that
+/// `WordExpansion` reads. An input byte that is `mark` or `markEnd` stands as `unknown`, so that no
+/// text can make a mark of its own. Nothing is expanded or run. A plain value; `parse` is pure, any
+/// thread.
 struct ShellText {
     /// One simple command: its words, and the targets of its redirections.
     struct Command {

@@ -209,6 +209,12 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "    (iconv -f UTF-8 -t //TRANSLIT <\"$TZ_COUNTRY_TABLE\" >$tmp/iso3166.tab) \\\n"
          "        2>/dev/null &&\n    TZ_COUNTRY_TABLE=$tmp/iso3166.tab\n",
          shellBeta, "tzselect"},
+        {"backquotes nested", "/usr/bin/lessfile",
+         "#!/bin/sh\nBASENAME=`basename $0`\nLESSFILE=lessfile\n"
+         "\tFULLPATH=`cd \\`dirname $0\\`;pwd`/$BASENAME\n\n\tcase \"$SHELL\" in\n\t\t*)\n"
+         "\t\t\tif [ $BASENAME = $LESSFILE ]; then\n"
+         "\t\t\t\techo \"export LESSOPEN=\\\"$FULLPATH %s\\\";\"\n\t\t\tfi\n\t\t\t;;\n\tesac\n",
+         shellBeta, "lessfile"},
         // Other interpreters' code: only its strings may name places; print() is no command.
         {"a system Python program calling print()", "/usr/bin/greet", greetProgram, pythonBeta, "greet"},
         {"python through env", "bin/beta.py", "#!/usr/bin/env python3\n# it's the greeter\nprint('hello')\n",
