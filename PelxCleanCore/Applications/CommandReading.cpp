@@ -266,7 +266,9 @@ std::set<std::string, std::less<>> CommandReading::printers(const ShellText& tex
                                                      "whoami",   "hostname", "uname", "tput"};
     // A target a variable or a substitution names may be a place the function's words make.
     const std::string open{'$', '`', ShellText::mark, ShellText::markEnd, ShellText::unknown};
-    const auto prints = [&](const ShellText::Command& command) {
+    // `calls`: the functions that may count as printing where the body calls one.
+    const auto prints = [&](const ShellText::Command& command,
+                            const std::set<std::string, std::less<>>& calls) {
         if (command.pattern || command.arithmetic || command.outputRead) return false;
         for (const std::string& target : command.targets)
             if (target.find_first_of(open) != std::string::npos) return false;
@@ -276,19 +278,36 @@ std::set<std::string, std::less<>> CommandReading::printers(const ShellText& tex
         if (*word == "echo") return true;
         if (*word == "printf") return after == 0 || word[1] != "-v";
         if (*word == "exit" || *word == "return" || *word == ":" || *word == "true") return after <= 1;
-        return printing.contains(*word);
+        return printing.contains(*word) || calls.contains(*word);
     };
-    std::vector<bool> only(text.functions.size());
-    for (size_t function = 0; function < text.functions.size(); ++function)
-        only[function] = text.functions[function].closed;
-    for (const ShellText::Command& command : text.commands)
-        if (command.function != ShellText::noFunction && !prints(command)) only[command.function] = false;
+    // The functions whose every command prints, a call of one of `calls` among them, but those
+    // of a name also defined otherwise.
+    const auto only = [&](const std::set<std::string, std::less<>>& calls) {
+        std::vector<bool> whole(text.functions.size());
+        for (size_t function = 0; function < text.functions.size(); ++function)
+            whole[function] = text.functions[function].closed;
+        for (const ShellText::Command& command : text.commands)
+            if (command.function != ShellText::noFunction && !prints(command, calls))
+                whole[command.function] = false;
+        std::set<std::string, std::less<>> names;
+        std::set<std::string, std::less<>> otherwise;
+        for (size_t function = 0; function < text.functions.size(); ++function)
+            (whole[function] ? names : otherwise).insert(text.functions[function].name);
+        for (const std::string& name : otherwise) names.erase(name);
+        return names;
+    };
+    // A function calling another that prints ("die" calling "error") prints too: from every
+    // function, those calling one that does not are dropped until none is. Scripts chain a few;
+    // past that, only those printing by themselves.
+    constexpr int maximumChain = 8;
     std::set<std::string, std::less<>> names;
-    std::set<std::string, std::less<>> otherwise;
-    for (size_t function = 0; function < text.functions.size(); ++function)
-        (only[function] ? names : otherwise).insert(text.functions[function].name);
-    for (const std::string& name : otherwise) names.erase(name);
-    return names;
+    for (const ShellText::Function& function : text.functions) names.insert(function.name);
+    for (int round = 0; round < maximumChain; ++round) {
+        std::set<std::string, std::less<>> next = only(names);
+        if (next == names) return names;
+        names = std::move(next);
+    }
+    return only({});
 }
 
 void CommandReading::set(const std::vector<std::string>& words, size_t at, Scope& scope) {

@@ -141,7 +141,8 @@ private:
     /// The functions `text` defines that only print what they are given: each body seen whole,
     /// every command of it the shell's `echo` or `printf` (its output read by no other command,
     /// written to no place a variable names), a program that only prints what its words make
-    /// (`basename`, `date`…), `exit` or `return`. A name also defined otherwise is none.
+    /// (`basename`, `date`…), another such function, `exit` or `return`. A name also defined
+    /// otherwise is none.
     [[nodiscard]] static std::set<std::string, std::less<>> printers(const ShellText& text);
     /// `set [OPTIONS] [--] WORDS` at `at`: when it gives words ("$@" among them the words it had),
     /// each of `scope`'s positional words may now also be the one given in its place, and one it

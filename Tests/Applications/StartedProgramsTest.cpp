@@ -637,6 +637,11 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
          wrapper("#!/bin/bash\n" + messages.substr(10) +
                  "function warn {\n    printf '%s: %s\\n' \"$(basename \"$0\")\" \"$*\" >&2\n}\n"
                  "warn \"$dir/registry does not exist\"\nexec ~/tools/beta\n")},
+        {"a message a function prints through another", Kept::own, "Exec=beta\n",
+         wrapper(messages + "error() { echo \"$prog: $*\" >&2; }\ndie() {\n    error \"$@\"\n    exit 1\n}\n"
+                            "[ -d \"$dir\" ] || die \"$dir/registry does not exist\"\nexec ~/tools/beta\n")},
+        {"a function calling one that runs its words", Kept::unread, "Exec=beta\n",
+         wrapper(messages + "run() { \"$@\"; }\nsay() { echo \"$*\"; run \"$@\"; }\nsay \"$dir/beta\"\n")},
         {"a function's words that are also run", Kept::unread, "Exec=beta\n",
          wrapper(messages + "try() {\n    echo \"running $*\" >&2\n    \"$@\"\n}\ntry \"$dir/beta\"\n")},
         {"a function's words written to", Kept::unread, "Exec=beta\n",
