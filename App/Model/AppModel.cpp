@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -10,6 +11,7 @@
 #include "Persistence/JournalRecovery.h"
 #include "Platform/Files/FileIdentity.h"
 #include "Platform/Process/ProcessFolders.h"
+#include "Platform/Process/XdgFolders.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/PathDisplay.h"
 
@@ -41,7 +43,8 @@ bool isRealHome(const std::string& launchHome, const std::string& realHome) {
 /// reads.
 constexpr int storeBusyMilliseconds = 250;
 
-/// The history file of the launch options; nothing for an in-memory history.
+/// The history file of the launch options; nothing for an in-memory history. The default place
+/// follows the data folder, read here: the history is opened there before the model is made.
 std::optional<std::string> storePath(const LaunchOptions& launch) {
     if (!launch.storePath) return HistoryStore::defaultPath();
     return *launch.storePath == "memory" ? std::nullopt : launch.storePath;
@@ -77,12 +80,16 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
     storePath_ = storePath(launch_);
     store_ = openStore(storePath_, storeFailure_);
     if (store_ && services_.storeOpened) services_.storeOpened(*store_);
-    // Wherever the launch options put the history, the program's folders stay its own.
-    ownPlaces_.folders = {std::filesystem::path(HistoryStore::defaultPath()).parent_path(),
-                          platform::configHomeOf(realHome_) + "/" + StoredSettings::application};
+    // Wherever the launch options put the history, the program's folders stay its own: each
+    // place its base folders may be, as written, so that nothing is read here (`loadUserFolders`
+    // reads what they are).
+    for (const platform::XdgFolders& xdg : platform::XdgFolders::candidates(realHome_))
+        for (std::string folder :
+             {std::filesystem::path(HistoryStore::defaultPathIn(xdg.data)).parent_path().string(),
+              xdg.config + "/" + StoredSettings::application})
+            if (std::ranges::find(ownPlaces_.folders, folder) == ownPlaces_.folders.end())
+                ownPlaces_.folders.push_back(std::move(folder));
     if (storePath_) ownPlaces_.files.push_back(*storePath_);
-    // A linked home or folder leads to them by other names: known by what they are.
-    ownFolders_ = LeftOutPlaces::identify(ownPlaces_.folders, ownPlaces_.files);
     toldRefusal_ = historyWriteRefusal();
     // The one read of the history on the main thread, made before any work that takes the
     // store's lock has started: a change stamped before the history's newest stamp is known could
@@ -164,7 +171,14 @@ void AppModel::recoverJournals(const std::string& historyPath) {
 
 Date AppModel::stampChange() { return changeClock_->stamp(); }
 
-SafetyPolicy AppModel::safetyPolicy() const { return SafetyPolicy(home_, applicationInsides_, ownPlaces_); }
+DeletionEngine::Makers AppModel::deletionMakers(std::optional<VolumeSources> volumes) const {
+    return {[home = home_, insides = applicationInsides_, own = ownPlaces_, places = placeSources()] {
+                return SafetyPolicy(home, insides, own, places);
+            },
+            [make = services_.trasher, home = home_, volumes = std::move(volumes)] {
+                return make(home, volumes);
+            }};
+}
 
 RunRecord AppModel::journalRun() {
     if (!journal_) return {};

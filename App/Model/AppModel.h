@@ -719,11 +719,14 @@ private:
     /// Takes the insides of applications as written now, and those read from the installations
     /// in the background.
     void loadApplicationInsides();
-    /// Reads the user folders of the home and of the process's own home in the background.
+    /// Reads the user folders of the home and of the process's own home in the background, with
+    /// the home's Trash and thumbnail caches and the identities of the program's own folders.
     void loadUserFolders();
-    /// What a cleanup or an action may never remove: the home's protected places, the insides
-    /// of applications and the program's own places.
-    [[nodiscard]] SafetyPolicy safetyPolicy() const;
+    /// How a cleanup or an action makes, on its own thread, what it may never remove (the home's
+    /// protected places, the insides of applications and the program's own places) and its
+    /// trasher (`services_.trasher` with `volumes`): both read the home's folders, which may lie
+    /// on a disk that does not answer.
+    [[nodiscard]] DeletionEngine::Makers deletionMakers(std::optional<VolumeSources> volumes) const;
     void setLeftoversPhase(TaskPhase value);
     void setPreview(OptionalPreview value);
     void setCleaning(bool value);
@@ -868,8 +871,12 @@ private:
     std::vector<std::string> applicationInsides_; ///< refused by the safety policy, left out of searches
     /// The history file and the program's data and settings folders, refused by the safety policy.
     SafetyPolicy::OwnPlaces ownPlaces_;
-    /// `ownPlaces_`'s folders and those of its files by identity, read once at the start.
+    /// `ownPlaces_`'s folders and those of its files by identity, read once in the background at
+    /// the start (`loadUserFolders`); none until then.
     std::vector<LeftOutPlaces::OwnFolder> ownFolders_;
+    /// The home's Trash and thumbnail caches, left out of the searches: every place they may be
+    /// until read in the background at the start (`loadUserFolders`), then the places read.
+    std::vector<std::string> homeLeftOut_;
     std::optional<platform::UserFolders> userFolders_;
     std::optional<platform::UserFolders> ownUserFolders_;
     /// The history file; nothing for the in-memory history.

@@ -71,8 +71,7 @@ void AppModel::run(const Workflow& workflow) {
     RunRecord journal = journalRun();
     setRunningWorkflow(workflow.id);
     setWorkflowEvents({});
-    auto runner = std::make_shared<WorkflowRunner>(safetyPolicy(),
-                                                   services_.trasher(home_, services_.volumeSources), home_);
+    auto runner = std::make_shared<WorkflowRunner>(deletionMakers(services_.volumeSources), home_);
     runner->observeMoves(std::move(journal));
     runner->followPlacesWith(placeSources());
     actionRunner_ = runner;

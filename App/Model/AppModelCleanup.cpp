@@ -54,8 +54,7 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
     // Otherwise each item's volume is found in the mount table as it moves: a disk mounted since
     // the volumes were last read has its own Trash too.
     auto engine = std::make_shared<DeletionEngine>(
-        safetyPolicy(),
-        services_.trasher(home_, homeOverridden_ ? std::nullopt : std::optional(services_.volumeSources)));
+        deletionMakers(homeOverridden_ ? std::nullopt : std::optional(services_.volumeSources)));
     engine->observe(journalRun());
     setEngine(engine);
     setCleaning(true);

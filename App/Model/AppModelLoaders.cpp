@@ -12,6 +12,7 @@
 #include "CleanupPlanner/CleanupCatalog.h"
 #include "CleanupPlanner/DownloadsFolder.h"
 #include "Platform/Process/UserFolders.h"
+#include "Platform/Process/XdgFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -149,10 +150,19 @@ platform::PlaceResolver::Sources AppModel::placeSources() const {
 void AppModel::loadApplicationInsides() {
     // The installations the home's folders name, read here without asking any mount that may
     // hang (a Desktop or a data folder behind one is taken as written) until the reading below
-    // replaces them.
+    // replaces them. A data folder such a mount holds is not followed there, so the user's
+    // installation is also taken in each data folder the environment may name, as written.
     platform::PlaceResolver::Sources unasked = placeSources();
     unasked.space = nullptr;
-    applicationInsides_ = ApplicationInsides::written(applicationSources(unasked)());
+    const ApplicationSources early = applicationSources(unasked)();
+    applicationInsides_ = ApplicationInsides::written(early);
+    for (const platform::XdgFolders& xdg : platform::XdgFolders::candidates(home_)) {
+        ApplicationSources named = early;
+        named.userFlatpak = xdg.data + "/flatpak";
+        for (std::string& folder : ApplicationInsides::written(named))
+            if (std::ranges::find(applicationInsides_, folder) == applicationInsides_.end())
+                applicationInsides_.push_back(std::move(folder));
+    }
     // The home's folders, declared installations and links are read off this thread: one may lie
     // on a disk that does not answer.
     background([sources = applicationSources()] { return ApplicationInsides::folders(sources()); },
@@ -163,21 +173,52 @@ void AppModel::loadApplicationInsides() {
                });
 }
 
+namespace {
+
+/// What `loadUserFolders` reads.
+struct HomePlaces {
+    platform::UserFolders folders;
+    platform::UserFolders ownFolders;
+    std::vector<std::string> leftOut;
+    std::vector<LeftOutPlaces::OwnFolder> ownIdentities;
+};
+
+/// The home's Trash and thumbnail caches for each of `xdg`'s sets of base folders, each once.
+std::vector<std::string> homeLeftOut(const std::string& home, const std::vector<platform::XdgFolders>& xdg) {
+    std::vector<std::string> places;
+    for (const platform::XdgFolders& folders : xdg)
+        for (std::string& place : LeftOutPlaces::of(home, {}, folders).excludedFolders)
+            if (std::ranges::find(places, place) == places.end()) places.push_back(std::move(place));
+    return places;
+}
+
+} // namespace
+
 void AppModel::loadUserFolders() {
+    // Until read, the searches leave out every place the Trash and the thumbnail caches may be.
+    homeLeftOut_ = homeLeftOut(home_, platform::XdgFolders::candidates(home_));
     background(
-        [home = home_, own = realHome_, overridden = homeOverridden_, places = placeSources()] {
-            platform::UserFolders folders = platform::UserFolders::of(home, places);
-            return std::pair(folders, overridden ? platform::UserFolders::of(own, places) : folders);
+        [home = home_, own = realHome_, overridden = homeOverridden_, places = placeSources(),
+         ownPlaces = ownPlaces_] {
+            const platform::XdgFolders xdg = platform::XdgFolders::of(home, places);
+            const platform::UserFolders folders =
+                platform::UserFolders::resolve(platform::UserFolders::readUserDirs(xdg.config), home, xdg,
+                                               platform::ConfiguredFolder::machinePlaces(places));
+            return HomePlaces{folders, overridden ? platform::UserFolders::of(own, places) : folders,
+                              homeLeftOut(home, {xdg}),
+                              LeftOutPlaces::identify(ownPlaces.folders, ownPlaces.files)};
         },
-        [this](std::pair<platform::UserFolders, platform::UserFolders> read) {
-            userFolders_ = std::move(read.first);
-            ownUserFolders_ = std::move(read.second);
+        [this](HomePlaces read) {
+            userFolders_ = std::move(read.folders);
+            ownUserFolders_ = std::move(read.ownFolders);
+            homeLeftOut_ = std::move(read.leftOut);
+            ownFolders_ = std::move(read.ownIdentities);
             emit userFoldersChanged();
         });
 }
 
 LeftOutPlaces AppModel::leftOutPlaces() const {
-    LeftOutPlaces places = LeftOutPlaces::of(home_, applicationInsides_);
+    LeftOutPlaces places{applicationInsides_, homeLeftOut_};
     // The program's own history and settings are never offered, as they are never removed.
     places.excludedFolders.insert(places.excludedFolders.end(), ownPlaces_.folders.begin(),
                                   ownPlaces_.folders.end());

@@ -25,7 +25,8 @@ class HistoryStore;
 struct ModelServices {
     /// Makes the Trash a cleanup or an action moves items to, for a home folder and, when given,
     /// where the volumes whose trash folders may be used are read from as the items move (none:
-    /// the home's Trash only). Called on the main thread; the trasher is then used by one run.
+    /// the home's Trash only). Called on the run's own thread as it starts, as making it may read
+    /// the home's folders; the trasher is then used by one run.
     using TrasherFactory = std::function<std::shared_ptr<Trasher>(
         const std::string& home, const std::optional<VolumeSources>& volumes)>;
 

@@ -12,9 +12,14 @@ namespace pelx {
 WorkflowRunner::WorkflowRunner(SafetyPolicy policy, std::shared_ptr<Trasher> trasher, std::string home)
     : policy_(std::move(policy)), trasher_(std::move(trasher)), home_(std::move(home)) {}
 
+WorkflowRunner::WorkflowRunner(DeletionEngine::Makers makers, std::string home)
+    : makers_(std::move(makers)), home_(std::move(home)) {}
+
 WorkflowOutcome WorkflowRunner::run(const Workflow& workflow, WorkflowReviewer& reviewer,
                                     const std::set<std::string>& runningBundleIDs) {
     workflow.validate();
+    if (makers_.policy) policy_.emplace(std::exchange(makers_.policy, {})());
+    if (makers_.trasher) trasher_ = std::exchange(makers_.trasher, {})();
     RunState state(runningBundleIDs);
     for (size_t index = 0; index < workflow.steps.size(); ++index) {
         if (cancelled_.isSet()) return outcome(state, Ending::cancelled);

@@ -41,6 +41,9 @@ public:
     /// `policy` and `trasher` go to every deletion the run makes; `home` is the folder the cache,
     /// developer-data and downloads steps work under (the home-folder override when given).
     WorkflowRunner(SafetyPolicy policy, std::shared_ptr<Trasher> trasher, std::string home);
+    /// The same with the policy and the trasher made by `run` on its thread as the run starts
+    /// (`DeletionEngine::Makers`).
+    WorkflowRunner(DeletionEngine::Makers makers, std::string home);
     WorkflowRunner(const WorkflowRunner&) = delete;
     WorkflowRunner& operator=(const WorkflowRunner&) = delete;
 
@@ -98,8 +101,9 @@ private:
     [[nodiscard]] WorkflowOutcome outcome(RunState& state, Ending ending) const;
     void note(int step, std::string message);
 
-    const SafetyPolicy policy_;
-    const std::shared_ptr<Trasher> trasher_;
+    DeletionEngine::Makers makers_; ///< emptied by `run` once it made what they make
+    std::optional<SafetyPolicy> policy_;
+    std::shared_ptr<Trasher> trasher_;
     const std::string home_;
     RunRecord moveObserver_;
     platform::PlaceResolver::Sources places_;

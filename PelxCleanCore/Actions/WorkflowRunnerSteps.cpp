@@ -70,7 +70,7 @@ void WorkflowRunner::findDuplicates(const WorkflowStep& step, int index, RunStat
     DuplicateOptions options;
     options.minimumSize = bytesOfMegabytes(step.number());
     options.includePackageContents = false;
-    options.places = LeftOutPlaces::of(home_, policy_.applicationInsides());
+    options.places = LeftOutPlaces::of(home_, policy_->applicationInsides());
     options.under = ScanTree::root;
     options.workers = 0;
     DuplicateFinder finder;
@@ -144,7 +144,7 @@ void WorkflowRunner::moveToTrash(int index, RunState& state) {
         note(index, L("Nothing was confirmed; nothing removed."));
         return;
     }
-    DeletionEngine engine(policy_, trasher_);
+    DeletionEngine engine(*policy_, trasher_);
     engine.observe(moveObserver_);
     struct Published {
         WorkflowRunner& runner;

@@ -159,7 +159,11 @@ HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
 std::string HistoryStore::defaultPath() {
     // The freedesktop.org place of application data, where other desktops keep their
     // per-user application-support folder.
-    return platform::dataHome() + "/Pelx Clean/history.sqlite";
+    return defaultPathIn(platform::dataHome());
+}
+
+std::string HistoryStore::defaultPathIn(const std::string& dataHome) {
+    return dataHome + "/Pelx Clean/history.sqlite";
 }
 
 bool HistoryStore::run(std::string_view sql, std::initializer_list<Value> values, const RowReader& row,

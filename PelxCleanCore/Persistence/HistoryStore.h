@@ -68,6 +68,8 @@ public:
     /// is an absolute path, else "$HOME/.local/share" (the user's application-data folder on
     /// a freedesktop.org system). Creates nothing.
     [[nodiscard]] static std::string defaultPath();
+    /// The same in the data folder `dataHome`, as given: reads nothing.
+    [[nodiscard]] static std::string defaultPathIn(const std::string& dataHome);
 
     /// Why nothing can be written to this store: decided when it opened (the file is read-only,
     /// or one of its tables cannot take this version's rows), or the disk is full, which a write

@@ -71,12 +71,17 @@ DeletionEngine::DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> tra
                                DeletionEnvironment environment)
     : policy_(std::move(policy)), trasher_(std::move(trasher)), environment_(std::move(environment)) {}
 
+DeletionEngine::DeletionEngine(Makers makers, DeletionEnvironment environment)
+    : makers_(std::move(makers)), environment_(std::move(environment)) {}
+
 void DeletionEngine::cancel() { status_.cancel(); }
 
 int64_t DeletionEngine::completed() const { return status_.progress(); }
 
 DeletionReport DeletionEngine::execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
                                        DeletionMode mode, const std::set<std::string>& runningBundleIDs) {
+    if (makers_.policy) policy_.emplace(std::exchange(makers_.policy, {})());
+    if (makers_.trasher) trasher_ = std::exchange(makers_.trasher, {})();
     DeletionReport report;
     report.id = DeletionReport::newId();
     report.started = toMicroseconds(environment_.now());
@@ -131,14 +136,14 @@ DeletionRecord DeletionEngine::recordFor(const CleanupItem& item, const PlanPath
     if (!authorization.covers(item.path)) return skipped(L("Not part of the confirmed selection."));
     if (item.risk == Risk::high && !authorization.highRiskAcknowledged)
         return skipped(L("High-risk item not explicitly acknowledged."));
-    const SafetyPolicy::Verdict verdict = policy_.evaluate(item.path);
+    const SafetyPolicy::Verdict verdict = policy_->evaluate(item.path);
     if (!verdict.isAllowed()) return skipped(L("Protected: %@", verdict.reason));
     if (mode == DeletionMode::permanent &&
         (item.category != CleanupCategory::trash || !trasher_->holdsInTrash(item.path)))
         return skipped(L("Permanent deletion is reserved for items already in the Trash."));
     // Trashing it again would move it to a second slot and orphan its first record.
     if (mode == DeletionMode::moveToTrash &&
-        (policy_.isInTrash(item.path) || trasher_->holdsInTrash(item.path)))
+        (policy_->isInTrash(item.path) || trasher_->holdsInTrash(item.path)))
         return skipped(L("Already in the Trash; delete it from the Trash instead."));
 
     struct stat status {};

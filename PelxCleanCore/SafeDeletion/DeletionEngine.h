@@ -41,6 +41,16 @@ public:
     DeletionEngine(SafetyPolicy policy, std::shared_ptr<Trasher> trasher,
                    DeletionEnvironment environment = DeletionEnvironment::system());
 
+    /// How a run's policy and trasher are made where the run starts: making them reads the home's
+    /// folders, which may lie on a disk that does not answer, so a run started from the main
+    /// thread makes them on its own.
+    struct Makers {
+        std::function<SafetyPolicy()> policy;
+        std::function<std::shared_ptr<Trasher>()> trasher;
+    };
+    /// The policy and the trasher made by `execute`, on its thread, before the first item.
+    explicit DeletionEngine(Makers makers, DeletionEnvironment environment = DeletionEnvironment::system());
+
     /// Removes the plan's items in plan order as `mode` says and reports on each. Blocks until
     /// every item has its record. `runningBundleIDs`: identifiers of the applications running now.
     [[nodiscard]] DeletionReport execute(const CleanupPlan& plan, const CleanupAuthorization& authorization,
@@ -101,7 +111,8 @@ private:
     /// Stops the run because its record cannot be written.
     void stopForRecord();
 
-    SafetyPolicy policy_;
+    Makers makers_;                      ///< emptied by `execute` once it made what they make
+    std::optional<SafetyPolicy> policy_; ///< set from the start of `execute`
     std::shared_ptr<Trasher> trasher_;
     const DeletionEnvironment environment_;
     WorkerStatus<int64_t> status_;     ///< progress: the items processed

@@ -15,6 +15,7 @@
 #include "Platform/Files/PathComponents.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "Platform/Process/UserFolders.h"
+#include "Platform/Process/XdgFolders.h"
 #include "Platform/Trash/TrashFolder.h"
 #include "StorageAccounting/Localizer.h"
 
@@ -79,14 +80,17 @@ const std::set<std::string>& SafetyPolicy::librariesWithPrivateStructure() {
 }
 
 SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides,
-                           const OwnPlaces& own)
-    : home_(normalize(home)), systemManaged_{home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
-                                             normalize(platform::dataHomeOf(home) + "/keyrings")},
-      applicationInsides_(std::move(applicationInsides)) {
-    for (const std::string& trash : TrashFolder::homeTrashPaths(home))
+                           const OwnPlaces& own, const platform::PlaceResolver::Sources& places)
+    : home_(normalize(home)), applicationInsides_(std::move(applicationInsides)) {
+    const platform::XdgFolders xdg = platform::XdgFolders::of(home, places);
+    systemManaged_ = {home_ + "/Library/Keychains", home_ + "/.local/share/keyrings",
+                      normalize(xdg.data + "/keyrings")};
+    for (const std::string& trash : TrashFolder::homeTrashPaths(home, xdg.data))
         homeTrashes_.push_back(normalize(trash));
     // A user folder that is a link (to another disk) is protected where it leads too.
-    const platform::UserFolders folders = platform::UserFolders::of(home);
+    const platform::UserFolders folders =
+        platform::UserFolders::resolve(platform::UserFolders::readUserDirs(xdg.config), home, xdg,
+                                       platform::ConfiguredFolder::machinePlaces(places));
     for (const std::vector<std::string>& paths : {folders.all(), folders.places})
         for (const std::string& folder : paths) userFolders_.insert(normalize(folder));
     for (const std::string& folder : applicationInsides_)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Volumes/PlaceResolver.h"
+
 namespace pelx {
 
 /// The fixed list of places the system never removes, whatever the user selected. `evaluate`
@@ -45,10 +47,13 @@ public:
     };
 
     /// Protects `home` (stored normalised), `applicationInsides` (absolute folders, as
-    /// `ApplicationInsides::folders` gives them) and `own`. Reads the home's user-dirs.dirs, and
-    /// resolves the real paths of `own`'s folders and of the folders its files lie in, once, here.
+    /// `ApplicationInsides::folders` gives them) and `own`. Reads the home's base and user folders
+    /// through one resolver of `places` (a folder behind a mount that does not answer within its
+    /// time-out is known only as written), and resolves the real paths of `own`'s folders and of
+    /// the folders its files lie in, once, here: it may wait on a disk, so make it off the main
+    /// thread.
     explicit SafetyPolicy(const std::string& home, std::vector<std::string> applicationInsides = {},
-                          const OwnPlaces& own = {});
+                          const OwnPlaces& own = {}, const platform::PlaceResolver::Sources& places = {});
 
     [[nodiscard]] const std::string& home() const { return home_; }
     /// The insides of applications as given.

@@ -10,9 +10,14 @@
 namespace pelx {
 
 LeftOutPlaces LeftOutPlaces::of(const std::string& home, std::vector<std::string> applicationInsides) {
-    LeftOutPlaces places{std::move(applicationInsides), platform::thumbnailCaches(home)};
+    return of(home, std::move(applicationInsides), platform::XdgFolders::of(home));
+}
+
+LeftOutPlaces LeftOutPlaces::of(const std::string& home, std::vector<std::string> applicationInsides,
+                                const platform::XdgFolders& xdg) {
+    LeftOutPlaces places{std::move(applicationInsides), platform::thumbnailCaches(home, xdg.cache)};
     // The Trash wherever the safety policy protects it.
-    for (std::string& trash : TrashFolder::homeTrashPaths(home))
+    for (std::string& trash : TrashFolder::homeTrashPaths(home, xdg.data))
         places.excludedFolders.push_back(std::move(trash));
     return places;
 }

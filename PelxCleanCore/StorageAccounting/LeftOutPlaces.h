@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Process/XdgFolders.h"
+
 namespace pelx {
 
 /// The folders whose files the searches for large files, duplicates and similar images never
@@ -41,6 +43,9 @@ struct LeftOutPlaces {
     /// package folders. Reads only the home's user-dirs.dirs; any thread.
     [[nodiscard]] static LeftOutPlaces of(const std::string& home,
                                           std::vector<std::string> applicationInsides);
+    /// The same with the base folders of `home` already read: reads nothing.
+    [[nodiscard]] static LeftOutPlaces
+    of(const std::string& home, std::vector<std::string> applicationInsides, const platform::XdgFolders& xdg);
 
     friend bool operator==(const LeftOutPlaces&, const LeftOutPlaces&) = default;
 };

@@ -10,6 +10,7 @@
 #include "Model/AppModel.h"
 #include "Model/DeadMounts.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/SilentUserFolders.h"
 #include "Model/TestGate.h"
 #include "StorageAccounting/Localizer.h"
 #include "StorageAccounting/Measure.h"
@@ -596,6 +597,48 @@ private slots:
                                 "back now. Try again once it is connected.")));
         QVERIFY(!std::filesystem::exists(item));
         QVERIFY(!recordOf(model.operations().front(), item).restored);
+    }
+
+    /// A cleanup or a saved action started while the home's Desktop and Downloads lie on disks
+    /// that do not answer leaves the main thread free: the run's safety policy and Trash, which
+    /// read the home's folders, are made on its own thread. Once the disks answer (here: gone,
+    /// leaving the folders they covered) the cleanup is as strict as ever: the Downloads folder
+    /// itself is refused, a file goes.
+    void aRunStartedWhileTheHomesFoldersDoNotAnswerLeavesTheMainThreadFree_data() {
+        QTest::addColumn<bool>("action");
+        QTest::newRow("cleanup") << false;
+        QTest::newRow("saved action") << true;
+    }
+    void aRunStartedWhileTheHomesFoldersDoNotAnswerLeavesTheMainThreadFree() {
+        QFETCH(bool, action);
+        SilentUserFolders silent;
+        const std::string junk = silent.root.writeFile("home/junk.bin", "junk");
+        // Measured before the disks hide them.
+        const std::vector<CleanupItem> items{measuredItem(junk), measuredItem(silent.down)};
+        if (const std::optional<std::string> why = silent.start()) QSKIP(why->c_str());
+        AppModel& model = *silent.model;
+        silent.hold();
+        if (action) {
+            model.run(Workflow{"test.report", "Report", {WorkflowStep::report()}, false});
+        } else {
+            model.select(items);
+            model.reviewBasket();
+            model.confirm(*model.preview(), model.preview()->plan, false);
+        }
+        QVERIFY2(silent.revealsNoWait(), "the main thread asked the disks that do not answer");
+        QVERIFY(action ? model.runningWorkflow().has_value() : model.cleaning());
+        silent.release();
+        if (action) {
+            QTRY_VERIFY_WITH_TIMEOUT(!model.runningWorkflow(), waitMs);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(model.showResults(), waitMs);
+        const DeletionReport report = *model.lastReport();
+        QCOMPARE(recordOf(report, junk).status, DeletionStatus::movedToTrash);
+        QCOMPARE(recordOf(report, silent.down).status, DeletionStatus::skipped);
+        QCOMPARE(recordOf(report, silent.down).detail,
+                 L("Protected: %@", L("A standard folder itself is never removed; choose items inside it.")));
+        QVERIFY(std::filesystem::is_directory(silent.down));
     }
 };
 

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include "Model/AppModel.h"
+#include "Model/DeadMounts.h"
 #include "Model/ModelTestSuite.h"
 #include "Model/TestGate.h"
 #include "StorageAccounting/Localizer.h"
 #include "Support/BundleFixture.h"
 #include "Support/FakeLinuxApps.h"
 #include "Support/PrivateMounts.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -148,6 +150,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.userFolders().has_value(), waitMs);
         QCOMPARE(model.userFolders()->downloads, down);
         QCOMPARE(model.userFolders()->desktop, desk);
+    }
+
+    /// A data folder on a disk that may hang is not followed at the start, so until the
+    /// background reading lands, the user's Flatpak installation and Trash are taken as the
+    /// environment names them, besides the defaults: refused and left out there too, never
+    /// offered. The reading is held at a gate (a long time-out: nothing waits for one).
+    void aDataFolderOnADiskThatMayHangIsLeftOutAsWrittenUntilRead() {
+        const TempDir root;
+        const std::string net = root.makeDir("net");
+        const std::string data = root.makeDir("net/data");
+        ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", data);
+        DeadMounts dead({net}, std::chrono::minutes(10));
+        ModelServices services;
+        services.volumeSources = dead.sources;
+        LaunchOptions launch;
+        launch.storePath = "memory";
+        AppModel model(launch, services);
+        const auto released = qScopeGuard([&] { dead.release(); });
+        const LeftOutPlaces places = model.leftOutPlaces();
+        const auto has = [](const std::vector<std::string>& list, const std::string& place) {
+            return std::ranges::find(list, place) != list.end();
+        };
+        const std::string defaultData = qEnvironmentVariable("HOME").toStdString() + "/.local/share";
+        for (const std::string& folder : {data, defaultData}) {
+            QVERIFY2(has(places.packageFolders, folder + "/flatpak/app"), folder.c_str());
+            QVERIFY2(has(places.excludedFolders, folder + "/Trash"), folder.c_str());
+        }
+        QVERIFY(!model.userFolders());
     }
 
     void downloadsComeFromTheHomesUserFolder() {

@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/ModelServices.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/SilentUserFolders.h"
 #include "Model/TestGate.h"
 #include "StorageAccounting/TreeQuery.h"
 #include "Support/TempDir.h"
@@ -304,6 +305,32 @@ private slots:
         for (const FileHit& hit : TreeQuery::largestFiles(tree, filter, 10))
             large.push_back(tree.path(hit.node));
         QCOMPARE(large, (std::vector<std::string>{home + "/Videos/movie.bin", copies[0], copies[1]}));
+    }
+
+    /// A search of the scanned tree started while the home's Desktop and Downloads lie on disks
+    /// that do not answer leaves the main thread free: the places the searches leave out (the
+    /// home's Trash and thumbnail caches, the program's own folders by identity) were read in the
+    /// background at the start.
+    void aSearchStartedWhileTheHomesFoldersDoNotAnswerLeavesTheMainThreadFree() {
+        SilentUserFolders silent;
+        const std::string same(70'000, 's');
+        const std::vector<std::string> copies{silent.root.writeFile("work/a.bin", same),
+                                              silent.root.writeFile("work/b.bin", same)};
+        if (const std::optional<std::string> why = silent.start()) QSKIP(why->c_str());
+        AppModel& model = *silent.model;
+        // The scan reads the mounts in the background; its questions are answered before the hold.
+        scanAndWait(model, silent.root / "work");
+        silent.hold();
+        model.setDuplicateMinimumMB(0);
+        model.findDuplicates();
+        const LeftOutPlaces places = model.leftOutPlaces();
+        QVERIFY2(silent.revealsNoWait(), "the main thread asked the disks that do not answer");
+        QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);
+        QCOMPARE(model.duplicates()->groups.size(), size_t{1});
+        QVERIFY(std::ranges::find(places.excludedFolders, silent.home + "/.local/share/Trash") !=
+                places.excludedFolders.end());
+        QVERIFY(std::ranges::find(places.excludedFolders, silent.home + "/.cache/thumbnails") !=
+                places.excludedFolders.end());
     }
 
     void searchesAfterAnAutomaticScan() {

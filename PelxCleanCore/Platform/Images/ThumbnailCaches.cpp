@@ -6,9 +6,11 @@
 namespace pelx::platform {
 
 std::vector<std::string> thumbnailCaches(const std::string& home) {
-    const std::string standardHome = standardizedPath(home);
-    return {joinedPath(XdgFolders::of(standardHome).cache, "thumbnails"),
-            joinedPath(standardHome, ".thumbnails")};
+    return thumbnailCaches(home, XdgFolders::of(standardizedPath(home)).cache);
+}
+
+std::vector<std::string> thumbnailCaches(const std::string& home, const std::string& cacheHome) {
+    return {joinedPath(cacheHome, "thumbnails"), joinedPath(standardizedPath(home), ".thumbnails")};
 }
 
 } // namespace pelx::platform

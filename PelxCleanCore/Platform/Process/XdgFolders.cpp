@@ -32,7 +32,21 @@ std::optional<std::string> absoluteValue(const XdgFolders::Lookup& lookup, const
     return value;
 }
 
+/// The environment's variables when `home` is the process's own home; none for another.
+XdgFolders::Lookup environmentOf(const std::string& home) {
+    if (standardizedPath(home) != standardizedPath(homeDirectory())) return {};
+    return [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+}
+
 } // namespace
+
+std::vector<XdgFolders> XdgFolders::candidates(const std::string& home) {
+    const std::vector<std::string> userFolders = UserFolders::defaults(home);
+    return {resolve(home, environmentOf(home), userFolders), resolve(home, {}, userFolders)};
+}
 
 XdgFolders XdgFolders::resolve(const std::string& home, const Lookup& lookup,
                                const std::vector<std::string>& userFolders,
@@ -72,12 +86,7 @@ XdgFolders XdgFolders::resolve(const std::string& home, const Lookup& lookup,
 }
 
 XdgFolders XdgFolders::of(const std::string& home, const PlaceResolver::Sources& sources) {
-    Lookup lookup;
-    if (standardizedPath(home) == standardizedPath(homeDirectory()))
-        lookup = [](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
-            return value ? std::optional<std::string>(value) : std::nullopt;
-        };
+    const Lookup lookup = environmentOf(home);
     const ConfiguredFolder::PlaceOf placeOf = ConfiguredFolder::machinePlaces(sources);
     // The user folders live in the settings folder, so that one is found first; a base folder
     // that then turns out to be, hold or lie in a folder the user named is ignored like any other.

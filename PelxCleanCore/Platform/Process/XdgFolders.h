@@ -43,6 +43,12 @@ struct XdgFolders {
     /// network mount that does not answer (a `PlaceResolver` of `sources`); any thread.
     [[nodiscard]] static XdgFolders of(const std::string& home, const PlaceResolver::Sources& sources = {});
 
+    /// The two sets of folders `of(home)` chooses each folder from, without reading anything: the
+    /// variables taken as written (those `of` counts for `home`, each passing the tests as text
+    /// alone), and the defaults. Whoever must keep clear of the folders before they are read
+    /// keeps clear of both; any thread.
+    [[nodiscard]] static std::vector<XdgFolders> candidates(const std::string& home);
+
     /// The folders of `home` with the variables `lookup` gives (an empty `lookup` gives none),
     /// keeping clear of `userFolders`, the user folders as written (one that is the home or
     /// above it names nothing to keep clear of). `placeOf` follows links; an empty one takes

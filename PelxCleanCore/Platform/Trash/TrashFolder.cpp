@@ -23,7 +23,11 @@ std::string TrashFolder::homeTrashPath(const std::string& home) {
 }
 
 std::vector<std::string> TrashFolder::homeTrashPaths(const std::string& home) {
-    std::vector<std::string> paths{homeTrashPath(home)};
+    return homeTrashPaths(home, platform::dataHomeOf(home));
+}
+
+std::vector<std::string> TrashFolder::homeTrashPaths(const std::string& home, const std::string& dataHome) {
+    std::vector<std::string> paths{dataHome + "/Trash"};
     std::string byDefault = joinedPath(standardizedPath(home), ".local/share/Trash");
     if (byDefault != paths.front()) paths.push_back(std::move(byDefault));
     return paths;

@@ -28,6 +28,9 @@ struct TrashFolder {
     /// `homeTrashPath`, then "<home>/.local/share/Trash" when that differs (where other programs
     /// look whatever $XDG_DATA_HOME says).
     [[nodiscard]] static std::vector<std::string> homeTrashPaths(const std::string& home);
+    /// The same with the data folder of `home` already read (`XdgFolders::data`): reads nothing.
+    [[nodiscard]] static std::vector<std::string> homeTrashPaths(const std::string& home,
+                                                                 const std::string& dataHome);
 
     /// The names of the trash folders of user `uid` on the volume mounted at `top`, by text
     /// alone: "$top/.Trash/$uid", then "$top/.Trash-$uid".
