@@ -116,6 +116,8 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
 }
 
 AppModel::~AppModel() {
+    // Its thread posts to this model: ended before anything of it goes.
+    mountWatch_.reset();
     stopAll();
     pool_.waitForDone();
     measurePool_.waitForDone();
@@ -164,6 +166,8 @@ void AppModel::recoverJournals(const std::string& historyPath) {
             countRunReading(-1);
             // With what was given up while it ran (`stopWaitingFor`).
             std::optional<std::set<std::string>> asked = std::exchange(settleAgain_, std::nullopt);
+            // Watched from before the settle reads: a disk mounted while it runs is settled after it.
+            if (!outcome.waiting.empty() || outcome.quietlyWaiting > 0) watchMounts(true);
             if (!outcome.waiting.empty() || outcome.quietlyWaiting > 0 || asked)
                 settleWaitingNotes(asked.value_or(std::set<std::string>()));
         });

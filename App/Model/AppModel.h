@@ -49,6 +49,7 @@
 #include "Persistence/ReportSummary.h"
 #include "Persistence/VolumeSample.h"
 #include "Platform/Process/UserFolders.h"
+#include "Platform/Volumes/MountWatch.h"
 #include "Reporting/Report.h"
 #include "SafeDeletion/DeletionEngine.h"
 #include "SafeDeletion/DeletionReport.h"
@@ -907,8 +908,18 @@ private:
     /// (a second "Stop waiting") is made once it ends,
     /// with every Trash given up meanwhile, so that its "nothing waits" (the journals being held by
     /// the running one) never clears what still waits.
-    void settleWaitingNotes(std::set<std::string> givenUp);
+    /// `quietly` for a settle asked by a change of mounts: the waiting it finds unchanged is not
+    /// said again (a disk of no note mounted), what it lands or finds anew is.
+    void settleWaitingNotes(std::set<std::string> givenUp, bool quietly = false);
     bool settling_ = false;
+    /// A settle not asked quietly is due: its outcome is said even where unchanged.
+    bool sayUnchanged_ = false;
+    /// Watches the mount table while notes of ended sessions wait for their disk (said, or kept
+    /// quietly after "Stop waiting"), so that a disk mounted meanwhile is settled at once
+    /// (`settleWaitingNotes`) rather than at the next start; no watch otherwise. Main thread; the
+    /// watch's thread only posts the settle to it.
+    void watchMounts(bool wanted);
+    std::unique_ptr<MountWatch> mountWatch_;
     /// The warnings of a settling followed by another one before they were said: said with its.
     std::vector<std::string> unsaidProblems_;
     /// The Trashes given up while a settling or the landing ran; set when a settling is due after

@@ -1,5 +1,5 @@
-// Settling, off the main thread, the notes of ended sessions' moves that wait for their Trash, and
-// reading again what they landed.
+// Settling, off the main thread, the notes of ended sessions' moves that wait for their Trash, again
+// whenever a disk is mounted while they wait, and reading again what they landed.
 #include "Model/AppModel.h"
 
 #include <algorithm>
@@ -7,8 +7,9 @@
 
 namespace pelx {
 
-void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
+void AppModel::settleWaitingNotes(std::set<std::string> givenUp, bool quietly) {
     if (!store_ || !storePath_) return;
+    if (!quietly) sayUnchanged_ = true;
     // The journals a landing holds are passed over: a settle asked meanwhile runs after it.
     if (settling_ || landingJournals_) {
         if (!settleAgain_) settleAgain_.emplace();
@@ -35,6 +36,8 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
             }
             // What landed joins History as it lands.
             if (outcome.journals > 0) reloadLanded();
+            watchMounts(!outcome.waiting.empty() || outcome.quietlyWaiting > 0);
+            const bool sayUnchanged = std::exchange(sayUnchanged_, false);
             if (waitingTrashes_ != outcome.waiting) {
                 waitingTrashes_ = outcome.waiting;
                 emit waitingTrashesChanged();
@@ -44,6 +47,8 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
                 message += (message.empty() ? "" : " ") + problem;
             if (!outcome.waiting.empty())
                 message += (message.empty() ? "" : " ") + JournalRecovery::waitingMessage(outcome.waiting);
+            // A change of mounts that settled nothing leaves the alert as the user left it.
+            if (!sayUnchanged && outcome.journals == 0 && message == waitingMessage_) return;
             if (!message.empty()) {
                 waitingMessage_ = message;
                 setErrorMessage(std::move(message));
@@ -54,6 +59,23 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp) {
 }
 
 void AppModel::stopWaitingFor(const std::string& trash) { settleWaitingNotes({trash}); }
+
+void AppModel::watchMounts(bool wanted) {
+    if (!wanted) {
+        mountWatch_.reset();
+        return;
+    }
+    if (mountWatch_) return;
+    // The table the settle reads: a disk it waits for shows there once mounted.
+    mountWatch_ = std::make_unique<MountWatch>(services_.volumeSources.procRoot, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (mountWatch_) settleWaitingNotes({}, true);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void AppModel::reloadLanded() {
     loadOperations(true);

@@ -18,7 +18,10 @@
 #include "Platform/Files/BirthTime.h"
 #include "Platform/Trash/Trash.h"
 #include "StorageAccounting/Measure.h"
+#include "Support/FileChecks.h"
 #include "Support/InterferingTrasher.h"
+#include "Support/LoopDisk.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempDir.h"
 
 namespace pelx::test {
@@ -71,11 +74,11 @@ void copyJournals(const std::string& history, const std::string& copy) {
     }
 }
 
-/// A session killed after noting the move of `relative` (made in `folder`) to `trashFolder` and
-/// making it, before its record: the journal beside `history` holds one record done and the note.
-/// The run's id.
+/// A session killed after noting the move of `relative` (made in `folder`) to `trashFolder` (or
+/// the Trash of the disk of one of `volumeTops` it lies on) and making it, before its record: the journal
+/// beside `history` holds one record done and the note. The run's id.
 std::string endMidMove(const TempDir& folder, const std::string& history, const std::string& relative,
-                       const std::string& trashFolder) {
+                       const std::string& trashFolder, std::vector<std::string> volumeTops = {}) {
     const std::string item = folder.writeFile(relative, "aaaa");
     HistoryJournal journal(history);
     DeletionReport sofar;
@@ -93,7 +96,7 @@ std::string endMidMove(const TempDir& folder, const std::string& history, const 
     if (::lstat(item.c_str(), &status) != 0) return {};
     pending.trashIdentity = TrashedFile{uint64_t(status.st_ino), birthTimeAt(AT_FDCWD, item.c_str()), {}};
     const Trash::Move move =
-        Trash(trashFolder, {})
+        Trash(trashFolder, std::move(volumeTops))
             .moveToTrash(item, FileIdentity::of(status),
                          [&](const std::string& location, const TrashVolume& volume, const std::string&) {
                              pending.trashPath = location;
@@ -313,6 +316,57 @@ private slots:
         QCOMPARE(later.operations().front().records.back().status, DeletionStatus::movedToTrash);
         QVERIFY(later.waitingTrashes().empty());
         QCOMPARE(later.errorMessage(), OptionalText());
+    }
+
+    // A disk away at the start and mounted while the program runs: what waits for it is settled
+    // then, without a restart. A note said to wait lands as moved; a record landed by "Stop
+    // waiting" as not settled is corrected. A real ext4 loop disk, away when the model starts.
+    void aDiskMountedWhileTheProgramRunsIsSettledThen_data() {
+        QTest::addColumn<bool>("stopWaiting");
+        QTest::newRow("said to wait") << false;
+        QTest::newRow("landed by Stop waiting") << true;
+    }
+
+    void aDiskMountedWhileTheProgramRunsIsSettledThen() {
+        QFETCH(bool, stopWaiting);
+        const TempDir folder;
+        PrivateMounts mounts;
+        const LoopDisk disk({"mkfs.ext4", "-q", "-F"}, 8 << 20);
+        if (!disk.unavailable().empty()) QSKIP(disk.unavailable().c_str());
+        const std::string stick = folder.makeDir("stick");
+        if (const std::optional<std::string> why = mounts.mount(disk.device().c_str(), stick, "ext4", 0))
+            QSKIP(why->c_str());
+        const std::string history = folder / "history.sqlite";
+        const std::string run = endMidMove(folder, history, "stick/a", folder / "home/Trash", {stick});
+        QVERIFY(!run.empty());
+        QCOMPARE(mounts.unmount(stick), std::nullopt);
+        const auto record = [](const AppModel& model) -> const DeletionRecord& {
+            return model.operations().front().records.back();
+        };
+        AppModel model(storedIn(history), ModelServices());
+        QTRY_COMPARE_WITH_TIMEOUT(model.waitingTrashes().size(), size_t{1}, waitMs);
+        const std::string trash = model.waitingTrashes().front().trash;
+        if (stopWaiting) {
+            model.stopWaitingFor(trash);
+            QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
+            // Held, as History's details hold it: read again once corrected.
+            QVERIFY(readListedRuns(model, 1, waitMs));
+            QVERIFY2(record(model).detail.find("Not settled") != std::string::npos,
+                     record(model).detail.c_str());
+        }
+        QCOMPARE(mounts.mount(disk.device().c_str(), stick, "ext4", 0), std::nullopt);
+        if (stopWaiting) {
+            QTRY_VERIFY_WITH_TIMEOUT(record(model).detail.find("Not settled") == std::string::npos, waitMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(model.waitingTrashes().empty(), waitMs);
+            QVERIFY(readListedRuns(model, 1, waitMs));
+        }
+        QCOMPARE(model.operations().front().id, run);
+        QCOMPARE(record(model).path, stick + "/a");
+        QCOMPARE(record(model).status, DeletionStatus::movedToTrash);
+        QVERIFY(record(model).trashPath && record(model).trashPath->starts_with(trash + "/files/"));
+        QVERIFY(exists(*record(model).trashPath));
+        QVERIFY(model.waitingTrashes().empty());
     }
 
     // Moves noted toward two Trashes on mounts that may hang are not settled before the window
