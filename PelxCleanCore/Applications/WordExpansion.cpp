@@ -276,7 +276,33 @@ private:
         if (own.size() == 2 && words(own[0]).size() == 2 && words(own[0]).front() == "cd" &&
             !words(own[1]).empty() && words(own[1]).front() == "pwd")
             return word(words(own[0])[1], depth + 1);
+        // "$(echo "$1" | sed 's/[-_a-zA-Z0-9]*=//')": a part of the word cut out. Of a word that
+        // names nothing (an argument not given) nothing is left to name; of any other, the cut
+        // cannot be told.
+        if (own.size() == 2 && words(own[0]).size() == 2 && words(own[0]).front() == "echo" &&
+            cutsOut(words(own[1]))) {
+            std::vector<std::string> values = word(words(own[0])[1], depth + 1);
+            for (std::string& value : values)
+                if (!std::ranges::all_of(value, [](char c) { return c == WordExpansion::unknown; }))
+                    value = std::string(1, WordExpansion::anything);
+            return values;
+        }
         return anyValue();
+    }
+
+    /// True when `command` is sed running one substitution that replaces what it matches with
+    /// nothing: `sed [-e] 's/RE//FLAGS'`.
+    static bool cutsOut(const std::vector<std::string>& command) {
+        if (command.empty() || lastPathComponent(command.front()) != "sed") return false;
+        const size_t at = command.size() == 3 && command[1] == "-e" ? 2 : 1;
+        if (command.size() != at + 1) return false;
+        const std::string_view script = command[at];
+        if (script.size() < 4 || script[0] != 's' || script[1] == '\\' || script[1] == '\n') return false;
+        const char delimiter = script[1];
+        size_t end = 2;
+        while (end < script.size() && script[end] != delimiter) end += script[end] == '\\' ? 2 : 1;
+        return end + 1 < script.size() && script[end + 1] == delimiter &&
+               script.find_first_not_of("gpI", end + 2) == std::string_view::npos;
     }
 
     /// `basename NAME [SUFFIX]`: each reading of NAME's last part, without SUFFIX; anything when

@@ -15,13 +15,13 @@ namespace pelx {
 /// variable the script sets keeping its value from before too), `$0`, `$1`…, braces where the
 /// script's shell expands them (`{a,b}`), and the substitutions whose output can be told without
 /// running anything (`dirname`, `basename`, `readlink -f`, `realpath`, `cd … && pwd`, `pwd`,
-/// `echo`, `whoami`). Globs are left as written, for the caller to match against the folders. A
-/// part that no word of the command names as a path (`$@`, `$?`, an argument the caller did not
-/// give, a mark that is not `ShellText`'s) stands as `unknown`, so that no path with it is ever
-/// found; a part that may be anything (any other substitution, a variable set as `anything`, a
-/// change of a value that is not told, a reading past the caps) stands as `anything`, so that
-/// what is written before it still tells where the word may lead. Pure but for `Scope::work`;
-/// any thread.
+/// `echo`, `whoami`, `mktemp`, sed cutting a part out of an echoed word that names nothing). Globs
+/// are left as written, for the caller to match against the folders. A part that no word of the
+/// command names as a path (`$@`, `$?`, an argument the caller did not give, a mark that is not
+/// `ShellText`'s) stands as `unknown`, so that no path with it is ever found; a part that may be
+/// anything (any other substitution, a variable set as `anything`, a change of a value that is not
+/// told, a reading past the caps) stands as `anything`, so that what is written before it still
+/// tells where the word may lead. Pure but for `Scope::work`; any thread.
 class WordExpansion {
 public:
     /// Stands for a part of a word that names no path the reading is to follow.

@@ -209,6 +209,16 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "    (iconv -f UTF-8 -t //TRANSLIT <\"$TZ_COUNTRY_TABLE\" >$tmp/iso3166.tab) \\\n"
          "        2>/dev/null &&\n    TZ_COUNTRY_TABLE=$tmp/iso3166.tab\n",
          shellBeta, "tzselect"},
+        {"a part of an argument not given cut out", "/usr/bin/pcre2-config",
+         "#!/bin/sh\n\nprefix=/usr\nexec_prefix=${prefix}\nexec_prefix_set=no\n\n"
+         "while test $# -gt 0; do\n  case \"$1\" in\n"
+         "  -*=*) optarg=`echo \"$1\" | sed 's/[-_a-zA-Z0-9]*=//'` ;;\n  *) optarg= ;;\n  esac\n\n"
+         "  case $1 in\n    --prefix=*)\n      prefix=$optarg\n"
+         "      if test $exec_prefix_set = no ; then\n        exec_prefix=$optarg\n      fi\n      ;;\n"
+         "    --cflags)\n      if test ${prefix}/include != /usr/include ; then\n"
+         "        includes=-I${prefix}/include\n      fi\n      echo $includes \n      ;;\n"
+         "  esac\n  shift\ndone\n",
+         shellBeta, "pcre2-config"},
         {"backquotes nested", "/usr/bin/lessfile",
          "#!/bin/sh\nBASENAME=`basename $0`\nLESSFILE=lessfile\n"
          "\tFULLPATH=`cd \\`dirname $0\\`;pwd`/$BASENAME\n\n\tcase \"$SHELL\" in\n\t\t*)\n"

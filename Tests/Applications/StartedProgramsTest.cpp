@@ -600,6 +600,10 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         {"a word read from a home folder that may be anything", Kept::refused, "Exec=beta\n",
          wrapper("#!/bin/sh\ncd ~/opt/\"$(cat ~/.config/beta/dir)\" || exit 1\n"
                  "exec ./beta-\"$(cat ~/.config/beta/flavour)\"\n")},
+        // sed cutting a part out of a word the entry gives: what is left cannot be told.
+        {"a part of a given word cut out", Kept::unread, "Exec=beta --prefix=opt\n",
+         wrapper("#!/bin/sh\ncase \"$1\" in\n  -*=*) optarg=`echo \"$1\" | sed 's/[-_a-zA-Z0-9]*=//'` ;;\n"
+                 "  *) optarg= ;;\nesac\nexec \"$optarg/alpha-2.1/beta\"\n")},
         {"a substitution with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec \"$(cat ~/.config/beta/dir)/beta\"\n")},
         {"$(find …)", Kept::unread, "Exec=beta\n", wrapper("#!/bin/sh\nexec $(find ~/opt -name beta)\n")},
