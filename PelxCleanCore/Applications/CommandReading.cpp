@@ -528,12 +528,11 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
         }
         if (position == Position::arguments && word.starts_with('-')) {
             // `su -c`: a command line the user's shell runs.
-            const size_t equals = word.find('=');
-            if (CommandWords::runsShellCommand(programName, std::string_view(word).substr(0, equals)) &&
-                (equals != std::string::npos || at + 1 < words.size())) {
+            const std::optional<size_t> line = CommandWords::shellCommandAt(programName, word);
+            if (line && (*line != std::string::npos || at + 1 < words.size())) {
                 const Scope scope = scopeFor(context, programName);
-                shellText(equals != std::string::npos ? std::string_view(word).substr(equals + 1)
-                                                      : std::string_view(words[++at]),
+                shellText(*line != std::string::npos ? std::string_view(word).substr(*line)
+                                                     : std::string_view(words[++at]),
                           current, Context{&scope, context.nesting, context.scripts});
                 continue;
             }
@@ -677,6 +676,9 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
                                        : runtime   ? Where::runtimeFile
                                                    : Where::afterLauncher,
                                        std::span(words).subspan(at + 1), interpreted);
+            // The program a launcher starts reads its options as the first word of a command
+            // does (`sudo su -c LINE`).
+            if (found && !shellScript && !runtime) programName = name;
             if (found && !shellScript && !runtime && CommandWords::startsArguments(name)) {
                 startsLater(name);
                 code = {};
@@ -826,11 +828,18 @@ void CommandReading::shellText(std::string_view text, std::string current, const
     interpreterLine(text, current, context);
     printersRedefined_ = printersRedefined_ || redefinesPrinter(text);
     const ShellText parsed = ShellText::parse(text);
+    // A function this text defines otherwise than printing no longer prints in the text that
+    // read it (a file it sources), whatever that text defined first.
     struct Printers {
         std::set<std::string, std::less<>>& held;
         std::set<std::string, std::less<>> outer;
-        ~Printers() { held = std::move(outer); }
-    } kept{printers_, std::exchange(printers_, printers(parsed))};
+        const ShellText& text;
+        ~Printers() {
+            for (const ShellText::Function& function : text.functions)
+                if (!held.contains(function.name)) outer.erase(function.name);
+            held = std::move(outer);
+        }
+    } kept{printers_, std::exchange(printers_, printers(parsed)), parsed};
     Scope scope = *context.scope;
     scope.text = &parsed;
     scope.folder = &current;

@@ -166,9 +166,22 @@ bool subcommandStarts(std::string_view program, std::string_view subcommand) {
     return takesSubcommand(program) && starting.contains(subcommand);
 }
 
-bool runsShellCommand(std::string_view program, std::string_view option) {
+std::optional<size_t> shellCommandAt(std::string_view program, std::string_view word) {
     const std::string name = lastPathComponent(program);
-    return (name == "su" || name == "runuser") && (option == "-c" || option == "--command");
+    if (name != "su" && name != "runuser") return std::nullopt;
+    if (word.starts_with("--")) {
+        const size_t equals = word.find('=');
+        const std::string_view option = word.substr(0, equals);
+        if (option != "--command" && option != "--session-command") return std::nullopt;
+        return equals == std::string_view::npos ? std::string_view::npos : equals + 1;
+    }
+    // A cluster of short options, as getopt reads it: the first that takes a value takes the
+    // rest of the word, or the next word.
+    for (size_t at = 1; word.starts_with('-') && at < word.size(); ++at) {
+        if (word[at] == 'c') return at + 1 < word.size() ? at + 1 : std::string_view::npos;
+        if (std::string_view("gGsuw").find(word[at]) != std::string_view::npos) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool isShell(std::string_view name) {

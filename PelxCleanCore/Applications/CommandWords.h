@@ -33,9 +33,11 @@ namespace pelx::CommandWords {
 /// it (`perf record`, `perf stat`); any other starts nothing of them (`perf report`).
 [[nodiscard]] bool subcommandStarts(std::string_view program, std::string_view subcommand);
 
-/// True when `program` gives the value of `option` (its name, without an attached "=VALUE") to a
-/// shell to run as a command line: `su -c`, `runuser --command`.
-[[nodiscard]] bool runsShellCommand(std::string_view program, std::string_view option);
+/// Where the command line that `program` gives a shell to run lies when its option word `word`
+/// names it (`su -c`, `su -lc`, `runuser --command`, `su --session-command`): the offset of its
+/// attached value in `word` ("--command=LINE", "-lcLINE"), or npos when it is the next word.
+/// Nothing for any other word, a value-taking option's cluster among them ("-sc": the shell "c").
+[[nodiscard]] std::optional<size_t> shellCommandAt(std::string_view program, std::string_view word);
 
 /// A shell whose `-c` string is read as commands: sh, bash, dash, zsh, ksh, mksh, ash, fish, csh,
 /// tcsh.

@@ -98,6 +98,9 @@ TEST(LaunchersTest, ALauncherStartsTheWordsItIsGiven) {
         {"a new namespace", false, "unshare -r -n ~/opt/alpha-2.1/beta"},
         {"su's command", false, "su -s /bin/sh -c '~/opt/alpha-2.1/beta --full' alpha"},
         {"su's command before its user", false, "su --command='exec ~/opt/alpha-2.1/beta' alpha"},
+        {"su's command among joined options", false, "su -lc '~/opt/alpha-2.1/beta' alpha"},
+        {"su run by a launcher", false, "sudo su alpha -c '~/opt/alpha-2.1/beta'"},
+        {"su's session command", false, "su alpha --session-command '~/opt/alpha-2.1/beta'"},
         // A field code is the files the launcher gives, or none: the words after it may move.
         {"a file to open before the program's word", false,
          "sh -c 'exec \"$2\" \"$1\"' sh %f ~/opt/alpha-2.1/beta"},

@@ -654,6 +654,11 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         {"a printing function defined otherwise too", Kept::unread, "Exec=beta\n",
          wrapper(messages + "die() { echo \"$*\" >&2; exit 1; }\n[ -n \"$DEBUG\" ] && die() { \"$@\"; }\n"
                             "die \"$dir/beta\"\n")},
+        {"a printing function a file read defines otherwise",
+         Kept::unread,
+         "Exec=beta\n",
+         wrapper(messages + "say() { echo \"$*\"; }\n. ~/.config/beta/functions.sh\nsay \"$dir/beta\"\n"),
+         {{".config/beta/functions.sh", "say() { \"$@\"; }\n"}}},
         {"a function printed to a shell", Kept::unread, "Exec=beta\n",
          wrapper(messages + "say() { echo \"$*\"; }\nsay \"$dir/beta\" | sh\n")},
         {"a function called before a body that never closes", Kept::unread, "Exec=beta\n",
