@@ -162,6 +162,7 @@ void AppModel::restore(const DeletionRecord& record, const DeletionReport& repor
 }
 
 void AppModel::putBack(const DeletionRecord& record, const DeletionReport& report) {
+    if (services_.putBackStarts) services_.putBackStarts();
     background(
         [record, sources = services_.volumeSources] {
             // A Trash slot or an original folder on a dead mount would hold the thread for ever.

@@ -62,6 +62,9 @@ struct ModelServices {
     /// Called on the main thread with the history store as soon as it is open; nothing but in
     /// tests, which watch its statements from the start (`HistoryStore::observeStatements`).
     std::function<void(HistoryStore&)> storeOpened;
+    /// Called on the main thread as a put-back's work is handed to the thread pool; nothing but in
+    /// tests, which see when a put-back starts against the landing it waits for.
+    std::function<void()> putBackStarts;
 };
 
 } // namespace pelx

@@ -728,6 +728,9 @@ private slots:
                     gate->pass();
             });
         };
+        // Called on the main thread, where the put-back is asked: counted as it happens.
+        int putBacks = 0;
+        services.putBackStarts = [&putBacks] { ++putBacks; };
         AppModel model(LaunchOptions{.storePath = path}, services);
         const auto opened = qScopeGuard([&] { gate->open(); });
         QVERIFY(model.readingRuns());
@@ -736,10 +739,12 @@ private slots:
         const DeletionRecord first = killed.restorable().front();
         model.restore(first, killed);
         QVERIFY(model.restoring());
+        QCOMPARE(putBacks, 0);
         QVERIFY(!std::filesystem::exists(first.path));
 
         gate->open();
         QTRY_VERIFY_WITH_TIMEOUT(!model.restoring() && !model.readingRuns(), waitMs);
+        QCOMPARE(putBacks, 1);
         QCOMPARE(model.errorMessage(), OptionalText());
         QVERIFY(std::filesystem::exists(first.path));
         QVERIFY(readListedRuns(model, 1, waitMs));
