@@ -72,8 +72,10 @@ std::optional<std::string> EntryLaunches::onlyMatch(const std::string& word) {
         const auto& names = lookups_.listing(folder);
         if (!names) return std::nullopt;
         if (!names->contains(word)) continue;
-        if (match) return std::nullopt;
-        match = joinedPath(folder, word);
+        // The same folder met again (~/.local/bin on the search path) names the same file.
+        std::string path = joinedPath(folder, word);
+        if (match && *match != path) return std::nullopt;
+        match = std::move(path);
     }
     // Found beside where it starts, a bare word names that file too.
     if (!environment_.home.empty()) {

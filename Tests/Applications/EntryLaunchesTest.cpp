@@ -638,9 +638,11 @@ TEST_F(EntryLaunchesTest, AProgramNamedBareIsReadOnceWithThePathItLeadsTo) {
         std::string elsewhere; ///< another file named alpha, relative to the machine
         DesktopEntry bare;
         bool readAgain;
+        bool searched = false; ///< ~/.local/bin on the search path too
     };
     const Case cases[] = {
         {"found in ~/.local/bin only", "", entry("alpha"), false},
+        {"~/.local/bin on the search path too", "", entry("alpha"), false, true},
         {"found in a search folder too", "usr/bin/alpha", entry("alpha"), true},
         {"found beside where it starts too", "home/alpha", entry("alpha"), true},
         {"started in a folder of its own", "", entry("alpha", "~/opt"), true},
@@ -648,12 +650,14 @@ TEST_F(EntryLaunchesTest, AProgramNamedBareIsReadOnceWithThePathItLeadsTo) {
     };
     for (const Case& c : cases) {
         if (!c.elsewhere.empty()) file(c.elsewhere);
-        EntryLaunches launches({home, {bin}});
+        std::vector<std::string> searchPath{bin};
+        if (c.searched) searchPath.push_back(home + "/.local/bin");
+        EntryLaunches launches({home, searchPath});
         ASSERT_TRUE(names(launches.of(c.bare), wrapper)) << c.what;
         const size_t looks = launches.looks();
         const EntryLaunches::Launch second = launches.of(byPath);
         EXPECT_EQ(launches.looks() > looks, c.readAgain) << c.what;
-        EntryLaunches alone({home, {bin}});
+        EntryLaunches alone({home, searchPath});
         EXPECT_EQ(second, alone.of(byPath)) << c.what;
         if (!c.elsewhere.empty()) std::filesystem::remove(dir / c.elsewhere);
     }
