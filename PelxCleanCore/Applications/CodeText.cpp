@@ -104,10 +104,12 @@ public:
             }
             if (c == '(' || c == '[') {
                 const std::string_view name = nameBefore(at_);
-                calls_.push_back(c == '(' ? isGlobCall(name) : name == "Dir");
-                globCalls_ += calls_.back();
+                calls_.push_back({c == '(' ? isGlobCall(name) : name == "Dir", c == '(' && name == "rglob"});
+                globCalls_ += calls_.back().glob;
+                recursiveCalls_ += calls_.back().recursive;
             } else if ((c == ')' || c == ']') && !calls_.empty()) {
-                globCalls_ -= calls_.back();
+                globCalls_ -= calls_.back().glob;
+                recursiveCalls_ -= calls_.back().recursive;
                 calls_.pop_back();
             }
             ++at_;
@@ -126,14 +128,17 @@ private:
         return code_.substr(start, at - start);
     }
 
-    /// A call matching a pattern against the folders' listings: Python's `glob.glob` and
-    /// `glob.iglob`, Perl's `glob` and `bsd_glob`, Ruby's `Dir.glob`, PHP's `glob`, Node's
-    /// `globSync`.
+    /// A call matching a pattern against the folders' listings: Python's `glob.glob`,
+    /// `glob.iglob` and `Path.rglob`, Perl's `glob` and `bsd_glob`, Ruby's `Dir.glob`, PHP's
+    /// `glob`, Node's `globSync`.
     static bool isGlobCall(std::string_view name) {
-        return name == "glob" || name == "iglob" || name == "bsd_glob" || name == "globSync";
+        return name == "glob" || name == "iglob" || name == "rglob" || name == "bsd_glob" ||
+               name == "globSync";
     }
 
     void add(std::string text) {
+        // `rglob("beta")` matches "beta" at any depth: as "**/beta".
+        if (recursiveCalls_ > 0 && !text.starts_with('/')) text.insert(0, "**/");
         literals_.strings.push_back(std::move(text));
         literals_.globbed.push_back(bare_ || globCalls_ > 0);
     }
@@ -241,18 +246,23 @@ private:
         return true;
     }
 
-    /// At "<": Perl's glob operator, a path pattern up to ">" on its line ("<~/opt/*/beta>"); a
-    /// file handle ("<STDIN>", "<$fh>") or a comparison is none.
+    /// At "<": Perl's glob operator, path patterns up to ">" on its line, split at blanks as
+    /// `glob` splits them ("<~/opt/*/beta ~/bin/b?>"); a file handle ("<STDIN>", "<$fh>") or a
+    /// comparison is none.
     bool angleGlob() {
         const size_t start = at_ + 1;
         if (start >= code_.size() || std::string_view("~/.*").find(code_[start]) == std::string_view::npos)
             return false;
-        const size_t end = code_.find_first_of("> \t\n", start);
+        const size_t end = code_.find_first_of(">\n", start);
         if (end == std::string_view::npos || code_[end] != '>') return false;
-        const std::string_view pattern = code_.substr(start, end - start);
-        if (pattern.find_first_of("/*?") == std::string_view::npos) return false;
+        std::string_view patterns = code_.substr(start, end - start);
+        if (patterns.find_first_of("/*?") == std::string_view::npos) return false;
         bare_ = true;
-        add(std::string(pattern));
+        while (!patterns.empty()) {
+            const size_t blank = std::min(patterns.find_first_of(" \t"), patterns.size());
+            if (blank > 0) add(std::string(patterns.substr(0, blank)));
+            patterns.remove_prefix(std::min(blank + 1, patterns.size()));
+        }
         bare_ = false;
         at_ = end + 1;
         return true;
@@ -308,9 +318,14 @@ private:
     bool done_ = false;
     std::vector<std::string_view> pending_;
     Literals literals_;
-    std::vector<bool> calls_; // the brackets open, each true for a glob call's
-    size_t globCalls_ = 0;    // how many of them are
-    bool bare_ = false;       // the string read is given to a glob call without brackets
+    struct Call {
+        bool glob = false;      // a glob call's brackets
+        bool recursive = false; // `rglob`'s
+    };
+    std::vector<Call> calls_;   // the brackets open
+    size_t globCalls_ = 0;      // how many of them are a glob call's
+    size_t recursiveCalls_ = 0; // how many are `rglob`'s
+    bool bare_ = false;         // the string read is given to a glob call without brackets
 };
 
 } // namespace

@@ -24,9 +24,11 @@ namespace pelx::CodeText {
 struct Literals {
     std::vector<std::string> strings; ///< as `strings` gives them
     /// For each of `strings`: whether it is given to a call that matches it as the shell matches a
-    /// pattern (Python's `glob.glob`, `glob.iglob`; Perl's `glob`, `bsd_glob`, `<…>`; Ruby's `Dir.glob`,
-    /// `Dir[…]`; PHP's `glob`; Node's `globSync`), with or without brackets (`glob "…"`), however
-    /// deep in its arguments (`glob.glob(os.path.expanduser("…"))`).
+    /// pattern (Python's `glob.glob`, `glob.iglob`, `Path.rglob`; Perl's `glob`, `bsd_glob`, `<…>`;
+    /// Ruby's `Dir.glob`, `Dir[…]`; PHP's `glob`; Node's `globSync`), with or without brackets
+    /// (`glob "…"`), however deep in its arguments (`glob.glob(os.path.expanduser("…"))`). A string
+    /// `rglob` is given is matched at any depth: it is read as "**/" and the string. Perl's `<…>`
+    /// gives one string for each pattern among its blanks.
     std::vector<bool> globbed;
 };
 

@@ -44,6 +44,9 @@ std::vector<std::string> OpenWords::matches(const std::string& pattern) {
                 continue;
             }
             const std::string openFrom = folder + "/" + part + WordExpansion::anything;
+            // "**": where the code or the shell globs it recursively, any folders deep; the folders
+            // under this one are not walked, so it leads anywhere under it.
+            if (part == "**") open(folder + "/" + WordExpansion::anything, {}, false);
             const auto& names = lookups_.listing(folder.empty() ? "/" : folder);
             if (!names) {
                 open(openFrom, {}, false);

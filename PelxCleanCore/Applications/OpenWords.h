@@ -26,7 +26,8 @@ public:
     /// The paths the pattern `pattern` (absolute) matches part by part, as the shell expands it
     /// (a leading "." matched only by a "."), in name order, at most `WordExpansion::maximumReadings`;
     /// none when it matches nothing (the shell then keeps the word as written). Where a folder
-    /// cannot be listed, or past the cap, the pattern is noted open from there (`open`).
+    /// cannot be listed, or past the cap, the pattern is noted open from there (`open`); so is it
+    /// from the folder before a "**" part, which a recursive glob matches at any depth.
     [[nodiscard]] std::vector<std::string> matches(const std::string& pattern);
 
     /// Notes `text`, a reading that may be anything past what is written before its first

@@ -543,6 +543,16 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
          wrapper("#!/bin/sh\nfor d in ~/opt/alpha-*; do\n  [ -x \"$d/beta\" ] && exec \"$d/beta\"\ndone\n")},
         {"braces in bash", Kept::refused, "Exec=beta\n",
          wrapper("#!/bin/bash\nexec ~/opt/{alpha-2.1,alpha-old}/beta\n")},
+        // A recursive glob ("**") matches at any depth: it leads anywhere under the folder before it.
+        {"a recursive pattern in bash", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/bash\nshopt -s globstar\nfor b in ~/**/beta; do exec \"$b\"; done\n")},
+        {"a recursive pattern Python globs from the home", Kept::refused, "Exec=beta\n",
+         wrapper("#!/usr/bin/python3\nimport os\nfrom pathlib import Path\n"
+                 "for path in Path.home().rglob('beta'):\n    os.execv(path, [path.name])\n")},
+        {"a recursive pattern Ruby globs", Kept::refused, "Exec=beta\n",
+         wrapper("#!/usr/bin/ruby\nexec Dir.glob(File.expand_path('~/**/beta')).first\n")},
+        {"patterns Perl's glob operator splits", Kept::refused, "Exec=beta\n",
+         wrapper("#!/usr/bin/perl\nmy ($beta) = <~/bin/bet? ~/opt/alpha-*/beta>;\nexec $beta;\n")},
         {"a substitution past a fixed start", Kept::refused, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec ~/opt/alpha-\"$(cat ~/.config/beta/version)\"/beta\n")},
         {"$(ls -d …)", Kept::refused, "Exec=beta\n",
