@@ -6,6 +6,7 @@
 #include <optional>
 #include <pwd.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +60,14 @@ std::optional<std::string> resolvedAt(const std::string& path, bool whole) {
     return folder ? std::optional(joinedPath(*folder, lastPathComponent(written))) : std::nullopt;
 }
 
+/// The device and inode of what `path` leads to (`follow`) or is; nothing when it cannot be read.
+template <typename Identity>
+std::optional<Identity> identityOf(const std::string& path, bool follow) {
+    struct stat status {};
+    if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return std::nullopt;
+    return Identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
 std::string extensionOf(const std::string& component) {
     const size_t dot = component.rfind('.');
     return dot == std::string::npos ? std::string() : component.substr(dot + 1);
@@ -105,6 +114,40 @@ SafetyPolicy::SafetyPolicy(const std::string& home, std::vector<std::string> app
                 real && normalize(*real) != kept->back())
                 kept->push_back(normalize(*real));
         }
+    // By identity, for what reaches them through a bind mount: each own folder is one, and every
+    // folder above it, an own file's folder included, holds one.
+    for (const auto& [places, files] : {std::pair(&own.folders, false), std::pair(&own.files, true)})
+        for (const std::string& place : *places) {
+            if (!place.starts_with("/")) continue;
+            const std::string folder = files ? parentPath(standardized(place)) : standardized(place);
+            if (const std::optional<Identity> found = identityOf<Identity>(folder, true))
+                ownIdentities_.push_back({*found, files ? lastPathComponent(place) : std::string()});
+            for (std::string above = folder;; above = parentPath(above)) {
+                if (const std::optional<Identity> found = identityOf<Identity>(above, true))
+                    holdingOwn_.push_back(*found);
+                if (above == "/" || !above.starts_with("/")) break;
+            }
+        }
+}
+
+bool SafetyPolicy::isOwnByIdentity(const std::string& path) const {
+    if (ownIdentities_.empty()) return false;
+    // A link itself is no folder holding anything: moving it leaves what it leads to.
+    if (const std::optional<Identity> item = identityOf<Identity>(path, false);
+        item && std::ranges::find(holdingOwn_, *item) != holdingOwn_.end())
+        return true;
+    const std::string name = lastPathComponent(path);
+    bool itsOwnFolder = true;
+    for (std::string folder = parentPath(path);; folder = parentPath(folder), itsOwnFolder = false) {
+        if (const std::optional<Identity> found = identityOf<Identity>(folder, true))
+            for (const OwnIdentity& own : ownIdentities_)
+                if (own.folder == *found &&
+                    (own.file.empty() ||
+                     (itsOwnFolder && (name == own.file || name.starts_with(own.file + "-") ||
+                                       name.starts_with(own.file + ".")))))
+                    return true;
+        if (folder == "/" || !folder.starts_with("/")) return false;
+    }
 }
 
 bool SafetyPolicy::isOwnPlace(const std::string& n) const {
@@ -246,7 +289,7 @@ SafetyPolicy::Verdict SafetyPolicy::evaluate(const std::string& path) const {
         const std::optional<std::string> real = resolvedAt(path, false);
         return real && isOwnPlace(normalize(*real));
     };
-    if (isOwnPlace(n) || resolvedIsOwn())
+    if (isOwnPlace(n) || resolvedIsOwn() || isOwnByIdentity(path))
         return Verdict::denied(L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it."));
     // Only the package tool removes what it installed; a folder holding it would take it along.
     if (std::any_of(protectedInsides_.begin(), protectedInsides_.end(), [&](const std::string& inside) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ namespace pelx {
 /// its history file with the files beside it that carry its name, its data and configuration
 /// folders), with every folder holding one, however a path reaches them: through a linked home
 /// (`/home` -> `/var/home`) or a link to one of their folders, both sides compared by their
-/// resolved real paths too. A plain value: copy it freely; `evaluate` may run on any thread.
+/// resolved real paths too, or through a bind mount of one of them or of a folder holding one,
+/// which no path tells: there the folders are compared by their device and inode. A plain value:
+/// copy it freely; `evaluate` may run on any thread.
 class SafetyPolicy {
 public:
     struct Verdict {
@@ -62,7 +65,7 @@ public:
     /// The first rule that refuses `path`, or allowed. Paths compare byte for byte; against the
     /// program's own places, `path` is also compared with the real path of the folder it lies in
     /// (`realpath`: its last component itself is not followed, as a move takes a link, not what
-    /// it leads to).
+    /// it leads to), and each folder it lies in, and the folder it is, by identity.
     [[nodiscard]] Verdict evaluate(const std::string& path) const;
 
     /// True when `path` lies inside the files/ or info/ folder of a trash directory (of the
@@ -85,6 +88,10 @@ private:
     [[nodiscard]] bool isTrashServiceFolder(const std::string& normalized) const;
     /// True when `normalized` is one of the program's own places, lies in one or holds one.
     [[nodiscard]] bool isOwnPlace(const std::string& normalized) const;
+    /// The same by identity: `path` (not followed) is an own folder or holds one, or one of the folders
+    /// it lies in is an own folder, or its own folder is one an own file lies in and it carries
+    /// that file's name.
+    [[nodiscard]] bool isOwnByIdentity(const std::string& path) const;
 
     std::string home_;
     std::vector<std::string> homeTrashes_;   ///< the places of the home trash, normalised
@@ -93,6 +100,21 @@ private:
     std::vector<std::string> applicationInsides_;
     std::vector<std::string> protectedInsides_; ///< `applicationInsides_` normalised
     OwnPlaces own_;                             ///< normalised
+    /// A folder's device and inode.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+    /// The own folders (`file` empty) and the folders the own files lie in, with the file's name.
+    struct OwnIdentity {
+        Identity folder;
+        std::string file;
+    };
+    std::vector<OwnIdentity> ownIdentities_;
+    /// The own folders and every folder holding an own place: above an own folder, or at or
+    /// above an own file's.
+    std::vector<Identity> holdingOwn_;
 };
 
 } // namespace pelx

@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/mount.h>
+
+#include "Platform/Files/PathComponents.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
+#include "Support/PrivateMounts.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -350,6 +354,43 @@ TEST(SafetyPolicyTest, TheProgramsOwnPlacesAreKnownThroughLinks) {
                                    {real + "/Documents/history.sqlite", allowed},
                                });
     }
+}
+
+// A bind mount shows a folder at another place, which no path tells: the program's own places are
+// known there by their device and inode, whether the mount shows an own folder, the folder holding
+// one, or the folder of a history stored elsewhere, and through a link to such a mount. Real bind
+// mounts in a private mount namespace.
+TEST(SafetyPolicyTest, TheProgramsOwnPlacesAreKnownThroughBindMounts) {
+    const test::TempDir dir;
+    test::PrivateMounts mounts;
+    const std::string reason = L("Holds Pelx Clean's own history or settings; Pelx Clean never removes it.");
+    const std::string home = dir.makeDir("home/me"), share = dir.makeDir("home/me/.local/share");
+    const std::string data = dir.makeDir("home/me/.local/share/Pelx Clean/notes");
+    dir.writeFile("home/me/.local/share/Pelx Clean/notes/a.txt", "a");
+    const std::string store = dir.makeDir("store");
+    for (const auto& [from, to] :
+         {std::pair(parentPath(data), dir.makeDir("mnt/data")), std::pair(share, dir.makeDir("mnt/share")),
+          std::pair(store, dir.makeDir("mnt/store"))})
+        if (const auto why = mounts.mount(from.c_str(), to, nullptr, MS_BIND)) GTEST_SKIP() << *why;
+    std::filesystem::create_directory_symlink(dir / "mnt/data", dir / "link");
+    const SafetyPolicy policy(
+        home, {},
+        {.files = {store + "/history.sqlite"}, .folders = {parentPath(data), home + "/.config/Pelx Clean"}});
+    expectVerdicts(policy, {
+                               {dir / "mnt/data", reason},
+                               {dir / "mnt/data/history.sqlite", reason},
+                               {dir / "mnt/data/notes", reason},
+                               {dir / "mnt/data/notes/a.txt", reason},
+                               {dir / "mnt/share", reason},
+                               {dir / "mnt/share/Pelx Clean", reason},
+                               {dir / "mnt/share/Pelx Clean/notes/a.txt", reason},
+                               {dir / "mnt/share/other.txt", allowed},
+                               {dir / "mnt/store/history.sqlite", reason},
+                               {dir / "mnt/store/history.sqlite-wal", reason},
+                               {dir / "mnt/store/other.txt", allowed},
+                               {dir / "link/notes/a.txt", reason},
+                               {dir / "link", allowed},
+                           });
 }
 
 TEST(SafetyPolicyTest, TheUserFoldersComeFromUserDirsWhenItNamesThem) {
