@@ -178,9 +178,19 @@ WordExpansion::Scope CommandReading::scopeFor(const Context& context, std::strin
 
 void CommandReading::loop(const std::vector<std::string>& words, size_t at, const std::string& current,
                           const Context& context) {
-    if (!CommandWords::isAssignment(words[at] + "=") || at + 1 >= words.size() || words[at + 1] != "in")
-        return;
+    if (!CommandWords::isAssignment(words[at] + "=")) return;
     std::vector<std::string> values;
+    if (at + 1 >= words.size() || words[at + 1] == "do") {
+        // No "in": the name takes each of the arguments, as in `for last; do :; done`.
+        const auto& arguments = context.scope->positional;
+        for (size_t number = 1; number < arguments.size(); ++number)
+            for (const std::string& reading : arguments[number])
+                WordExpansion::keep(values, words_.tilde(reading));
+        if (values.empty()) values.emplace_back(1, WordExpansion::unknown);
+        remember(words[at], std::move(values));
+        return;
+    }
+    if (words[at + 1] != "in") return;
     for (size_t i = at + 2; i < words.size(); ++i) {
         (void)consider(words[i], current, context);
         for (std::string value : WordExpansion::of(words[i], *context.scope)) {
