@@ -462,9 +462,12 @@ bool CommandReading::program(std::string_view word, const std::string& current, 
                               return givenWords_.contains(reading);
                           });
         if (chosen) launcher_ = true;
+        // A script runs in a process of its own: what it sets never comes back to its caller.
+        Variables callers = variables_;
         scripts_.runs(*match, current, context, *this,
                       where == Where::shellScript ? std::optional(ScriptLanguage::shell) : std::nullopt,
                       std::move(readings), entrysWords);
+        variables_ = std::move(callers);
     }
     // A script read is a launcher when it started a word of the entry's; a program that starts
     // its arguments waits for the next program word of its command.

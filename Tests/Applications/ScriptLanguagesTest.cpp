@@ -219,6 +219,14 @@ TEST(ScriptLanguagesTest, AScriptIsReadInItsOwnLanguageAndEachScriptOnce) {
          "        includes=-I${prefix}/include\n      fi\n      echo $includes \n      ;;\n"
          "  esac\n  shift\ndone\n",
          shellBeta, "pcre2-config"},
+        // A script it runs is a process of its own: what that one sets stays there.
+        {"a variable a script it runs sets",
+         "bin/beta-flags",
+         "#!/bin/sh\ndir=/usr/lib/beta\nversion=`~/bin/beta-version --short`\n"
+         "exec \"$dir/beta\" --version \"$version\"\n",
+         shellBeta,
+         {},
+         {{"bin/beta-version", "#!/bin/sh\nread -r dir < ~/.config/beta/dir\necho \"$dir\"\n"}}},
         {"backquotes nested", "/usr/bin/lessfile",
          "#!/bin/sh\nBASENAME=`basename $0`\nLESSFILE=lessfile\n"
          "\tFULLPATH=`cd \\`dirname $0\\`;pwd`/$BASENAME\n\n\tcase \"$SHELL\" in\n\t\t*)\n"

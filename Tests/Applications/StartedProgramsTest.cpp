@@ -616,6 +616,12 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
         {"a part of a given word cut out", Kept::unread, "Exec=beta --prefix=opt\n",
          wrapper("#!/bin/sh\ncase \"$1\" in\n  -*=*) optarg=`echo \"$1\" | sed 's/[-_a-zA-Z0-9]*=//'` ;;\n"
                  "  *) optarg= ;;\nesac\nexec \"$optarg/alpha-2.1/beta\"\n")},
+        // What a file the shell reads itself sets counts for what follows.
+        {"a variable a file read by the shell sets",
+         Kept::refused,
+         "Exec=beta\n",
+         wrapper("#!/bin/sh\n. ~/.config/beta/env\nexec \"$BETA/beta\"\n"),
+         {{".config/beta/env", "BETA=$HOME/opt/$(cat ~/.config/beta/version)\n"}}},
         {"a substitution with nothing before it", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\nexec \"$(cat ~/.config/beta/dir)/beta\"\n")},
         {"$(find …)", Kept::unread, "Exec=beta\n", wrapper("#!/bin/sh\nexec $(find ~/opt -name beta)\n")},
