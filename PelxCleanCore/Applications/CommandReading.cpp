@@ -536,7 +536,12 @@ void CommandReading::command(const std::vector<std::string>& written, size_t at,
         if (position == Position::afterLauncher && subcommand && !word.starts_with('-')) {
             subcommand = false;
             (void)consider(word, current, context);
-            if (!CommandWords::subcommandStarts(starter, word)) position = Position::arguments;
+            // A subcommand's own "record" starts the words after it (`perf sched record`).
+            if (!CommandWords::subcommandStarts(starter, word) && at + 1 < words.size() &&
+                CommandWords::subcommandStarts(starter, words[at + 1]))
+                (void)consider(words[++at], current, context);
+            else if (!CommandWords::subcommandStarts(starter, word))
+                position = Position::arguments;
             continue;
         }
         if (position == Position::arguments && word.starts_with('-')) {

@@ -161,7 +161,7 @@ size_t optionValues(std::string_view program, std::string_view option) {
 bool takesSubcommand(std::string_view program) { return lastPathComponent(program) == "perf"; }
 
 bool subcommandStarts(std::string_view program, std::string_view subcommand) {
-    // Those of one word; `perf sched record` and its kin start nothing here, their words only named.
+    // Those of one word; the reading takes a second one of these after another (`perf sched record`).
     static const std::set<std::string_view> starting{"record", "stat", "trace", "ftrace", "iostat"};
     return takesSubcommand(program) && starting.contains(subcommand);
 }

@@ -30,7 +30,8 @@ namespace pelx::CommandWords {
 [[nodiscard]] bool takesSubcommand(std::string_view program);
 
 /// True when the subcommand `subcommand` of `program` (`takesSubcommand`) starts the words after
-/// it (`perf record`, `perf stat`); any other starts nothing of them (`perf report`).
+/// it (`perf record`, `perf stat`, and as the second word of another: `perf sched record`); any
+/// other starts nothing of them (`perf report`).
 [[nodiscard]] bool subcommandStarts(std::string_view program, std::string_view subcommand);
 
 /// Where the command line that `program` gives a shell to run lies when its option word `word`
