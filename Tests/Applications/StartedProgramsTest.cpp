@@ -588,6 +588,8 @@ TEST(StartedProgramFormsTest, AWordThatCannotBeReadRefusesWhereItMayLead) {
          {{".profile", "export BETA_HOME=\"$HOME/opt/alpha-2.1\"\n"}}},
         {"a default of a value from the user's settings", Kept::unread, "Exec=beta\n",
          wrapper("#!/bin/sh\ndir=$(cat ~/.config/beta/dir)\nexec \"${dir:-/usr/lib/beta}/beta\"\n")},
+        {"the last word of the command before", Kept::refused, "Exec=beta\n",
+         wrapper("#!/bin/sh\nmkdir -p ~/opt/alpha-2.1/beta-data && cd \"$_\"\nexec ../beta\n")},
         {"a default assigned where the value is empty", Kept::refused, "Exec=beta\n",
          wrapper("#!/bin/sh\n: ${BETA_HOME:=$HOME/opt/alpha-2.1}\nexec \"$BETA_HOME/beta\"\n")},
         // What mktemp prints lies under its template's start, in the folder it makes it in.
