@@ -61,6 +61,9 @@
 namespace pelx {
 
 class RemovedPaths;
+namespace test {
+class KilledRunTest;
+}
 
 // The value types of the model's properties, named once so that property declarations stay
 // readable.
@@ -659,6 +662,7 @@ signals:
 private:
     friend class ChangeRuleTest;
     friend class AbsorptionTest;
+    friend class test::KilledRunTest;
 
     /// Assigns and notifies only when the value differs.
     template <typename T>

@@ -29,13 +29,15 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp, bool quietly) {
                     unsaidProblems_.push_back(problem);
             if (settleAgain_) {
                 // Its outcome, not this one's, says what still waits; this one's warnings go with it.
-                if (outcome.journals > 0) reloadLanded();
+                if (outcome.landed > 0) reloadLanded();
                 std::set<std::string> givenUp = std::move(*settleAgain_);
                 settleAgain_.reset();
-                return settleWaitingNotes(std::move(givenUp));
+                // Quietly unless one asked meanwhile was not (`sayUnchanged_` holds that): a
+                // change of mounts told while this ran leaves a dismissed alert dismissed.
+                return settleWaitingNotes(std::move(givenUp), true);
             }
             // What landed joins History as it lands.
-            if (outcome.journals > 0) reloadLanded();
+            if (outcome.landed > 0) reloadLanded();
             watchMounts(!outcome.waiting.empty() || outcome.quietlyWaiting > 0);
             const bool sayUnchanged = std::exchange(sayUnchanged_, false);
             if (waitingTrashes_ != outcome.waiting) {
@@ -47,8 +49,9 @@ void AppModel::settleWaitingNotes(std::set<std::string> givenUp, bool quietly) {
                 message += (message.empty() ? "" : " ") + problem;
             if (!outcome.waiting.empty())
                 message += (message.empty() ? "" : " ") + JournalRecovery::waitingMessage(outcome.waiting);
-            // A change of mounts that settled nothing leaves the alert as the user left it.
-            if (!sayUnchanged && outcome.journals == 0 && message == waitingMessage_) return;
+            // A change of mounts that settled nothing leaves the alert as the user left it (the
+            // notes that still wait are carried to a new journal each time: that lands nothing).
+            if (!sayUnchanged && outcome.landed == 0 && message == waitingMessage_) return;
             if (!message.empty()) {
                 waitingMessage_ = message;
                 setErrorMessage(std::move(message));

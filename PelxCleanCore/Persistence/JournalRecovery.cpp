@@ -434,7 +434,13 @@ Outcome recover(HistoryStore& store, const std::string& historyPath,
             outcome.problems.push_back(refused);
             continue;
         }
-        if (!before) std::ranges::move(settled.waiting, std::back_inserter(waiting));
+        if (!before) {
+            outcome.landed += static_cast<long long>(contents.writes.size());
+            for (const auto* settledRecords : {&settled.moved, &settled.corrected})
+                for (const auto& [run, records] : *settledRecords)
+                    outcome.landed += static_cast<long long>(records.size());
+            std::ranges::move(settled.waiting, std::back_inserter(waiting));
+        }
         if (!before && contents.unreadLines > 0)
             outcome.problems.push_back(L("Lines of the record of an earlier session (%@) that could not be "
                                          "read: %lld. Every other line was stored.",

@@ -27,6 +27,9 @@ struct WaitingTrash {
 
 struct Outcome {
     int journals = 0; ///< journals landed and removed
+    /// The history writes and settled records those journals landed: none when they only carried
+    /// waiting notes over to the next journal, so that what History shows is unchanged.
+    long long landed = 0;
     /// What could not be landed, one localised sentence each: lines of a journal that could not
     /// be read (every other line is landed), a journal the history refused (kept for the next
     /// start), then, in one sentence however many there are, what is named like a journal but is

@@ -369,6 +369,37 @@ private slots:
         QVERIFY(model.waitingTrashes().empty());
     }
 
+    // A change of mounts that settles nothing (a disk of no note mounted) leaves the waiting the
+    // user dismissed unsaid, though the notes still waiting are carried to a new journal each
+    // time; so do changes told close together (a stick's two partitions mounted one after the
+    // other), the second while the settle the first asked still runs. The changes are told here
+    // as the watch tells them, the second once the first's settle is running.
+    void mountsChangingWhileNotesWaitLeaveADismissedWaitUnsaid() {
+        const TempDir folder;
+        const std::string history = folder / "history.sqlite";
+        QVERIFY(!endMidMove(folder, history, "home/a", folder / "disk/Trash").empty());
+        std::filesystem::rename(folder / "disk", folder / "away");
+        AppModel model(storedIn(history), disksAway(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(model.sayingWhatWaits(), waitMs);
+        QVERIFY(!model.settling_);
+        model.setErrorMessage(std::nullopt);
+        model.settleWaitingNotes({}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.settling_, waitMs);
+        QCOMPARE(model.errorMessage(), OptionalText());
+        model.settleWaitingNotes({}, true);
+        QVERIFY(model.settling_);
+        model.settleWaitingNotes({}, true);
+        QVERIFY(model.settleAgain_);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.settling_ && !model.settleAgain_, waitMs);
+        QCOMPARE(model.errorMessage(), OptionalText());
+        QCOMPARE(model.waitingTrashes().size(), size_t{1});
+        // One not asked quietly meanwhile (at a landing's end, a "Stop waiting") still says it.
+        model.settleWaitingNotes({}, true);
+        model.settleWaitingNotes({});
+        QTRY_VERIFY_WITH_TIMEOUT(!model.settling_ && !model.settleAgain_, waitMs);
+        QVERIFY(model.sayingWhatWaits());
+    }
+
     // Moves noted toward two Trashes on mounts that may hang are not settled before the window
     // shows: the model is built without asking either mount, and their records join the run's
     // report once the reading after it asked them.
