@@ -207,9 +207,13 @@ TEST_F(JournalSettleTest, StoppingTheWaitForADiskLandsItsRecordsAsNotSettled) {
     const JournalRecovery::Outcome other =
         JournalRecovery::recover(store, history, disksAway(), {dir / "other/Trash"});
     EXPECT_EQ(other.waiting, (std::vector<JournalRecovery::WaitingTrash>{{dir / "disk/Trash", 1}}));
+    // Its note carried to a new journal lands nothing: History is as it was.
+    EXPECT_EQ(other.journals, 1);
+    EXPECT_EQ(other.landed, 0);
     const JournalRecovery::Outcome outcome =
         JournalRecovery::recover(store, history, disksAway(), {dir / "disk/Trash"});
     EXPECT_EQ(outcome.journals, 1);
+    EXPECT_GT(outcome.landed, 0);
     EXPECT_TRUE(outcome.waiting.empty());
     EXPECT_EQ(outcome.quietlyWaiting, 1);
     EXPECT_EQ(journalsIn(dir.path()).size(), size_t{1});
@@ -235,6 +239,7 @@ TEST_F(JournalSettleTest, ARecordLandedByStoppingTheWaitIsCorrectedOnceItsDiskIs
         const JournalRecovery::Outcome away = JournalRecovery::recover(store, history, disksAway());
         EXPECT_TRUE(away.waiting.empty());
         EXPECT_EQ(away.quietlyWaiting, 1);
+        EXPECT_EQ(away.landed, 0);
         std::optional<DeletionReport> report = store.report(run);
         ASSERT_TRUE(report);
         ASSERT_EQ(recordedPaths(store), (std::vector<std::string>{"/home/u/item0", item}));
@@ -249,6 +254,7 @@ TEST_F(JournalSettleTest, ARecordLandedByStoppingTheWaitIsCorrectedOnceItsDiskIs
         const JournalRecovery::Outcome back = JournalRecovery::recover(store, history);
         EXPECT_TRUE(back.waiting.empty());
         EXPECT_EQ(back.quietlyWaiting, 0);
+        EXPECT_GT(back.landed, 0);
         EXPECT_TRUE(journalsIn(dir.path()).empty());
         report = store.report(run);
         ASSERT_TRUE(report);
