@@ -7,8 +7,9 @@
 // With --stalls, times the main thread's longest stall (the same 5 ms timer) while the store is
 // busy elsewhere: an older history (no summaries) of one cleanup of 1,000,000 records getting its
 // summaries after the start, that run's records read right after the start, and a report of
-// 1,000,000 records landing in an empty history. With --journal, times the model's construction
-// beside the journal of a killed cleanup of 1,000,000 items (about 1 GB) against an empty history.
+// 1,000,000 records landing in an empty history, from its worker to the saver. With --journal, times the
+// model's construction beside the journal of a killed cleanup of 1,000,000 items (about 1 GB) against an
+// empty history.
 //
 //   model [--runs N] FOLDER
 //   model --start [--runs N]
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <atomic>
@@ -259,20 +261,31 @@ int stallBench(int runs) {
         {
             std::filesystem::remove(empty);
             pelx::AppModel model(storedAt(empty));
-            pelx::DeletionReport report = longReport(1'000'000);
-            // The model's own share on the main thread (its copies of the report and the set of
-            // removed paths) is timed apart: it reads nothing of the store.
-            const Clock::time_point absorbing = Clock::now();
-            model.absorb(report);
-            absorbed = std::max(absorbed, seconds(Clock::now() - absorbing));
+            // The whole road of a cleanup's report: a worker makes it and what the model needs of
+            // it, the main thread takes it in (its share also timed apart), the saver writes it.
             std::atomic<bool> saved = false;
-            // Waits off this thread for the saver to have written it.
-            std::thread waiting([&] {
-                (void)model.store();
-                saved = true;
+            double took = 0;
+            std::thread waiting;
+            std::thread worker([&] {
+                auto arriving = std::make_shared<pelx::ArrivingReport>(longReport(1'000'000));
+                QMetaObject::invokeMethod(
+                    &model,
+                    [&, arriving] {
+                        const Clock::time_point absorbing = Clock::now();
+                        model.absorb(std::move(*arriving));
+                        took = seconds(Clock::now() - absorbing);
+                        // Waits off this thread for the saver to have written it.
+                        waiting = std::thread([&] {
+                            (void)model.store();
+                            saved = true;
+                        });
+                    },
+                    Qt::QueuedConnection);
             });
             landing = std::max(landing, longestStall([&] { return saved.load(); }));
+            worker.join();
             waiting.join();
+            absorbed = std::max(absorbed, took);
         }
         std::printf("run %d: longest stall %.1f ms while the summaries are made, %.1f ms while the run's "
                     "records are read, %.1f ms while its report lands after the model took it in %.1f ms "

@@ -344,6 +344,9 @@ void AppModel::setShowResults(bool value) {
     assignOnChange(showResults_, std::move(value), &AppModel::showResultsChanged);
 }
 void AppModel::setOperations(ReportList value) {
+    heldSummaries_.clear();
+    for (const DeletionReport& report : value)
+        heldSummaries_.insert_or_assign(report.id, ReportSummary::of(report));
     assignOnChange(operations_, std::move(value), &AppModel::operationsChanged);
     listRuns();
 }

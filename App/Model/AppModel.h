@@ -36,6 +36,7 @@
 #include "ImageSimilarity/SimilarResult.h"
 #include "Intelligence/Recommendation.h"
 #include "Model/AppSection.h"
+#include "Model/ArrivingReport.h"
 #include "Model/BackgroundDelivery.h"
 #include "Model/LaunchOptions.h"
 #include "Model/ModelServices.h"
@@ -60,7 +61,6 @@
 
 namespace pelx {
 
-class RemovedPaths;
 namespace test {
 class KilledRunTest;
 }
@@ -351,6 +351,7 @@ public:
     void setSelectedApp(OptionalText value);
     void setBasket(Basket value);
     void setShowResults(bool value);
+    /// Makes each report's summary here: for small lists only (tests, the erase's empty one).
     void setOperations(ReportList value);
     void setSamples(VolumeSampleList value);
     void setWatched(TextList value);
@@ -501,8 +502,9 @@ public:
     /// through `markRemoved`), every analysis list, the associated files and the duplicate and
     /// similar-image groups (groups left with fewer than two members go), then reloads the Trash
     /// and refreshes the environment. Does not show the report: the caller sets `lastReport` and
-    /// `showResults`.
-    void absorb(const DeletionReport& report);
+    /// `showResults`. Copies no record: what grows with the report was made with `arriving`, and
+    /// the removed paths are freed in the background.
+    void absorb(ArrivingReport arriving);
     /// Puts `record` of report `report` back from the Trash in the background (`restoring` while
     /// it runs); nothing is tried when the volume of the item or of its Trash slot does not
     /// answer. Once back, the report changed is the then current copy of that report (in
@@ -572,6 +574,18 @@ private:
             box->emplace((*work)(*store, written));
             delivery->post();
         });
+    }
+
+    /// Frees `value` on the model's thread pool: a long report's records or removed paths take
+    /// longer than a frame to free.
+    template <typename Value>
+    void freeInBackground(Value value) {
+        std::function<void()> task = [held = std::make_shared<Value>(std::move(value))]() mutable {
+            takeUp();
+            held.reset();
+        };
+        handOut();
+        pool_.start(std::move(task));
     }
 
     /// `background` on `pool`.
@@ -850,8 +864,9 @@ private:
     /// background, then `finishRestore`.
     void putBack(const DeletionRecord& record, const DeletionReport& report);
     void finishRestore(const DeletionRecord& record, const DeletionReport& report, const RestoreEnd& end);
-    /// `absorb` with the removed paths worked out; `stored` when the caller saves the report.
-    void absorb(DeletionReport report, const RemovedPaths& removed, bool stored);
+    /// `absorb`'s share for what a report removed: the selection, the scan tree and the lists of
+    /// items drop it, then the Trash and the environment are read again.
+    void dropRemoved(const RemovedPaths& removed);
     /// Calls `visit(list, changed)` for every list that holds cleanup items, with the signal of
     /// its change: the lists a removal prunes. A new list of items joins here.
     template <typename Visit>
@@ -985,6 +1000,8 @@ private:
     bool showResults_ = false;
     ReportList operations_{};
     RunList runs_{};
+    /// The summary of each report of `operations_` by id, made where the report was made or read.
+    std::map<std::string, ReportSummary> heldSummaries_;
     /// The summaries last read from the history (`loadOperations`); `runs` adds the held ones.
     RunList storedRuns_{};
     int runReadings_ = 0;      ///< readings of stored runs under way (`readingRuns`)

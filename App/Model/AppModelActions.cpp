@@ -25,9 +25,12 @@ std::string describe(const ScanError& error) {
 /// What a run hands back to the main thread, whether it ended or threw.
 struct AppModel::ActionRunEnd {
     std::vector<WorkflowEvent> events;
-    /// Every deletion report of the run, in order, also those made before a declined review or
-    /// an error: each one holds the only record of items now in the Trash.
-    std::vector<DeletionReport> reports;
+    /// Every deletion report of the run, in order, made ready to be taken in, also those made
+    /// before a declined review or an error: each one holds the only record of items now in the
+    /// Trash.
+    std::vector<ArrivingReport> reports;
+    /// The last report's copy for the results sheet.
+    OptionalReport shown;
     /// The error's name when the run threw.
     std::optional<std::string> error;
 };
@@ -85,9 +88,11 @@ void AppModel::run(const Workflow& workflow) {
     background(
         [runner, workflow, reviewer = std::make_shared<PreviewReviewer>(this), running = runningBundleIDs()] {
             ActionRunEnd end;
+            std::vector<DeletionReport> reports;
             try {
                 WorkflowOutcome outcome = runner->run(workflow, *reviewer, running);
-                return ActionRunEnd{std::move(outcome.events), std::move(outcome.reports), std::nullopt};
+                end.events = std::move(outcome.events);
+                reports = std::move(outcome.reports);
             } catch (const WorkflowError& error) {
                 end.error = error.what();
             } catch (const ScanError& error) {
@@ -95,8 +100,13 @@ void AppModel::run(const Workflow& workflow) {
             } catch (const std::exception& error) {
                 end.error = error.what();
             }
-            end.events = runner->events();
-            end.reports = runner->reports();
+            if (end.error) {
+                end.events = runner->events();
+                reports = runner->reports();
+            }
+            // The copies a report needs are made here, where its records are made.
+            if (!reports.empty()) end.shown = reports.back();
+            for (DeletionReport& report : reports) end.reports.emplace_back(std::move(report));
             return end;
         },
         [this, log](ActionRunEnd end) {
@@ -104,9 +114,9 @@ void AppModel::run(const Workflow& workflow) {
             log->deleteLater();
             setWorkflowEvents(std::move(end.events));
             if (end.error) setErrorMessage(L("The action could not run: %@", *end.error));
-            for (const DeletionReport& report : end.reports) absorb(report);
-            if (!end.reports.empty()) {
-                setLastReport(end.reports.back());
+            for (ArrivingReport& report : end.reports) absorb(std::move(report));
+            if (end.shown) {
+                setLastReport(std::move(end.shown));
                 setShowResults(true);
             }
             actionRunner_.reset();

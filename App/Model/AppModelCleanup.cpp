@@ -17,13 +17,12 @@ namespace {
 /// Period of the cleanup progress poll.
 constexpr int cleanupPollMilliseconds = 100;
 
-/// What the cleanup's worker hands back: the report, its copy for the results sheet, and what
-/// it removed. The model's `unsavedCleanup_` holds one more copy, read only when the model ends
-/// before this outcome arrives.
+/// What the cleanup's worker hands back: the report made ready to be taken in, and its copy for
+/// the results sheet. The model's `unsavedCleanup_` holds one more copy, read only when the model
+/// ends before this outcome arrives.
 struct CleanupOutcome {
-    DeletionReport report;
+    ArrivingReport arriving;
     DeletionReport shown;
-    RemovedPaths removed;
 };
 
 /// Drops from `list` the elements `removed` names; true when any went.
@@ -87,9 +86,8 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
             DeletionReport report = engine->execute(plan, authorization, mode, running);
             // Before anything else, so the model's end finds it even when the result never comes.
             UnsavedReport::keep(*unsaved, report);
-            RemovedPaths removed(report, tree.get());
             DeletionReport shown = report;
-            return CleanupOutcome{std::move(report), std::move(shown), std::move(removed)};
+            return CleanupOutcome{ArrivingReport(std::move(report), tree.get()), std::move(shown)};
         },
         [this, poll, tree](CleanupOutcome outcome) {
             poll->stop();
@@ -99,13 +97,10 @@ void AppModel::execute(CleanupPlan plan, bool highRiskAcknowledged, DeletionMode
                 if (OptionalText failure = journal_->failure()) setErrorMessage(std::move(failure));
             setEngine(nullptr);
             setCleaning(false);
-            unsavedCleanup_.reset();
+            // The worker may have let go of the slot already: its copy is freed off this thread.
+            freeInBackground(std::exchange(unsavedCleanup_, nullptr));
             if (tree) releaseTree(tree);
-            absorb(std::move(outcome.report), outcome.removed, true);
-            // Written once the main thread's share is done, so the two do not compete.
-            // The store's thread gets a copy made here: handing it the worker's own copy was
-            // reported as a race by the thread checker.
-            if (store_) saveReport(DeletionReport(outcome.shown));
+            absorb(std::move(outcome.arriving));
             setLastReport(std::move(outcome.shown));
             setShowResults(true);
         });
@@ -115,16 +110,20 @@ void AppModel::stopCleanup() {
     if (engine_) engine_->cancel();
 }
 
-void AppModel::absorb(const DeletionReport& report) { absorb(report, RemovedPaths(report), false); }
-
-void AppModel::absorb(DeletionReport report, const RemovedPaths& removed, bool stored) {
-    if (store_ && !stored) saveReport(report);
-    operations_.insert(operations_.begin(), std::move(report));
+void AppModel::absorb(ArrivingReport arriving) {
+    if (store_) saveReport(std::move(arriving.stored));
+    heldSummaries_.insert_or_assign(arriving.report.id, std::move(arriving.summary));
+    operations_.insert(operations_.begin(), std::move(arriving.report));
     emit operationsChanged();
     listRuns();
 
-    if (removed.empty()) return;
+    if (arriving.removed.empty()) return;
+    dropRemoved(arriving.removed);
+    // A million paths take longer than a frame to free.
+    freeInBackground(std::move(arriving.removed));
+}
 
+void AppModel::dropRemoved(const RemovedPaths& removed) {
     // Exact keys only: an item selected inside a removed folder stays until the user drops it.
     bool basketLost = false;
     for (const std::string& path : removed.paths()) basketLost = basket_.erase(path) > 0 || basketLost;

@@ -12,10 +12,16 @@ namespace {
 /// How many stored reports are listed.
 constexpr int64_t listedReports = 200;
 
+/// A report read from the history with its summary, both made in the background.
+struct ReadReport {
+    DeletionReport report;
+    ReportSummary summary;
+};
+
 /// What the background hands back to `loadOperations`.
 struct StoredRuns {
     RunList summaries;
-    ReportList reread; ///< the stored copies of the held reports, when the stored copy wins
+    std::vector<ReadReport> reread; ///< the stored copies of the held reports, when the stored copy wins
 };
 
 /// The stored lists other than the runs, as `readStoredLists` reads them.
@@ -53,8 +59,10 @@ void AppModel::loadOperations(bool storedWins) {
             std::ranges::stable_sort(stored.summaries, std::ranges::greater(), &ReportSummary::started);
             if (std::ssize(stored.summaries) > listedReports) stored.summaries.resize(listedReports);
             for (const std::string& id : held)
-                if (std::optional<DeletionReport> report = store->report(id))
-                    stored.reread.push_back(std::move(*report));
+                if (std::optional<DeletionReport> report = store->report(id)) {
+                    ReportSummary summary = ReportSummary::of(*report);
+                    stored.reread.push_back({std::move(*report), std::move(summary)});
+                }
             return stored;
         },
         [this, generation = historyGeneration_](StoredRuns stored) {
@@ -65,10 +73,13 @@ void AppModel::loadOperations(bool storedWins) {
                 // Replaced in place: a copy of the held reports would copy a long run's every
                 // record on the main thread.
                 bool reread = false;
-                for (DeletionReport& report : stored.reread)
-                    if (const auto known = std::ranges::find(operations_, report.id, &DeletionReport::id);
+                for (ReadReport& read : stored.reread)
+                    if (const auto known =
+                            std::ranges::find(operations_, read.report.id, &DeletionReport::id);
                         known != operations_.end()) {
-                        *known = std::move(report);
+                        heldSummaries_.insert_or_assign(read.report.id, std::move(read.summary));
+                        // The copy it replaces is freed off this thread.
+                        freeInBackground(std::exchange(*known, std::move(read.report)));
                         reread = true;
                     }
                 if (reread) emit operationsChanged();
@@ -82,7 +93,8 @@ void AppModel::loadOperations(bool storedWins) {
 void AppModel::listRuns() {
     RunList runs;
     runs.reserve(operations_.size() + storedRuns_.size());
-    for (const DeletionReport& report : operations_) runs.push_back(ReportSummary::of(report));
+    // Each held report's summary was made with it, off this thread.
+    for (const DeletionReport& report : operations_) runs.push_back(heldSummaries_.at(report.id));
     for (const ReportSummary& summary : storedRuns_)
         if (std::ranges::find(operations_, summary.id, &DeletionReport::id) == operations_.end())
             runs.push_back(summary);
@@ -108,20 +120,30 @@ void AppModel::readReport(const std::string& id) {
         std::ranges::find(operations_, id, &DeletionReport::id) != operations_.end())
         return;
     reportsReading_.insert(id);
-    background([store = store_.get(), id] { return store->report(id); },
-               [this, id, generation = historyGeneration_](std::optional<DeletionReport> report) {
-                   reportsReading_.erase(id);
-                   const bool held =
-                       std::ranges::find(operations_, id, &DeletionReport::id) != operations_.end();
-                   if (generation == historyGeneration_ && report && !held) {
-                       // Kept newest first, as `runs` lists them.
-                       const auto later = std::ranges::find_if(operations_, [&](const DeletionReport& other) {
-                           return other.started < report->started;
-                       });
-                       operations_.insert(later, std::move(*report));
-                   }
-                   emit operationsChanged();
-               });
+    background(
+        [store = store_.get(), id] {
+            std::optional<ReadReport> read;
+            if (std::optional<DeletionReport> report = store->report(id)) {
+                ReportSummary summary = ReportSummary::of(*report);
+                read.emplace(std::move(*report), std::move(summary));
+            }
+            return read;
+        },
+        [this, id, generation = historyGeneration_](std::optional<ReadReport> read) {
+            reportsReading_.erase(id);
+            const bool held = std::ranges::find(operations_, id, &DeletionReport::id) != operations_.end();
+            if (generation == historyGeneration_ && read && !held) {
+                // Kept newest first, as `runs` lists them.
+                const auto later = std::ranges::find_if(operations_, [&](const DeletionReport& other) {
+                    return other.started < read->report.started;
+                });
+                heldSummaries_.insert_or_assign(id, std::move(read->summary));
+                operations_.insert(later, std::move(read->report));
+            } else if (read) {
+                freeInBackground(std::move(read->report));
+            }
+            emit operationsChanged();
+        });
 }
 
 void AppModel::readStoredLists() {

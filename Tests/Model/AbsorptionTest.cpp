@@ -237,7 +237,7 @@ private slots:
             const qint64 before = model->treeVersion();
             std::vector<std::pair<std::string, DeletionStatus>> records;
             for (const auto& [path, status] : row.records) records.emplace_back(at(path), status);
-            model->absorb(reportOf(records));
+            model->absorb(ArrivingReport(reportOf(records)));
             const Summary found = summary(*model, before);
             QCOMPARE(found.size(), expected.size());
             for (const auto& [field, value] : expected)
@@ -250,11 +250,11 @@ private slots:
     /// Reports are listed newest first with no cap, and stored.
     void reportsPileUpNewestFirst() {
         const std::unique_ptr<AppModel> model = filledModel(false);
-        model->operations_ = ReportList(200, reportOf({}));
+        model->setOperations(ReportList(200, reportOf({})));
         const DeletionReport first = reportOf({{at("Caches/Xtra"), DeletionStatus::skipped}});
         const DeletionReport second = reportOf({{at("Caches/Xtra"), DeletionStatus::skipped}});
-        model->absorb(first);
-        model->absorb(second);
+        model->absorb(ArrivingReport(first));
+        model->absorb(ArrivingReport(second));
         QCOMPARE(model->operations().size(), size_t{202});
         QCOMPARE(model->operations()[0].id, second.id);
         QCOMPARE(model->operations()[1].id, first.id);
@@ -298,13 +298,13 @@ private slots:
         const DeletionReport large = reportOf(records);
         DeletionReport later = large;
         later.records.erase(later.records.begin() + 1, later.records.end());
-        model->absorb(large);
-        model->absorb(later);
+        model->absorb(ArrivingReport(large));
+        model->absorb(ArrivingReport(later));
         const std::vector<DeletionReport> stored = model->store()->operations(10);
         QCOMPARE(stored.size(), size_t{1});
         QCOMPARE(stored.front().records.size(), size_t{1});
 
-        model->absorb(large);
+        model->absorb(ArrivingReport(large));
         model->eraseHistory();
         QVERIFY(model->store()->operations(10).empty());
     }
@@ -327,7 +327,7 @@ private slots:
         model.findDuplicates();
         const ScanTree& tree = *model.scan()->tree;
         const int32_t gone = *tree.index(at("Pics/a.jpg"));
-        model.absorb(reportOf({{at("Pics/a.jpg"), DeletionStatus::movedToTrash}}));
+        model.absorb(ArrivingReport(reportOf({{at("Pics/a.jpg"), DeletionStatus::movedToTrash}})));
         QVERIFY(!tree[gone].flags.contains(NodeFlags::removed));
         gate->open();
         QTRY_COMPARE_WITH_TIMEOUT(model.duplicatePhase(), TaskPhase::done(), waitMs);

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(model.errorMessage(), OptionalText(reason));
         model.setErrorMessage(std::nullopt);
         // A cleanup's report is still listed, and the window says it is not kept.
-        model.absorb(report());
+        model.absorb(ArrivingReport(report()));
         QCOMPARE(model.operations().size(), std::size_t{1});
         QCOMPARE(model.errorMessage(), OptionalText(reason));
         model.setErrorMessage(std::nullopt);
@@ -208,7 +208,7 @@ private slots:
         other.exec("BEGIN IMMEDIATE");
 
         const DeletionReport cleaned = report();
-        model.absorb(cleaned);
+        model.absorb(ArrivingReport(cleaned));
         model.save(action("mine"));
         model.watch(folder.path());
         QCOMPARE(model.operations().front().id, cleaned.id);
@@ -249,8 +249,9 @@ private slots:
         {
             AppModel model(launch);
             other.exec("BEGIN IMMEDIATE");
-            for (const DeletionReport& made : cleaned) model.absorb(made);
-            model.absorb(restored); // a later copy of the first (as after a put-back) replaces it
+            for (const DeletionReport& made : cleaned) model.absorb(ArrivingReport(made));
+            model.absorb(
+                ArrivingReport(restored)); // a later copy of the first (as after a put-back) replaces it
             model.save(action("mine"));
             model.watch(watchedFolder);
             QTRY_VERIFY_WITH_TIMEOUT(model.folderSamples().contains(watchedFolder) &&
@@ -288,13 +289,13 @@ private slots:
         RawDatabase other(path);
         {
             AppModel model(LaunchOptions{.storePath = path});
-            model.absorb(report());
+            model.absorb(ArrivingReport(report()));
             QTRY_COMPARE_WITH_TIMEOUT(other.value("SELECT COUNT(*) FROM operations"), std::string("1"),
                                       waitMs);
             // Erased again, later than "tomorrow": what comes next is later still.
             model.eraseHistory();
             QCOMPARE(model.errorMessage(), OptionalText());
-            model.absorb(report());
+            model.absorb(ArrivingReport(report()));
         }
         QCOMPARE(other.value("SELECT COUNT(*) FROM operations"), std::string("1"));
     }
@@ -305,10 +306,10 @@ private slots:
         const TempDir folder;
         const std::string path = folder / "history.sqlite";
         AppModel model(LaunchOptions{.storePath = path});
-        model.absorb(report());
+        model.absorb(ArrivingReport(report()));
         RawDatabase other(path);
         other.exec("BEGIN IMMEDIATE");
-        model.absorb(report());
+        model.absorb(ArrivingReport(report()));
         QTRY_VERIFY_WITH_TIMEOUT(isUnsavedMessage(model.errorMessage()), waitMs);
 
         model.eraseHistory();
@@ -507,7 +508,7 @@ private slots:
         const DeletionReport cleaned = two.clean();
         {
             AppModel right(launch, clockAt(now));
-            right.absorb(cleaned);
+            right.absorb(ArrivingReport(cleaned));
         }
         {
             AppModel setBack(launch, clockAt(now - std::chrono::hours(2)));
@@ -642,7 +643,8 @@ private slots:
             waitForHistory(model);
             QCOMPARE(model.errorMessage(), OptionalText());
             other.exec("BEGIN IMMEDIATE");
-            model.absorb(later); // waits for the file until the model ends: kept in its journal
+            model.absorb(
+                ArrivingReport(later)); // waits for the file until the model ends: kept in its journal
         }
         other.exec("COMMIT");
         AppModel next(launch);
@@ -671,7 +673,7 @@ private slots:
             waitForHistory(model);
             QVERIFY(model.operations().empty());
             other.exec("BEGIN IMMEDIATE");
-            model.absorb(later);
+            model.absorb(ArrivingReport(later));
         }
         other.exec("COMMIT");
         AppModel next(launch);

@@ -133,7 +133,7 @@ private slots:
         DeletionReport report;
         report.id = DeletionReport::newId();
         report.records.push_back(DeletionRecord{.path = folder / "gone"});
-        model.absorb(report);
+        model.absorb(ArrivingReport(report));
         model.eraseHistory();
         waitForHistory(model);
         QVERIFY(model.operations().empty());
