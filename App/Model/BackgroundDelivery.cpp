@@ -14,6 +14,9 @@ namespace {
 #if defined(__SANITIZE_THREAD__)
 /// The key of the main thread's hand-outs; only the main thread releases it.
 char handOutKey;
+/// The key of every background result: what a worker made may reach another thread through
+/// the main thread, whose hand-offs inside Qt's callbacks the sanitizer does not follow.
+char resultKey;
 #endif
 
 void release([[maybe_unused]] void* key) {
@@ -32,7 +35,10 @@ void acquire([[maybe_unused]] void* key) {
 
 #if defined(__SANITIZE_THREAD__)
 void handOut() { release(&handOutKey); }
-void takeUp() { acquire(&handOutKey); }
+void takeUp() {
+    acquire(&handOutKey);
+    acquire(&resultKey);
+}
 #else
 void handOut() {}
 void takeUp() {}
@@ -40,6 +46,9 @@ void takeUp() {}
 
 void BackgroundDelivery::post() {
     release(this);
+#if defined(__SANITIZE_THREAD__)
+    release(&resultKey);
+#endif
     QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
 }
 

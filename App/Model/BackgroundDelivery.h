@@ -9,7 +9,8 @@ namespace pelx {
 /// Marks for ThreadSanitizer around the model's background hand-offs, which go through Qt's own
 /// locks (the pool's queue, the event loop) where the sanitizer cannot see them. `handOut` on
 /// the main thread, after the task is built and before the pool gets it; `takeUp` first thing
-/// in the task. Nothing outside a ThreadSanitizer build.
+/// in the task, and on any thread before it reads what a background result brought (the
+/// history saver before each write). Nothing outside a ThreadSanitizer build.
 void handOut();
 void takeUp();
 

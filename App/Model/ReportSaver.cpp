@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "Model/BackgroundDelivery.h"
+
 namespace pelx {
 
 ReportSaver::ReportSaver(std::chrono::milliseconds retryAfter, std::function<void()> beforeWrite,
@@ -145,6 +147,8 @@ void ReportSaver::work() {
         const bool last = stopping_;
         writing_ = true;
         guard.unlock();
+        // A report's copy was made on the model's pool and handed over by the main thread.
+        takeUp();
         if (beforeWrite_) beforeWrite_();
         const bool written = next.store->transaction(
             [&] { return clock_ ? next.write.apply(*next.store, *clock_) : next.write.apply(*next.store); });
