@@ -164,8 +164,9 @@ public:
     /// place the slot's Trash is found on the noted disk (`TrashLook`), read against the disk's top
     /// there; `notInTrash` where the disk found there is another one, or it is found nowhere;
     /// `unrecognised` where the only disk found cannot be proven either way, or two disks pass
-    /// for it (a cloned stick), wherever either is mounted. A record that names no disk (made
-    /// before records kept it) is put back at its place as it always was, and its volume's Trash
+    /// for it (a cloned stick, both holding the item or one), wherever either is mounted. A record
+    /// that names no disk (made before records kept it) is put back at its place as it always
+    /// was, and its volume's Trash
     /// is looked for on every other whole disk made from a block device, known there only by its
     /// slot (`TrashDisk::recogniseBySlot`): `unrecognised` where an entry naming the item is found
     /// on a disk its slot does not prove.

@@ -108,9 +108,15 @@ Trash::PutBack Trash::putBack(const NotedMove& recorded, platform::PlaceResolver
                                                    : TrashLook::onEveryDisk(recorded, noted, places);
     looks.insert(looks.begin(), std::move(here));
     const auto found = std::ranges::find_if(looks, holds);
-    // One disk, perhaps mounted twice; two disks that both pass for it are clones.
+    // One disk, perhaps mounted twice; two disks that both pass for it are clones, the item held
+    // by both or by one only (the other's Trash emptied since the copy): either may be the noted
+    // disk. A disk at an older record's place passes by its place alone, which proves no disk.
+    const auto passes = [&](const TrashLook& look) {
+        return holds(look) || (recorded.volume && look.state == TrashLook::State::read &&
+                               look.verdict == TrashDisk::Verdict::noted);
+    };
     if (found != looks.end() && std::ranges::any_of(looks, [&](const TrashLook& look) {
-            return holds(look) && look.volume.device != found->volume.device;
+            return passes(look) && look.volume.device != found->volume.device;
         }))
         return {PutBackStatus::unrecognised, {}};
     if (found != looks.end()) return putBack(found->slotPath, found->original, recorded.file);

@@ -460,6 +460,45 @@ TEST_F(TrashDiskTest, AnItemHeldByTwoClonedDisksIsNotPutBack) {
     }
 }
 
+// A cloned stick and its original both mounted, one of them no longer holding the item (its
+// Trash emptied since the copy): both pass for the noted disk, so the other's copy is not put back
+// as the item, wherever either is mounted. The ext4 disk and its copy.
+TEST_F(TrashDiskTest, AnItemOneOfTwoClonedDisksHoldsIsNotPutBack) {
+    if (const auto why = mount(*ext4, "ext4", stick)) GTEST_SKIP() << *why;
+    nameBy(*ext4, sharedUuid);
+    const Trash::NotedMove goneFromTheNoted = noted(stick, "goneFromTheNoted");
+    const Trash::NotedMove goneFromTheCopy = noted(stick, "goneFromTheCopy");
+    unmount(stick);
+    const test::LoopDisk clone(test::LoopDisk::CopyOf{*ext4});
+    if (!clone.unavailable().empty()) GTEST_SKIP() << clone.unavailable();
+    struct Case {
+        const char* name;
+        const Trash::NotedMove* note;
+        bool originalAtItsPlace;
+    };
+    const std::vector<Case> cases{
+        {"emptied on the noted disk at its place", &goneFromTheNoted, true},
+        {"emptied on the clone at the noted place", &goneFromTheCopy, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = c.originalAtItsPlace ? stick : stick1;
+        const std::string copy = c.originalAtItsPlace ? stick1 : stick;
+        ASSERT_EQ(mount(*ext4, "ext4", original), std::nullopt);
+        ASSERT_EQ(mount(clone, "ext4", copy), std::nullopt);
+        const std::string name = fs::path(c.note->trashPath).filename();
+        const std::string emptied = c.note == &goneFromTheNoted ? original : copy;
+        const std::string holding = emptied == original ? copy : original;
+        fs::remove(slotOf(emptied, name));
+        fs::remove(entryOf(emptied, name));
+        EXPECT_EQ(putBack(*c.note), Trash::PutBackStatus::unrecognised);
+        EXPECT_TRUE(exists(slotOf(holding, name)));
+        EXPECT_FALSE(exists(holding + "/dir/" + name));
+        unmount(copy);
+        unmount(original);
+    }
+}
+
 // A disk without UUID at the noted place whose slot holds nothing of the item cannot be told from
 // another disk of its kind: Put Back says so rather than that the item is no longer in the Trash.
 // The same disk found there again, holding the item, is put back from. A real xfs disk without
