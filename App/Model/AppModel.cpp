@@ -90,6 +90,11 @@ AppModel::AppModel(LaunchOptions launch, ModelServices services, QObject* parent
             if (std::ranges::find(ownPlaces_.folders, folder) == ownPlaces_.folders.end())
                 ownPlaces_.folders.push_back(std::move(folder));
     if (storePath_) ownPlaces_.files.push_back(*storePath_);
+    // The built-in actions name the downloads folder, read here without asking any mount that may
+    // hang until the stored lists, or with no history the user folders, are read.
+    platform::PlaceResolver::Sources unasked = placeSources();
+    unasked.space = nullptr;
+    workflows_ = Workflow::builtIns(platform::UserFolders::of(realHome_, unasked));
     toldRefusal_ = historyWriteRefusal();
     // The one read of the history on the main thread, made before any work that takes the
     // store's lock has started: a change stamped before the history's newest stamp is known could

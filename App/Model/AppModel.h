@@ -822,8 +822,10 @@ private:
     /// One Trash listing in the background, repeated while reloads were asked during it.
     void listTrash();
     struct ActionRunEnd;
-    /// The built-in actions followed by the saved ones of `store` in id order. Any thread.
-    [[nodiscard]] static WorkflowList storedWorkflows(HistoryStore& store);
+    /// The built-in actions, their folders read through `places`, followed by the saved ones of
+    /// `store` in id order. Any thread.
+    [[nodiscard]] static WorkflowList storedWorkflows(HistoryStore& store,
+                                                      const platform::PlaceResolver::Sources& places);
     /// Measures `path` in the background, unless it is being measured, and records the sample
     /// that comes back. Nothing is measured on a volume that does not answer.
     void measureFolder(const std::string& path);
@@ -1012,7 +1014,7 @@ private:
     TextList watched_{};
     FolderSampleMap folderSamples_{};
     RecommendationList recommendations_{};
-    WorkflowList workflows_ = Workflow::builtIns();
+    WorkflowList workflows_;
     OptionalText runningWorkflow_{};
     WorkflowEventList workflowEvents_{};
     OptionalText lastExport_{};

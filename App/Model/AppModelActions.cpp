@@ -7,6 +7,7 @@
 #include "Actions/WorkflowRunner.h"
 #include "FileScanner/ScanError.h"
 #include "Model/PreviewReviewer.h"
+#include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
 
 namespace pelx {
@@ -35,8 +36,8 @@ struct AppModel::ActionRunEnd {
     std::optional<std::string> error;
 };
 
-WorkflowList AppModel::storedWorkflows(HistoryStore& store) {
-    WorkflowList workflows = Workflow::builtIns();
+WorkflowList AppModel::storedWorkflows(HistoryStore& store, const platform::PlaceResolver::Sources& places) {
+    WorkflowList workflows = Workflow::builtIns(platform::UserFolders::of(platform::homeDirectory(), places));
     for (Workflow& saved : store.documents<Workflow>(Workflow::documentKind))
         workflows.push_back(std::move(saved));
     return workflows;
@@ -86,11 +87,20 @@ void AppModel::run(const Workflow& workflow) {
 
     // The run works on its own copy of the action: editing or deleting it meanwhile changes nothing.
     background(
-        [runner, workflow, reviewer = std::make_shared<PreviewReviewer>(this), running = runningBundleIDs()] {
+        [runner, workflow, reviewer = std::make_shared<PreviewReviewer>(this), running = runningBundleIDs(),
+         places = placeSources()] {
             ActionRunEnd end;
             std::vector<DeletionReport> reports;
             try {
-                WorkflowOutcome outcome = runner->run(workflow, *reviewer, running);
+                // A built-in action's folder is the downloads folder as read now: the list may
+                // show it before the home's folders were read.
+                const WorkflowList builtIns =
+                    workflow.builtIn
+                        ? Workflow::builtIns(platform::UserFolders::of(platform::homeDirectory(), places))
+                        : WorkflowList();
+                const auto read = std::ranges::find(builtIns, workflow.id, &Workflow::id);
+                WorkflowOutcome outcome =
+                    runner->run(read != builtIns.end() ? *read : workflow, *reviewer, running);
                 end.events = std::move(outcome.events);
                 reports = std::move(outcome.reports);
             } catch (const WorkflowError& error) {

@@ -148,8 +148,8 @@ void AppModel::readReport(const std::string& id) {
 
 void AppModel::readStoredLists() {
     afterWrites(
-        [](HistoryStore& store, bool) {
-            StoredLists lists{storedWorkflows(store), store.watched(), {}};
+        [places = placeSources()](HistoryStore& store, bool) {
+            StoredLists lists{storedWorkflows(store, places), store.watched(), {}};
             for (const std::string& path : lists.watched) lists.samples[path] = store.folderSamples(path);
             return lists;
         },

@@ -214,6 +214,8 @@ void AppModel::loadUserFolders() {
             homeLeftOut_ = std::move(read.leftOut);
             ownFolders_ = std::move(read.ownIdentities);
             emit userFoldersChanged();
+            // With a history, its stored lists bring the built-in actions as read.
+            if (!store_) setWorkflows(Workflow::builtIns(*ownUserFolders_));
         });
 }
 

@@ -41,6 +41,10 @@ void Workflow::validate() const {
 }
 
 std::vector<Workflow> Workflow::builtIns() {
+    return builtIns(platform::UserFolders::of(platform::homeDirectory()));
+}
+
+std::vector<Workflow> Workflow::builtIns(const platform::UserFolders& own) {
     const auto cleanup = [](WorkflowStep first) {
         return std::vector<WorkflowStep>{std::move(first), WorkflowStep::review(),
                                          WorkflowStep::moveToTrash(), WorkflowStep::report()};
@@ -48,8 +52,8 @@ std::vector<Workflow> Workflow::builtIns() {
     const std::string home = platform::homeDirectory();
     // A linked downloads folder is scanned where it leads. One that is off leaves the step its
     // usual name, which then finds nothing of its own: a scan never follows a link at its root.
-    std::vector<WorkflowStep> duplicates{WorkflowStep::scanFolder(
-        platform::UserFolders::of(home).downloadsTarget.value_or(home + "/Downloads"))};
+    std::vector<WorkflowStep> duplicates{
+        WorkflowStep::scanFolder(own.downloadsTarget.value_or(home + "/Downloads"))};
     for (WorkflowStep& step : cleanup(WorkflowStep::findDuplicates(1))) duplicates.push_back(std::move(step));
     return {
         {"builtin.downloads-duplicates", L("Clean duplicate downloads"), std::move(duplicates), true},

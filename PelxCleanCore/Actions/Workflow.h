@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Actions/WorkflowStep.h"
+#include "Platform/Process/UserFolders.h"
 
 namespace pelx {
 
@@ -34,6 +35,9 @@ struct Workflow {
     /// folder ($HOME, not the display home): clean duplicate downloads, developer caches, caches and logs,
     /// old downloads; each ends review, move to Trash, report.
     [[nodiscard]] static std::vector<Workflow> builtIns();
+    /// The same with the user folders of the process's own home already read (`own`): reads
+    /// nothing.
+    [[nodiscard]] static std::vector<Workflow> builtIns(const platform::UserFolders& own);
 
     /// The action as one compact JSON object {"id", "name", "steps", "builtIn"}, each step an
     /// object with the one key of its case name holding {"path"}, {"minimumSizeMB"},

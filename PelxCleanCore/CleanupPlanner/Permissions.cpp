@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 
 #include "Platform/Files/OwnedDescriptor.h"
-#include "Platform/Trash/TrashFolder.h"
+#include "Platform/Process/XdgFolders.h"
 
 namespace pelx::Permissions {
 
 std::vector<std::string> fullDiskAccessProbes(const std::string& home) {
-    return {TrashFolder::homeTrashPath(home), home + "/.config", home + "/.local/share"};
+    return {platform::XdgFolders::candidates(home).front().data + "/Trash", home + "/.config",
+            home + "/.local/share"};
 }
 
 bool hasFullDiskAccess(const std::string& home) { return hasFullDiskAccess(fullDiskAccessProbes(home)); }

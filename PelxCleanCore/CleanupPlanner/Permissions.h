@@ -8,7 +8,9 @@
 /// and the user's configuration and data folders.
 namespace pelx::Permissions {
 
-/// The three probes for `home`, in order: its home trash, "~/.config", "~/.local/share".
+/// The three probes for `home`, in order: its home trash, its data folder taken as the
+/// environment names it (`XdgFolders::candidates`: nothing is read, as a probe follows links
+/// itself), "~/.config", "~/.local/share".
 [[nodiscard]] std::vector<std::string> fullDiskAccessProbes(const std::string& home);
 
 /// True when the first probe that exists opens; false at once when it is refused (EPERM,

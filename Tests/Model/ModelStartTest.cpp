@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "Model/AppModel.h"
 #include "Model/HistoryReads.h"
 #include "Model/ModelTestSuite.h"
+#include "Model/TestGate.h"
 #include "Persistence/RawDatabase.h"
 #include "Platform/Process/ProcessFolders.h"
 #include "StorageAccounting/Localizer.h"
@@ -219,6 +221,42 @@ private slots:
             QVERIFY(!lists(model, silent));
             QVERIFY(model.startupVolume().has_value());
         }
+    }
+
+    /// The process's own Desktop and Downloads on disks that do not answer: the model is made
+    /// without asking them (the program's own folders are taken as written, the built-in actions'
+    /// downloads folder read later), and its own questions of them, in the background, reach the
+    /// gate they wait at. A question the main thread asked would still be waiting on the disk,
+    /// and the model's would wait for its answer instead of being asked. Real FUSE mounts whose
+    /// servers never answer, under a time-out no test reaches; skipped where mounts cannot be made.
+    void theModelIsMadeWithoutAskingTheOwnHomesFolders() {
+        const std::string home = platform::homeDirectory();
+        std::vector<std::string> made;
+        for (const std::string& name : {"Desktop", "Downloads"})
+            if (std::filesystem::create_directory(home + "/" + name)) made.push_back(home + "/" + name);
+        const auto removed = qScopeGuard([&] {
+            for (const std::string& folder : made) std::filesystem::remove(folder);
+        });
+        PrivateMounts mounts;
+        for (const std::string& name : {"Desktop", "Downloads"})
+            if (const std::optional<std::string> why = mounts.mountSilent(home + "/" + name))
+                QSKIP(why->c_str());
+        const auto gate = std::make_shared<TestGate>();
+        ModelServices services;
+        services.volumeSources.networkTimeout = std::chrono::minutes(10);
+        services.volumeSources.space = [gate, home](const std::string& path) {
+            if (path == home + "/Desktop" || path == home + "/Downloads") gate->pass();
+            return FileSystemSpace::of(path);
+        };
+        const AppModel model(memoryStore(), services);
+        // Before the model's end, which waits for its questions.
+        const auto opened = qScopeGuard([&] {
+            mounts.hangUp();
+            for (const std::string& name : {"Desktop", "Downloads"}) (void)mounts.unmount(home + "/" + name);
+            gate->open();
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(gate->arrivals() > 0, "the main thread asked the disks that do not answer",
+                                  waitMs);
     }
 
     void unknownSectionKeepsTheDefault() {
