@@ -35,7 +35,7 @@ std::optional<std::vector<std::string>> StartingPlaceFiles::names(const std::str
     return listed;
 }
 
-std::optional<std::string> StartingPlaceFiles::text(const std::string& path) {
+std::optional<StartingPlaceFiles::RegularPlace> StartingPlaceFiles::regularFile(const std::string& path) {
     const auto place = reading.place(path);
     if (!place) {
         untold(path);
@@ -46,6 +46,12 @@ std::optional<std::string> StartingPlaceFiles::text(const std::string& path) {
     if (!place->exists || place->isFolder || ::stat(place->path.c_str(), &status) != 0 ||
         !S_ISREG(status.st_mode))
         return std::nullopt;
+    return RegularPlace{place->path, status.st_mode};
+}
+
+std::optional<std::string> StartingPlaceFiles::text(const std::string& path) {
+    const std::optional<RegularPlace> place = regularFile(path);
+    if (!place) return std::nullopt;
     auto read = RegularFile::read(place->path, maximumFileBytes, RegularFile::FinalLink::follow);
     if (!read) untold(path, Launch::Unread::unreadableScript);
     return read;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "Applications/ApplicationSources.h"
@@ -32,6 +33,16 @@ struct StartingPlaceFiles {
     /// The names in `folder`; none when it is missing, nothing (and `untold`) when it cannot be
     /// listed or is on a mount that does not answer.
     [[nodiscard]] std::optional<std::vector<std::string>> names(const std::string& folder);
+
+    /// A regular file a place leads to: where (its links followed) and its mode.
+    struct RegularPlace {
+        std::string path;
+        mode_t mode = 0;
+    };
+
+    /// The regular file `path` leads to; nothing when it is missing or no regular file, and
+    /// `untold` too when its place cannot be told.
+    [[nodiscard]] std::optional<RegularPlace> regularFile(const std::string& path);
 
     /// The text of the file at `path` (its links followed), at most 512 KiB (a unit, a service or
     /// an action file is a few); nothing when it is missing or no regular file, `untold` when it

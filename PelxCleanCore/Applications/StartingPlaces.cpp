@@ -31,14 +31,8 @@ struct Places : StartingPlaceFiles {
     /// True when `path` leads to an executable regular file, as a shell or a file manager runs
     /// one; a link whose place cannot be told is `untold`.
     bool isProgram(const std::string& path) {
-        const auto place = reading.place(path);
-        if (!place) {
-            untold(path);
-            return false;
-        }
-        struct stat status {};
-        return place->exists && !place->isFolder && ::stat(place->path.c_str(), &status) == 0 &&
-               S_ISREG(status.st_mode) && (status.st_mode & 0111) != 0;
+        const std::optional<RegularPlace> place = regularFile(path);
+        return place && (place->mode & 0111) != 0;
     }
 
     /// What the program at `path` starts, as an entry running it would.
@@ -122,13 +116,7 @@ struct Places : StartingPlaceFiles {
 
     /// A file the session runs or reads itself as shell text, whatever its mode.
     void sessionScript(const std::string& path) {
-        const auto place = reading.place(path);
-        if (!place) return untold(path);
-        struct stat status {};
-        // The place answered: a look at what it is cannot wait.
-        if (!place->exists || place->isFolder || ::stat(place->path.c_str(), &status) != 0 ||
-            !S_ISREG(status.st_mode))
-            return;
+        if (!regularFile(path)) return;
         DesktopEntry entry;
         entry.type = "Application";
         entry.exec = DesktopEntry::execOf({"sh", path});
